@@ -1,0 +1,26 @@
+# Tests are Windows programs run under Wine (ctest's emulator). Only the 64-bit build
+# runs them; the 32-bit build compiles and links the same test programs.
+include(CTest)
+option(OV_RUN_TESTS "register the test programs with ctest" ${OV_IS_64})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
+
+if(OV_RUN_TESTS)
+  add_test(NAME wine_start COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh start)
+  set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
+  add_test(NAME wine_stop COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh stop)
+  set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+endif()
+
+# ov_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s])
+function(ov_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ov_test_main)
+  if(OV_RUN_TESTS)
+    if(NOT T_TIMEOUT)
+      set(T_TIMEOUT 300)
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${T_TIMEOUT})
+  endif()
+endfunction()

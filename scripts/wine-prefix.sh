@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Creates the project's Wine prefix on first use (Windows 10, null graphics driver for
+# headless tests), then starts one persistent wineserver and boots the prefix with all
+# standard streams on /dev/null, so Wine's background services never hold the caller's
+# pipes and each test does not pay for a server start.
+#
+#   scripts/wine-prefix.sh start|stop
+set -euo pipefail
+. "$(dirname "$0")/wine-env.sh"
+
+case "${1:-start}" in
+start)
+  if [ ! -f "$WINEPREFIX/.configured" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.configured"
+  fi
+  wineserver -p </dev/null >/dev/null 2>&1
+  wineboot </dev/null >/dev/null 2>&1
+  ;;
+stop)
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  ;;
+esac

@@ -1,0 +1,11 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    // A crashing or failing test must end the run, never wait at an error box.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
