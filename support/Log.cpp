@@ -1,0 +1,99 @@
+#include "support/Log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+template class WLog<Output2CONSOLE>;
+
+namespace
+{
+
+std::atomic<LogSink> g_sink{nullptr};
+std::atomic<LogTickSource> g_tickSource{nullptr};
+
+// Tick count of the first stamp; -1 until a stamp took it.
+constexpr long long NoFirstTick = -1;
+std::atomic<long long> g_firstTick{NoFirstTick};
+
+DWORD CurrentTicks()
+{
+    LogTickSource source = g_tickSource.load();
+    return source ? source() : GetTickCount();
+}
+
+DWORD FirstTick(DWORD now)
+{
+    long long expected = NoFirstTick;
+    if (g_firstTick.compare_exchange_strong(expected, now))
+        return now;
+    return static_cast<DWORD>(expected);
+}
+
+std::wstring WidenAnsi(const char* text)
+{
+    if (!text || !*text)
+        return std::wstring();
+    int length = MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 0)
+        return std::wstring();
+    std::vector<wchar_t> buffer(static_cast<size_t>(length));
+    MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, buffer.data(), length);
+    return std::wstring(buffer.data());
+}
+
+} // namespace
+
+void Output2CONSOLE::Output(const std::wstring& entry)
+{
+    if (LogSink sink = g_sink.load())
+        sink(entry);
+}
+
+std::wstring NowTime()
+{
+    wchar_t time[200];
+    if (GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, L"HH':'mm':'ss", time, 200) == 0)
+        return L"Error in NowTime()";
+    DWORD now = CurrentTicks();
+    // Unsigned, so the field stays three digits once the count passes 2^31 ms.
+    DWORD elapsed = now - FirstTick(now);
+    wchar_t stamp[220];
+    // The MinGW C++ runtime makes swprintf's %s narrow; _snwprintf keeps it wide.
+    _snwprintf(stamp, 220, L"%s.%03ld", time, static_cast<long>(elapsed % 1000));
+    stamp[219] = L'\0';
+    return stamp;
+}
+
+CAutoFunTrace::CAutoFunTrace(const wchar_t* name) : m_name(name ? name : L"")
+{
+    LogEntry(L"-->");
+}
+
+CAutoFunTrace::CAutoFunTrace(const char* name) : m_name(WidenAnsi(name))
+{
+    LogEntry(L"-->");
+}
+
+CAutoFunTrace::~CAutoFunTrace()
+{
+    LogEntry(L"<--");
+}
+
+void CAutoFunTrace::LogEntry(const wchar_t* arrow) const
+{
+    if (CONSOLELog::Level() > LogWarning)
+        CONSOLELog().Begin(LogInfo) << arrow << m_name;
+}
+
+LogSink SetLogSink(LogSink sink)
+{
+    return g_sink.exchange(sink);
+}
+
+LogTickSource SetLogTickSource(LogTickSource source)
+{
+    LogTickSource previous = g_tickSource.exchange(source);
+    g_firstTick.store(NoFirstTick);
+    return previous;
+}
