@@ -1,0 +1,61 @@
+#include "support/MyString.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+// The time stamp of every log entry.
+static void BM_FormatTimeStamp(benchmark::State& state)
+{
+    CMyString stamp;
+    for (auto _ : state)
+    {
+        stamp.Format(L"%s.%03ld", L"12:34:56", 789L);
+        benchmark::DoNotOptimize(stamp.GetString());
+    }
+}
+BENCHMARK(BM_FormatTimeStamp);
+
+static void BM_FormatLongText(benchmark::State& state)
+{
+    const std::wstring text(static_cast<size_t>(state.range(0)), L'x');
+    CMyString formatted;
+    for (auto _ : state)
+    {
+        formatted.Format(L"<%s>%d", text.c_str(), 42);
+        benchmark::DoNotOptimize(formatted.GetString());
+    }
+}
+BENCHMARK(BM_FormatLongText)->Arg(64)->Arg(4096);
+
+static CMyString MakeReply(int fields)
+{
+    CMyString reply;
+    for (int i = 0; i < fields; ++i)
+        reply += i % 3 == 0 ? L";" : L"field;";
+    return reply;
+}
+
+static void BM_SplitReply(benchmark::State& state)
+{
+    const CMyString reply = MakeReply(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        std::vector<CMyString> fields;
+        reply.Split(L";", fields);
+        benchmark::DoNotOptimize(fields.data());
+    }
+}
+BENCHMARK(BM_SplitReply)->Arg(16)->Arg(1024);
+
+static void BM_ReplaceText(benchmark::State& state)
+{
+    const CMyString body = MakeReply(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        CMyString copy(body);
+        benchmark::DoNotOptimize(copy.Replace(L"field", L"a longer field"));
+    }
+}
+BENCHMARK(BM_ReplaceText)->Arg(16)->Arg(1024);
