@@ -27,6 +27,11 @@ wchar_t* DuplicateRange(const wchar_t* text, int count)
     return copy;
 }
 
+bool IsAsciiLetterOrDigit(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
+}
+
 // The C locale's lowering: only A to Z change.
 wchar_t LowerAscii(wchar_t c)
 {
@@ -835,6 +840,27 @@ void CMyString::Split(const wchar_t* separators, std::vector<CMyString>& out) co
     }
 }
 
+bool CMyString::IsValidEmail() const
+{
+    const int length = GetLength();
+    if (length <= 4)
+        return false;
+    const wchar_t first = m_pBuffer[0];
+    if (!IsAsciiLetterOrDigit(first) && first != L'_')
+        return false;
+    for (int i = 1; i < length; ++i)
+    {
+        if (!IsEmailChar(m_pBuffer[i]))
+            return false;
+    }
+    if (m_pBuffer[length - 1] == L'.')
+        return false;
+    const int at = Find(L'@');
+    if (at < 0 || Find(L'@', at + 1) >= 0 || Find(L'.', at + 1) < 0)
+        return false;
+    return Find(L"@.") < 0 && Find(L".@") < 0;
+}
+
 bool CMyString::FromUtf8(const char* utf8)
 {
     if (!utf8)
@@ -923,6 +949,11 @@ bool CMyString::AssignRange(const wchar_t* text, int count)
     wchar_t* copy = DuplicateRange(text, count);
     Adopt(copy);
     return copy != nullptr;
+}
+
+bool IsEmailChar(wchar_t c)
+{
+    return IsAsciiLetterOrDigit(c) || (c != 0 && wcschr(L"'+-./@_", c) != nullptr);
 }
 
 int SafeStrLenW(const wchar_t* text)

@@ -117,6 +117,11 @@ public:
     // and after a trailing one are kept, leading blanks of each field are dropped.
     void Split(const wchar_t* separators, std::vector<CMyString>& out) const;
 
+    // An e-mail address as the meeting options accept it: more than 4 characters; an ASCII letter, digit or
+    // "_" first, then only characters that pass IsEmailChar; not ending in "."; exactly one "@" with a "."
+    // after it; neither "@." nor ".@".
+    bool IsValidEmail() const;
+
     bool FromUtf8(const char* utf8);
     std::string ToUtf8() const;
     std::string ToAnsi() const;
@@ -147,6 +152,9 @@ int SafeStrLenA(const char* text);
 int WStrCmp(const wchar_t* a, const wchar_t* b);
 int WStrCmpNoCase(const wchar_t* a, const wchar_t* b);
 int WStrNCmp(const wchar_t* a, const wchar_t* b, int count);
+
+// An ASCII letter, a digit or one of ' + - . / @ _.
+bool IsEmailChar(wchar_t c);
 
 // Null when not found or a text is null.
 const wchar_t* WStrChr(const wchar_t* text, wchar_t c);

@@ -1,0 +1,180 @@
+#include "scheduler/records/JsonText.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include "scheduler/records/RecordUtil.h"
+
+bool ParseJson(const std::string& utf8, Json::Value& root)
+{
+    try
+    {
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = false;
+        builder["allowTrailingCommas"] = false;
+        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        Json::Value parsed;
+        if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &parsed, nullptr))
+            return false;
+        root.swap(parsed);
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool ParseJson(const CMyString& text, Json::Value& root)
+{
+    try
+    {
+        return ParseJson(text.ToUtf8(), root);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+std::string WriteCompactJson(const Json::Value& value)
+{
+    try
+    {
+        Json::StreamWriterBuilder builder;
+        builder["indentation"] = "";
+        builder["commentStyle"] = "None";
+        builder["emitUTF8"] = true;
+        const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
+        std::ostringstream out;
+        writer->write(value, &out);
+        out << '\n';
+        return out.str();
+    }
+    catch (...)
+    {
+        return std::string();
+    }
+}
+
+CMyString WriteCompactJsonText(const Json::Value& value)
+{
+    return TextFromUtf8(WriteCompactJson(value));
+}
+
+const Json::Value* FindMember(const Json::Value& object, const char* name)
+{
+    if (!object.isObject() || !name)
+        return nullptr;
+    return object.find(name, name + strlen(name));
+}
+
+bool ReadBool(const Json::Value& value)
+{
+    switch (value.type())
+    {
+    case Json::booleanValue:
+        return value.asBool();
+    case Json::intValue:
+        return value.asLargestInt() != 0;
+    case Json::uintValue:
+        return value.asLargestUInt() != 0;
+    case Json::realValue:
+        return value.asDouble() != 0.0;
+    case Json::stringValue: {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        return value.getString(&begin, &end) && end != begin;
+    }
+    case Json::arrayValue:
+    case Json::objectValue:
+        return value.size() != 0;
+    default:
+        return false;
+    }
+}
+
+CMyString ReadText(const Json::Value& value)
+{
+    try
+    {
+        switch (value.type())
+        {
+        case Json::stringValue:
+            return TextFromUtf8(value.asString());
+        case Json::booleanValue:
+            return value.asBool() ? L"true" : L"false";
+        case Json::intValue:
+            return DecimalText(value.asLargestInt());
+        case Json::uintValue:
+            return TextFromUtf8(std::to_string(value.asLargestUInt()));
+        case Json::realValue: {
+            const double number = value.asDouble();
+            if (std::trunc(number) == number && std::fabs(number) < 9.2e18)
+                return DecimalText(static_cast<int64_t>(number));
+            return TextFromUtf8(Json::valueToString(number));
+        }
+        default:
+            return CMyString();
+        }
+    }
+    catch (...)
+    {
+        return CMyString();
+    }
+}
+
+bool ReadString(const Json::Value& value, CMyString& out)
+{
+    if (!value.isString())
+        return false;
+    try
+    {
+        out = TextFromUtf8(value.asString());
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool ReadInt64(const Json::Value& value, int64_t& out)
+{
+    switch (value.type())
+    {
+    case Json::booleanValue:
+        out = value.asBool() ? 1 : 0;
+        return true;
+    case Json::intValue:
+        out = value.asLargestInt();
+        return true;
+    case Json::uintValue:
+        out = static_cast<int64_t>(value.asLargestUInt());
+        return true;
+    case Json::realValue: {
+        const double number = value.asDouble();
+        const double twoTo63 = 9223372036854775808.0;
+        if (!(number >= -twoTo63 && number < 2 * twoTo63))
+            return false;
+        out = number < twoTo63 ? static_cast<int64_t>(number)
+                               : static_cast<int64_t>(static_cast<uint64_t>(number));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool ReadInt(const Json::Value& value, int& out)
+{
+    if (value.isBool() || !value.isInt())
+        return false;
+    out = value.asInt();
+    return true;
+}
