@@ -1,0 +1,21 @@
+#pragma once
+
+// Identifiers of the resources that only the tests read; included by the resource scripts and by
+// the tests. The system's own resources are addressed by the numbers the code gives.
+
+// Strings.
+#define QUARN_TEST_LONG_STRING 9001 // 300 characters: "0123456789" thirty times
+
+// Text resources of type "XML".
+#define QUARN_TEST_XML_UTF8 9001          // EF BB BF, then UTF-8
+#define QUARN_TEST_XML_UTF16 9002         // FF FE, then UTF-16LE
+#define QUARN_TEST_XML_ANSI 9003          // Windows-1252 without a mark
+#define QUARN_TEST_BYTES_UTF8_AB 9004     // EF BB BF 61 62
+#define QUARN_TEST_BYTES_UTF16_A 9005     // FF FE 61 00
+#define QUARN_TEST_BYTES_PLAIN_AB 9006    // 61 62
+#define QUARN_TEST_BYTES_MARK_ONLY 9007   // FF FE
+#define QUARN_TEST_BYTES_ZERO_INSIDE 9008 // EF BB BF 61 62 00 63 64
+
+// Raw data (RT_RCDATA) for extraction: the bytes 0 to 255 three times, 00 00 and "end".
+#define QUARN_TEST_PAYLOAD 9010
+#define QUARN_TEST_PAYLOAD_SIZE 773
