@@ -18,7 +18,8 @@ start)
     wineserver -w
     touch "$WINEPREFIX/.configured"
   fi
-  wineserver -p </dev/null >/dev/null 2>&1
+  # An already running server (an earlier start) is fine.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   wineboot </dev/null >/dev/null 2>&1
   ;;
 stop)
