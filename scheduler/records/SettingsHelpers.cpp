@@ -1,5 +1,9 @@
 #include "scheduler/records/SettingsHelpers.h"
 
+#include "support/Log.h"
+#include "support/ProcessUser.h"
+#include "support/Registry.h"
+
 #include <cwchar>
 
 namespace
@@ -21,7 +25,45 @@ CMyString FileNamePart(const wchar_t* text)
     return part;
 }
 
+const wchar_t kOutlookPluginKey[] = L"SOFTWARE\\Orvantel\\OutlookPlugin";
+const wchar_t kNotesPluginKey[] = L"SOFTWARE\\Orvantel\\NotesPlugin";
+
+CMyString ShowSettingValueName(const wchar_t* scheduleFor)
+{
+    CMyString name;
+    if (scheduleFor)
+        name.Format(L"showSetting_%s", scheduleFor);
+    else
+        name = L"showSetting";
+    return name;
+}
+
 } // namespace
+
+bool ReadShowSetting(const wchar_t* scheduleFor)
+{
+    CAutoFunTrace trace(L"ReadShowSetting");
+    DWORD value = 1;
+    const CMyString name = ShowSettingValueName(scheduleFor);
+    switch (GetProductType())
+    {
+    case ProductOutlook:
+        RegGetDWORD(HKEY_CURRENT_USER, kOutlookPluginKey, name, &value);
+        break;
+    case ProductNotes:
+        RegGetDWORD(HKEY_CURRENT_USER, kNotesPluginKey, name, &value);
+        break;
+    default:
+        break;
+    }
+    return value == 1;
+}
+
+void WriteShowSetting(bool show, const wchar_t* scheduleFor)
+{
+    CAutoFunTrace trace(L"WriteShowSetting");
+    RegSetDWORD(HKEY_CURRENT_USER, kOutlookPluginKey, ShowSettingValueName(scheduleFor), show ? 1 : 0);
+}
 
 CMyString GetDefaultSettingFileName(const wchar_t* scheduleFor)
 {
