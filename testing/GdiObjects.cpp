@@ -14,6 +14,7 @@ bool RunsUnderWine()
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
+#if defined(_WIN64)
 const unsigned char* ProcessEnvironmentBlock()
 {
     using QueryProcess = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
@@ -24,6 +25,7 @@ const unsigned char* ProcessEnvironmentBlock()
         return nullptr;
     return reinterpret_cast<const unsigned char*>(basic.PebBaseAddress);
 }
+#endif
 
 // Wine keeps one handle table per process behind the process environment block's
 // GdiSharedHandleTable: 0x10000 entries of 24 bytes, whose byte 14 is the object type (0 when free).
