@@ -1,0 +1,284 @@
+#include "options/FrameDelays.h"
+#include "options/ImageEx.h"
+#include "platform/atl/Handles.h"
+#include "testing/GdiObjects.h"
+#include "testing/GdiplusSession.h"
+#include "testing/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using testing_support::CGdiplusSession;
+using testing_support::CountGdiObjects;
+using testing_support::PumpUntil;
+
+constexpr wchar_t kType[] = L"QXIMGRES";
+constexpr POINT kWaitPosition = {130, 45};
+
+bool IsNearWhite(COLORREF colour)
+{
+    return GetRValue(colour) >= 0xF0 && GetGValue(colour) >= 0xF0 && GetBValue(colour) >= 0xF0;
+}
+
+bool ThreadHasEnded(DWORD threadId)
+{
+    CHandle thread(OpenThread(SYNCHRONIZE, FALSE, threadId));
+    return !thread.IsValid() || WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+}
+
+// A visible popup window to animate in, painted dark (SS_BLACKRECT).
+class CDarkWindow
+{
+public:
+    CDarkWindow()
+        : m_hWnd(CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_BLACKRECT, 0, 0, 300, 200,
+                                 nullptr, nullptr, nullptr, nullptr))
+    {
+    }
+    ~CDarkWindow() { Destroy(); }
+    CDarkWindow(const CDarkWindow&) = delete;
+    CDarkWindow& operator=(const CDarkWindow&) = delete;
+
+    HWND Get() const { return m_hWnd; }
+    void Destroy()
+    {
+        if (m_hWnd)
+            DestroyWindow(m_hWnd);
+        m_hWnd = nullptr;
+    }
+    COLORREF Pixel(int x, int y) const
+    {
+        HDC dc = GetDC(m_hWnd);
+        const COLORREF colour = GetPixel(dc, x, y);
+        ReleaseDC(m_hWnd, dc);
+        return colour;
+    }
+
+private:
+    HWND m_hWnd;
+};
+
+class ImageExTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_gdiplus.Started());
+        ASSERT_TRUE(m_quarn.Load(L"ov_wait_res.dll"));
+    }
+
+    std::unique_ptr<ImageEx> WaitPicture() const
+    {
+        return std::make_unique<ImageEx>(kType, L"WAITING2.GIF", m_quarn);
+    }
+    static bool DrawnAtLeast(const ImageEx& picture, UINT frames)
+    {
+        return PumpUntil([&] { return picture.GetFramesDrawn() >= frames; });
+    }
+
+    CGdiplusSession m_gdiplus;
+    CModuleHandle m_quarn;
+};
+
+TEST_F(ImageExTest, DecodesTheFramesOfTheWaitPicture)
+{
+    auto picture = WaitPicture();
+
+    EXPECT_TRUE(picture->IsLoaded());
+    EXPECT_EQ(8u, picture->GetFrameCount());
+    EXPECT_TRUE(picture->IsAnimated());
+    EXPECT_EQ(32u, picture->GetWidth());
+    EXPECT_EQ(32u, picture->GetHeight());
+    EXPECT_EQ(100u, picture->GetFrameDelayMs(0)) << "10 hundredths of a second";
+    for (UINT frame = 0; frame < 8; ++frame)
+        EXPECT_GE(picture->GetFrameDelayMs(frame), CFrameDelays::kMinimumMs);
+}
+
+TEST_F(ImageExTest, ZeroDelaysGetTheDefaultDelay)
+{
+    ImageEx picture(kType, L"ZERO_DELAY.GIF", GetModuleHandleW(nullptr));
+
+    ASSERT_EQ(3u, picture.GetFrameCount());
+    for (UINT frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(CFrameDelays::kDefaultMs, picture.GetFrameDelayMs(frame));
+}
+
+TEST_F(ImageExTest, PicturesThatDoNotAnimateStartNothing)
+{
+    struct Case
+    {
+        const wchar_t* name;
+        bool loaded;
+        UINT frames;
+    };
+    const Case cases[] = {
+        {L"NO_SUCH.GIF", false, 0},
+        {L"STILL.GIF", true, 1},
+        {L"NOT_A_PICTURE", true, 0},
+    };
+    CDarkWindow window;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImageEx picture(kType, c.name, GetModuleHandleW(nullptr));
+
+        EXPECT_EQ(c.loaded, picture.IsLoaded());
+        EXPECT_EQ(c.frames, picture.GetFrameCount());
+        EXPECT_FALSE(picture.StartAnimation(window.Get(), kWaitPosition));
+        EXPECT_FALSE(picture.IsAnimating());
+        EXPECT_EQ(0u, picture.GetFrameThreadId());
+        EXPECT_FALSE(picture.SetPaused(true));
+    }
+}
+
+TEST_F(ImageExTest, FrameThreadDrawsIntoTheWindowAndEndsWithThePicture)
+{
+    CDarkWindow window;
+    auto picture = WaitPicture();
+
+    EXPECT_FALSE(picture->StartAnimation(window.Get(), kWaitPosition)) << "false: the thread was created";
+    ASSERT_TRUE(picture->IsAnimating());
+    const DWORD threadId = picture->GetFrameThreadId();
+
+    // The picture's corner is white; the window around it stays dark.
+    EXPECT_TRUE(
+        PumpUntil([&] { return IsNearWhite(window.Pixel(kWaitPosition.x + 1, kWaitPosition.y + 1)); }));
+    EXPECT_TRUE(DrawnAtLeast(*picture, 3)) << "frame after frame";
+    EXPECT_FALSE(IsNearWhite(window.Pixel(kWaitPosition.x - 2, kWaitPosition.y + 1)));
+
+    EXPECT_FALSE(picture->StartAnimation(window.Get(), POINT{0, 0})) << "no second thread";
+    EXPECT_EQ(threadId, picture->GetFrameThreadId());
+
+    picture.reset();
+    EXPECT_TRUE(ThreadHasEnded(threadId));
+}
+
+TEST_F(ImageExTest, PausedAnimationEndsWhenThePictureIsDestroyed)
+{
+    CDarkWindow window;
+    auto picture = WaitPicture();
+    ASSERT_FALSE(picture->StartAnimation(window.Get(), kWaitPosition));
+    ASSERT_TRUE(DrawnAtLeast(*picture, 1));
+    const DWORD threadId = picture->GetFrameThreadId();
+
+    EXPECT_TRUE(picture->SetPaused(true));
+    picture.reset();
+
+    EXPECT_TRUE(ThreadHasEnded(threadId));
+}
+
+TEST_F(ImageExTest, NothingIsDrawnOnceTheWindowIsGone)
+{
+    CDarkWindow window;
+    auto picture = WaitPicture();
+    ASSERT_FALSE(picture->StartAnimation(window.Get(), kWaitPosition));
+    ASSERT_TRUE(DrawnAtLeast(*picture, 1));
+
+    window.Destroy();
+    Sleep(150); // a draw that was under way when the window went has ended by now
+    const UINT drawn = picture->GetFramesDrawn();
+    Sleep(400); // several frames' time
+
+    EXPECT_EQ(drawn, picture->GetFramesDrawn());
+    const DWORD threadId = picture->GetFrameThreadId();
+    picture->StopAnimation();
+    EXPECT_FALSE(picture->IsAnimating());
+    EXPECT_TRUE(ThreadHasEnded(threadId));
+}
+
+TEST_F(ImageExTest, AnimationsLeaveNoGdiObjectsBehind)
+{
+    CDarkWindow window;
+    auto cycle = [&] {
+        auto picture = WaitPicture();
+        picture->StartAnimation(window.Get(), kWaitPosition);
+        DrawnAtLeast(*picture, 2);
+    };
+    cycle();
+    const DWORD before = CountGdiObjects();
+    for (int i = 0; i < 20; ++i)
+        cycle();
+    EXPECT_EQ(before, CountGdiObjects());
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+// A frame-delay property as it arrives from a picture, in a buffer of its own.
+class CDelayProperty
+{
+public:
+    CDelayProperty(std::vector<UINT32> values, WORD type = PropertyTagTypeLong)
+        : m_buffer(sizeof(Gdiplus::PropertyItem) + values.size() * sizeof(UINT32) + sizeof(UINT64))
+    {
+        auto* item = Item();
+        item->id = PropertyTagFrameDelay;
+        item->type = type;
+        item->length = static_cast<ULONG>(values.size() * sizeof(UINT32));
+        item->value = m_buffer.data() + sizeof(Gdiplus::PropertyItem);
+        std::memcpy(item->value, values.data(), values.size() * sizeof(UINT32));
+        m_size = static_cast<UINT>(sizeof(Gdiplus::PropertyItem) + item->length);
+    }
+
+    Gdiplus::PropertyItem* Item() { return reinterpret_cast<Gdiplus::PropertyItem*>(m_buffer.data()); }
+    UINT Size() const { return m_size; }
+    void SetSize(UINT size) { m_size = size; }
+
+private:
+    std::vector<unsigned char> m_buffer;
+    UINT m_size;
+};
+
+std::vector<UINT> ReadDelays(const Gdiplus::PropertyItem* item, UINT size, UINT frames)
+{
+    CFrameDelays delays;
+    delays.Read(item, size, frames);
+    std::vector<UINT> result;
+    for (UINT frame = 0; frame < frames; ++frame)
+        result.push_back(delays.GetDelayMs(frame));
+    return result;
+}
+
+TEST(FrameDelaysTest, DelaysAreClampedAndUntrustedPropertiesAreReadOnlyAsFarAsTheyGo)
+{
+    constexpr UINT D = CFrameDelays::kDefaultMs;
+    constexpr UINT M = CFrameDelays::kMinimumMs;
+    using Values = std::vector<UINT>;
+
+    EXPECT_EQ((Values{D, D, D}), ReadDelays(nullptr, 0, 3)) << "no property";
+
+    CDelayProperty clamped({10, 0, 1, 5, 250});
+    EXPECT_EQ((Values{100, D, M, 50, 2500}), ReadDelays(clamped.Item(), clamped.Size(), 5));
+
+    CDelayProperty tooFew({7});
+    EXPECT_EQ((Values{70, D, D}), ReadDelays(tooFew.Item(), tooFew.Size(), 3)) << "fewer values than frames";
+
+    CDelayProperty tooMany({7, 8, 9, 10});
+    EXPECT_EQ((Values{70, 80}), ReadDelays(tooMany.Item(), tooMany.Size(), 2));
+
+    CDelayProperty truncated({7, 8, 9, 10});
+    truncated.SetSize(sizeof(Gdiplus::PropertyItem) + 6);
+    EXPECT_EQ((Values{70, D, D, D}), ReadDelays(truncated.Item(), truncated.Size(), 4))
+        << "the stated length runs past the buffer";
+
+    CDelayProperty headerOnly({7});
+    EXPECT_EQ((Values{D}), ReadDelays(headerOnly.Item(), sizeof(Gdiplus::PropertyItem) - 1, 1));
+
+    CDelayProperty shorts({7, 8}, PropertyTagTypeShort);
+    EXPECT_EQ((Values{D, D}), ReadDelays(shorts.Item(), shorts.Size(), 2)) << "values of another type";
+
+    CDelayProperty elsewhere({7, 8});
+    UINT32 outside[2] = {1, 1};
+    elsewhere.Item()->value = outside;
+    EXPECT_EQ((Values{D, D}), ReadDelays(elsewhere.Item(), elsewhere.Size(), 2))
+        << "values outside the buffer";
+
+    EXPECT_EQ(D, CFrameDelays().GetDelayMs(4)) << "a frame out of range";
+}
+
+} // namespace

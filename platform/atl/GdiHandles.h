@@ -1,0 +1,115 @@
+// Small owners of GDI objects and device contexts, released when they go.
+#pragma once
+
+#include <windows.h>
+
+// Owns a GDI object (bitmap, brush, font, pen...) and deletes it. Never hold one that is selected
+// into a live device context when it goes: deselect first (CSelectObjectScope does).
+template <class THandle> class CGdiObject
+{
+public:
+    CGdiObject() noexcept = default;
+    explicit CGdiObject(THandle handle) noexcept : m_h(handle) {}
+    CGdiObject(CGdiObject&& other) noexcept : m_h(other.Detach()) {}
+    CGdiObject& operator=(CGdiObject&& other) noexcept
+    {
+        if (this != &other)
+            Attach(other.Detach());
+        return *this;
+    }
+    CGdiObject(const CGdiObject&) = delete;
+    CGdiObject& operator=(const CGdiObject&) = delete;
+    ~CGdiObject() { Delete(); }
+
+    operator THandle() const noexcept { return m_h; }
+    THandle Get() const noexcept { return m_h; }
+    bool IsValid() const noexcept { return m_h != nullptr; }
+    void Attach(THandle handle) noexcept
+    {
+        Delete();
+        m_h = handle;
+    }
+    THandle Detach() noexcept
+    {
+        THandle old = m_h;
+        m_h = nullptr;
+        return old;
+    }
+    void Delete() noexcept
+    {
+        if (m_h)
+            ::DeleteObject(m_h);
+        m_h = nullptr;
+    }
+
+private:
+    THandle m_h = nullptr;
+};
+
+using CBitmapHandle = CGdiObject<HBITMAP>;
+using CBrushHandle = CGdiObject<HBRUSH>;
+using CFontHandle = CGdiObject<HFONT>;
+
+// A memory device context compatible with another one (or the screen); deleted when it goes.
+class CCompatibleDC
+{
+public:
+    explicit CCompatibleDC(HDC compatibleWith) noexcept : m_hDC(::CreateCompatibleDC(compatibleWith)) {}
+    CCompatibleDC(const CCompatibleDC&) = delete;
+    CCompatibleDC& operator=(const CCompatibleDC&) = delete;
+    ~CCompatibleDC()
+    {
+        if (m_hDC)
+            ::DeleteDC(m_hDC);
+    }
+
+    operator HDC() const noexcept { return m_hDC; }
+    bool IsValid() const noexcept { return m_hDC != nullptr; }
+
+private:
+    HDC m_hDC;
+};
+
+// The device context of a window's client area (GetDC), released when it goes. Invalid when the
+// window has none, for instance because it no longer exists.
+class CClientDC
+{
+public:
+    explicit CClientDC(HWND hWnd) noexcept : m_hWnd(hWnd), m_hDC(::GetDC(hWnd)) {}
+    CClientDC(const CClientDC&) = delete;
+    CClientDC& operator=(const CClientDC&) = delete;
+    ~CClientDC()
+    {
+        if (m_hDC)
+            ::ReleaseDC(m_hWnd, m_hDC);
+    }
+
+    operator HDC() const noexcept { return m_hDC; }
+    bool IsValid() const noexcept { return m_hDC != nullptr; }
+
+private:
+    HWND m_hWnd;
+    HDC m_hDC;
+};
+
+// Selects an object into a device context and puts the previous one back when it goes.
+class CSelectObjectScope
+{
+public:
+    CSelectObjectScope(HDC hDC, HGDIOBJ object) noexcept : m_hDC(hDC), m_previous(::SelectObject(hDC, object))
+    {
+    }
+    CSelectObjectScope(const CSelectObjectScope&) = delete;
+    CSelectObjectScope& operator=(const CSelectObjectScope&) = delete;
+    ~CSelectObjectScope()
+    {
+        if (m_previous && m_previous != HGDI_ERROR)
+            ::SelectObject(m_hDC, m_previous);
+    }
+
+    bool IsSelected() const noexcept { return m_previous && m_previous != HGDI_ERROR; }
+
+private:
+    HDC m_hDC;
+    HGDIOBJ m_previous;
+};
