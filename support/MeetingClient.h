@@ -25,10 +25,10 @@ enum PluginResult : int
     PluginResultOk = 0,
     PluginResultMissingArgument = 1, // a required argument is missing, or a value is not safe to pass on
     PluginResultNotInstalled = 2,
-    PluginResultProgramMissing = 4,  // the client had to be started and its program was not found
+    PluginResultProgramMissing = 4, // the client had to be started and its program was not found
     PluginResultNoClientWindow = 5,
     PluginResultUnknownVersion = 6,
-    PluginResultFailed = 999,        // the client answered non-zero or not in time, a start failed, ...
+    PluginResultFailed = 999, // the client answered non-zero or not in time, a start failed, ...
 };
 
 // The dwData of a WM_COPYDATA request to the client; replies carry their own kind.

@@ -273,7 +273,8 @@ int PluginJoinMeeting(const char* confno, const wchar_t* uname, const char* pwd,
                       const PluginParamPair* extra, int count)
 {
     CAutoFunTrace trace("PluginJoinMeeting");
-    if (!IsMeetingNumber(confno) || !IsSafeRawValue(pwd) || !IsSafeRawValue(pk) || !AreExtraPairsSafe(extra, count))
+    if (!IsMeetingNumber(confno) || !IsSafeRawValue(pwd) || !IsSafeRawValue(pk) ||
+        !AreExtraPairsSafe(extra, count))
     {
         LOG_ERROR << L"join refused: missing or unsafe meeting number, password or parameter";
         return PluginResultMissingArgument;

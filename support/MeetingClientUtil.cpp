@@ -147,7 +147,8 @@ bool GetUrlQueryValue(const char* key, const char* query, std::string& out)
             continue;
         size_t start = at + needle.size();
         size_t end = text.find('&', start);
-        out = UrlDecode(text.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
+        out =
+            UrlDecode(text.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
         return true;
     }
     return false;

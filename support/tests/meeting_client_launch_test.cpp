@@ -75,19 +75,23 @@ TEST_F(MeetingClientLaunchTest, RunningClientReceivesTheCommandLineOfEachRequest
         {"profile", [] { return PluginSendProfileRequest(L"6;;"); }, 6,
          "OrvantelMeetings --cid= --conf.no=" + kEmptySwitches + " --uname=6%3b%3b --rtoken="},
         {"join", [&] { return PluginJoinMeeting("123456789", L"Zo\u00eb", "pw1", "pk1", joinExtra, 3); }, 1,
-         "OrvantelMeetings --cid= --conf.no=123456789 --zc= --pwd=pw1 --pk=pk1 --tk=t1 --browser= --sid= --stype= "
+         "OrvantelMeetings --cid= --conf.no=123456789 --zc= --pwd=pw1 --pk=pk1 --tk=t1 --browser= --sid= "
+         "--stype= "
          "--token= --uid= --uname=Zo%c3%ab --rtoken= --mcv=2"},
         {"start", [] { return PluginStartMeeting("987", nullptr, 0); }, 2,
          "OrvantelMeetings --cid= --conf.no=987 --zc= --pwd= --pk= --tk= --browser= --sid=dvlnshuq --stype= "
          "--token= --uid= --uname= --rtoken="},
         {"launch", [&] { return PluginLaunchClient(launchExtra, 2); }, 3,
-         "OrvantelMeetings --cid= --conf.no= --zc= --pwd= --pk= --tk= --browser=chrome --sid= --stype= --token= "
+         "OrvantelMeetings --cid= --conf.no= --zc= --pwd= --pk= --tk= --browser=chrome --sid= --stype= "
+         "--token= "
          "--uid= --uname= --rtoken="},
         {"group share", [] { return PluginStartInstantMeeting(4); }, 2,
-         "OrvantelMeetings --cid= --conf.no= --zc= --pwd= --pk= --tk= --browser= --sid=dvlnshuq --stype= --token= "
+         "OrvantelMeetings --cid= --conf.no= --zc= --pwd= --pk= --tk= --browser= --sid=dvlnshuq --stype= "
+         "--token= "
          "--uid= --uname= --rtoken=  --from=winOutlookPlugin --launchtype=groupShare"},
         {"instant video", [] { return PluginStartInstantMeeting(3); }, 2,
-         "OrvantelMeetings --cid= --conf.no= --zc= --pwd= --pk= --tk= --browser= --sid=dvlnshuq --stype= --token= "
+         "OrvantelMeetings --cid= --conf.no= --zc= --pwd= --pk= --tk= --browser= --sid=dvlnshuq --stype= "
+         "--token= "
          "--uid= --uname= --rtoken=  --from=winOutlookPlugin --launchtype=groupVideo"},
     };
     ASSERT_TRUE(client.Start(R"({"defaults": {"noReply": true}})"));
@@ -129,11 +133,14 @@ TEST_F(MeetingClientLaunchTest, UnsafeValuesAreRefusedBeforeAnythingIsSent)
     const std::vector<Case> cases = {
         {"null number", [] { return PluginJoinMeeting(nullptr, nullptr, nullptr, nullptr, nullptr, 0); }},
         {"empty number", [] { return PluginJoinMeeting("", nullptr, nullptr, nullptr, nullptr, 0); }},
-        {"number with switch", [] { return PluginJoinMeeting("123 --token=x", nullptr, nullptr, nullptr, nullptr, 0); }},
-        {"number with letters", [] { return PluginJoinMeeting("12a", nullptr, nullptr, nullptr, nullptr, 0); }},
+        {"number with switch",
+         [] { return PluginJoinMeeting("123 --token=x", nullptr, nullptr, nullptr, nullptr, 0); }},
+        {"number with letters",
+         [] { return PluginJoinMeeting("12a", nullptr, nullptr, nullptr, nullptr, 0); }},
         {"password with blank", [] { return PluginJoinMeeting("123", nullptr, "a b", nullptr, nullptr, 0); }},
         {"password as switch", [] { return PluginJoinMeeting("123", nullptr, "--x", nullptr, nullptr, 0); }},
-        {"password with quote", [] { return PluginJoinMeeting("123", nullptr, "a\"b", nullptr, nullptr, 0); }},
+        {"password with quote",
+         [] { return PluginJoinMeeting("123", nullptr, "a\"b", nullptr, nullptr, 0); }},
         {"key with control", [] { return PluginJoinMeeting("123", nullptr, nullptr, "a\tb", nullptr, 0); }},
         {"extra token", [&] { return PluginJoinMeeting("123", nullptr, nullptr, nullptr, blankToken, 1); }},
         {"start number", [] { return PluginStartMeeting("1-2", nullptr, 0); }},
@@ -179,8 +186,10 @@ TEST_F(MeetingClientLaunchTest, WithoutRunningClientTheInstalledProgramStartsWit
         std::string url;
     };
     const std::vector<Case> cases = {
-        {"schedule", [] { return PluginSendScheduleRequest(L"x"); }, "kivoov://win.launch?action=schedule&uname=x&"},
-        {"start", [] { return PluginStartMeeting("", nullptr, 0); }, "kivoov://win.launch?action=start&sid=dvlnshuq&"},
+        {"schedule", [] { return PluginSendScheduleRequest(L"x"); },
+         "kivoov://win.launch?action=schedule&uname=x&"},
+        {"start", [] { return PluginStartMeeting("", nullptr, 0); },
+         "kivoov://win.launch?action=start&sid=dvlnshuq&"},
         {"profile", [] { return PluginSendProfileRequest(L"6;; \u00e9~"); },
          "kivoov://win.launch?action=profile&uname=6%3b%3b%20%c3%a9%7e&"},
     };
@@ -206,7 +215,8 @@ TEST_F(MeetingClientLaunchTest, WithoutRunningClientTheInstalledProgramStartsWit
 TEST_F(MeetingClientLaunchTest, ClientStartedByUrlServesTheRequestAndReplies)
 {
     ASSERT_TRUE(client.SetScript("{}"));
-    const std::wstring commit = L"1;;;;;;;;;;;;;;{\"apptInfo\":{\"subject\":\"Budget; review\"},\"setting\":{}}";
+    const std::wstring commit =
+        L"1;;;;;;;;;;;;;;{\"apptInfo\":{\"subject\":\"Budget; review\"},\"setting\":{}}";
     ASSERT_EQ(PluginResultOk, PluginSendScheduleRequest(commit.c_str()));
     ASSERT_TRUE(client.AttachToStarted());
     ASSERT_TRUE(sink.WaitForReplies(1));
@@ -223,7 +233,8 @@ TEST_F(MeetingClientLaunchTest, StartFailuresAndNoInstallation)
     install.Remove();
     ClientFolderOptions kivoOnly;
     kivoOnly.programAsKivo = true;
-    ASSERT_FALSE(install.AddClientFolder(CClientInstallFixture::ShellFolder(CSIDL_APPDATA), kivoOnly).empty());
+    ASSERT_FALSE(
+        install.AddClientFolder(CClientInstallFixture::ShellFolder(CSIDL_APPDATA), kivoOnly).empty());
     ASSERT_TRUE(CloseAllClients());
     EXPECT_EQ(PluginResultProgramMissing, PluginSendScheduleRequest(L"x"));
     EXPECT_EQ(PluginResultProgramMissing, PluginStartInstantMeeting(3));
@@ -256,7 +267,8 @@ TEST_F(MeetingClientLaunchTest, SecretsStayOutOfDiagnostics)
     ASSERT_TRUE(client.SetScript(R"({"defaults": {"noReply": true}})"));
     EXPECT_EQ(PluginResultOk, PluginJoinMeeting("123", nullptr, "PwSecret", nullptr, extra, 1));
     ASSERT_TRUE(client.AttachToStarted());
-    EXPECT_EQ(PluginResultOk, PluginSendScheduleRequest(L"1;;;;;;;;;;;;;;{\"setting\":{\"meetingPassword\":\"PwSecret\"}}"));
+    EXPECT_EQ(PluginResultOk,
+              PluginSendScheduleRequest(L"1;;;;;;;;;;;;;;{\"setting\":{\"meetingPassword\":\"PwSecret\"}}"));
     SetLogSink(previous);
 
     bool sawLaunch = false;

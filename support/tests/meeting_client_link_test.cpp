@@ -123,9 +123,8 @@ TEST_F(MeetingClientLinkTest, RepliesReachTheSinkWithKindAndText)
         bool hasText;
         std::wstring text;
     };
-    const std::vector<Expected> expected = {
-        {0, true, L"seven"}, {8, true, L"abcd"}, {3, false, L""}, {9, true, L"caf\u00e9"}, {0, true, L"x"},
-        {6, true, L"a"}};
+    const std::vector<Expected> expected = {{0, true, L"seven"},     {8, true, L"abcd"}, {3, false, L""},
+                                            {9, true, L"caf\u00e9"}, {0, true, L"x"},    {6, true, L"a"}};
     ASSERT_EQ(count, sink.replies.size());
     for (size_t i = 0; i < count; ++i)
     {
@@ -140,7 +139,8 @@ TEST_F(MeetingClientLinkTest, RepliesReachTheSinkWithKindAndText)
 
 TEST_F(MeetingClientLinkTest, ReplySentWhileTheRequestIsInProgressIsDelivered)
 {
-    ASSERT_TRUE(client.Start(R"({"rules": [{"kind": 9, "when": "immediate", "reply": {"id": 9, "text": "pac"}}]})"));
+    ASSERT_TRUE(
+        client.Start(R"({"rules": [{"kind": 9, "when": "immediate", "reply": {"id": 9, "text": "pac"}}]})"));
     ASSERT_EQ(PluginResultOk, PluginRequestPACList());
     // No pumping: the reply came in while the request waited for the client.
     ASSERT_EQ(1u, sink.replies.size());
@@ -166,7 +166,8 @@ TEST_F(MeetingClientLinkTest, RepliesFromOutsideTheClientProcessAreRefused)
     };
     // host and helper are windows of the client's process; the desktop, our own reply window and no
     // window at all are not.
-    const Case cases[] = {{"desktop", false}, {"target", false}, {"none", false}, {"helper", true}, {"host", true}};
+    const Case cases[] = {
+        {"desktop", false}, {"target", false}, {"none", false}, {"helper", true}, {"host", true}};
     std::string rules;
     for (const Case& item : cases)
     {
@@ -187,7 +188,8 @@ TEST_F(MeetingClientLinkTest, RepliesFromOutsideTheClientProcessAreRefused)
         EXPECT_TRUE(replies[i]["sent"].asBool());
         EXPECT_EQ(cases[i].accepted ? 0 : 1, replies[i]["answer"].asInt());
         if (cases[i].accepted)
-            delivered.push_back(std::wstring(cases[i].replyFrom, cases[i].replyFrom + strlen(cases[i].replyFrom)));
+            delivered.push_back(
+                std::wstring(cases[i].replyFrom, cases[i].replyFrom + strlen(cases[i].replyFrom)));
     }
     ASSERT_EQ(delivered.size(), sink.replies.size());
     for (size_t i = 0; i < delivered.size(); ++i)

@@ -123,7 +123,8 @@ ClientRequest DecodeMessage(int kind, const void* data, DWORD size, HWND sender)
         request.payload = text;
     }
     if (kind == PluginIPCCurrentMeeting || kind == PluginIPCPacList)
-        request.replyWindow = reinterpret_cast<HWND>(static_cast<INT_PTR>(_strtoi64(text.c_str(), nullptr, 10)));
+        request.replyWindow =
+            reinterpret_cast<HWND>(static_cast<INT_PTR>(_strtoi64(text.c_str(), nullptr, 10)));
     FindOperation(request);
     return request;
 }

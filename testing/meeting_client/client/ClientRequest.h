@@ -10,10 +10,10 @@
 
 struct ClientRequest
 {
-    std::string source;  // "message" or "url"
-    int kind = 0;        // the WM_COPYDATA kind; for a URL start the kind its action would be sent as
+    std::string source; // "message" or "url"
+    int kind = 0;       // the WM_COPYDATA kind; for a URL start the kind its action would be sent as
     DWORD cbData = 0;
-    std::string raw;     // the received bytes (message) or the URL
+    std::string raw;                         // the received bytes (message) or the URL
     Json::Value switches{Json::objectValue}; // "--name=value" switches of a command line, or the URL query
     bool hasUname = false;
     std::string uname;   // URL-decoded

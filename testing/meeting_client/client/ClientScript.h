@@ -13,23 +13,23 @@
 // How one request is answered. Fields left out of a rule come from the script's "defaults".
 struct ClientRule
 {
-    int kind = -1;    // the request's kind; -1 matches any
-    std::string op;   // the first ';' field of the request text; empty matches any
-    std::string key;  // the meeting key (or number) of the request; empty matches any
-    int times = -1;   // how often the rule still applies; -1 without limit
+    int kind = -1;   // the request's kind; -1 matches any
+    std::string op;  // the first ';' field of the request text; empty matches any
+    std::string key; // the meeting key (or number) of the request; empty matches any
+    int times = -1;  // how often the rule still applies; -1 without limit
 
     bool literalReply = false; // reply with replyId and replyText instead of the service's answer
     int replyId = 0;
     std::string replyText;
-    bool terminator = true;    // the reply's data ends in a zero byte that cbData counts
+    bool terminator = true; // the reply's data ends in a zero byte that cbData counts
     bool noReply = false;
 
-    bool immediate = false;    // reply from inside the request's handler, else after delayMs
+    bool immediate = false; // reply from inside the request's handler, else after delayMs
     DWORD delayMs = 0;
-    DWORD hangMs = 0;          // block the handler this long first
-    LRESULT answer = 0;        // what the window procedure returns for the request
+    DWORD hangMs = 0;               // block the handler this long first
+    LRESULT answer = 0;             // what the window procedure returns for the request
     std::string replyFrom = "host"; // wParam of the reply: host, helper, none, desktop or target
-    bool close = false;        // end the client once the request was handled
+    bool close = false;             // end the client once the request was handled
 };
 
 class CClientScript

@@ -152,8 +152,9 @@ void CHostWindow::SendReply(const PendingReply& pending)
     data.cbData = static_cast<DWORD>(bytes.size());
     data.lpData = bytes.empty() ? nullptr : &bytes[0];
     DWORD_PTR answer = 0;
-    LRESULT sent = SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
-                                       reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, kReplySendLimitMs, &answer);
+    LRESULT sent =
+        SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+                            reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, kReplySendLimitMs, &answer);
     event["cbData"] = static_cast<Json::UInt>(data.cbData);
     event["sent"] = sent != 0;
     event["answer"] = static_cast<Json::Int64>(answer);

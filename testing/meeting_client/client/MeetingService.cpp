@@ -187,7 +187,8 @@ std::string UserProfileBase64()
 
 } // namespace
 
-CMeetingService::CMeetingService(const Json::Value& script) : m_script(script), m_nextNumber(kFirstMeetingNumber)
+CMeetingService::CMeetingService(const Json::Value& script)
+    : m_script(script), m_nextNumber(kFirstMeetingNumber)
 {
     if (m_script.isMember("firstMeetingNumber"))
         m_nextNumber = JsonNumber(m_script["firstMeetingNumber"]);
@@ -342,7 +343,8 @@ std::string CMeetingService::InvitationText(const std::string& key, const Meetin
     std::string text = std::string(kUserName) + " is inviting you to a scheduled Orvantel meeting.\r\n\r\n";
     text += "Topic: " + meeting.apptInfo.get("subject", "").asString() + "\r\n\r\n";
     text += "Join the meeting:\r\n" + JoinUrl(key) + "\r\n\r\nMeeting ID: " + key + "\r\n";
-    std::string password = meeting.setting.isObject() ? meeting.setting.get("meetingPassword", "").asString() : "";
+    std::string password =
+        meeting.setting.isObject() ? meeting.setting.get("meetingPassword", "").asString() : "";
     if (!password.empty())
         text += "Password: " + password + "\r\n";
     return text;
@@ -350,7 +352,8 @@ std::string CMeetingService::InvitationText(const std::string& key, const Meetin
 
 std::string CMeetingService::InvitationHtml(const std::string& key, const Meeting& meeting) const
 {
-    return "<p>" + std::string(kUserName) + " is inviting you to a scheduled Orvantel meeting.</p><p>Topic: " +
+    return "<p>" + std::string(kUserName) +
+           " is inviting you to a scheduled Orvantel meeting.</p><p>Topic: " +
            meeting.apptInfo.get("subject", "").asString() + "</p><p><a href=\"" + JoinUrl(key) + "\">" +
            JoinUrl(key) + "</a></p><p>Meeting ID: " + key + "</p>";
 }

@@ -33,7 +33,8 @@ std::string Base64Encode(const std::string& bytes)
     for (; i + 2 < bytes.size(); i += 3)
     {
         unsigned value = (static_cast<unsigned char>(bytes[i]) << 16) |
-                         (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+                         (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                         static_cast<unsigned char>(bytes[i + 2]);
         out += kAlphabet[(value >> 18) & 63];
         out += kAlphabet[(value >> 12) & 63];
         out += kAlphabet[(value >> 6) & 63];

@@ -18,7 +18,8 @@ namespace
 
 namespace fs = std::filesystem;
 
-constexpr wchar_t kUninstallEntry[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OrvantelMeetings";
+constexpr wchar_t kUninstallEntry[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OrvantelMeetings";
 
 // An open registry key, closed with its owner.
 class CRegistryKey
@@ -50,7 +51,8 @@ bool ReadValue(HKEY key, const std::wstring& name, std::wstring& text)
     wchar_t buffer[2048] = {};
     DWORD size = sizeof(buffer) - sizeof(wchar_t);
     DWORD type = 0;
-    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
+        ERROR_SUCCESS)
         return false;
     text = buffer;
     return true;
@@ -108,7 +110,8 @@ std::wstring CClientInstallFixture::TempFolder()
     return folder;
 }
 
-std::wstring CClientInstallFixture::AddClientFolder(const std::wstring& base, const ClientFolderOptions& options)
+std::wstring CClientInstallFixture::AddClientFolder(const std::wstring& base,
+                                                    const ClientFolderOptions& options)
 {
     if (base.empty())
         return std::wstring();
@@ -135,8 +138,9 @@ std::wstring CClientInstallFixture::AddClientFolder(const std::wstring& base, co
     }
     if (!Omitted(options, L"Pastrel.dll"))
     {
-        ok &= options.pastrelVersion.empty() ? WriteNonModule(client / L"Pastrel.dll")
-                                             : CopyInto(client, L"Pastrel.dll", PastrelModule(options.pastrelVersion));
+        ok &= options.pastrelVersion.empty()
+                  ? WriteNonModule(client / L"Pastrel.dll")
+                  : CopyInto(client, L"Pastrel.dll", PastrelModule(options.pastrelVersion));
     }
     return ok ? client.wstring() : std::wstring();
 }
@@ -165,8 +169,8 @@ bool CClientInstallFixture::SetUninstallValue(const std::wstring& name, const st
 {
     bool existed = UninstallEntryExists();
     CRegistryKey key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kUninstallEntry, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, key.Out(),
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kUninstallEntry, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                        key.Out(), nullptr) != ERROR_SUCCESS)
         return false;
     if (!existed)
         m_madeUninstallKey = true;

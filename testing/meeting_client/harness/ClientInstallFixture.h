@@ -9,7 +9,8 @@
 // A client folder "<base>\OrvantelMeetings\<bin name>" holds OrvantelMeetings.exe (a copy of the
 // stand-in client), Lorvane.dll, Dosrel.dll and Pastrel.dll, whose product version the test chooses
 // among the built ones. The uninstall entry is the per-user key
-// Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvantelMeetings. Everything the fixture made or changed is undone by Remove and the destructor.
+// Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvantelMeetings. Everything the fixture made or
+// changed is undone by Remove and the destructor.
 
 #include <string>
 #include <utility>
@@ -28,8 +29,8 @@ struct ClientFolderOptions
     std::wstring binName = L"bin";
     // One of the versions above; empty gives a Pastrel.dll without version resource.
     std::wstring pastrelVersion = kPastrel3_7_40857;
-    bool programAsKivo = false;      // "Kivo.exe" instead of "OrvantelMeetings.exe"
-    std::vector<std::wstring> omit;  // file names left out
+    bool programAsKivo = false;     // "Kivo.exe" instead of "OrvantelMeetings.exe"
+    std::vector<std::wstring> omit; // file names left out
 };
 
 class CClientInstallFixture

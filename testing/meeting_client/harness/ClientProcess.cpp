@@ -107,8 +107,9 @@ bool CloseAllClients(DWORD limitMs)
 }
 
 CMeetingClientProcess::CMeetingClientProcess()
-    : m_folder(MakeWorkFolder()), m_scriptPath(m_folder + L"\\script.json"), m_logPath(m_folder + L"\\client.log"),
-      m_previousScriptVariable(EnvironmentValue(kScriptVariable)), m_previousLogVariable(EnvironmentValue(kLogVariable))
+    : m_folder(MakeWorkFolder()), m_scriptPath(m_folder + L"\\script.json"),
+      m_logPath(m_folder + L"\\client.log"), m_previousScriptVariable(EnvironmentValue(kScriptVariable)),
+      m_previousLogVariable(EnvironmentValue(kLogVariable))
 {
     SetEnvironmentVariableW(kScriptVariable, m_scriptPath.c_str());
     SetEnvironmentVariableW(kLogVariable, m_logPath.c_str());
@@ -140,7 +141,8 @@ bool CMeetingClientProcess::Start(const std::string& scriptJson, const std::wstr
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info))
         return false;
     CWin32Handle thread(info.hThread);
     m_process.Reset(info.hProcess);

@@ -4,7 +4,8 @@
 // charge of one the access functions started by URL), reads its log, stops it.
 //
 //     CMeetingClientProcess client;
-//     ASSERT_TRUE(client.Start(R"({"rules": [{"kind": 4, "op": "1", "reply": {"id": 1, "text": "0;Error 3068"}}]})"));
+//     ASSERT_TRUE(client.Start(R"({"rules": [{"kind": 4, "op": "1", "reply": {"id": 1, "text": "0;Error
+//     3068"}}]})"));
 //     ... drive the access functions ...
 //     auto requests = client.Events("request");
 //
