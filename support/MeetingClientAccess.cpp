@@ -129,6 +129,19 @@ bool ReadModuleVersion(const std::string& path, WORD& major, WORD& minor, WORD& 
     return true;
 }
 
+// "major.minor.build" and anything after; false with fewer than three parts.
+bool ParseVersion(const std::string& text, long& major, long& minor, long& build)
+{
+    std::vector<std::string> parts;
+    SplitString(text, ".", parts);
+    if (parts.size() < 3)
+        return false;
+    major = strtol(parts[0].c_str(), nullptr, 10);
+    minor = strtol(parts[1].c_str(), nullptr, 10);
+    build = strtol(parts[2].c_str(), nullptr, 10);
+    return true;
+}
+
 bool VersionAbove3_7_40856(long major, long minor, long build)
 {
     return major > 3 || (major == 3 && minor > 7) || (major == 3 && minor == 7 && build > 40856);
@@ -315,22 +328,20 @@ const std::vector<int>& CKivoProductPathHelper::TrustedSlots()
 
 int CKivoProductPathHelper::GetProductFolder(std::string& out, int slot, bool create)
 {
+    CAutoFunTrace trace("CKivoProductPathHelper::GetProductFolder");
     if (slot < 0 || slot >= SlotCount)
         return FolderBadSlot;
-    if (!m_slots[slot].empty())
+    if (m_slots[slot].empty())
     {
-        out = m_slots[slot];
-        return FolderBuilt;
+        std::string folder = BaseFolderOfSlot(slot);
+        if (folder.empty())
+            return FolderUnavailable;
+        m_slots[slot] = folder + kProductFolderName + "\\";
     }
-    std::string folder = BaseFolderOfSlot(slot);
-    if (folder.empty())
-        return FolderUnavailable;
-    folder += kProductFolderName;
+    // Also for a slot cached by a scan, which made nothing.
     if (create)
-        CreateDirectoryA(folder.c_str(), nullptr);
-    folder += "\\";
-    m_slots[slot] = folder;
-    out = folder;
+        CreateDirectoryA(m_slots[slot].c_str(), nullptr);
+    out = m_slots[slot];
     return FolderBuilt;
 }
 
@@ -404,6 +415,7 @@ void CPluginImpHelper::ResetRequest()
 
 int CPluginImpHelper::BeginAccess()
 {
+    CAutoFunTrace trace("CPluginImpHelper::BeginAccess");
     ResetRequest();
     return IsClientInstalled() ? PluginResultOk : PluginResultNotInstalled;
 }
@@ -471,13 +483,10 @@ int PluginGetInstallPath(std::string& path)
 int PluginGetClientModuleVersion(WORD* revision, WORD* minor, WORD* major, WORD* build)
 {
     CAutoFunTrace trace("PluginGetClientModuleVersion");
-    CPluginImpHelper& state = CPluginImpHelper::Instance();
-    int result = state.BeginAccess();
+    std::string folder;
+    int result = PluginGetInstallPath(folder);
     if (result != PluginResultOk)
         return result;
-    std::string folder;
-    if (!state.GetInstallPath(folder))
-        return PluginResultFailed;
     WORD readMajor = 0, readMinor = 0, readBuild = 0, readRevision = 0;
     if (!ReadModuleVersion(folder + "\\Pastrel.dll", readMajor, readMinor, readBuild, readRevision))
     {
@@ -541,13 +550,9 @@ int PluginGetClientVersionLevel(int* level)
     }
     if (text.empty())
         return PluginResultNotInstalled;
-    std::vector<std::string> parts;
-    SplitString(text, ".", parts);
-    if (parts.size() < 3)
+    long major = 0, minor = 0, build = 0;
+    if (!ParseVersion(text, major, minor, build))
         return PluginResultUnknownVersion;
-    long major = strtol(parts[0].c_str(), nullptr, 10);
-    long minor = strtol(parts[1].c_str(), nullptr, 10);
-    long build = strtol(parts[2].c_str(), nullptr, 10);
     if (major > 1 || (major == 1 && minor != 0 && build > 4))
         *level = 2;
     else if (major == 1 && build <= 4)
@@ -559,14 +564,9 @@ int PluginGetClientVersionLevel(int* level)
 
 bool IsClientVersionAbove(const char* version)
 {
-    if (!version)
-        return false;
-    std::vector<std::string> parts;
-    SplitString(version, ".", parts);
-    if (parts.size() < 3)
-        return false;
-    return VersionAbove3_7_40856(strtol(parts[0].c_str(), nullptr, 10), strtol(parts[1].c_str(), nullptr, 10),
-                                 strtol(parts[2].c_str(), nullptr, 10));
+    long major = 0, minor = 0, build = 0;
+    return version && ParseVersion(version, major, minor, build) &&
+           VersionAbove3_7_40856(major, minor, build);
 }
 
 bool HasCapability(int flag, const char* version)

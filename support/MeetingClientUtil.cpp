@@ -87,9 +87,21 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix)
     return text.size() >= prefix.size() && _strnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
-bool RemovedCleanly(int result, BOOL aborted, bool stillThere)
+bool RemoveFolderTree(const wchar_t* path, const char* debugText)
 {
-    return !aborted && !stillThere && (result == 0 || result == 2 || result == 1026);
+    if (!path || !*path)
+        return false;
+    DebugText(debugText);
+    DebugText(FromWide(CP_ACP, path).c_str());
+    std::wstring from(path);
+    from.push_back(L'\0'); // the operation takes a list ended by an empty name
+    SHFILEOPSTRUCTW operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+    int result = SHFileOperationW(&operation);
+    bool stillThere = GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+    return !operation.fAnyOperationsAborted && !stillThere && (result == 0 || result == 2 || result == 1026);
 }
 
 } // namespace
@@ -264,34 +276,10 @@ bool HasVC90RuntimeAssembly()
 
 bool CKivoProductPathHelper::RecursiveRemoveDirA(const wchar_t* path)
 {
-    if (!path || !*path)
-        return false;
-    DebugText("[CKivoProductPathHelper::RecursiveRemoveDirA] Path is: ");
-    DebugText(WideToAnsi(path).c_str());
-    std::wstring from(path);
-    from.push_back(L'\0'); // the operation takes a list ended by an empty name
-    SHFILEOPSTRUCTW operation = {};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = from.c_str();
-    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    int result = SHFileOperationW(&operation);
-    return RemovedCleanly(result, operation.fAnyOperationsAborted,
-                          GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES);
+    return RemoveFolderTree(path, "[CKivoProductPathHelper::RecursiveRemoveDirA] Path is: ");
 }
 
 bool ProductPathHelper::RecursiveRemoveDirA(const char* path)
 {
-    if (!path || !*path)
-        return false;
-    DebugText("[ProductPathHelper::RecursiveRemoveDirA] Path is: ");
-    DebugText(path);
-    std::string from(path);
-    from.push_back('\0');
-    SHFILEOPSTRUCTA operation = {};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = from.c_str();
-    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    int result = SHFileOperationA(&operation);
-    return RemovedCleanly(result, operation.fAnyOperationsAborted,
-                          GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES);
+    return RemoveFolderTree(AnsiToWide(path).c_str(), "[ProductPathHelper::RecursiveRemoveDirA] Path is: ");
 }

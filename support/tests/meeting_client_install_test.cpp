@@ -232,4 +232,26 @@ TEST_F(MeetingClientInstallTest, AccessLeavesNoTemporaryFiles)
     EXPECT_EQ(before, TempNameFiles());
 }
 
+TEST_F(MeetingClientInstallTest, WritableAndDownloadFoldersAndTheirRemoval)
+{
+    const std::string product = Narrow(AppData()) + "\\OrvantelMeetings";
+    const char* const names[] = {"bin", "bin_00"};
+    std::string out;
+    ASSERT_TRUE(FindWritableProductFolder(names, 2, out));
+    EXPECT_EQ(product + "\\bin", out);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(out.c_str())); // tried, then removed again
+    ASSERT_TRUE(FindWritableFolder(out, nullptr, 0));
+    EXPECT_EQ(product + "\\", out);
+    EXPECT_FALSE(FindWritableProductFolder(nullptr, 0, out));
+
+    ASSERT_TRUE(GetDownloadFolder(out));
+    EXPECT_EQ(product + "\\KivoDownload", out);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(out.c_str()));
+
+    std::wstring wideProduct = AppData() + L"\\OrvantelMeetings";
+    EXPECT_TRUE(CKivoProductPathHelper::RecursiveRemoveDirA(wideProduct.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(product.c_str()));
+    EXPECT_TRUE(ProductPathHelper::RecursiveRemoveDirA(product.c_str())); // already gone counts as removed
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 // here looks at the installation or the client's window.
 #include "support/MeetingClient.h"
 
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -182,6 +184,18 @@ TEST(MeetingClientTextTest, VersionTests)
     EXPECT_FALSE(IsClientVersionAbove(nullptr));
     EXPECT_TRUE(HasCapability(PluginCapabilityInstallFolder, "1.0.0"));
     EXPECT_FALSE(HasCapability(0x01, "9.9.9"));
+}
+
+TEST(MeetingClientTextTest, ProgramFilesX86Prefix)
+{
+    char folder[MAX_PATH + 1] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILESX86, nullptr, SHGFP_TYPE_CURRENT, folder)));
+    std::string lower(folder);
+    for (char& c : lower)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(IsUnderProgramFilesX86((lower + "\\Orvantel\\x.exe").c_str()));
+    EXPECT_FALSE(IsUnderProgramFilesX86("C:\\Users\\x.exe"));
+    EXPECT_FALSE(IsUnderProgramFilesX86(nullptr));
 }
 
 TEST(MeetingClientTextTest, Conversions)

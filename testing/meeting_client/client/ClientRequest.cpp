@@ -1,6 +1,7 @@
 #include "testing/meeting_client/client/ClientRequest.h"
 
 #include "support/MeetingClient.h"
+#include "testing/meeting_client/client/ClientScript.h"
 #include "testing/meeting_client/common/ClientText.h"
 
 #include <sstream>
@@ -35,17 +36,6 @@ void ParseCommandLine(const std::string& line, ClientRequest& request)
     }
 }
 
-Json::Value ParseJson(const std::string& text)
-{
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::istringstream stream(text);
-    std::string error;
-    if (!Json::parseFromStream(builder, stream, &value, &error))
-        return Json::Value();
-    return value;
-}
-
 void FindOperation(ClientRequest& request)
 {
     if (request.kind == PluginIPCJoin)
@@ -62,7 +52,7 @@ void FindOperation(ClientRequest& request)
         request.key = fields[1];
     if (request.op == "2")
     {
-        Json::Value commit = ParseJson(TextAfterFields(request.payload, ';', 14));
+        Json::Value commit = ParseJsonText(TextAfterFields(request.payload, ';', 14));
         if (commit.isObject())
             request.key = commit.get("meetingKey", "").asString();
     }

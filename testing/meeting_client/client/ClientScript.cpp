@@ -1,5 +1,6 @@
 #include "testing/meeting_client/client/ClientScript.h"
 
+#include "support/Log.h"
 #include "support/MeetingClient.h"
 
 #include <cstdio>
@@ -34,6 +35,17 @@ std::string JsonText(const Json::Value& value)
     return std::string();
 }
 
+Json::Value ParseJsonText(const std::string& text)
+{
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::istringstream stream(text);
+    std::string error;
+    if (!Json::parseFromStream(builder, stream, &value, &error))
+        return Json::Value();
+    return value;
+}
+
 std::wstring WidenUtf8(const std::string& text)
 {
     std::wstring wide;
@@ -50,6 +62,7 @@ std::string NarrowToUtf8(const std::wstring& text)
 
 bool CClientScript::Load(const std::wstring& path, std::string& error)
 {
+    CAutoFunTrace trace("CClientScript::Load");
     if (path.empty())
         return true;
     std::string text;
@@ -116,6 +129,7 @@ bool CClientScript::Matches(const ClientRule& rule, int kind, const std::string&
 
 ClientRule CClientScript::Match(int kind, const std::string& op, const std::string& key)
 {
+    CAutoFunTrace trace("CClientScript::Match");
     for (ClientRule& rule : m_rules)
     {
         if (!Matches(rule, kind, op, key))

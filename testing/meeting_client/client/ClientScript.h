@@ -56,5 +56,7 @@ private:
 
 // A member that may be written as a string or a number, as text; empty when absent.
 std::string JsonText(const Json::Value& value);
+// The JSON value of a text; null when it does not parse.
+Json::Value ParseJsonText(const std::string& text);
 std::wstring WidenUtf8(const std::string& text);
 std::string NarrowToUtf8(const std::wstring& text);

@@ -1,5 +1,7 @@
 #include "testing/meeting_client/client/HostWindow.h"
 
+#include "support/Log.h"
+
 #include <exception>
 
 namespace
@@ -17,6 +19,7 @@ CHostWindow::CHostWindow(CClientScript& script, const CClientLog& log, CMeetingS
 
 bool CHostWindow::CreateHidden()
 {
+    CAutoFunTrace trace("CHostWindow::CreateHidden");
     RECT empty = {};
     if (!Create(nullptr, empty, L"", WS_POPUP, WS_EX_TOOLWINDOW))
         return false;
@@ -30,6 +33,7 @@ bool CHostWindow::CreateHidden()
 
 void CHostWindow::QueueStartRequest(const ClientRequest& request)
 {
+    CAutoFunTrace trace("CHostWindow::QueueStartRequest");
     m_startRequest = request;
     PostMessage(kStartRequestMessage);
 }

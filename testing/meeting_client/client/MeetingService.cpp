@@ -1,6 +1,7 @@
 #include "testing/meeting_client/client/MeetingService.h"
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
+#include "support/Log.h"
 #include "support/MeetingClient.h"
 #include "testing/meeting_client/client/ClientScript.h"
 #include "testing/meeting_client/common/ClientText.h"
@@ -17,17 +18,6 @@ constexpr char kUserName[] = "Olive Vance";
 constexpr char kNotFound[] = "0;Error 3001";
 constexpr long long kFirstMeetingNumber = 81000000001LL;
 constexpr long long kPersonalMeetingId = 4155550100LL;
-
-Json::Value ParseJson(const std::string& text)
-{
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::istringstream stream(text);
-    std::string error;
-    if (!Json::parseFromStream(builder, stream, &value, &error))
-        return Json::Value();
-    return value;
-}
 
 std::string CompactJson(const Json::Value& value)
 {
@@ -202,6 +192,7 @@ CMeetingService::CMeetingService(const Json::Value& script)
 
 bool CMeetingService::Handle(const ClientRequest& request, ClientReply& reply)
 {
+    CAutoFunTrace trace("CMeetingService::Handle");
     switch (request.kind)
     {
     case PluginIPCSchedule:
@@ -237,7 +228,7 @@ bool CMeetingService::HandleSchedule(const ClientRequest& request, ClientReply& 
 
 ClientReply CMeetingService::Create(const std::string& payload)
 {
-    Json::Value commit = ParseJson(TextAfterFields(payload, ';', 14));
+    Json::Value commit = ParseJsonText(TextAfterFields(payload, ';', 14));
     if (!commit.isObject())
         return ClientReply{1, "0;Error 2"};
     std::string key = std::to_string(m_nextNumber++);
@@ -248,7 +239,7 @@ ClientReply CMeetingService::Create(const std::string& payload)
 
 ClientReply CMeetingService::Update(const std::string& payload)
 {
-    Json::Value commit = ParseJson(TextAfterFields(payload, ';', 14));
+    Json::Value commit = ParseJsonText(TextAfterFields(payload, ';', 14));
     std::string key = commit.isObject() ? JsonText(commit["meetingKey"]) : std::string();
     auto found = m_meetings.find(key);
     if (found == m_meetings.end())

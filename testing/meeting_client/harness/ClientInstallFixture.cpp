@@ -1,5 +1,6 @@
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 
+#include "support/Log.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
 
 #include <windows.h>
@@ -113,6 +114,7 @@ std::wstring CClientInstallFixture::TempFolder()
 std::wstring CClientInstallFixture::AddClientFolder(const std::wstring& base,
                                                     const ClientFolderOptions& options)
 {
+    CAutoFunTrace trace("CClientInstallFixture::AddClientFolder");
     if (base.empty())
         return std::wstring();
     fs::path product = fs::path(base) / L"OrvantelMeetings";
@@ -147,6 +149,7 @@ std::wstring CClientInstallFixture::AddClientFolder(const std::wstring& base,
 
 std::wstring CClientInstallFixture::InstallDefault(const std::wstring& pastrelVersion)
 {
+    CAutoFunTrace trace("CClientInstallFixture::InstallDefault");
     ClientFolderOptions options;
     options.pastrelVersion = pastrelVersion;
     std::wstring folder = AddClientFolder(ShellFolder(CSIDL_APPDATA), options);
@@ -157,11 +160,13 @@ std::wstring CClientInstallFixture::InstallDefault(const std::wstring& pastrelVe
 
 bool CClientInstallFixture::SetInstallLocation(const std::wstring& folder)
 {
+    CAutoFunTrace trace("CClientInstallFixture::SetInstallLocation");
     return SetUninstallValue(L"InstallLocation", folder);
 }
 
 bool CClientInstallFixture::SetDisplayVersion(const std::wstring& version)
 {
+    CAutoFunTrace trace("CClientInstallFixture::SetDisplayVersion");
     return SetUninstallValue(L"DisplayVersion", version);
 }
 
@@ -188,6 +193,7 @@ bool CClientInstallFixture::SetUninstallValue(const std::wstring& name, const st
 
 void CClientInstallFixture::Remove()
 {
+    CAutoFunTrace trace("CClientInstallFixture::Remove");
     if (m_madeUninstallKey)
     {
         RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallEntry);

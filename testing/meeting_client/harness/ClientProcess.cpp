@@ -1,5 +1,6 @@
 #include "testing/meeting_client/harness/ClientProcess.h"
 
+#include "support/Log.h"
 #include "testing/MessagePump.h"
 
 #include <filesystem>
@@ -127,6 +128,7 @@ CMeetingClientProcess::~CMeetingClientProcess()
 
 bool CMeetingClientProcess::SetScript(const std::string& scriptJson)
 {
+    CAutoFunTrace trace("CMeetingClientProcess::SetScript");
     std::error_code error;
     std::filesystem::remove(m_logPath, error);
     return WriteText(m_scriptPath, scriptJson);
@@ -134,6 +136,7 @@ bool CMeetingClientProcess::SetScript(const std::string& scriptJson)
 
 bool CMeetingClientProcess::Start(const std::string& scriptJson, const std::wstring& program)
 {
+    CAutoFunTrace trace("CMeetingClientProcess::Start");
     if (IsRunning() || !CloseAllClients() || !SetScript(scriptJson))
         return false;
     std::wstring path = program.empty() ? StandInProgram() : program;
@@ -151,6 +154,7 @@ bool CMeetingClientProcess::Start(const std::string& scriptJson, const std::wstr
 
 bool CMeetingClientProcess::AttachToStarted(DWORD limitMs)
 {
+    CAutoFunTrace trace("CMeetingClientProcess::AttachToStarted");
     return WaitForWindow(limitMs);
 }
 
@@ -181,6 +185,7 @@ bool CMeetingClientProcess::IsRunning() const
 
 bool CMeetingClientProcess::Stop(DWORD limitMs)
 {
+    CAutoFunTrace trace("CMeetingClientProcess::Stop");
     if (!m_process.IsValid())
         return true;
     if (m_window)
