@@ -174,6 +174,18 @@ int DeliverRequest(CPluginImpHelper& state)
     }
 }
 
+// A request whose whole text travels as the name ("uname").
+int SendNamedRequest(const char* action, const wchar_t* text)
+{
+    CPluginImpHelper& state = CPluginImpHelper::Instance();
+    int result = state.BeginAccess();
+    if (result != PluginResultOk)
+        return result;
+    AddParam(action, "action");
+    AddWideParam(text, "uname");
+    return DeliverRequest(state);
+}
+
 int ShellOpen(const std::string& program, const std::string& parameters)
 {
     SHELLEXECUTEINFOA info = {};
@@ -356,23 +368,11 @@ int PluginLaunchClient(const PluginParamPair* extra, int count)
 int PluginSendScheduleRequest(const wchar_t* text)
 {
     CAutoFunTrace trace("PluginSendScheduleRequest");
-    CPluginImpHelper& state = CPluginImpHelper::Instance();
-    int result = state.BeginAccess();
-    if (result != PluginResultOk)
-        return result;
-    AddParam("schedule", "action");
-    AddWideParam(text, "uname");
-    return DeliverRequest(state);
+    return SendNamedRequest("schedule", text);
 }
 
 int PluginSendProfileRequest(const wchar_t* text)
 {
     CAutoFunTrace trace("PluginSendProfileRequest");
-    CPluginImpHelper& state = CPluginImpHelper::Instance();
-    int result = state.BeginAccess();
-    if (result != PluginResultOk)
-        return result;
-    AddParam("profile", "action");
-    AddWideParam(text, "uname");
-    return DeliverRequest(state);
+    return SendNamedRequest("profile", text);
 }
