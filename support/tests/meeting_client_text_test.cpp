@@ -189,7 +189,8 @@ TEST(MeetingClientTextTest, VersionTests)
 TEST(MeetingClientTextTest, ProgramFilesX86Prefix)
 {
     char folder[MAX_PATH + 1] = {};
-    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILESX86, nullptr, SHGFP_TYPE_CURRENT, folder)));
+    ASSERT_TRUE(
+        SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILESX86, nullptr, SHGFP_TYPE_CURRENT, folder)));
     std::string lower(folder);
     for (char& c : lower)
         c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
