@@ -1,7 +1,8 @@
 # make test   install what is missing, build both processors, run the suite under Wine
 # make build  the same without running the tests
+# make demo   build, then drive the meeting-client link end to end under Wine and print it
 # make clean  remove the build tree (the dependency cache outside the tree stays)
-.PHONY: all setup build test clean
+.PHONY: all setup build test demo clean
 
 all: build
 
@@ -13,6 +14,9 @@ build: setup
 
 test: build
 	@scripts/test.sh
+
+demo: setup
+	@scripts/demo.sh
 
 clean:
 	rm -rf build

@@ -18,7 +18,7 @@ start)
     wineserver -w
     touch "$WINEPREFIX/.configured"
   fi
-  # An already running server (an earlier start) is fine.
+  # A server that already runs for this prefix (an earlier start, a test run by hand) is kept.
   wineserver -p </dev/null >/dev/null 2>&1 || true
   wineboot </dev/null >/dev/null 2>&1
   ;;

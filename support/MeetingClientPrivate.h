@@ -1,0 +1,58 @@
+#pragma once
+
+// Pieces shared by the meeting-client access files only.
+
+#include "support/MeetingClient.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace meeting_client
+{
+
+// Window classes of the link.
+constexpr wchar_t kClientWindowClass[] = L"OrvantelMeetings_HostWindow";
+constexpr wchar_t kReplyWindowClass[] = L"OrvantelOutLookPlugin_HostWindow";
+
+constexpr char kProductFolderName[] = "OrvantelMeetings";
+constexpr char kClientProgram[] = "OrvantelMeetings.exe";
+constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr char kUninstallSubKey[] = "OrvantelMeetings";
+
+// An open registry key, closed with its owner.
+class CRegKeyHandle
+{
+public:
+    CRegKeyHandle() = default;
+    CRegKeyHandle(const CRegKeyHandle&) = delete;
+    CRegKeyHandle& operator=(const CRegKeyHandle&) = delete;
+    ~CRegKeyHandle();
+
+    bool Open(HKEY root, const char* path, REGSAM access);
+    HKEY Get() const { return m_key; }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+// A REG_SZ or REG_EXPAND_SZ value (not expanded) of an open key, at most maxBytes long.
+bool ReadRegistryText(HKEY key, const char* valueName, size_t maxBytes, std::string& out);
+
+// The uninstall entry's "InstallLocation", or false.
+bool ReadInstallLocation(std::string& out);
+
+void DebugText(const char* text);
+
+// Conversions between UTF-16 and an 8-bit code page; empty for a null or empty text.
+std::string FromWide(UINT codePage, const wchar_t* text);
+std::wstring ToWide(UINT codePage, const char* text);
+
+// Sends one WM_COPYDATA to the client's window within the send time-out: PluginResultOk when its window
+// procedure answered 0, PluginResultNoClientWindow without the window, else PluginResultFailed.
+int SendToClientWindow(HWND client, DWORD kind, const char* data, DWORD size);
+
+// The parameter list as "key(length) ..." for diagnostics: values may hold passwords and tokens.
+std::string DescribeParams(const PluginParamList* list);
+
+} // namespace meeting_client
