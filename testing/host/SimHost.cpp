@@ -30,7 +30,7 @@ DATE NextHalfHour(DATE now)
 }
 } // namespace
 
-CSimHost::CSimHost(const SimHostOptions& options) : m_options(options)
+CSimHost::CSimHost(const SimHostOptions& options) : m_options(options), m_now(options.now)
 {
     CAutoFunTrace trace(L"CSimHost::CSimHost");
     m_application = Create<CSimApplication>(L"Application");

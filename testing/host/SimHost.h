@@ -42,6 +42,8 @@ struct SimHostOptions
     bool wordEditor = true;
     // An explorer on the calendar exists from the start.
     bool openExplorer = true;
+    // The host's clock (local time); 0: the system's.
+    DATE now = 0;
 };
 
 class CSimHost
@@ -81,7 +83,7 @@ public:
     CSimTimeZone* TimeZone(const std::wstring& id);
 
     // The host's clock for creation and modification times and default appointment times;
-    // the system time unless set.
+    // the system time unless set (here or in the options).
     DATE Now() const;
     void SetNow(DATE now) { m_now = now; }
 
