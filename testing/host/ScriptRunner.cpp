@@ -359,7 +359,7 @@ HRESULT CScriptRunner::ExecuteItemCommand(const std::wstring& verb, const Words&
                                 args.empty() ? nullptr : args.data(), static_cast<UINT>(args.size()), &value);
         }
         else
-            hr = DispGetProperty(object->GetDispatch(), member.c_str(), &value);
+            hr = DispGetPath(object->GetDispatch(), member.c_str(), &value);
         if (FAILED(hr))
             return hr;
         const std::wstring text = FormatValue(value);
@@ -467,12 +467,9 @@ HRESULT CScriptRunner::ExecuteExplorerCommand(const Words& words)
         CSimFolder* folder = words.size() > 2 ? FolderNamed(words[2].text) : m_host.Calendar();
         if (!folder)
             return Fail(E_INVALIDARG, L"explorer open <folder> [name]");
-        CSimExplorer* explorer = m_host.OpenExplorer(folder);
+        CSimExplorer* explorer = m_host.OpenExplorer(folder, words.size() > 3 ? words[3].text : std::wstring());
         if (words.size() > 3)
-        {
-            explorer->SetLabel(words[3].text);
             Define(words[3].text, explorer);
-        }
         return S_OK;
     }
     if (action == L"close")

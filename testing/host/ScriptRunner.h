@@ -6,7 +6,7 @@
 //   new appointment A                create an appointment named A (new mail M: a mail message)
 //   set A Subject "Weekly review"    late-bound put; values: "text", true/false, integers,
 //   set A Start 2024-03-05T10:00     dates as YYYY-MM-DD[THH:MM[:SS]], other words as text
-//   get A Location                   print a property
+//   get A Location                   print a property (or a path: get A GetInspector.Caption)
 //   expect A Location "Room 1"       compare a property's text; a difference fails
 //   call A GetRecurrencePattern      late-bound method call with optional arguments
 //   recipient A "Bob" bob@x.com [required|optional|resource] [smtp|ex]

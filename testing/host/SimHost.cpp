@@ -73,10 +73,12 @@ CSimFolder* CSimHost::FolderOf(IDispatch* object) const
     return nullptr;
 }
 
-CSimExplorer* CSimHost::OpenExplorer(CSimFolder* folder)
+CSimExplorer* CSimHost::OpenExplorer(CSimFolder* folder, const std::wstring& label)
 {
     CAutoFunTrace trace(L"CSimHost::OpenExplorer");
     CSimExplorer* explorer = Create<CSimExplorer>(L"Explorer");
+    if (!label.empty())
+        explorer->SetLabel(label);
     explorer->Open(folder ? folder : Calendar());
     m_explorers->Append(explorer);
     m_activeExplorer = explorer;

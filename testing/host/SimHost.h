@@ -68,7 +68,7 @@ public:
 
     // Windows. Opening an explorer fires NewExplorer; the last shown or activated open window
     // is the active one.
-    CSimExplorer* OpenExplorer(CSimFolder* folder);
+    CSimExplorer* OpenExplorer(CSimFolder* folder, const std::wstring& label = std::wstring());
     CSimExplorer* ActiveExplorer() const;
     CSimInspector* ActiveInspector() const;
     void Activate(CSimExplorer* explorer);
