@@ -35,14 +35,16 @@ struct _IDTExtensibility2 : public IDispatch
     virtual HRESULT STDMETHODCALLTYPE OnStartupComplete(SAFEARRAY** custom) = 0;
     virtual HRESULT STDMETHODCALLTYPE OnBeginShutdown(SAFEARRAY** custom) = 0;
 };
-__CRT_UUID_DECL(_IDTExtensibility2, 0xb65ad801, 0xabaf, 0x11d0, 0xbb, 0x8b, 0x00, 0xa0, 0xc9, 0x0f, 0x27, 0x44)
+__CRT_UUID_DECL(_IDTExtensibility2, 0xb65ad801, 0xabaf, 0x11d0, 0xbb, 0x8b, 0x00, 0xa0, 0xc9, 0x0f, 0x27,
+                0x44)
 
 // The ribbon XML of one ribbon (an identifier such as "Microsoft.Outlook.Explorer").
 struct IRibbonExtensibility : public IDispatch
 {
     virtual HRESULT STDMETHODCALLTYPE GetCustomUI(BSTR RibbonID, BSTR* RibbonXml) = 0;
 };
-__CRT_UUID_DECL(IRibbonExtensibility, 0x000c0396, 0x0000, 0x0000, 0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46)
+__CRT_UUID_DECL(IRibbonExtensibility, 0x000c0396, 0x0000, 0x0000, 0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                0x46)
 
 // The control a ribbon callback is about: its identifier, the window it sits in (an explorer
 // or an inspector) and its tag.

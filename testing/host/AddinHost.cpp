@@ -58,7 +58,8 @@ HRESULT CSimAddinHost::LoadByProgId(LPCWSTR progId)
     if (FAILED(hr))
         return hr;
     CComPtr<IUnknown> addin;
-    hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&addin));
+    hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                            reinterpret_cast<void**>(&addin));
     return FAILED(hr) ? hr : Attach(addin, progId);
 }
 
@@ -119,7 +120,8 @@ HRESULT CSimAddinHost::Connect(ext_ConnectMode mode)
         return hr;
     CCustomArray custom;
     m_host.Note(L"OnConnection");
-    hr = addin->OnConnection(m_host.Application()->GetDispatch(), mode, m_instance->GetDispatch(), custom.Address());
+    hr = addin->OnConnection(m_host.Application()->GetDispatch(), mode, m_instance->GetDispatch(),
+                             custom.Address());
     m_connected = SUCCEEDED(hr);
     return hr;
 }
@@ -316,7 +318,8 @@ HRESULT CSimAddinHost::InvokeForAnswer(LPCWSTR name, std::initializer_list<CComV
     return hr;
 }
 
-HRESULT CSimAddinHost::ControlOf(CSimObject* window, const std::wstring& controlId, const RibbonControlInfo*& info)
+HRESULT CSimAddinHost::ControlOf(CSimObject* window, const std::wstring& controlId,
+                                 const RibbonControlInfo*& info)
 {
     info = nullptr;
     if (!window)
@@ -349,7 +352,8 @@ HRESULT CSimAddinHost::GetVisible(CSimObject* window, const std::wstring& contro
     }
     CComPtr<IRibbonControl> control = CSimRibbonControl::Make(controlId, window->GetDispatch(), info->tag);
     CComVariant answer;
-    hr = InvokeForAnswer(info->getVisible.c_str(), {CComVariant(static_cast<IDispatch*>(control))}, VT_BOOL, answer);
+    hr = InvokeForAnswer(info->getVisible.c_str(), {CComVariant(static_cast<IDispatch*>(control))}, VT_BOOL,
+                         answer);
     bool flag = false;
     if (SUCCEEDED(hr) && SUCCEEDED(CDispCallArgs::ToBool(answer, flag)))
         visible = flag;

@@ -75,7 +75,8 @@ public:
     // have fails with E_INVALIDARG; a hidden button cannot be pressed (E_ACCESSDENIED).
     HRESULT GetVisible(CSimObject* window, const std::wstring& controlId, bool& visible);
     HRESULT PressButton(CSimObject* window, const std::wstring& controlId);
-    HRESULT LoadImage(const std::wstring& ribbonId, const std::wstring& imageName, CComPtr<IDispatch>& picture);
+    HRESULT LoadImage(const std::wstring& ribbonId, const std::wstring& imageName,
+                      CComPtr<IDispatch>& picture);
 
     // Whether ribbons load by themselves as windows show (default true).
     void SetAutoRibbons(bool automatic) { m_autoRibbons = automatic; }

@@ -323,7 +323,8 @@ HRESULT CDispatchMembers::Report(HRESULT hr, EXCEPINFO* exception)
     ZeroMemory(exception, sizeof(*exception));
     exception->scode = hr;
     exception->bstrSource = ::SysAllocString(L"Simulated calendar host");
-    exception->bstrDescription = ::SysAllocString(m_errorText.empty() ? L"The operation failed." : m_errorText.c_str());
+    exception->bstrDescription =
+        ::SysAllocString(m_errorText.empty() ? L"The operation failed." : m_errorText.c_str());
     return DISP_E_EXCEPTION;
 }
 

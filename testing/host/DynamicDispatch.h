@@ -12,8 +12,10 @@
 //   public:
 //       CThing()
 //       {
-//           AddProperty(L"Name", [this](CDispCallArgs&, CComVariant& out) { out = m_name.c_str(); return S_OK; },
-//                       [this](CDispCallArgs& args, const VARIANT& value) { return args.ToText(value, m_name); });
+//           AddProperty(L"Name", [this](CDispCallArgs&, CComVariant& out) { out = m_name.c_str(); return
+//           S_OK; },
+//                       [this](CDispCallArgs& args, const VARIANT& value) { return args.ToText(value,
+//                       m_name); });
 //           AddMethod(L"Ping", [](CDispCallArgs&, CComVariant& out) { out = 1; return S_OK; });
 //       }
 //   };
@@ -125,7 +127,8 @@ private:
     Member* Find(LPCWSTR name);
     const Member* Find(LPCWSTR name) const;
     DISPID Add(Member member);
-    HRESULT InvokeMember(Member& member, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argumentError);
+    HRESULT InvokeMember(Member& member, WORD flags, DISPPARAMS& params, VARIANT* result,
+                         UINT* argumentError);
     HRESULT Report(HRESULT hr, EXCEPINFO* exception);
 
     std::vector<Member> m_members;
@@ -146,12 +149,14 @@ class CDynamicDispatchT : public CComObjectRootEx<CComSingleThreadModel>,
 public:
     BEGIN_COM_MAP(CDynamicDispatchT)
     COM_INTERFACE_ENTRY2_IID(IID_IDispatch, IDispatch, TInterface)
-    COM_INTERFACE_ENTRY(IConnectionPointContainer)
-    {nullptr, nullptr, &CDynamicDispatchT::QueryAnswered},
-    END_COM_MAP()
+    COM_INTERFACE_ENTRY(IConnectionPointContainer){nullptr, nullptr, &CDynamicDispatchT::QueryAnswered},
+        END_COM_MAP()
 
-    // The object's dispatch interface, without a new reference.
-    TInterface* GetInterface() { return static_cast<TInterface*>(this); }
+        // The object's dispatch interface, without a new reference.
+        TInterface* GetInterface()
+    {
+        return static_cast<TInterface*>(this);
+    }
     IDispatch* GetDispatch() { return static_cast<IDispatch*>(static_cast<TInterface*>(this)); }
 
     void AnswerInterface(const IID& iid) { m_answered.push_back(iid); }

@@ -48,7 +48,8 @@ constexpr DISPID BeforeFolderSwitch = 0xF003; // (IDispatch* NewFolder, VARIANT_
 constexpr DISPID ViewSwitch = 0xF004;         // ()
 constexpr DISPID SelectionChange = 0xF007;    // ()
 constexpr DISPID ExplorerClose = 0xF008;      // ()
-constexpr DISPID BeforeItemPaste = 0xFA10;    // (VARIANT* ClipboardContent, IDispatch* Target, VARIANT_BOOL* Cancel)
+constexpr DISPID BeforeItemPaste =
+    0xFA10; // (VARIANT* ClipboardContent, IDispatch* Target, VARIANT_BOOL* Cancel)
 // InspectorEvents
 constexpr DISPID InspectorClose = 0xF008; // ()
 // ItemEvents_10

@@ -39,8 +39,8 @@ bool ParseDate(const std::wstring& word, DATE& date)
     SYSTEMTIME time = {};
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     wchar_t separator = 0;
-    const int read = swscanf(word.c_str(), L"%4d-%2d-%2d%lc%2d:%2d:%2d", &year, &month, &day, &separator, &hour,
-                             &minute, &second);
+    const int read = swscanf(word.c_str(), L"%4d-%2d-%2d%lc%2d:%2d:%2d", &year, &month, &day, &separator,
+                             &hour, &minute, &second);
     if (read != 3 && read != 6 && read != 7)
         return false;
     if (read > 3 && separator != L'T')
@@ -98,7 +98,8 @@ bool ReadScriptFile(const std::wstring& path, std::wstring& text)
                     length ? ::MultiByteToWideChar(CP_UTF8, 0, bytes.data() + start, length, nullptr, 0) : 0),
                 L'\0');
     if (!text.empty())
-        ::MultiByteToWideChar(CP_UTF8, 0, bytes.data() + start, length, &text[0], static_cast<int>(text.size()));
+        ::MultiByteToWideChar(CP_UTF8, 0, bytes.data() + start, length, &text[0],
+                              static_cast<int>(text.size()));
     return true;
 }
 } // namespace
@@ -225,21 +226,19 @@ std::wstring CScriptRunner::FormatValue(const VARIANT& value)
     case VT_DISPATCH:
     case VT_UNKNOWN:
         return V_UNKNOWN(&value) ? L"(object)" : L"(nothing)";
-    case VT_DATE:
-    {
+    case VT_DATE: {
         SYSTEMTIME time = {};
         ::VariantTimeToSystemTime(V_DATE(&value), &time);
         wchar_t text[32];
         if (time.wSecond)
-            swprintf(text, 32, L"%04u-%02u-%02uT%02u:%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour,
-                     time.wMinute, time.wSecond);
+            swprintf(text, 32, L"%04u-%02u-%02uT%02u:%02u:%02u", time.wYear, time.wMonth, time.wDay,
+                     time.wHour, time.wMinute, time.wSecond);
         else
             swprintf(text, 32, L"%04u-%02u-%02uT%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour,
                      time.wMinute);
         return text;
     }
-    default:
-    {
+    default: {
         std::wstring text;
         return SUCCEEDED(CDispCallArgs::ToText(value, text)) ? text : L"(?)";
     }
@@ -288,7 +287,8 @@ HRESULT CScriptRunner::Execute(const Words& words)
         if (verb == L"switch")
         {
             CSimFolder* folder = words.size() == 3 ? FolderNamed(words[2].text) : nullptr;
-            return folder ? explorer->SwitchFolder(folder) : Fail(E_INVALIDARG, L"switch <explorer> <folder>");
+            return folder ? explorer->SwitchFolder(folder)
+                          : Fail(E_INVALIDARG, L"switch <explorer> <folder>");
         }
         std::vector<CSimItem*> items;
         for (size_t i = 2; i < words.size(); ++i)
@@ -444,7 +444,10 @@ HRESULT CScriptRunner::ExecuteWindowCommand(const std::wstring& verb, const Word
                 continue;
             bool visible = false;
             const HRESULT shown = m_addin->GetVisible(window, control.id, visible);
-            Print(control.id + L": " + (FAILED(shown) ? L"failed " + Hex(shown) : visible ? L"visible" : L"hidden"));
+            Print(control.id + L": " +
+                  (FAILED(shown) ? L"failed " + Hex(shown)
+                   : visible     ? L"visible"
+                                 : L"hidden"));
         }
         return S_OK;
     }
@@ -467,7 +470,8 @@ HRESULT CScriptRunner::ExecuteExplorerCommand(const Words& words)
         CSimFolder* folder = words.size() > 2 ? FolderNamed(words[2].text) : m_host.Calendar();
         if (!folder)
             return Fail(E_INVALIDARG, L"explorer open <folder> [name]");
-        CSimExplorer* explorer = m_host.OpenExplorer(folder, words.size() > 3 ? words[3].text : std::wstring());
+        CSimExplorer* explorer =
+            m_host.OpenExplorer(folder, words.size() > 3 ? words[3].text : std::wstring());
         if (words.size() > 3)
             Define(words[3].text, explorer);
         return S_OK;
@@ -483,9 +487,9 @@ HRESULT CScriptRunner::ExecuteExplorerCommand(const Words& words)
 
 HRESULT CScriptRunner::Dump(CSimItem* item, const std::wstring& name)
 {
-    static const wchar_t* const kMembers[] = {L"Subject",  L"Location",        L"Start",        L"End",
-                                              L"Duration", L"MeetingStatus",   L"Organizer",    L"RecurrenceState",
-                                              L"EntryID",  L"Saved",           L"Sent",         L"Body"};
+    static const wchar_t* const kMembers[] = {L"Subject",  L"Location",      L"Start",     L"End",
+                                              L"Duration", L"MeetingStatus", L"Organizer", L"RecurrenceState",
+                                              L"EntryID",  L"Saved",         L"Sent",      L"Body"};
     for (const wchar_t* member : kMembers)
     {
         CComVariant value;
@@ -496,7 +500,8 @@ HRESULT CScriptRunner::Dump(CSimItem* item, const std::wstring& name)
         Print(name + L" recipient " + recipient->ReadText(L"Name") + L" <" + recipient->ReadText(L"Address") +
               L"> type " + std::to_wstring(recipient->ReadLong(L"Type")));
     for (CSimObject* property : item->UserProperties()->Elements())
-        Print(name + L" userprop " + property->ReadText(L"Name") + L" = " + FormatValue(property->Read(L"Value")));
+        Print(name + L" userprop " + property->ReadText(L"Name") + L" = " +
+              FormatValue(property->Read(L"Value")));
     for (CSimObject* attachment : item->Attachments()->Elements())
         Print(name + L" attachment " + attachment->ReadText(L"FileName") + L" at " +
               std::to_wstring(attachment->ReadLong(L"Position")));

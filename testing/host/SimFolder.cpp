@@ -34,7 +34,8 @@ void CSimItems::AddItem(CSimItem* item)
     if (!item || Contains(item))
         return;
     Append(item);
-    m_host->Note(L"ItemAdd " + (m_folder ? m_folder->ReadText(L"Name") : std::wstring()) + L" " + item->Label());
+    m_host->Note(L"ItemAdd " + (m_folder ? m_folder->ReadText(L"Name") : std::wstring()) + L" " +
+                 item->Label());
     m_events.Fire(dispid::ItemAdd, {CComVariant(item->GetDispatch())});
 }
 

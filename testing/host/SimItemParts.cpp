@@ -89,8 +89,8 @@ void CSimRecipient::Init(CSimItem* item, const std::wstring& name, const std::ws
     m_entry->SetValue(L"Name", CComVariant(name.c_str()));
     m_entry->SetValue(L"Address", CComVariant(address.c_str()));
     m_entry->SetValue(L"Type", CComVariant(IsEx(entryType) ? L"EX" : L"SMTP"));
-    m_entry->SetValue(L"AddressEntryUserType", CComVariant(IsEx(entryType) ? olExchangeUserAddressEntry
-                                                                            : olSmtpAddressEntry));
+    m_entry->SetValue(L"AddressEntryUserType",
+                      CComVariant(IsEx(entryType) ? olExchangeUserAddressEntry : olSmtpAddressEntry));
     if (IsEx(entryType))
     {
         CSimObject* user = m_host->Create<CSimObject>(L"ExchangeUser");
@@ -219,7 +219,8 @@ CSimUserProperty* CSimUserProperties::Set(const std::wstring& name, const CComVa
 CSimUserProperty* CSimUserProperties::Find(const std::wstring& name) const
 {
     for (CSimObject* element : Elements())
-        if (::CompareStringOrdinal(element->ReadText(L"Name").c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL)
+        if (::CompareStringOrdinal(element->ReadText(L"Name").c_str(), -1, name.c_str(), -1, TRUE) ==
+            CSTR_EQUAL)
             return static_cast<CSimUserProperty*>(element);
     return nullptr;
 }
@@ -288,7 +289,8 @@ void CSimAttachments::Setup()
         1, 1);
 }
 
-CSimAttachment* CSimAttachments::Add(const std::wstring& source, long position, const std::wstring& displayName)
+CSimAttachment* CSimAttachments::Add(const std::wstring& source, long position,
+                                     const std::wstring& displayName)
 {
     const size_t slash = source.find_last_of(L"\\/");
     const std::wstring file = slash == std::wstring::npos ? source : source.substr(slash + 1);

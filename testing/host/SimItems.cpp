@@ -535,7 +535,8 @@ void CSimRecurrencePattern::Setup()
     AddValue(L"NoEndDate", CComVariant(true));
     AddValue(L"PatternStartDate", DateValue(0));
     AddValue(L"PatternEndDate", DateValue(0));
-    AddObject(L"Parent", [this]() -> IDispatch* { return m_appointment ? m_appointment->GetDispatch() : nullptr; });
+    AddObject(L"Parent",
+              [this]() -> IDispatch* { return m_appointment ? m_appointment->GetDispatch() : nullptr; });
 }
 
 } // namespace simhost

@@ -41,7 +41,8 @@ std::wstring DecodeEntities(const std::wstring& text)
 }
 
 // The attributes of the start tag that begins at `tag` (just after '<').
-std::map<std::wstring, std::wstring> ReadAttributes(const std::wstring& xml, size_t& position, std::wstring& element)
+std::map<std::wstring, std::wstring> ReadAttributes(const std::wstring& xml, size_t& position,
+                                                    std::wstring& element)
 {
     std::map<std::wstring, std::wstring> attributes;
     size_t i = position;
@@ -94,7 +95,8 @@ CSimRibbonControl::CSimRibbonControl()
     });
 }
 
-CComPtr<IRibbonControl> CSimRibbonControl::Make(const std::wstring& id, IDispatch* context, const std::wstring& tag)
+CComPtr<IRibbonControl> CSimRibbonControl::Make(const std::wstring& id, IDispatch* context,
+                                                const std::wstring& tag)
 {
     CComObject<CSimRibbonControl>* control = nullptr;
     CComPtr<IRibbonControl> made;
@@ -160,7 +162,8 @@ HRESULT CSimRibbonUI::InvalidateControl(BSTR id)
 CRibbonXml CRibbonXml::Parse(const std::wstring& xml)
 {
     CRibbonXml parsed;
-    for (size_t position = xml.find(L'<'); position != std::wstring::npos; position = xml.find(L'<', position))
+    for (size_t position = xml.find(L'<'); position != std::wstring::npos;
+         position = xml.find(L'<', position))
     {
         ++position;
         if (position >= xml.size() || xml[position] == L'/' || xml[position] == L'?' || xml[position] == L'!')
@@ -173,8 +176,9 @@ CRibbonXml CRibbonXml::Parse(const std::wstring& xml)
             parsed.loadImage = attributes[L"loadImage"];
         }
         if (!attributes[L"id"].empty())
-            parsed.controls.push_back({element, attributes[L"id"], attributes[L"tag"], attributes[L"onAction"],
-                                       attributes[L"getVisible"], attributes[L"visible"], attributes[L"getImage"],
+            parsed.controls.push_back({element, attributes[L"id"], attributes[L"tag"],
+                                       attributes[L"onAction"], attributes[L"getVisible"],
+                                       attributes[L"visible"], attributes[L"getImage"],
                                        attributes[L"image"]});
     }
     return parsed;

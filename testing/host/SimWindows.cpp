@@ -56,7 +56,8 @@ void CSimExplorer::Setup()
             return S_OK;
         },
         switchFolder);
-    AddObject(L"CurrentView", [this]() -> IDispatch* { return m_folder ? m_folder->View()->GetDispatch() : nullptr; });
+    AddObject(L"CurrentView",
+              [this]() -> IDispatch* { return m_folder ? m_folder->View()->GetDispatch() : nullptr; });
     AddProperty(L"Selection", [this, host](CDispCallArgs&, CComVariant& out) {
         // Every read gives a new snapshot, as a real selection object is.
         CSimCollection* selection = host->Create<CSimCollection>(L"Selection");

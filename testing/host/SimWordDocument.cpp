@@ -88,7 +88,9 @@ void CSimRange::Setup()
         L"Text",
         [this](CDispCallArgs&, CComVariant& out) {
             Clamp();
-            out = m_document->Text().substr(static_cast<size_t>(m_start), static_cast<size_t>(m_end - m_start)).c_str();
+            out = m_document->Text()
+                      .substr(static_cast<size_t>(m_start), static_cast<size_t>(m_end - m_start))
+                      .c_str();
             return S_OK;
         },
         [this](CDispCallArgs&, const VARIANT& value) {

@@ -109,7 +109,8 @@ public:
     }
 
     // _IDTExtensibility2
-    STDMETHOD(OnConnection)(IDispatch* application, ext_ConnectMode mode, IDispatch* instance, SAFEARRAY** custom) override
+    STDMETHOD(OnConnection)
+    (IDispatch* application, ext_ConnectMode mode, IDispatch* instance, SAFEARRAY** custom) override
     {
         calls.push_back(L"OnConnection " + std::to_wstring(mode));
         m_application = application;
@@ -167,8 +168,8 @@ public:
         return Base::GetIDsOfNames(iid, names, count, locale, ids);
     }
     STDMETHOD(Invoke)
-    (DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
-     UINT* argumentError) override
+    (DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
+     EXCEPINFO* exception, UINT* argumentError) override
     {
         return Base::Invoke(id, iid, locale, flags, params, result, exception, argumentError);
     }

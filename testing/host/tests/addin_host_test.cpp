@@ -58,7 +58,8 @@ TEST_F(AddinHostTest, StartAndStopDriveTheAddinInterfaceInTheHostsOrder)
     ASSERT_EQ(S_OK, DispGetProperty(m_addin->addInInstance, L"ProgId", &progId));
     EXPECT_TRUE(progId == CComVariant(L"Fake.Addin"));
     ASSERT_EQ(1u, m_addin->ribbons.size());
-    EXPECT_TRUE(CComPtr<IRibbonUI>(m_addin->ribbons[0]).IsEqualObject(m_host.Ribbon(kExplorerRibbon)->GetDispatch()));
+    EXPECT_TRUE(
+        CComPtr<IRibbonUI>(m_addin->ribbons[0]).IsEqualObject(m_host.Ribbon(kExplorerRibbon)->GetDispatch()));
     EXPECT_EQ(S_OK, m_host.AddInsUpdate());
 
     m_addin->calls.clear();
@@ -94,7 +95,8 @@ TEST_F(AddinHostTest, AppointmentRibbonLoadsWithItsFirstWindow)
     ASSERT_NE(nullptr, ribbon);
     EXPECT_EQ(S_OK, m_addin->ribbons[1]->Invalidate());
     EXPECT_EQ(S_OK, m_addin->ribbons[1]->InvalidateControl(CComBSTR(L"ovPrefx_Add")));
-    EXPECT_EQ(S_OK, DispCallMethod(ribbon->GetDispatch(), L"InvalidateControl", {CComVariant(L"ovPrefx_Add")}));
+    EXPECT_EQ(S_OK,
+              DispCallMethod(ribbon->GetDispatch(), L"InvalidateControl", {CComVariant(L"ovPrefx_Add")}));
     EXPECT_EQ(1, ribbon->InvalidateCount());
     EXPECT_EQ(2, ribbon->ControlInvalidateCount(L"ovPrefx_Add"));
     EXPECT_EQ(0, m_host.Ribbon(kExplorerRibbon)->InvalidateCount());
@@ -131,7 +133,11 @@ TEST_F(AddinHostTest, CallbacksCarryTheControlAndItsWindow)
     };
     m_addin->hidden[L"ovPrefx_Cancel"] = true;
     const Case cases[] = {
-        {L"hidden by the add-in", inspector, L"ovPrefx_Cancel", E_ACCESSDENIED, {L"OnGetVisible ovPrefx_Cancel "}},
+        {L"hidden by the add-in",
+         inspector,
+         L"ovPrefx_Cancel",
+         E_ACCESSDENIED,
+         {L"OnGetVisible ovPrefx_Cancel "}},
         {L"hidden in the XML", inspector, L"ovPrefx_Never", E_ACCESSDENIED, {}},
         {L"not on this ribbon", explorer, L"ovPrefx_Add", E_INVALIDARG, {}},
         {L"on no ribbon", inspector, L"Unknown", E_INVALIDARG, {}},
@@ -201,14 +207,15 @@ TEST_F(AddinHostTest, RibbonXmlIsReadForItsCallbacks)
     EXPECT_EQ(L"201", button->image);
     EXPECT_EQ(nullptr, xml.Find(L"ovprefx_schedulemeeting")) << "identifiers are case-sensitive";
 
-    const CRibbonXml entities = CRibbonXml::Parse(
-        L"<x:customUI xmlns:x='urn:a' onLoad=\"Load\"><x:button id='a&amp;b' tag='&lt;&quot;&gt;'/></x:customUI>");
+    const CRibbonXml entities = CRibbonXml::Parse(L"<x:customUI xmlns:x='urn:a' onLoad=\"Load\"><x:button "
+                                                  L"id='a&amp;b' tag='&lt;&quot;&gt;'/></x:customUI>");
     EXPECT_EQ(L"Load", entities.onLoad);
     ASSERT_EQ(1u, entities.controls.size());
     EXPECT_EQ(L"a&b", entities.controls[0].id);
     EXPECT_EQ(L"<\">", entities.controls[0].tag);
     EXPECT_TRUE(CRibbonXml::Parse(L"").controls.empty());
-    EXPECT_TRUE(CRibbonXml::Parse(L"<customUI onLoad='x").onLoad.empty()) << "an unfinished attribute is dropped";
+    EXPECT_TRUE(CRibbonXml::Parse(L"<customUI onLoad='x").onLoad.empty())
+        << "an unfinished attribute is dropped";
 }
 
 TEST_F(AddinHostTest, LoadingFailures)
@@ -217,7 +224,8 @@ TEST_F(AddinHostTest, LoadingFailures)
     CSimAddinHost host(sim);
     EXPECT_EQ(E_UNEXPECTED, host.Start()) << "nothing loaded";
     EXPECT_TRUE(FAILED(host.LoadByProgId(L"No.Such.AddIn")));
-    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), host.LoadFromDll(L"no_such_addin.dll", CLSID_TestCalc));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
+              host.LoadFromDll(L"no_such_addin.dll", CLSID_TestCalc));
     EXPECT_EQ(E_POINTER, host.Attach(nullptr));
 
     // A COM object that is no add-in loads, but cannot be connected.

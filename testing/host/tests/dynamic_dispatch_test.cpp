@@ -66,7 +66,8 @@ public:
                 return hr;
             },
             1, 2);
-        AddMethod(L"Fail", [this](CDispCallArgs&, CComVariant&) { return Raise(E_ACCESSDENIED, L"No way."); });
+        AddMethod(L"Fail",
+                  [this](CDispCallArgs&, CComVariant&) { return Raise(E_ACCESSDENIED, L"No way."); });
         AddMethod(L"Throw", [](CDispCallArgs&, CComVariant&) -> HRESULT { throw 1; });
         // Writes its by-reference argument.
         AddMethod(
@@ -96,7 +97,8 @@ protected:
         m_thing = m_object->GetDispatch();
     }
 
-    HRESULT Invoke(LPCWSTR name, WORD flags, std::initializer_list<CComVariant> args, VARIANT* result = nullptr)
+    HRESULT Invoke(LPCWSTR name, WORD flags, std::initializer_list<CComVariant> args,
+                   VARIANT* result = nullptr)
     {
         return DispInvokeName(m_thing, name, flags, args.size() ? args.begin() : nullptr,
                               static_cast<UINT>(args.size()), result);
@@ -170,7 +172,12 @@ TEST_F(DynamicDispatchTest, CallKindsAndArgumentCounts)
         {L"get of a method", L"Add", get, {CComVariant(1)}, DISP_E_MEMBERNOTFOUND, 0},
         {L"required missing", L"Add", call, {}, DISP_E_BADPARAMCOUNT, 0},
         {L"required passed as missing", L"Add", call, {missing, CComVariant(1)}, DISP_E_PARAMNOTOPTIONAL, 0},
-        {L"too many", L"Add", call, {CComVariant(1), CComVariant(2), CComVariant(3)}, DISP_E_BADPARAMCOUNT, 0},
+        {L"too many",
+         L"Add",
+         call,
+         {CComVariant(1), CComVariant(2), CComVariant(3)},
+         DISP_E_BADPARAMCOUNT,
+         0},
         {L"converted argument", L"Add", call, {CComVariant(L"40"), CComVariant(2)}, S_OK, 42},
         {L"wrong type", L"Add", call, {CComVariant(L"forty")}, DISP_E_TYPEMISMATCH, 0},
         {L"indexed get", L"Cell", get, {CComVariant(1)}, S_OK, 0},
@@ -207,16 +214,16 @@ TEST_F(DynamicDispatchTest, PutsNeedTheNamedValueAndAWritableMember)
     V_I4(&args[1]) = 2;
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params = {args, &named, 2, 1};
-    EXPECT_EQ(S_OK, m_thing->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr));
+    EXPECT_EQ(S_OK,
+              m_thing->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr));
     EXPECT_EQ(9, m_object->cells[2]);
 
     DISPPARAMS unnamed = {args, nullptr, 1, 0};
     EXPECT_EQ(DISP_E_PARAMNOTFOUND,
               m_thing->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &unnamed, nullptr, nullptr, nullptr));
     DISPPARAMS namedCall = {args, &named, 2, 1};
-    EXPECT_EQ(DISP_E_NONAMEDARGS,
-              m_thing->Invoke(m_object->FindMember(L"Add"), IID_NULL, 0, DISPATCH_METHOD, &namedCall, nullptr,
-                              nullptr, nullptr));
+    EXPECT_EQ(DISP_E_NONAMEDARGS, m_thing->Invoke(m_object->FindMember(L"Add"), IID_NULL, 0, DISPATCH_METHOD,
+                                                  &namedCall, nullptr, nullptr, nullptr));
 }
 
 TEST_F(DynamicDispatchTest, FailuresComeBackAsTheyWouldFromAutomation)
@@ -225,7 +232,8 @@ TEST_F(DynamicDispatchTest, FailuresComeBackAsTheyWouldFromAutomation)
     DISPID id = m_object->FindMember(L"Fail");
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
     EXCEPINFO exception = {};
-    ASSERT_EQ(DISP_E_EXCEPTION, m_thing->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, &exception, nullptr));
+    ASSERT_EQ(DISP_E_EXCEPTION,
+              m_thing->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, &exception, nullptr));
     EXPECT_EQ(E_ACCESSDENIED, exception.scode);
     EXPECT_STREQ(L"No way.", exception.bstrDescription);
     SysFreeString(exception.bstrSource);

@@ -213,8 +213,9 @@ TEST_F(HostEventsTest, DeleteAsksFirstAndMovesTheItemToDeletedItems)
     m_log.clear();
     m_itemEvents.cancel.clear();
     ASSERT_EQ(S_OK, DispCallMethod(m_item->GetDispatch(), L"Delete"));
-    EXPECT_EQ((Log{L"item BeforeDelete object cancel", L"inspector InspectorClose", L"deleted ItemAdd object"}),
-              m_log);
+    EXPECT_EQ(
+        (Log{L"item BeforeDelete object cancel", L"inspector InspectorClose", L"deleted ItemAdd object"}),
+        m_log);
     EXPECT_TRUE(m_deletedItems.lastObject.IsEqualObject(m_item->GetDispatch()));
     EXPECT_EQ(m_host.DeletedItems(), m_item->Folder());
     EXPECT_EQ(0u, m_host.Calendar()->Items()->Size());
@@ -233,8 +234,8 @@ TEST_F(HostEventsTest, DeleteAsksFirstAndMovesTheItemToDeletedItems)
     CSimAppointment* moved = m_host.CreateAppointment();
     m_log.clear();
     CComVariant result;
-    ASSERT_EQ(S_OK, DispCallMethod(moved->GetDispatch(), L"Move", {CComVariant(m_host.DeletedItems()->GetDispatch())},
-                                   &result));
+    ASSERT_EQ(S_OK, DispCallMethod(moved->GetDispatch(), L"Move",
+                                   {CComVariant(m_host.DeletedItems()->GetDispatch())}, &result));
     EXPECT_EQ((Log{L"deleted ItemAdd object"}), m_log);
 }
 
@@ -272,8 +273,9 @@ TEST_F(HostEventsTest, ExplorerWindowsAndFolderSwitches)
     events.cancel.clear();
     ASSERT_EQ(S_OK, DispPutPropertyRef(explorer->GetDispatch(), L"CurrentFolder",
                                        CComVariant(m_host.Calendar()->GetDispatch())));
-    EXPECT_EQ((Log{L"explorer BeforeFolderSwitch object cancel", L"explorer FolderSwitch", L"explorer ViewSwitch"}),
-              log);
+    EXPECT_EQ(
+        (Log{L"explorer BeforeFolderSwitch object cancel", L"explorer FolderSwitch", L"explorer ViewSwitch"}),
+        log);
     EXPECT_TRUE(events.lastObject == nullptr);
 
     log.clear();
@@ -315,8 +317,9 @@ TEST_F(HostEventsTest, ReminderAndTheJournal)
 
     ASSERT_EQ(S_OK, m_item->Display());
     ASSERT_EQ(S_OK, m_item->Save());
-    const Log expected = {L"Reminder A", L"NewInspector Inspector 1 (A)", L"Open A", L"Write A", L"Saved A",
-                          L"ItemAdd Calendar A"};
+    const Log expected = {L"Reminder A", L"NewInspector Inspector 1 (A)",
+                          L"Open A",     L"Write A",
+                          L"Saved A",    L"ItemAdd Calendar A"};
     EXPECT_EQ(expected, m_host.TakeJournal());
 }
 } // namespace

@@ -206,7 +206,8 @@ TEST_F(ObjectModelTest, ObjectsAnswerTheInterfacesTheAddinTestsFor)
         {L"inbox view", m_host.Folder(olFolderInbox)->View()->GetDispatch(), IID_CalendarView, false},
         {L"document", inspector->Document()->GetDispatch(), IID_WordDocument, true},
         {L"range", inspector->Document()->NewRange(0, 0)->GetDispatch(), IID_WordRange, true},
-        {L"appointment as connection points", appointment->GetDispatch(), IID_IConnectionPointContainer, true},
+        {L"appointment as connection points", appointment->GetDispatch(), IID_IConnectionPointContainer,
+         true},
         {L"appointment as dispatch", appointment->GetDispatch(), IID_IDispatch, true},
     };
     for (const Case& c : cases)
@@ -216,7 +217,8 @@ TEST_F(ObjectModelTest, ObjectsAnswerTheInterfacesTheAddinTestsFor)
         EXPECT_EQ(c.answers ? S_OK : E_NOINTERFACE, hr) << c.what;
     }
     CComPtr<IUnknown> typed;
-    ASSERT_EQ(S_OK, appointment->GetDispatch()->QueryInterface(IID_AppointmentItem, reinterpret_cast<void**>(&typed)));
+    ASSERT_EQ(S_OK, appointment->GetDispatch()->QueryInterface(IID_AppointmentItem,
+                                                               reinterpret_cast<void**>(&typed)));
     EXPECT_TRUE(typed.IsEqualObject(appointment->GetDispatch()));
 }
 
@@ -241,8 +243,8 @@ TEST_F(ObjectModelTest, ApplicationAndSessionMethods)
                                    {CComVariant(olFolderDeletedItems)}, &folder));
     EXPECT_EQ(L"Deleted Items", Path(V_DISPATCH(&folder), L"Name"));
     EXPECT_EQ(L"0", Path(V_DISPATCH(&folder), L"Items.Count"));
-    EXPECT_EQ(E_INVALIDARG,
-              DispCallMethod(m_host.Session()->GetDispatch(), L"GetDefaultFolder", {CComVariant(99)}, &folder));
+    EXPECT_EQ(E_INVALIDARG, DispCallMethod(m_host.Session()->GetDispatch(), L"GetDefaultFolder",
+                                           {CComVariant(99)}, &folder));
 
     // ActiveInspector follows the windows shown.
     CSimAppointment* first = m_host.CreateAppointment();
@@ -251,10 +253,12 @@ TEST_F(ObjectModelTest, ApplicationAndSessionMethods)
     second->Display();
     CComVariant active;
     ASSERT_EQ(S_OK, DispCallMethod(m_app, L"ActiveInspector", {}, &active));
-    EXPECT_TRUE(CComPtr<IDispatch>(V_DISPATCH(&active)).IsEqualObject(second->ShownInspector()->GetDispatch()));
+    EXPECT_TRUE(
+        CComPtr<IDispatch>(V_DISPATCH(&active)).IsEqualObject(second->ShownInspector()->GetDispatch()));
     EXPECT_EQ(S_OK, DispCallMethod(first->ShownInspector()->GetDispatch(), L"Activate"));
     ASSERT_EQ(S_OK, DispCallMethod(m_app, L"ActiveInspector", {}, &active));
-    EXPECT_TRUE(CComPtr<IDispatch>(V_DISPATCH(&active)).IsEqualObject(first->ShownInspector()->GetDispatch()));
+    EXPECT_TRUE(
+        CComPtr<IDispatch>(V_DISPATCH(&active)).IsEqualObject(first->ShownInspector()->GetDispatch()));
     EXPECT_EQ(L"2", Path(m_app, L"Inspectors.Count"));
 }
 
@@ -291,11 +295,13 @@ TEST_F(ObjectModelTest, RecipientsUserPropertiesAndAttachments)
     CComPtr<IDispatch> properties;
     ASSERT_EQ(S_OK, DispGetDispatch(appointment, L"UserProperties", &properties));
     CComVariant found;
-    ASSERT_EQ(S_OK, DispCallMethod(properties, L"Find", {CComVariant(L"ovMeetingKey"), CComVariant(-1)}, &found));
+    ASSERT_EQ(S_OK,
+              DispCallMethod(properties, L"Find", {CComVariant(L"ovMeetingKey"), CComVariant(-1)}, &found));
     EXPECT_EQ(L"(nothing)", Text(found));
     CComVariant property;
     ASSERT_EQ(S_OK, DispCallMethod(properties, L"Add",
-                                   {CComVariant(L"ovMeetingKey"), CComVariant(olText), CComVariant(false)}, &property));
+                                   {CComVariant(L"ovMeetingKey"), CComVariant(olText), CComVariant(false)},
+                                   &property));
     EXPECT_EQ(S_OK, DispPutProperty(V_DISPATCH(&property), L"Value", CComVariant(L"123")));
     ASSERT_EQ(S_OK, DispCallMethod(properties, L"Find", {CComVariant(L"OVMEETINGKEY")}, &found));
     EXPECT_EQ(L"123", Path(V_DISPATCH(&found), L"Value"));
@@ -311,8 +317,9 @@ TEST_F(ObjectModelTest, RecipientsUserPropertiesAndAttachments)
     CComVariant missing;
     V_VT(&missing) = VT_ERROR;
     V_ERROR(&missing) = DISP_E_PARAMNOTFOUND;
-    ASSERT_EQ(S_OK, DispCallMethod(attachments, L"Add", {CComVariant(L"C:\\docs\\plan.txt"), missing, CComVariant(5)},
-                                   &attachment));
+    ASSERT_EQ(S_OK,
+              DispCallMethod(attachments, L"Add",
+                             {CComVariant(L"C:\\docs\\plan.txt"), missing, CComVariant(5)}, &attachment));
     EXPECT_EQ(L"plan.txt", Path(V_DISPATCH(&attachment), L"FileName"));
     EXPECT_EQ(L"5", Path(V_DISPATCH(&attachment), L"Position"));
     EXPECT_EQ(S_OK, DispPutProperty(V_DISPATCH(&attachment), L"Position", CComVariant(2)));
@@ -352,8 +359,8 @@ TEST_F(ObjectModelTest, RecurrenceOccurrencesAndTimeZones)
     EXPECT_EQ(S_OK, DispPutPropertyRef(master->GetDispatch(), L"StartTimeZone", zone));
     EXPECT_EQ(L"W. Europe Standard Time", Path(master->GetDispatch(), L"StartTimeZone.ID"));
     EXPECT_EQ(L"UTC", Path(master->GetDispatch(), L"EndTimeZone.ID"));
-    EXPECT_EQ(E_INVALIDARG,
-              DispPutPropertyRef(master->GetDispatch(), L"StartTimeZone", CComVariant(m_host.Calendar()->GetDispatch())));
+    EXPECT_EQ(E_INVALIDARG, DispPutPropertyRef(master->GetDispatch(), L"StartTimeZone",
+                                               CComVariant(m_host.Calendar()->GetDispatch())));
 
     SimHostOptions noZone = Options();
     noZone.timeZoneId.clear();

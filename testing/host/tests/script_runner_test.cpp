@@ -29,7 +29,10 @@ protected:
         m_out.str(L"");
         return m_runner.Run(script);
     }
-    bool Printed(const std::wstring& line) const { return m_out.str().find(line + L"\n") != std::wstring::npos; }
+    bool Printed(const std::wstring& line) const
+    {
+        return m_out.str().find(line + L"\n") != std::wstring::npos;
+    }
 
     CComInitialize m_com;
     CSimHost m_sim;
