@@ -291,13 +291,13 @@ HRESULT CSimAddinHost::InvokeForAnswer(LPCWSTR name, std::initializer_list<CComV
         return hr;
     // The answer as a typed out argument after the others.
     VARIANT_BOOL flag = VARIANT_FALSE;
-    IDispatch* object = nullptr;
+    CComPtr<IDispatch> object;
     CComVariant out;
     V_VT(&out) = type | VT_BYREF;
     if (type == VT_BOOL)
         V_BOOLREF(&out) = &flag;
     else if (type == VT_DISPATCH)
-        V_DISPATCHREF(&out) = &object;
+        V_DISPATCHREF(&out) = &object.p;
     else
         return E_INVALIDARG;
     std::vector<CComVariant> all(args);
@@ -310,11 +310,7 @@ HRESULT CSimAddinHost::InvokeForAnswer(LPCWSTR name, std::initializer_list<CComV
     if (type == VT_BOOL)
         answer = flag != VARIANT_FALSE;
     else
-    {
-        answer = object;
-        if (object)
-            object->Release();
-    }
+        answer = object.p;
     return hr;
 }
 

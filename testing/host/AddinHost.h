@@ -25,6 +25,7 @@
 namespace simhost
 {
 
+// It hooks itself into the host's window events, so it must go before the host does.
 class CSimAddinHost
 {
 public:

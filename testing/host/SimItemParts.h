@@ -17,6 +17,7 @@ public:
     void Setup() override;
     // An "EX" entry's user: Name, Address, PrimarySmtpAddress; null for other entries.
     void SetExchangeUser(CSimObject* user) { m_exchangeUser = user; }
+    CSimObject* ExchangeUser() const { return m_exchangeUser; }
 
 private:
     CSimObject* m_exchangeUser = nullptr;

@@ -158,10 +158,6 @@ void CSimInspector::Setup()
     AddObject(L"Session", [host] { return host->Session()->GetDispatch(); });
     AddObject(L"CurrentItem", [this]() -> IDispatch* { return m_item ? m_item->GetDispatch() : nullptr; });
     AddValue(L"EditorType", CComVariant(static_cast<long>(word ? olEditorWord : olEditorText)), false);
-    AddMethod(L"IsWordMail", [word](CDispCallArgs&, CComVariant& out) {
-        out = word;
-        return S_OK;
-    });
     AddProperty(L"WordEditor", [this](CDispCallArgs&, CComVariant& out) {
         SetResult(out, Document());
         return S_OK;

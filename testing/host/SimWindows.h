@@ -57,7 +57,7 @@ private:
     CConnectionPoint m_events{this, DIID_InspectorsEvents};
 };
 
-// _Inspector: Application, Session, CurrentItem, EditorType, IsWordMail(), WordEditor (the
+// _Inspector: Application, Session, CurrentItem, EditorType, WordEditor (the
 // document, Nothing for a plain-text editor), Caption, Width, Height, Close(SaveMode),
 // Activate(), Display(); events InspectorEvents (Close).
 class CSimInspector : public CSimObject
