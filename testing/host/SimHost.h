@@ -1,0 +1,133 @@
+// The simulated calendar host: the object model's root and its plain C++ state, which a test
+// or a script builds, drives and inspects. It owns every object it makes, keeps a journal of
+// what it did and fired, and offers the user's actions (open a window, show an item) that the
+// object model alone does not.
+//
+//   CSimHost host;                                   // application, folders, one calendar explorer
+//   CSimAppointment* item = host.CreateAppointment();
+//   item->Write(L"Subject", CComVariant(L"Review"));
+//   CSimInspector* window = item->Display();         // NewInspector, then the item's Open
+//   item->Save();                                    // Write (a sink may cancel it), ItemAdd
+//   host.Journal();                                  // {"NewInspector Inspector 1 (Appointment 1)", ...}
+#pragma once
+
+#include <functional>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "testing/host/HostIds.h"
+#include "testing/host/SimApplication.h"
+#include "testing/host/SimFolder.h"
+#include "testing/host/SimItems.h"
+#include "testing/host/SimItemParts.h"
+#include "testing/host/SimWindows.h"
+#include "testing/host/SimWordDocument.h"
+
+namespace simhost
+{
+
+struct SimHostOptions
+{
+    std::wstring version = L"16.0.0.0";
+    std::wstring name = L"Calendar Host";
+    std::wstring userName = L"Sim User";
+    std::wstring userAddress = L"sim.user@example.com";
+    // Time zone of new appointments; empty: they have none.
+    std::wstring timeZoneId = L"UTC";
+    // LanguageSettings.LanguageID of the user interface.
+    long uiLanguage = 0x0409;
+    // Inspectors edit with a word-processor document (EditorType 4); otherwise plain text.
+    bool wordEditor = true;
+    // An explorer on the calendar exists from the start.
+    bool openExplorer = true;
+    // The host's clock (local time); 0: the system's.
+    DATE now = 0;
+};
+
+class CSimHost
+{
+public:
+    explicit CSimHost(const SimHostOptions& options = SimHostOptions());
+    ~CSimHost();
+    CSimHost(const CSimHost&) = delete;
+    CSimHost& operator=(const CSimHost&) = delete;
+
+    const SimHostOptions& Options() const { return m_options; }
+    CSimApplication* Application() const { return m_application; }
+    CSimNamespace* Session() const { return m_session; }
+    CSimExplorers* Explorers() const { return m_explorers; }
+    CSimInspectors* Inspectors() const { return m_inspectors; }
+    // A default folder (olFolderCalendar, olFolderDeletedItems, ...); null for others.
+    CSimFolder* Folder(long defaultFolder) const;
+    CSimFolder* Calendar() const { return Folder(olFolderCalendar); }
+    CSimFolder* DeletedItems() const { return Folder(olFolderDeletedItems); }
+    // The folder that is this object; null for anything else.
+    CSimFolder* FolderOf(IDispatch* object) const;
+
+    // Windows. Opening an explorer fires NewExplorer; the last shown or activated open window
+    // is the active one.
+    CSimExplorer* OpenExplorer(CSimFolder* folder, const std::wstring& label = std::wstring());
+    CSimExplorer* ActiveExplorer() const;
+    CSimInspector* ActiveInspector() const;
+    void Activate(CSimExplorer* explorer);
+    void Activate(CSimInspector* inspector);
+
+    // Items, new and unsaved (as CreateItem makes them); shown with their Display.
+    CSimAppointment* CreateAppointment(CSimFolder* folder = nullptr);
+    CSimMailItem* CreateMail();
+    // An occurrence of a recurring series: its Parent is the master, it shares the master's
+    // EntryID and CreationTime; the master becomes recurring.
+    CSimAppointment* AddOccurrence(CSimAppointment* master, DATE start);
+    CSimTimeZone* TimeZone(const std::wstring& id);
+
+    // The host's clock for creation and modification times and default appointment times;
+    // the system time unless set (here or in the options).
+    DATE Now() const;
+    void SetNow(DATE now) { m_now = now; }
+
+    // One line per thing the host did or fired, in order.
+    void Note(const std::wstring& line) { m_journal.push_back(line); }
+    const std::vector<std::wstring>& Journal() const { return m_journal; }
+    std::vector<std::wstring> TakeJournal();
+
+    // Called after an explorer or inspector was shown (the add-in host loads ribbons there).
+    using WindowHook = std::function<void(CSimObject* window)>;
+    void SetWindowShownHook(WindowHook hook) { m_windowShown = std::move(hook); }
+    void WindowShown(CSimObject* window);
+
+    // For the objects: a new object of this host with a journal label "<kind> <n>".
+    template <class T> T* Create(const wchar_t* kind);
+    std::wstring NewEntryId();
+
+private:
+    SimHostOptions m_options;
+    std::vector<CComPtr<IDispatch>> m_objects;
+    std::map<std::wstring, int> m_labelCounts;
+    std::vector<std::wstring> m_journal;
+    std::map<long, CSimFolder*> m_folders;
+    std::map<std::wstring, CSimTimeZone*> m_zones;
+    CSimApplication* m_application = nullptr;
+    CSimNamespace* m_session = nullptr;
+    CSimExplorers* m_explorers = nullptr;
+    CSimInspectors* m_inspectors = nullptr;
+    CSimExplorer* m_activeExplorer = nullptr;
+    CSimInspector* m_activeInspector = nullptr;
+    WindowHook m_windowShown;
+    DATE m_now = 0;
+    unsigned m_nextEntry = 1;
+};
+
+template <class T> T* CSimHost::Create(const wchar_t* kind)
+{
+    CComObject<T>* object = nullptr;
+    if (FAILED(CComObject<T>::CreateInstance(&object)))
+        throw std::bad_alloc();
+    m_objects.push_back(CComPtr<IDispatch>(object->GetDispatch()));
+    object->Bind(this, std::wstring(kind) + L" " + std::to_wstring(++m_labelCounts[kind]));
+    object->Setup();
+    return object;
+}
+
+} // namespace simhost
