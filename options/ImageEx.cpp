@@ -70,7 +70,7 @@ bool ImageEx::StartAnimation(HWND window, POINT position)
     if (!m_pauseEvent.IsValid() || !m_exitEvent.IsValid())
         return true;
 
-    ResetEvent(m_exitEvent);
+    ResetEvent(m_exitEvent.Get());
     unsigned threadId = 0;
     const uintptr_t thread =
         _beginthreadex(nullptr, 0, &ImageEx::FrameThread, this, CREATE_SUSPENDED, &threadId);
@@ -79,9 +79,9 @@ bool ImageEx::StartAnimation(HWND window, POINT position)
         LOG_ERROR << L"ImageEx: no frame thread, error " << GetLastError();
         return true;
     }
-    m_thread.Attach(reinterpret_cast<HANDLE>(thread));
+    m_thread.Reset(reinterpret_cast<HANDLE>(thread));
     m_threadId = threadId;
-    ResumeThread(m_thread);
+    ResumeThread(m_thread.Get());
     return false;
 }
 
@@ -90,9 +90,9 @@ void ImageEx::StopAnimation()
     CAutoFunTrace trace(L"ImageEx::StopAnimation");
     if (!m_thread.IsValid())
         return;
-    SetEvent(m_exitEvent);
-    WaitForSingleObject(m_thread, INFINITE);
-    m_thread.Close();
+    SetEvent(m_exitEvent.Get());
+    WaitForSingleObject(m_thread.Get(), INFINITE);
+    m_thread.Reset();
 }
 
 bool ImageEx::SetPaused(bool pause)
@@ -101,9 +101,9 @@ bool ImageEx::SetPaused(bool pause)
     if (!IsAnimated())
         return false;
     if (pause && !m_paused)
-        ResetEvent(m_pauseEvent);
+        ResetEvent(m_pauseEvent.Get());
     else if (!pause && m_paused)
-        SetEvent(m_pauseEvent);
+        SetEvent(m_pauseEvent.Get());
     m_paused = pause;
     return pause;
 }
@@ -122,7 +122,7 @@ void ImageEx::Animate()
     SelectActiveFrame(&Gdiplus::FrameDimensionTime, m_framePosition);
     for (;;)
     {
-        const HANDLE waits[] = {m_exitEvent, m_pauseEvent};
+        const HANDLE waits[] = {m_exitEvent.Get(), m_pauseEvent.Get()};
         if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
             return;
         DrawActiveFrame();
@@ -149,5 +149,5 @@ void ImageEx::DrawActiveFrame()
 
 bool ImageEx::WaitForExit(DWORD ms) const
 {
-    return WaitForSingleObject(m_exitEvent, ms) != WAIT_TIMEOUT;
+    return WaitForSingleObject(m_exitEvent.Get(), ms) != WAIT_TIMEOUT;
 }

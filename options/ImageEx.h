@@ -23,7 +23,7 @@
 
 #include "options/FrameDelays.h"
 #include "platform/atl/ComPtr.h"
-#include "platform/atl/Handles.h"
+#include "platform/Handles.h"
 
 // The picture's bytes, read before the image base decodes them; they stay for the image's life,
 // because the image reads its frames from them.
@@ -74,10 +74,10 @@ private:
     // Waits `ms` or until the exit event; true when it was the exit event.
     bool WaitForExit(DWORD ms) const;
 
-    CHandle m_thread;
+    CKernelHandle m_thread;
     DWORD m_threadId = 0;
-    CHandle m_pauseEvent; // signalled while running
-    CHandle m_exitEvent;
+    CKernelHandle m_pauseEvent; // signalled while running
+    CKernelHandle m_exitEvent;
     HWND m_window = nullptr;
     UINT m_frameCount = 0;
     UINT m_framePosition = 0;

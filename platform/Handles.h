@@ -105,7 +105,18 @@ struct LibraryHandleTraits
     static bool IsValid(Handle h) noexcept { return h != nullptr; }
     static void Close(Handle h) noexcept { ::FreeLibrary(h); }
 };
-using CLibraryHandle = CHandleOwner<LibraryHandleTraits>;
+class CLibraryHandle : public CHandleOwner<LibraryHandleTraits>
+{
+public:
+    using CHandleOwner::CHandleOwner;
+
+    // The export `name` as a function pointer of type F; null when missing or nothing is loaded.
+    template <class F> F GetProc(LPCSTR name) const noexcept
+    {
+        return IsValid() ? reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(Get(), name)))
+                         : nullptr;
+    }
+};
 
 // Memory of the shell's task allocator (item id lists and the like).
 template <class T> struct TaskMemTraits

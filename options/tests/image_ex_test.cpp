@@ -1,6 +1,6 @@
 #include "options/FrameDelays.h"
 #include "options/ImageEx.h"
-#include "platform/atl/Handles.h"
+#include "platform/Handles.h"
 #include "testing/GdiObjects.h"
 #include "testing/GdiplusSession.h"
 #include "testing/MessagePump.h"
@@ -28,8 +28,8 @@ bool IsNearWhite(COLORREF colour)
 
 bool ThreadHasEnded(DWORD threadId)
 {
-    CHandle thread(OpenThread(SYNCHRONIZE, FALSE, threadId));
-    return !thread.IsValid() || WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+    CKernelHandle thread(OpenThread(SYNCHRONIZE, FALSE, threadId));
+    return !thread.IsValid() || WaitForSingleObject(thread.Get(), 0) == WAIT_OBJECT_0;
 }
 
 // A visible popup window to animate in, painted dark (SS_BLACKRECT).
@@ -70,12 +70,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_gdiplus.Started());
-        ASSERT_TRUE(m_quarn.Load(L"ov_wait_res.dll"));
+        m_quarn.Reset(LoadLibraryW(L"ov_wait_res.dll"));
+        ASSERT_TRUE(m_quarn.IsValid());
     }
 
     std::unique_ptr<ImageEx> WaitPicture() const
     {
-        return std::make_unique<ImageEx>(kType, L"WAITING2.GIF", m_quarn);
+        return std::make_unique<ImageEx>(kType, L"WAITING2.GIF", m_quarn.Get());
     }
     static bool DrawnAtLeast(const ImageEx& picture, UINT frames)
     {
@@ -83,7 +84,7 @@ protected:
     }
 
     CGdiplusSession m_gdiplus;
-    CModuleHandle m_quarn;
+    CLibraryHandle m_quarn;
 };
 
 TEST_F(ImageExTest, DecodesTheFramesOfTheWaitPicture)

@@ -31,7 +31,8 @@ class CTestComServer
 public:
     bool Load()
     {
-        if (!m_module.Load(TestComPath().c_str()))
+        m_module.Reset(LoadLibraryW(TestComPath().c_str()));
+        if (!m_module)
             return false;
         GetClassObject = m_module.GetProc<DllGetClassObjectFunction>("DllGetClassObject");
         CanUnloadNow = m_module.GetProc<DllCanUnloadNowFunction>("DllCanUnloadNow");
@@ -58,5 +59,5 @@ public:
     DllInstallFunction Install = nullptr;
 
 private:
-    CModuleHandle m_module;
+    CLibraryHandle m_module;
 };

@@ -259,18 +259,18 @@ TEST(HandleTest, OwnersCloseAndFree)
 {
     HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     {
-        CHandle owner(event);
+        CKernelHandle owner(event);
         EXPECT_TRUE(owner.IsValid());
-        CHandle moved(std::move(owner));
+        CKernelHandle moved(std::move(owner));
         EXPECT_FALSE(owner.IsValid());
     }
     EXPECT_FALSE(::SetEvent(event)) << "closed with its owner";
 
-    CHandle invalid(INVALID_HANDLE_VALUE);
+    CKernelHandle invalid(INVALID_HANDLE_VALUE);
     EXPECT_FALSE(invalid.IsValid());
 
-    CModuleHandle library;
-    ASSERT_TRUE(library.Load(L"oleaut32.dll"));
+    CLibraryHandle library(::LoadLibraryW(L"oleaut32.dll"));
+    ASSERT_TRUE(library.IsValid());
     EXPECT_NE(nullptr, library.GetProc<void*>("SysAllocString"));
     EXPECT_EQ(nullptr, library.GetProc<void*>("NoSuchExport"));
 }

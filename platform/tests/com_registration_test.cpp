@@ -256,15 +256,15 @@ int RunRegsvr32(const std::wstring& switches)
     if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                           &info))
         return -1;
-    CHandle process(info.hProcess);
-    CHandle thread(info.hThread);
-    if (::WaitForSingleObject(process, 120000) != WAIT_OBJECT_0)
+    CKernelHandle process(info.hProcess);
+    CKernelHandle thread(info.hThread);
+    if (::WaitForSingleObject(process.Get(), 120000) != WAIT_OBJECT_0)
     {
-        ::TerminateProcess(process, 1);
+        ::TerminateProcess(process.Get(), 1);
         return -1;
     }
     DWORD exitCode = 0;
-    ::GetExitCodeProcess(process, &exitCode);
+    ::GetExitCodeProcess(process.Get(), &exitCode);
     return static_cast<int>(exitCode);
 }
 

@@ -66,8 +66,8 @@ HRESULT CSimAddinHost::LoadByProgId(LPCWSTR progId)
 HRESULT CSimAddinHost::LoadFromDll(LPCWSTR path, const CLSID& clsid)
 {
     CAutoFunTrace trace(L"CSimAddinHost::LoadFromDll");
-    CModuleHandle module;
-    if (!module.Load(path))
+    CLibraryHandle module(::LoadLibraryW(path));
+    if (!module)
         return HRESULT_FROM_WIN32(::GetLastError());
     const auto getClassObject = module.GetProc<DllGetClassObjectFunction>("DllGetClassObject");
     if (!getClassObject)

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Handles.h"
 #include "platform/host/HostAddinInterfaces.h"
 #include "testing/host/SimHost.h"
 #include "testing/host/SimRibbon.h"
@@ -97,7 +98,7 @@ private:
 
     CSimHost& m_host;
     // Declared before the add-in object: the DLL is freed only after the object is released.
-    CModuleHandle m_module;
+    CLibraryHandle m_module;
     CComPtr<IUnknown> m_addin;
     CSimObject* m_instance = nullptr;
     std::map<std::wstring, RibbonState> m_ribbons;

@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <sstream>
 
+#include "platform/Handles.h"
 #include "support/Log.h"
 #include "testing/MessagePump.h"
 
@@ -77,14 +78,14 @@ long RecipientType(const std::wstring& word)
 // A text file of UTF-8 (with or without its mark) or UTF-16LE after FF FE.
 bool ReadScriptFile(const std::wstring& path, std::wstring& text)
 {
-    CHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    CKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid())
         return false;
     std::string bytes;
     char buffer[4096];
     DWORD read = 0;
-    while (::ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read)
+    while (::ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read)
         bytes.append(buffer, read);
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE)
