@@ -3,13 +3,6 @@
 
 #include <new>
 
-CRegKey& CRegKey::operator=(CRegKey&& other) noexcept
-{
-    if (this != &other)
-        Attach(other.Detach());
-    return *this;
-}
-
 LONG CRegKey::Create(HKEY parent, LPCWSTR path, REGSAM access) noexcept
 {
     HKEY key = nullptr;
@@ -29,27 +22,11 @@ LONG CRegKey::Open(HKEY parent, LPCWSTR path, REGSAM access) noexcept
     return error;
 }
 
-LONG CRegKey::Close() noexcept
-{
-    LONG error = ERROR_SUCCESS;
-    if (m_hKey)
-        error = ::RegCloseKey(m_hKey);
-    m_hKey = nullptr;
-    return error;
-}
-
 void CRegKey::Attach(HKEY key) noexcept
 {
-    if (key != m_hKey)
-        Close();
-    m_hKey = key;
-}
-
-HKEY CRegKey::Detach() noexcept
-{
-    HKEY old = m_hKey;
-    m_hKey = nullptr;
-    return old;
+    // Attaching the key already held keeps it open.
+    if (key != m_key.Get())
+        m_key.Reset(key);
 }
 
 LONG CRegKey::SetStringValue(LPCWSTR name, LPCWSTR value) noexcept
@@ -57,14 +34,14 @@ LONG CRegKey::SetStringValue(LPCWSTR name, LPCWSTR value) noexcept
     if (!value)
         return ERROR_INVALID_PARAMETER;
     const DWORD bytes = static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t));
-    return ::RegSetValueExW(m_hKey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), bytes);
+    return ::RegSetValueExW(m_key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), bytes);
 }
 
 LONG CRegKey::QueryStringValue(LPCWSTR name, std::wstring& value) const noexcept
 {
     DWORD type = 0;
     DWORD bytes = 0;
-    LONG error = ::RegQueryValueExW(m_hKey, name, nullptr, &type, nullptr, &bytes);
+    LONG error = ::RegQueryValueExW(m_key.Get(), name, nullptr, &type, nullptr, &bytes);
     if (error != ERROR_SUCCESS)
         return error;
     if (type != REG_SZ && type != REG_EXPAND_SZ)
@@ -73,7 +50,8 @@ LONG CRegKey::QueryStringValue(LPCWSTR name, std::wstring& value) const noexcept
     {
         std::wstring buffer(bytes / sizeof(wchar_t) + 1, L'\0');
         bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-        error = ::RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&buffer[0]), &bytes);
+        error = ::RegQueryValueExW(m_key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&buffer[0]),
+                                   &bytes);
         if (error != ERROR_SUCCESS)
             return error;
         // The stored data need not end with a terminator; cut at the first one or at its size.
@@ -92,7 +70,8 @@ LONG CRegKey::QueryStringValue(LPCWSTR name, std::wstring& value) const noexcept
 
 LONG CRegKey::SetDWORDValue(LPCWSTR name, DWORD value) noexcept
 {
-    return ::RegSetValueExW(m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    return ::RegSetValueExW(m_key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                            sizeof(value));
 }
 
 LONG CRegKey::QueryDWORDValue(LPCWSTR name, DWORD& value) const noexcept
@@ -100,7 +79,8 @@ LONG CRegKey::QueryDWORDValue(LPCWSTR name, DWORD& value) const noexcept
     DWORD type = 0;
     DWORD data = 0;
     DWORD bytes = sizeof(data);
-    LONG error = ::RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &bytes);
+    LONG error =
+        ::RegQueryValueExW(m_key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &bytes);
     if (error != ERROR_SUCCESS)
         return error;
     if (type != REG_DWORD || bytes != sizeof(data))
@@ -111,7 +91,7 @@ LONG CRegKey::QueryDWORDValue(LPCWSTR name, DWORD& value) const noexcept
 
 LONG CRegKey::DeleteValue(LPCWSTR name) noexcept
 {
-    return ::RegDeleteValueW(m_hKey, name);
+    return ::RegDeleteValueW(m_key.Get(), name);
 }
 
 LONG CRegKey::DeleteKeyTree(HKEY parent, LPCWSTR path) noexcept
@@ -130,8 +110,8 @@ bool CRegKey::IsEmpty() const noexcept
 {
     DWORD subKeys = 0;
     DWORD values = 0;
-    if (::RegQueryInfoKeyW(m_hKey, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
-                           nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+    if (::RegQueryInfoKeyW(m_key.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values,
+                           nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         return false;
     return subKeys == 0 && values == 0;
 }

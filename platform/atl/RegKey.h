@@ -2,6 +2,8 @@
 // create/open, string and DWORD values, and deleting keys with everything beneath.
 #pragma once
 
+#include "platform/Handles.h"
+
 #include <windows.h>
 
 #include <string>
@@ -10,19 +12,15 @@ class CRegKey
 {
 public:
     CRegKey() noexcept = default;
-    CRegKey(CRegKey&& other) noexcept : m_hKey(other.Detach()) {}
-    CRegKey& operator=(CRegKey&& other) noexcept;
-    CRegKey(const CRegKey&) = delete;
-    CRegKey& operator=(const CRegKey&) = delete;
-    ~CRegKey() { Close(); }
 
     // Win32 error codes, as the registry functions return them.
     LONG Create(HKEY parent, LPCWSTR path, REGSAM access = KEY_READ | KEY_WRITE) noexcept;
     LONG Open(HKEY parent, LPCWSTR path, REGSAM access = KEY_READ | KEY_WRITE) noexcept;
-    LONG Close() noexcept;
+    // A predefined root held here is never closed.
+    void Close() noexcept { m_key.Reset(); }
     void Attach(HKEY key) noexcept;
-    HKEY Detach() noexcept;
-    operator HKEY() const noexcept { return m_hKey; }
+    HKEY Detach() noexcept { return m_key.Release(); }
+    operator HKEY() const noexcept { return m_key.Get(); }
 
     LONG SetStringValue(LPCWSTR name, LPCWSTR value) noexcept;
     LONG QueryStringValue(LPCWSTR name, std::wstring& value) const noexcept;
@@ -30,10 +28,11 @@ public:
     LONG QueryDWORDValue(LPCWSTR name, DWORD& value) const noexcept;
     LONG DeleteValue(LPCWSTR name) noexcept;
     // Deletes the sub-key `path` and everything beneath it.
-    LONG RecurseDeleteKey(LPCWSTR path) noexcept { return DeleteKeyTree(m_hKey, path); }
+    LONG RecurseDeleteKey(LPCWSTR path) noexcept { return DeleteKeyTree(m_key.Get(), path); }
     static LONG DeleteKeyTree(HKEY parent, LPCWSTR path) noexcept;
     // True when the key holds neither sub-keys nor values (its default value included).
     bool IsEmpty() const noexcept;
 
-    HKEY m_hKey = nullptr;
+private:
+    CRegKeyHandle m_key;
 };
