@@ -64,7 +64,7 @@ void DrawPiece(HDC target, HDC source, const CPiece& dest, const CPiece& from, C
 bool CQXPicture::LoadFromResource(HINSTANCE module, LPCWSTR name, LPCWSTR type)
 {
     CAutoFunTrace trace(L"CQXPicture::LoadFromResource");
-    m_bitmap.Delete();
+    m_bitmap.Reset();
     m_width = 0;
     m_height = 0;
 
@@ -80,7 +80,7 @@ bool CQXPicture::LoadFromResource(HINSTANCE module, LPCWSTR name, LPCWSTR type)
     HBITMAP bitmap = nullptr;
     if (image.Get()->GetHBITMAP(Gdiplus::Color(0, 0, 0, 0), &bitmap) != Gdiplus::Ok || !bitmap)
         return false;
-    m_bitmap.Attach(bitmap);
+    m_bitmap.Reset(bitmap);
     m_width = static_cast<int>(image.Get()->GetWidth());
     m_height = static_cast<int>(image.Get()->GetHeight());
     return true;
@@ -133,7 +133,7 @@ void CQXPicture::DrawNineGrid(HDC dc, const RECT& dest, const RECT& source, bool
     CCompatibleDC memory(dc);
     if (!memory.IsValid())
         return;
-    CSelectObjectScope selected(memory, m_bitmap);
+    CSelectObjectScope selected(memory, m_bitmap.Get());
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
 

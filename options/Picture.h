@@ -53,7 +53,7 @@ public:
     void DrawNineGrid(HDC dc, const RECT& dest, const RECT& source, bool hollow, bool alpha,
                       const RECT& destCorners) const;
 
-    HBITMAP GetBitmapHandle() const { return m_bitmap; }
+    HBITMAP GetBitmapHandle() const { return m_bitmap.Get(); }
     int GetWidth() const { return m_width; }
 
 private:

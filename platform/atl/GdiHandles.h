@@ -1,50 +1,20 @@
 // Small owners of GDI objects and device contexts, released when they go.
 #pragma once
 
+#include "platform/Handles.h"
+
 #include <windows.h>
 
-// Owns a GDI object (bitmap, brush, font, pen...) and deletes it. Never hold one that is selected
-// into a live device context when it goes: deselect first (CSelectObjectScope does).
-template <class THandle> class CGdiObject
+// GDI objects (bitmap, brush, font, pen...), deleted with their owner. Never let an owner go while its
+// object is selected into a live device context: deselect first (CSelectObjectScope does).
+template <class THandle> struct GdiObjectTraits
 {
-public:
-    CGdiObject() noexcept = default;
-    explicit CGdiObject(THandle handle) noexcept : m_h(handle) {}
-    CGdiObject(CGdiObject&& other) noexcept : m_h(other.Detach()) {}
-    CGdiObject& operator=(CGdiObject&& other) noexcept
-    {
-        if (this != &other)
-            Attach(other.Detach());
-        return *this;
-    }
-    CGdiObject(const CGdiObject&) = delete;
-    CGdiObject& operator=(const CGdiObject&) = delete;
-    ~CGdiObject() { Delete(); }
-
-    operator THandle() const noexcept { return m_h; }
-    THandle Get() const noexcept { return m_h; }
-    bool IsValid() const noexcept { return m_h != nullptr; }
-    void Attach(THandle handle) noexcept
-    {
-        Delete();
-        m_h = handle;
-    }
-    THandle Detach() noexcept
-    {
-        THandle old = m_h;
-        m_h = nullptr;
-        return old;
-    }
-    void Delete() noexcept
-    {
-        if (m_h)
-            ::DeleteObject(m_h);
-        m_h = nullptr;
-    }
-
-private:
-    THandle m_h = nullptr;
+    using Handle = THandle;
+    static Handle None() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { ::DeleteObject(h); }
 };
+template <class THandle> using CGdiObject = CHandleOwner<GdiObjectTraits<THandle>>;
 
 using CBitmapHandle = CGdiObject<HBITMAP>;
 using CBrushHandle = CGdiObject<HBRUSH>;
