@@ -155,20 +155,12 @@ bool VersionAbove3_7_40856(long major, long minor, long build)
 namespace meeting_client
 {
 
-CRegKeyHandle::~CRegKeyHandle()
+bool OpenRegKey(HKEY root, const char* path, REGSAM access, CRegKeyHandle& key)
 {
-    if (m_key)
-        RegCloseKey(m_key);
-}
-
-bool CRegKeyHandle::Open(HKEY root, const char* path, REGSAM access)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path, 0, access, &key) != ERROR_SUCCESS)
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(root, path, 0, access, &opened) != ERROR_SUCCESS)
         return false;
-    if (m_key)
-        RegCloseKey(m_key);
-    m_key = key;
+    key.Reset(opened);
     return true;
 }
 
@@ -192,7 +184,7 @@ bool ReadInstallLocation(std::string& out)
 {
     CRegKeyHandle key;
     std::string path = std::string(kUninstallKey) + "\\" + kUninstallSubKey;
-    return key.Open(HKEY_CURRENT_USER, path.c_str(), KEY_QUERY_VALUE) &&
+    return OpenRegKey(HKEY_CURRENT_USER, path.c_str(), KEY_QUERY_VALUE, key) &&
            ReadRegistryText(key.Get(), "InstallLocation", 1024, out);
 }
 
@@ -536,10 +528,10 @@ int PluginGetClientVersionLevel(int* level)
     *level = 0;
     std::string text;
     CRegKeyHandle uninstall;
-    if (uninstall.Open(HKEY_CURRENT_USER, kUninstallKey, KEY_READ))
+    if (OpenRegKey(HKEY_CURRENT_USER, kUninstallKey, KEY_READ, uninstall))
     {
         CRegKeyHandle entry;
-        if (entry.Open(uninstall.Get(), kUninstallSubKey, KEY_QUERY_VALUE))
+        if (OpenRegKey(uninstall.Get(), kUninstallSubKey, KEY_QUERY_VALUE, entry))
         {
             ReadRegistryText(entry.Get(), "DisplayVersion", 259, text);
         }
@@ -547,7 +539,7 @@ int PluginGetClientVersionLevel(int* level)
         {
             CRegKeyHandle machineEntry;
             std::string path = std::string(kUninstallKey) + "\\" + kUninstallSubKey;
-            if (machineEntry.Open(HKEY_LOCAL_MACHINE, path.c_str(), KEY_QUERY_VALUE))
+            if (OpenRegKey(HKEY_LOCAL_MACHINE, path.c_str(), KEY_QUERY_VALUE, machineEntry))
                 ReadRegistryText(machineEntry.Get(), "DisplayVersion", 259, text);
         }
     }

@@ -2,6 +2,7 @@
 
 // Pieces shared by the meeting-client access files only.
 
+#include "platform/Handles.h"
 #include "support/MeetingClient.h"
 
 #include <windows.h>
@@ -20,21 +21,8 @@ constexpr char kClientProgram[] = "OrvantelMeetings.exe";
 constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr char kUninstallSubKey[] = "OrvantelMeetings";
 
-// An open registry key, closed with its owner.
-class CRegKeyHandle
-{
-public:
-    CRegKeyHandle() = default;
-    CRegKeyHandle(const CRegKeyHandle&) = delete;
-    CRegKeyHandle& operator=(const CRegKeyHandle&) = delete;
-    ~CRegKeyHandle();
-
-    bool Open(HKEY root, const char* path, REGSAM access);
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
+// Opens root\path (8-bit path); key takes it only on success.
+bool OpenRegKey(HKEY root, const char* path, REGSAM access, CRegKeyHandle& key);
 
 // A REG_SZ or REG_EXPAND_SZ value (not expanded) of an open key, at most maxBytes long.
 bool ReadRegistryText(HKEY key, const char* valueName, size_t maxBytes, std::string& out);

@@ -16,24 +16,6 @@ namespace
 constexpr size_t kMaxUrlLength = 1024;
 constexpr size_t kMaxQueryKeyLength = 30;
 
-// A FindFirstFile search, closed with its owner.
-class CFindHandle
-{
-public:
-    explicit CFindHandle(HANDLE handle) : m_handle(handle) {}
-    CFindHandle(const CFindHandle&) = delete;
-    CFindHandle& operator=(const CFindHandle&) = delete;
-    ~CFindHandle()
-    {
-        if (m_handle != INVALID_HANDLE_VALUE)
-            FindClose(m_handle);
-    }
-    bool IsValid() const { return m_handle != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE m_handle;
-};
-
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -256,7 +238,7 @@ bool IsVCRuntimeInstalled()
     {
         CRegKeyHandle key;
         std::string path = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + id;
-        if (key.Open(HKEY_LOCAL_MACHINE, path.c_str(), KEY_QUERY_VALUE))
+        if (OpenRegKey(HKEY_LOCAL_MACHINE, path.c_str(), KEY_QUERY_VALUE, key))
             return true;
     }
     return false;

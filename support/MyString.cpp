@@ -1,5 +1,7 @@
 #include "support/MyString.h"
 
+#include "platform/Handles.h"
+
 #define STRSAFE_NO_DEPRECATE
 #include <strsafe.h>
 
@@ -105,25 +107,6 @@ wchar_t* FormatText(const wchar_t* format, va_list args)
     }
     return text;
 }
-
-class CFileHandle
-{
-public:
-    explicit CFileHandle(HANDLE handle) : m_handle(handle) {}
-    ~CFileHandle()
-    {
-        if (IsValid())
-            CloseHandle(m_handle);
-    }
-    CFileHandle(const CFileHandle&) = delete;
-    CFileHandle& operator=(const CFileHandle&) = delete;
-
-    bool IsValid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 // No one else may open the file while it is read or written.
 HANDLE OpenUnshared(const wchar_t* path, DWORD access, DWORD disposition)
@@ -897,7 +880,7 @@ std::string CMyString::ToAnsi() const
 
 BOOL CMyString::WriteToFile(const wchar_t* path) const
 {
-    CFileHandle file(OpenUnshared(path, GENERIC_WRITE, CREATE_ALWAYS));
+    CKernelHandle file(OpenUnshared(path, GENERIC_WRITE, CREATE_ALWAYS));
     if (!file.IsValid())
         return FALSE;
     static const BYTE kByteOrderMark[2] = {0xFF, 0xFE};
@@ -911,7 +894,7 @@ BOOL CMyString::WriteToFile(const wchar_t* path) const
 
 BOOL CMyString::ReadFromFile(const wchar_t* path)
 {
-    CFileHandle file(OpenUnshared(path, GENERIC_READ, OPEN_EXISTING));
+    CKernelHandle file(OpenUnshared(path, GENERIC_READ, OPEN_EXISTING));
     if (!file.IsValid())
         return FALSE;
     LARGE_INTEGER size = {};
