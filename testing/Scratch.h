@@ -4,6 +4,8 @@
 // HKCU\Software\OvTest and a folder in the temp folder, both unique to the test program run and
 // removed with everything inside when the object goes.
 
+#include "platform/atl/RegKey.h"
+
 #include <windows.h>
 
 #include <filesystem>
@@ -28,10 +30,8 @@ public:
     explicit CScratchRegistryKey(const wchar_t* prefix = L"scratch")
         : m_path(std::wstring(L"Software\\OvTest\\") + UniqueName(prefix))
     {
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr) == ERROR_SUCCESS)
-            RegCloseKey(key);
+        CRegKey key;
+        key.Create(HKEY_CURRENT_USER, m_path.c_str(), KEY_ALL_ACCESS);
     }
     CScratchRegistryKey(const CScratchRegistryKey&) = delete;
     CScratchRegistryKey& operator=(const CScratchRegistryKey&) = delete;

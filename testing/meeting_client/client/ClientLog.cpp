@@ -1,10 +1,8 @@
 #include "testing/meeting_client/client/ClientLog.h"
 
-#include "testing/meeting_client/common/Win32Handle.h"
+#include "platform/Handles.h"
 
 #include <windows.h>
-
-using meeting_client_testing::CWin32Handle;
 
 void CClientLog::Write(const char* name, Json::Value event) const
 {
@@ -15,9 +13,9 @@ void CClientLog::Write(const char* name, Json::Value event) const
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     std::string line = Json::writeString(builder, event) + "\n";
-    CWin32Handle file(CreateFileW(m_path.c_str(), FILE_APPEND_DATA,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    CKernelHandle file(CreateFileW(m_path.c_str(), FILE_APPEND_DATA,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid())
         return;
     DWORD written = 0;

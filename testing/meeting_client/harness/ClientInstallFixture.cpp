@@ -1,5 +1,6 @@
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 
+#include "platform/atl/RegKey.h"
 #include "support/Log.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
 
@@ -22,29 +23,10 @@ namespace fs = std::filesystem;
 constexpr wchar_t kUninstallEntry[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OrvantelMeetings";
 
-// An open registry key, closed with its owner.
-class CRegistryKey
-{
-public:
-    CRegistryKey() = default;
-    CRegistryKey(const CRegistryKey&) = delete;
-    CRegistryKey& operator=(const CRegistryKey&) = delete;
-    ~CRegistryKey()
-    {
-        if (m_key)
-            RegCloseKey(m_key);
-    }
-    HKEY* Out() { return &m_key; }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
 bool UninstallEntryExists()
 {
-    CRegistryKey key;
-    return RegOpenKeyExW(HKEY_CURRENT_USER, kUninstallEntry, 0, KEY_READ, key.Out()) == ERROR_SUCCESS;
+    CRegKey key;
+    return key.Open(HKEY_CURRENT_USER, kUninstallEntry, KEY_READ) == ERROR_SUCCESS;
 }
 
 bool ReadValue(HKEY key, const std::wstring& name, std::wstring& text)
@@ -173,9 +155,8 @@ bool CClientInstallFixture::SetDisplayVersion(const std::wstring& version)
 bool CClientInstallFixture::SetUninstallValue(const std::wstring& name, const std::wstring& value)
 {
     bool existed = UninstallEntryExists();
-    CRegistryKey key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kUninstallEntry, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
-                        key.Out(), nullptr) != ERROR_SUCCESS)
+    CRegKey key;
+    if (key.Create(HKEY_CURRENT_USER, kUninstallEntry, KEY_READ | KEY_WRITE) != ERROR_SUCCESS)
         return false;
     if (!existed)
         m_madeUninstallKey = true;
@@ -185,10 +166,10 @@ bool CClientInstallFixture::SetUninstallValue(const std::wstring& name, const st
     {
         SavedValue entry;
         entry.name = name;
-        entry.existed = ReadValue(key.Get(), name, entry.text);
+        entry.existed = ReadValue(key, name, entry.text);
         m_savedValues.push_back(entry);
     }
-    return WriteValue(key.Get(), name, value);
+    return WriteValue(key, name, value);
 }
 
 void CClientInstallFixture::Remove()
@@ -200,15 +181,15 @@ void CClientInstallFixture::Remove()
     }
     else if (!m_savedValues.empty())
     {
-        CRegistryKey key;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kUninstallEntry, 0, KEY_WRITE, key.Out()) == ERROR_SUCCESS)
+        CRegKey key;
+        if (key.Open(HKEY_CURRENT_USER, kUninstallEntry, KEY_WRITE) == ERROR_SUCCESS)
         {
             for (const SavedValue& entry : m_savedValues)
             {
                 if (entry.existed)
-                    WriteValue(key.Get(), entry.name, entry.text);
+                    WriteValue(key, entry.name, entry.text);
                 else
-                    RegDeleteValueW(key.Get(), entry.name.c_str());
+                    key.DeleteValue(entry.name.c_str());
             }
         }
     }

@@ -94,7 +94,7 @@ bool CloseAllClients(DWORD limitMs)
         HWND window = FindClientHostWindow();
         if (!window)
             return true;
-        CWin32Handle process(OpenProcess(kProcessAccess, FALSE, WindowProcess(window)));
+        CKernelHandle process(OpenProcess(kProcessAccess, FALSE, WindowProcess(window)));
         PostMessageW(window, WM_CLOSE, 0, 0);
         if (process.IsValid() && !WaitForProcessEnd(process.Get(), limitMs))
         {
@@ -147,7 +147,7 @@ bool CMeetingClientProcess::Start(const std::string& scriptJson, const std::wstr
     if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &info))
         return false;
-    CWin32Handle thread(info.hThread);
+    CKernelHandle thread(info.hThread);
     m_process.Reset(info.hProcess);
     return WaitForWindow(10000);
 }
@@ -196,7 +196,7 @@ bool CMeetingClientProcess::Stop(DWORD limitMs)
         TerminateProcess(m_process.Get(), 1);
         ended = WaitForSingleObject(m_process.Get(), limitMs) == WAIT_OBJECT_0;
     }
-    m_process.Reset(nullptr);
+    m_process.Reset();
     m_window = nullptr;
     return ended;
 }

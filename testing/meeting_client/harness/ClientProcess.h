@@ -13,7 +13,7 @@
 // variables OV_MEETING_CLIENT_SCRIPT and OV_MEETING_CLIENT_LOG of this process point at them, so a
 // client started from here by URL finds them too.
 
-#include "testing/meeting_client/common/Win32Handle.h"
+#include "platform/Handles.h"
 
 #include <windows.h>
 
@@ -75,7 +75,7 @@ private:
     std::wstring m_logPath;
     std::wstring m_previousScriptVariable;
     std::wstring m_previousLogVariable;
-    CWin32Handle m_process;
+    CKernelHandle m_process;
     HWND m_window = nullptr;
 };
 
