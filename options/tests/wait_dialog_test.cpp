@@ -2,6 +2,7 @@
 // scheduling component uses them: the resource library is the resource instance, template 107 is
 // shown modally and the spinning picture animates at (130, 45) while the modal loop runs.
 #include "options/ImageEx.h"
+#include "platform/Handles.h"
 #include "platform/atl/Dialog.h"
 #include "testing/GdiplusSession.h"
 #include "testing/ModalDriver.h"
@@ -83,20 +84,20 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_gdiplus.Started());
-        m_quarn = LoadLibraryW(L"ov_wait_res.dll");
-        ASSERT_NE(nullptr, m_quarn);
-        m_module.SetResourceInstance(m_quarn);
+        m_quarn.Reset(LoadLibraryW(L"ov_wait_res.dll"));
+        ASSERT_NE(nullptr, m_quarn.Get());
+        m_module.SetResourceInstance(m_quarn.Get());
     }
     void TearDown() override
     {
+        // The module lets go of the library before it is freed.
         m_module.SetResourceInstance(nullptr);
-        if (m_quarn)
-            FreeLibrary(m_quarn);
+        m_quarn.Reset();
     }
 
     CGdiplusSession m_gdiplus;
     CAtlModule m_module;
-    HMODULE m_quarn = nullptr;
+    CLibraryHandle m_quarn;
 };
 
 TEST_F(WaitDialogTest, AnimatesWhileTheModalLoopRunsAndCancelEndsIt)

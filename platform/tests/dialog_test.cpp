@@ -1,3 +1,4 @@
+#include "platform/Handles.h"
 #include "platform/atl/Dialog.h"
 #include "testing/MessagePump.h"
 #include "testing/ModalDriver.h"
@@ -188,9 +189,9 @@ TEST_F(DialogTest, TemplateComesFromTheResourceInstance)
     // The tests have no module object, so the resource instance is this program itself; a module
     // whose resource instance is a library without the template finds nothing.
     CAtlModule module;
-    HMODULE library = LoadLibraryW(L"ov_testcom.dll");
-    ASSERT_NE(nullptr, library);
-    module.SetResourceInstance(library);
+    CLibraryHandle library(LoadLibraryW(L"ov_testcom.dll"));
+    ASSERT_NE(nullptr, library.Get());
+    module.SetResourceInstance(library.Get());
     CTestDialog dialog;
 
     EXPECT_EQ(-1, dialog.DoModal(nullptr));
@@ -199,7 +200,6 @@ TEST_F(DialogTest, TemplateComesFromTheResourceInstance)
     CModalDriver driver;
     driver.Then(CModalAnswer::Press(IDOK));
     EXPECT_EQ(IDOK, dialog.DoModal(nullptr));
-    FreeLibrary(library);
 }
 
 TEST_F(DialogTest, ModelessDialogRoutesMessagesAndEndsWithItsWindow)

@@ -1,5 +1,6 @@
 // Whether and where the meeting client is installed, and what its version allows, from client folders
 // and uninstall values laid out by the install fixture.
+#include "platform/Handles.h"
 #include "support/MeetingClient.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 
@@ -44,14 +45,13 @@ size_t TempNameFiles()
     GetTempPathW(MAX_PATH, temp);
     std::wstring pattern = std::wstring(temp) + L"QXW*.tmp";
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    CFindHandle search(FindFirstFileW(pattern.c_str(), &found));
+    if (!search)
         return 0;
     size_t count = 0;
     do
         ++count;
-    while (FindNextFileW(search, &found));
-    FindClose(search);
+    while (FindNextFileW(search.Get(), &found));
     return count;
 }
 

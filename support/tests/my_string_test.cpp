@@ -1,3 +1,4 @@
+#include "platform/Handles.h"
 #include "support/MyString.h"
 
 #include <gtest/gtest.h>
@@ -56,15 +57,10 @@ public:
         : m_handle(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr))
     {
     }
-    ~CExclusiveOpen()
-    {
-        if (m_handle != INVALID_HANDLE_VALUE)
-            CloseHandle(m_handle);
-    }
-    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    bool IsOpen() const { return m_handle.IsValid(); }
 
 private:
-    HANDLE m_handle;
+    CKernelHandle m_handle;
 };
 
 int Sign(int value)

@@ -1,3 +1,4 @@
+#include "platform/Handles.h"
 #include "support/Paths.h"
 #include "testing/Scratch.h"
 
@@ -29,9 +30,8 @@ std::wstring WindowsFolder()
 
 void CreateEmptyFile(const std::wstring& path)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    CloseHandle(file);
+    CKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_NE(INVALID_HANDLE_VALUE, file.Get());
 }
 
 std::vector<std::wstring> Sorted(const std::vector<CMyString>& names)
@@ -184,11 +184,8 @@ TEST(IsFolderWritable, AReadOnlyFolderIsNotWritable)
     ASSERT_TRUE(SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
     // Whether the attribute stops writes depends on the file system and account under the test.
     const std::wstring probe = locked + L"\\probe.tmp";
-    HANDLE file =
-        CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    const bool enforced = file == INVALID_HANDLE_VALUE;
-    if (!enforced)
-        CloseHandle(file);
+    const bool enforced = !CKernelHandle(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                     FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     const bool writable = IsFolderWritable(locked.c_str());
     SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!enforced)

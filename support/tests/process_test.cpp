@@ -1,3 +1,4 @@
+#include "platform/Handles.h"
 #include "support/DebugText.h"
 #include "support/Paths.h"
 #include "support/Process.h"
@@ -224,9 +225,8 @@ protected:
         g_is64 = true;
         // A folder with a stand-in regsvr32.exe that is never run.
         g_folder = m_folder.Path();
-        HANDLE file = CreateFileW(m_folder.Path(L"regsvr32.exe").c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, 0, nullptr);
-        CloseHandle(file);
+        const CKernelHandle stub(CreateFileW(m_folder.Path(L"regsvr32.exe").c_str(), GENERIC_WRITE, 0,
+                                             nullptr, CREATE_ALWAYS, 0, nullptr));
         RegServerSeams seams;
         seams.is64BitWindows = &FakeIs64;
         seams.wow64Folder = &FakeFolder;

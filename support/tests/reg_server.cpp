@@ -4,6 +4,8 @@
 // else "Software\OvTest\RegServer". Built with OV_REG_SERVER_FAILS, both entries fail with E_FAIL and
 // write nothing.
 
+#include "platform/Handles.h"
+
 #include <windows.h>
 
 namespace
@@ -22,22 +24,22 @@ void TargetKey(wchar_t* key)
 {
     wchar_t path[KeyCapacity] = {};
     TargetKey(path);
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+    HKEY opened = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr) !=
         ERROR_SUCCESS)
         return E_FAIL;
+    const CRegKeyHandle key(opened);
     LONG result = ERROR_SUCCESS;
     if (registered)
     {
         DWORD one = 1;
-        result = RegSetValueExW(key, L"Registered", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+        result = RegSetValueExW(key.Get(), L"Registered", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
                                 sizeof(one));
     }
     else
     {
-        result = RegDeleteValueW(key, L"Registered");
+        result = RegDeleteValueW(key.Get(), L"Registered");
     }
-    RegCloseKey(key);
     return result == ERROR_SUCCESS ? S_OK : E_FAIL;
 }
 

@@ -1,3 +1,4 @@
+#include "platform/atl/RegKey.h"
 #include "support/ProcessUser.h"
 #include "support/Registry.h"
 #include "testing/Scratch.h"
@@ -18,11 +19,9 @@ using testing_support::CScratchRegistryKey;
 
 void PutValue(const std::wstring& path, const wchar_t* name, DWORD type, const void* data, DWORD size)
 {
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                             nullptr, &key, nullptr));
+    CRegKey key;
+    ASSERT_EQ(ERROR_SUCCESS, key.Create(HKEY_CURRENT_USER, path.c_str(), KEY_ALL_ACCESS));
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size));
-    RegCloseKey(key);
 }
 
 void PutString(const std::wstring& path, const wchar_t* name, const std::wstring& text, DWORD type = REG_SZ)
@@ -37,11 +36,8 @@ void PutDword(const std::wstring& path, const wchar_t* name, DWORD value)
 
 bool KeyExists(const std::wstring& path)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+    CRegKey key;
+    return key.Open(HKEY_CURRENT_USER, path.c_str(), KEY_READ) == ERROR_SUCCESS;
 }
 
 bool ReadDword(const std::wstring& path, const wchar_t* name, DWORD& value)
@@ -231,10 +227,9 @@ TEST(InteractiveUserHive, TheRealOpenerRedirectsOnlyTheCurrentUserRoot)
     CRegRoot user(HKEY_CURRENT_USER);
     EXPECT_TRUE(OpenInteractiveUserHive(user));
     ASSERT_TRUE(user.IsRedirected());
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(user.Get(), scratch.Path(L"viaHive").c_str(), 0, nullptr, 0,
-                                             KEY_ALL_ACCESS, nullptr, &key, nullptr));
-    RegCloseKey(key);
+    CRegKey key;
+    ASSERT_EQ(ERROR_SUCCESS, key.Create(user.Get(), scratch.Path(L"viaHive").c_str(), KEY_ALL_ACCESS));
+    key.Close();
     EXPECT_TRUE(KeyExists(scratch.Path(L"viaHive")));
 
     CRegRoot machine(HKEY_LOCAL_MACHINE);
