@@ -193,7 +193,7 @@ CRegistrarTable CRegistrarTable::ForClass(const CClassRegistration& info)
     CRegistrarTable table;
     if (!info.clsid)
         return table;
-    const std::wstring clsid = AtlGuidText(*info.clsid);
+    const std::wstring clsid = info.clsidText ? std::wstring(info.clsidText) : AtlGuidText(*info.clsid);
     const std::wstring description = info.description ? info.description : L"";
     if (info.versionedProgId)
     {

@@ -54,6 +54,9 @@ struct CClassRegistration
     const wchar_t* threadingModel;  // e.g. "Apartment"; null writes no ThreadingModel value
     const GUID* libid;              // null writes no TypeLib key
     bool programmable;
+    // The class identifier as the keys and values spell it, for a server whose scripts wrote it
+    // in their own letter case; null: AtlGuidText(*clsid).
+    const wchar_t* clsidText = nullptr;
 };
 
 class CRegistrarTable

@@ -164,6 +164,22 @@ TEST_F(RegistrarTest, ClassTableWritesTheUsualKeys)
     EXPECT_FALSE(Exists(L"Product.Thing"));
 }
 
+TEST_F(RegistrarTest, ClassTableWritesTheClassIdentifierAsSpelled)
+{
+    const CLSID clsid = {0xabcdef01, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0xaa}};
+    CClassRegistration info{&clsid, L"Product.Mixed", L"Product.Mixed.1", L"Mixed Class", L"Apartment", nullptr,
+                            false};
+    info.clsidText = L"{abcdef01-2222-3333-4444-5555555555aA}";
+    ASSERT_EQ(S_OK, m_registrar.Register(m_root, CRegistrarTable::ForClass(info)));
+    EXPECT_EQ(info.clsidText, Value(L"Product.Mixed\\CLSID"));
+    EXPECT_EQ(info.clsidText, Value(L"Product.Mixed.1\\CLSID"));
+    EXPECT_EQ(L"Mixed Class", Value(L"CLSID\\{ABCDEF01-2222-3333-4444-5555555555AA}")) << "key names ignore case";
+
+    ASSERT_EQ(S_OK, m_registrar.Unregister(m_root, CRegistrarTable::ForClass(info)));
+    EXPECT_FALSE(Exists(L"CLSID\\{abcdef01-2222-3333-4444-5555555555aa}"));
+    EXPECT_FALSE(Exists(L"Product.Mixed"));
+}
+
 // The server's own classes, as registered in a classes root.
 class ServerRegistrationTest : public testing::Test
 {

@@ -1,0 +1,78 @@
+// The attached appointment items.
+#include "addin/appointment/ApptEventsMan.h"
+
+#include "MernowLib.h"
+#include "addin/appointment/AppointmentService.h"
+#include "addin/core/ProductObjects.h"
+#include "support/Log.h"
+
+namespace
+{
+HRESULT CallControl(CAppointmentService* service, const CMyString& controlId, VARIANT_BOOL* visible)
+{
+    if (!service)
+        return S_OK;
+    CComPtr<ICustAppt> product;
+    service->GetCustObj(&product);
+    CallProductControl(product, controlId, visible);
+    return S_OK;
+}
+} // namespace
+
+CApptEventsMan::CApptEventsMan()
+{
+    CAutoFunTrace trace(L"CApptEventsMan::CApptEventsMan");
+}
+
+CApptEventsMan::~CApptEventsMan()
+{
+    CAutoFunTrace trace(L"CApptEventsMan::~CApptEventsMan");
+}
+
+void CApptEventsMan::OnAttachAppt(IDispatch* item)
+{
+    CAutoFunTrace trace(L"CApptEventsMan::OnAttachAppt");
+    if (!item || IsAttached(item))
+        return;
+    CComObject<CAppointmentService>* created = nullptr;
+    if (FAILED(CComObject<CAppointmentService>::CreateInstance(&created)))
+        return;
+    CComPtr<CComObject<CAppointmentService>> service(created);
+    service->Init(item);
+    m_services.push_back(service);
+    LOG_INFO << L"Attached [" << m_services.size() << L"] appointment items";
+}
+
+HRESULT CApptEventsMan::DispatchGetVisibleToAppointment(IDispatch* item, const CMyString& controlId,
+                                                        VARIANT_BOOL* visible)
+{
+    CAutoFunTrace trace(L"CApptEventsMan::DispatchGetVisibleToAppointment");
+    return CallControl(FindService(item), controlId, visible);
+}
+
+HRESULT CApptEventsMan::DispatchDefaultActionToAppointment(IDispatch* item, const CMyString& controlId)
+{
+    CAutoFunTrace trace(L"CApptEventsMan::DispatchDefaultActionToAppointment");
+    return CallControl(FindService(item), controlId, nullptr);
+}
+
+void CApptEventsMan::DetachAll()
+{
+    CAutoFunTrace trace(L"CApptEventsMan::DetachAll");
+    std::vector<CComPtr<CComObject<CAppointmentService>>> services;
+    services.swap(m_services);
+    for (const auto& service : services)
+        service->Uninit();
+}
+
+CAppointmentService* CApptEventsMan::FindService(IDispatch* item) const
+{
+    if (!item)
+        return nullptr;
+    for (const auto& service : m_services)
+    {
+        if (service->IsSameItem(item))
+            return service;
+    }
+    return nullptr;
+}

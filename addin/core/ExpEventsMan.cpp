@@ -1,0 +1,78 @@
+// Tracking of the host's explorer windows.
+#include "addin/core/ExpEventsMan.h"
+
+#include "addin/core/ExpEvents.h"
+#include "platform/host/HostObjectModel.h"
+#include "support/Log.h"
+
+#include <algorithm>
+#include <utility>
+
+using namespace hostmodel;
+
+CExpEventsMan::CExpEventsMan() : m_explorersEvents(DIID_ExplorersEvents)
+{
+    m_explorersEvents.Bind(dispid::NewExplorer, [this](CDispEventArgs& args) {
+        OnNewExplorer(args.GetDispatch(0));
+        return S_OK;
+    });
+}
+
+void CExpEventsMan::FinalRelease() noexcept
+{
+    Uninit();
+}
+
+HRESULT CExpEventsMan::Init(IDispatch* application)
+{
+    CAutoFunTrace trace(L"CExpEventsMan::Init");
+    if (!application)
+    {
+        LOG_ERROR << L"Explore event manager init failed, caused by pApplication is NULL";
+        return E_FAIL;
+    }
+    m_initialised = true;
+    HRESULT hr = S_OK;
+    CComPtr<IDispatch> explorers;
+    if (SUCCEEDED(DispGetDispatch(application, L"Explorers", &explorers)) && explorers)
+        hr = m_explorersEvents.Advise(explorers);
+    CComVariant active;
+    if (SUCCEEDED(DispCallMethod(application, L"ActiveExplorer", {}, &active)) &&
+        V_VT(&active) == VT_DISPATCH && V_DISPATCH(&active))
+        OnNewExplorer(V_DISPATCH(&active));
+    return hr;
+}
+
+void CExpEventsMan::Uninit()
+{
+    CAutoFunTrace trace(L"CExpEventsMan::Uninit");
+    m_explorersEvents.Unadvise();
+    std::vector<CComPtr<CComObject<CExpEvents>>> sinks;
+    sinks.swap(m_sinks);
+    for (const auto& sink : sinks)
+        sink->Uninit();
+    m_initialised = false;
+}
+
+void CExpEventsMan::OnNewExplorer(IDispatch* explorer)
+{
+    CAutoFunTrace trace(L"CExpEventsMan::OnNewExplorer");
+    CComObject<CExpEvents>* created = nullptr;
+    if (FAILED(CComObject<CExpEvents>::CreateInstance(&created)))
+        return;
+    CComPtr<CComObject<CExpEvents>> sink(created);
+    sink->Init(explorer);
+    m_sinks.push_back(sink);
+}
+
+void CExpEventsMan::OnExplorerClose(CExpEvents* sink)
+{
+    CAutoFunTrace trace(L"CExpEventsMan::OnExplorerClose");
+    const auto found = std::find_if(m_sinks.begin(), m_sinks.end(),
+                                    [&](const auto& held) { return static_cast<CExpEvents*>(held) == sink; });
+    if (found == m_sinks.end())
+        return;
+    CComPtr<CComObject<CExpEvents>> closing = std::move(*found);
+    m_sinks.erase(found);
+    closing->Uninit();
+}

@@ -1,0 +1,43 @@
+// The service of one explorer window: creates the window's product object, advises it with
+// itself, and does the work in the host that the product object asks for.
+#pragma once
+
+#include "MernowLib.h"
+#include "addin/core/Registration.h"
+#include "addin/core/VtableDispatch.h"
+#include "platform/atl/Atl.h"
+
+class CExplorerService : public CComObjectRootEx<CComSingleThreadModel>,
+                         public CComCoClass<CExplorerService, &CLSID_ExplorerService>,
+                         public IDispatchImpl<IExplorerService, &IID_IExplorerService, &LIBID_MernowLib>,
+                         public IDispatchVtableOnly<IRibbonCtrlService>
+{
+public:
+    DECLARE_REGISTRY_TABLE(MernowScriptTableOf<ScriptExplorerService>)
+    BEGIN_COM_MAP(CExplorerService)
+    COM_INTERFACE_ENTRY(IExplorerService)
+    COM_INTERFACE_ENTRY2(IDispatch, IExplorerService)
+    COM_INTERFACE_ENTRY(IRibbonCtrlService)
+    END_COM_MAP()
+
+    // Keeps the explorer and creates and advises its product object; E_FAIL when that cannot be
+    // created.
+    HRESULT Init(IDispatch* explorer);
+    // Un-advises the product object and lets go of it and of the explorer.
+    HRESULT Uninit();
+    // The product object with a new reference (null when there is none); E_POINTER for null `out`.
+    HRESULT GetCustObj(IUnknown** out);
+    // Whether this is the service of that explorer.
+    bool IsServing(IDispatch* explorer) const;
+
+    // IExplorerService
+    STDMETHOD(NewMeetingWindow)(AUTO_SCHEDULE_MEETING_TYPE asmType) override;
+
+    // IRibbonCtrlService: has the host ask the ribbon's controls again.
+    STDMETHOD(Refresh)() override;
+
+private:
+    CComPtr<IDispatch> m_explorer;
+    CComPtr<ICustExp> m_product;
+    CComPtr<ICustAdviser> m_adviser;
+};

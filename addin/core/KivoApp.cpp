@@ -1,0 +1,51 @@
+// The application's product object.
+#include "addin/core/KivoApp.h"
+
+#include "addin/core/GlobalInfo.h"
+#include "addin/core/RibbonControls.h"
+#include "support/Log.h"
+
+namespace
+{
+UINT RibbonXmlOf(const CMyString& ribbonId)
+{
+    if (ribbonId.CompareNoCase(kExplorerRibbonId) == 0)
+        return kExplorerRibbonXml;
+    if (ribbonId.CompareNoCase(kAppointmentRibbonId) == 0)
+        return kAppointmentRibbonXml;
+    return 0;
+}
+} // namespace
+
+HRESULT CKivoApp::GetCustomUI(BSTR ribbonId, BSTR* xml)
+{
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"CKivoApp::GetCustomUI");
+        CMyString text;
+        const UINT resource = RibbonXmlOf(CMyString(ribbonId));
+        CGlobalInfo* globalInfo = CGlobalInfo::Instance();
+        if (resource && globalInfo)
+            text = globalInfo->Resources().LoadText(resource, "XML");
+        if (xml)
+            *xml = text.AllocSysString();
+        return S_OK;
+    });
+}
+
+HRESULT CKivoApp::LoadImage(BSTR, IDispatch**)
+{
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"CKivoApp::LoadImage");
+        return S_OK;
+    });
+}
+
+HRESULT CKivoApp::UnAdvise()
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CKivoApp::Advise(IDispatch*)
+{
+    return E_NOTIMPL;
+}

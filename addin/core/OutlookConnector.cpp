@@ -1,0 +1,242 @@
+// The add-in's entry object.
+#include "addin/core/OutlookConnector.h"
+
+#include "addin/appointment/ApptEventsMan.h"
+#include "addin/core/AddinObjects.h"
+#include "addin/core/EventDispatcher.h"
+#include "addin/core/ExpEventsMan.h"
+#include "addin/core/GlobalInfo.h"
+#include "platform/host/HostObjectModel.h"
+#include "support/Log.h"
+
+using namespace hostmodel;
+
+COutlookConnector::COutlookConnector()
+    : m_inspectorsEvents(DIID_InspectorsEvents), m_applicationEvents(DIID_ApplicationEvents_11)
+{
+    SetConnector(this);
+    m_inspectorsEvents.Bind(dispid::NewInspector, [this](CDispEventArgs& args) {
+        OnNewInspector(args.GetDispatch(0));
+        return S_OK;
+    });
+    m_applicationEvents.Bind(dispid::Reminder, [](CDispEventArgs&) { return S_OK; });
+}
+
+HRESULT COutlookConnector::FinalConstruct() noexcept
+{
+    SetConnector(this);
+    return S_OK;
+}
+
+void COutlookConnector::FinalRelease() noexcept
+{
+    m_inspectorsEvents.Unadvise();
+    m_applicationEvents.Unadvise();
+    ClearConnector(this);
+}
+
+HRESULT COutlookConnector::OnConnection(IDispatch* Application, ext_ConnectMode, IDispatch*, SAFEARRAY**)
+{
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"COutlookConnector::OnConnection");
+        CComPtr<IDispatch> application;
+        if (Application)
+            Application->QueryInterface(IID_Application, reinterpret_cast<void**>(&application));
+        if (!application)
+            LOG_ERROR << L"COutlookConnector::OnConnection" << L"spApplication is NULL";
+        else
+            m_application = application;
+        m_initialised = false;
+        return S_OK;
+    });
+}
+
+HRESULT COutlookConnector::OnDisconnection(ext_DisconnectMode, SAFEARRAY**)
+{
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"COutlookConnector::OnDisconnection");
+        Disconnect();
+        return S_OK;
+    });
+}
+
+HRESULT COutlookConnector::OnAddInsUpdate(SAFEARRAY**)
+{
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"COutlookConnector::OnAddInsUpdate");
+        return S_OK;
+    });
+}
+
+HRESULT COutlookConnector::OnStartupComplete(SAFEARRAY**)
+{
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"COutlookConnector::OnStartupComplete");
+        Init();
+        return S_OK;
+    });
+}
+
+HRESULT COutlookConnector::OnBeginShutdown(SAFEARRAY**)
+{
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"COutlookConnector::OnBeginShutdown");
+        return S_OK;
+    });
+}
+
+HRESULT COutlookConnector::GetCustomUI(BSTR RibbonID, BSTR* RibbonXml)
+{
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"COutlookConnector::raw_GetCustomUI");
+        LOG_INFO << (RibbonID ? RibbonID : L"");
+        Init();
+        CEventDispatcher* dispatcher = TheEventDispatcher();
+        return dispatcher ? dispatcher->GetCustomUI(RibbonID, RibbonXml) : E_FAIL;
+    });
+}
+
+HRESULT COutlookConnector::OnGetVisible(IDispatch* pIDispControl, VARIANT_BOOL* pVnbVisible)
+{
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"COutlookConnector::OnGetVisible");
+        CEventDispatcher* dispatcher = TheEventDispatcher();
+        return m_initialised && dispatcher ? dispatcher->OnGetVisible(pIDispControl, pVnbVisible) : E_FAIL;
+    });
+}
+
+HRESULT COutlookConnector::OnLoadImage(BSTR bstrPic, IDispatch** ppIDispPict)
+{
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"COutlookConnector::OnLoadImage");
+        CEventDispatcher* dispatcher = TheEventDispatcher();
+        return m_initialised && dispatcher ? dispatcher->OnLoadImage(bstrPic, ppIDispPict) : E_FAIL;
+    });
+}
+
+HRESULT COutlookConnector::OnDefaultAction(IDispatch* pIDispControl)
+{
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"COutlookConnector::OnDefaultAction");
+        CEventDispatcher* dispatcher = TheEventDispatcher();
+        return m_initialised && dispatcher ? dispatcher->OnDefaultAction(pIDispControl) : E_FAIL;
+    });
+}
+
+HRESULT COutlookConnector::OnRibbonLoaded(IDispatch* pIDispRibbon)
+{
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"COutlookConnector::OnRibbonLoaded");
+        CComQIPtr<IRibbonUI> ribbon(pIDispRibbon);
+        if (!ribbon)
+            return S_OK;
+        for (const CComPtr<IRibbonUI>& known : m_ribbons)
+        {
+            if (known.IsEqualObject(ribbon))
+                return S_OK;
+        }
+        m_ribbons.push_back(ribbon);
+        return S_OK;
+    });
+}
+
+void COutlookConnector::UpdateUI()
+{
+    CAutoFunTrace trace(L"COutlookConnector::UpdateUI");
+    for (const CComPtr<IRibbonUI>& ribbon : m_ribbons)
+        ribbon->Invalidate();
+}
+
+void COutlookConnector::Init()
+{
+    CAutoFunTrace trace(L"COutlookConnector::Init");
+    if (m_initialised)
+        return;
+    CGlobalInfo* globalInfo = CGlobalInfo::Instance();
+    if (globalInfo)
+    {
+        globalInfo->SetOutlookVersion(GetOutlookVersion(m_application));
+        globalInfo->GetResourceLibrary();
+        globalInfo->Init();
+    }
+
+    if (!TheEventDispatcher())
+    {
+        CEventDispatcher* dispatcher = EnsureEventDispatcher();
+        if (dispatcher)
+            dispatcher->OnConnection(m_application);
+        else
+            LOG_ERROR << L"Create Event Dispatcher object failed.";
+    }
+
+    // A manager that a disconnection left without an application is attached to this one.
+    CExpEventsMan* explorers = EnsureExplorerManager();
+    if (explorers && !explorers->IsInitialised())
+        explorers->Init(m_application);
+
+    EnsureAppointmentManager();
+    BindAppEvents();
+    m_initialised = true;
+}
+
+void COutlookConnector::BindAppEvents()
+{
+    CAutoFunTrace trace(L"COutlookConnector::BindAppEvents");
+    if (!m_application)
+        return;
+    m_applicationEvents.Advise(m_application);
+    CComPtr<IDispatch> inspectors;
+    if (SUCCEEDED(DispGetDispatch(m_application, L"Inspectors", &inspectors)) && inspectors)
+    {
+        const HRESULT hr = m_inspectorsEvents.Advise(inspectors);
+        if (FAILED(hr))
+            LOG_WARNING << L"cannot sink the inspectors, error " << hr;
+    }
+}
+
+void COutlookConnector::Disconnect()
+{
+    m_inspectorsEvents.Unadvise();
+    m_applicationEvents.Unadvise();
+    if (CExpEventsMan* explorers = TheExplorerManager())
+        explorers->Uninit();
+    if (CApptEventsMan* appointments = TheAppointmentManager())
+        appointments->DetachAll();
+    m_ribbons.clear();
+    m_application.Release();
+    m_initialised = false;
+}
+
+void COutlookConnector::OnNewInspector(IDispatch* inspector)
+{
+    CAutoFunTrace trace(L"COutlookConnector::OnNewInspector");
+    if (!inspector)
+        return;
+    CComPtr<IDispatch> item;
+    if (FAILED(DispGetDispatch(inspector, L"CurrentItem", &item)) || !item)
+        return;
+    CComPtr<IUnknown> appointment;
+    if (FAILED(item->QueryInterface(IID_AppointmentItem, reinterpret_cast<void**>(&appointment))))
+        return;
+    CComVariant status;
+    if (SUCCEEDED(DispGetProperty(item, L"MeetingStatus", &status)) && SUCCEEDED(status.ChangeType(VT_I4)))
+    {
+        if (V_I4(&status) == olMeetingReceived || V_I4(&status) == olMeetingReceivedAndCanceled)
+            return;
+    }
+    if (CApptEventsMan* appointments = TheAppointmentManager())
+        appointments->OnAttachAppt(item);
+}
+
+CMyString COutlookConnector::GetOutlookVersion(IDispatch* application)
+{
+    if (!application)
+    {
+        LOG_ERROR << L"GetOutlookVersion input parameter pIApp is NULL";
+        return CMyString();
+    }
+    CComVariant version;
+    if (FAILED(DispGetProperty(application, L"Version", &version)) || FAILED(version.ChangeType(VT_BSTR)))
+        return CMyString();
+    return CMyString(V_BSTR(&version));
+}

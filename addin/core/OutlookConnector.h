@@ -1,0 +1,77 @@
+// The add-in's entry object, the one object the host creates by ProgID
+// ("OVOutlookPlugin.OutlookConnector"). It answers the host's add-in interface and its ribbon
+// interface, receives the ribbon callbacks the ribbon XML names and hands them to the event
+// dispatcher, runs the one-time initialisation, and passes every new appointment window to the
+// appointment event manager.
+//
+// Initialisation runs at the first of OnStartupComplete and GetCustomUI; ribbon callbacks before
+// it fail with E_FAIL. OnDisconnection drops every connection the add-in holds to the host (its
+// own event sinks, the explorer windows and the appointments), so a later OnConnection starts
+// afresh without connecting anything twice.
+#pragma once
+
+#include <vector>
+
+#include "MernowLib.h"
+#include "addin/core/Registration.h"
+#include "addin/core/VtableDispatch.h"
+#include "platform/atl/Atl.h"
+#include "platform/host/HostAddinInterfaces.h"
+#include "support/MyString.h"
+
+class COutlookConnector : public CComObjectRootEx<CComSingleThreadModel>,
+                          public CComCoClass<COutlookConnector, &CLSID_OutlookConnector>,
+                          public IDispatchImpl<IOutlookConnector, &IID_IOutlookConnector, &LIBID_MernowLib>,
+                          public IDispatchVtableOnly<_IDTExtensibility2>,
+                          public IDispatchVtableOnly<IRibbonExtensibility>
+{
+public:
+    COutlookConnector();
+
+    DECLARE_REGISTRY_TABLE(MernowScriptTableOf<ScriptOutlookConnector>)
+    BEGIN_COM_MAP(COutlookConnector)
+    COM_INTERFACE_ENTRY(IOutlookConnector)
+    COM_INTERFACE_ENTRY2(IDispatch, IOutlookConnector)
+    COM_INTERFACE_ENTRY(_IDTExtensibility2)
+    COM_INTERFACE_ENTRY(IRibbonExtensibility)
+    END_COM_MAP()
+
+    HRESULT FinalConstruct() noexcept;
+    void FinalRelease() noexcept;
+
+    // _IDTExtensibility2
+    STDMETHOD(OnConnection)
+    (IDispatch* Application, ext_ConnectMode ConnectMode, IDispatch* AddInInst, SAFEARRAY** custom) override;
+    STDMETHOD(OnDisconnection)(ext_DisconnectMode RemoveMode, SAFEARRAY** custom) override;
+    STDMETHOD(OnAddInsUpdate)(SAFEARRAY** custom) override;
+    STDMETHOD(OnStartupComplete)(SAFEARRAY** custom) override;
+    STDMETHOD(OnBeginShutdown)(SAFEARRAY** custom) override;
+
+    // IRibbonExtensibility
+    STDMETHOD(GetCustomUI)(BSTR RibbonID, BSTR* RibbonXml) override;
+
+    // IOutlookConnector
+    STDMETHOD(OnGetVisible)(IDispatch* pIDispControl, VARIANT_BOOL* pVnbVisible) override;
+    STDMETHOD(OnLoadImage)(BSTR bstrPic, IDispatch** ppIDispPict) override;
+    STDMETHOD(OnDefaultAction)(IDispatch* pIDispControl) override;
+    STDMETHOD(OnRibbonLoaded)(IDispatch* pIDispRibbon) override;
+
+    // Makes the host ask every control of every loaded ribbon of the add-in again.
+    void UpdateUI();
+
+    bool IsInitialised() const noexcept { return m_initialised; }
+
+private:
+    void Init();
+    void BindAppEvents();
+    void Disconnect();
+    void OnNewInspector(IDispatch* inspector);
+    static CMyString GetOutlookVersion(IDispatch* application);
+
+    CComPtr<IDispatch> m_application;
+    // One per ribbon the host loaded (explorer, appointment window).
+    std::vector<CComPtr<IRibbonUI>> m_ribbons;
+    bool m_initialised = false;
+    CDispEventSink m_inspectorsEvents;
+    CDispEventSink m_applicationEvents;
+};

@@ -1,0 +1,172 @@
+// Shared by the add-in's tests: where the add-in library lies, its exports, programs run with their
+// output, the add-in registered for the machine for the length of a test suite, and the event
+// connections the simulated host holds.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/Handles.h"
+#include "platform/atl/Atl.h"
+#include "testing/Scratch.h"
+#include "testing/host/SimHost.h"
+
+namespace addin_tests
+{
+
+inline std::wstring ProgramFolder()
+{
+    std::wstring path;
+    AtlGetModulePath(nullptr, path);
+    return path.substr(0, path.find_last_of(L'\\'));
+}
+
+inline std::wstring MernowPath()
+{
+    return ProgramFolder() + (sizeof(void*) == 8 ? L"\\Mernow64.dll" : L"\\Mernow.dll");
+}
+
+inline std::wstring SystemProgram(const wchar_t* name)
+{
+    wchar_t system[MAX_PATH] = {};
+    ::GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(system) + L"\\" + name;
+}
+
+// Runs a command line to its end (two minutes at most) and returns its exit code, or -1 when it
+// could not be started or did not end. `output` receives what it wrote to its standard output and
+// error, which go to a file: programs it starts in turn may keep them open after it ended.
+inline int RunProgram(std::wstring commandLine, std::string* output = nullptr)
+{
+    testing_support::CScratchFolder folder(L"addin_output");
+    const std::wstring outputPath = folder.Path(L"output.txt");
+    CKernelHandle outputFile;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    if (output)
+    {
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        outputFile.Reset(::CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!outputFile)
+            return -1;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = outputFile.Get();
+        startup.hStdError = outputFile.Get();
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    }
+    PROCESS_INFORMATION info = {};
+    if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, output ? TRUE : FALSE, CREATE_NO_WINDOW,
+                          nullptr, nullptr, &startup, &info))
+        return -1;
+    CKernelHandle process(info.hProcess);
+    CKernelHandle thread(info.hThread);
+    outputFile.Reset();
+    if (::WaitForSingleObject(process.Get(), 120000) != WAIT_OBJECT_0)
+    {
+        ::TerminateProcess(process.Get(), 1);
+        return -1;
+    }
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(process.Get(), &exitCode);
+    if (output)
+    {
+        std::ifstream file(std::filesystem::path(outputPath), std::ios::binary);
+        output->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return static_cast<int>(exitCode);
+}
+
+// regsvr32 from the system folder, silent, on the add-in library.
+inline int RunRegsvr32(const wchar_t* switches)
+{
+    return RunProgram(L"\"" + SystemProgram(L"regsvr32.exe") + L"\" " + switches + L" \"" + MernowPath() +
+                      L"\"");
+}
+
+// The add-in library loaded into this process, with its exports.
+class CMernowLibrary
+{
+public:
+    using GetClassObjectFunction = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
+    using CanUnloadNowFunction = HRESULT(STDAPICALLTYPE*)();
+    using RegisterFunction = HRESULT(STDAPICALLTYPE*)();
+    using InstallFunction = HRESULT(STDAPICALLTYPE*)(BOOL, LPCWSTR);
+
+    bool Load()
+    {
+        m_module.Reset(::LoadLibraryW(MernowPath().c_str()));
+        if (!m_module)
+            return false;
+        GetClassObject = Proc<GetClassObjectFunction>("DllGetClassObject");
+        CanUnloadNow = Proc<CanUnloadNowFunction>("DllCanUnloadNow");
+        RegisterServer = Proc<RegisterFunction>("DllRegisterServer");
+        UnregisterServer = Proc<RegisterFunction>("DllUnregisterServer");
+        Install = Proc<InstallFunction>("DllInstall");
+        return GetClassObject && CanUnloadNow && RegisterServer && UnregisterServer && Install;
+    }
+
+    GetClassObjectFunction GetClassObject = nullptr;
+    CanUnloadNowFunction CanUnloadNow = nullptr;
+    RegisterFunction RegisterServer = nullptr;
+    RegisterFunction UnregisterServer = nullptr;
+    InstallFunction Install = nullptr;
+
+private:
+    template <class F> F Proc(const char* name)
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(m_module.Get(), name)));
+    }
+
+    CLibraryHandle m_module;
+};
+
+// The add-in registered for the machine (regsvr32) from construction to destruction.
+class CMachineRegistration
+{
+public:
+    CMachineRegistration() : m_result(RunRegsvr32(L"/s")) {}
+    ~CMachineRegistration() { RunRegsvr32(L"/u /s"); }
+    CMachineRegistration(const CMachineRegistration&) = delete;
+    CMachineRegistration& operator=(const CMachineRegistration&) = delete;
+    bool Succeeded() const { return m_result == 0; }
+
+private:
+    int m_result;
+};
+
+// New appointment windows by the meeting status of their item, and whether the add-in attaches them:
+// all but those showing a received meeting request or a received cancellation.
+struct AttachCase
+{
+    long meetingStatus;
+    bool attached;
+};
+inline const AttachCase kAttachCases[] = {{simhost::olNonMeeting, true},
+                                          {simhost::olMeeting, true},
+                                          {simhost::olMeetingCanceled, true},
+                                          {simhost::olMeetingReceived, false},
+                                          {simhost::olMeetingReceivedAndCanceled, false}};
+
+// How many event connections the host's application, inspector collection, explorer collection
+// and each of its open explorer windows hold, in that order.
+inline std::vector<size_t> HostConnections(simhost::CSimHost& host)
+{
+    using namespace simhost;
+    std::vector<size_t> counts;
+    counts.push_back(host.Application()->FindEvents(DIID_ApplicationEvents_11)->GetConnectionCount());
+    counts.push_back(host.Inspectors()->FindEvents(DIID_InspectorsEvents)->GetConnectionCount());
+    counts.push_back(host.Explorers()->FindEvents(DIID_ExplorersEvents)->GetConnectionCount());
+    for (CSimObject* explorer : host.Explorers()->Elements())
+        counts.push_back(explorer->FindEvents(DIID_ExplorerEvents_10)->GetConnectionCount());
+    return counts;
+}
+
+} // namespace addin_tests

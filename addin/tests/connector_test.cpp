@@ -1,0 +1,306 @@
+// The entry object and the event dispatcher in this process, with recording product objects in
+// place of the product's: which product object a ribbon callback reaches, which new appointment
+// windows are attached, the ribbon refresh, and the connections a repeated connection and a
+// disconnection leave behind.
+#include "addin/tests/AddinTestSupport.h"
+
+#include "addin/appointment/ApptEventsMan.h"
+#include "addin/core/AddinObjects.h"
+#include "addin/core/EventDispatcher.h"
+#include "addin/core/GlobalInfo.h"
+#include "addin/core/KivoApp.h"
+#include "addin/core/OutlookConnector.h"
+#include "addin/core/ProductObjects.h"
+#include "addin/core/RibbonControls.h"
+#include "testing/host/AddinHost.h"
+
+namespace
+{
+using namespace addin_tests;
+using namespace simhost;
+
+// Stands in for the explorer and appointment product objects: records the ribbon calls it gets,
+// shows every control, and keeps the service it was advised with.
+class CRecordingProduct : public CComObjectRootEx<CComSingleThreadModel>,
+                          public IDispatchVtableOnly<ICustAdviser>,
+                          public IDispatchVtableOnly<ICustCtrl>,
+                          public IDispatchVtableOnly<ICustExp>,
+                          public IDispatchVtableOnly<ICustAppt>
+{
+public:
+    BEGIN_COM_MAP(CRecordingProduct)
+    COM_INTERFACE_ENTRY(ICustAdviser)
+    COM_INTERFACE_ENTRY(ICustCtrl)
+    COM_INTERFACE_ENTRY(ICustExp)
+    COM_INTERFACE_ENTRY(ICustAppt)
+    END_COM_MAP()
+
+    STDMETHOD(UnAdvise)() override
+    {
+        service.Release();
+        ++unadvised;
+        return S_OK;
+    }
+    STDMETHOD(Advise)(IDispatch* advised) override
+    {
+        service = advised;
+        return S_OK;
+    }
+    STDMETHOD(OnDefaultAction)(BSTR controlId) override
+    {
+        calls.push_back(L"click " + std::wstring(controlId ? controlId : L""));
+        return S_OK;
+    }
+    STDMETHOD(OnGetVisible)(BSTR controlId, VARIANT_BOOL* visible) override
+    {
+        calls.push_back(L"visible " + std::wstring(controlId ? controlId : L""));
+        *visible = VARIANT_TRUE;
+        return S_OK;
+    }
+    STDMETHOD(OnCommit)() override { return S_OK; }
+    STDMETHOD(OnDelete)() override { return S_OK; }
+    STDMETHOD(ExecutePreCommand)(BSTR) override { return S_OK; }
+
+    // The subject of the advised appointment service's item.
+    std::wstring Subject() const
+    {
+        CComQIPtr<IAppointmentService> appointment(service);
+        CComBSTR subject;
+        if (appointment)
+            appointment->get_Subject(&subject);
+        return subject.m_str ? std::wstring(subject.m_str) : std::wstring();
+    }
+
+    EProductObject kind = EProductObject::Explorer;
+    CComPtr<IDispatch> service;
+    int unadvised = 0;
+    std::vector<std::wstring> calls;
+};
+
+std::vector<CComPtr<CComObject<CRecordingProduct>>> g_products;
+
+HRESULT CreateRecordingProduct(EProductObject kind, IUnknown** object)
+{
+    if (kind == EProductObject::Application)
+    {
+        CComObject<CKivoApp>* application = nullptr;
+        HRESULT hr = CComObject<CKivoApp>::CreateInstance(&application);
+        return FAILED(hr) ? hr : application->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
+    }
+    CComObject<CRecordingProduct>* product = nullptr;
+    HRESULT hr = CComObject<CRecordingProduct>::CreateInstance(&product);
+    if (FAILED(hr))
+        return hr;
+    product->kind = kind;
+    g_products.push_back(product);
+    return product->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
+}
+
+std::vector<CComObject<CRecordingProduct>*> Products(EProductObject kind)
+{
+    std::vector<CComObject<CRecordingProduct>*> found;
+    for (const auto& product : g_products)
+    {
+        if (product->kind == kind)
+            found.push_back(product);
+    }
+    return found;
+}
+
+class ConnectorTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousFactory = SetProductObjectFactory(&CreateRecordingProduct);
+        CComObject<COutlookConnector>* connector = nullptr;
+        ASSERT_EQ(S_OK, CComObject<COutlookConnector>::CreateInstance(&connector));
+        m_connector = connector;
+        ASSERT_EQ(S_OK, m_addin.Attach(m_connector->GetUnknown(), L"in process"));
+    }
+    void TearDown() override
+    {
+        m_addin.Stop();
+        g_products.clear();
+        SetProductObjectFactory(m_previousFactory);
+    }
+
+    HRESULT AskVisible(CSimObject* window, const wchar_t* controlId, CComVariant& answer)
+    {
+        CComPtr<IRibbonControl> control = CSimRibbonControl::Make(controlId, window->GetDispatch(), L"");
+        return m_addin.InvokeForAnswer(L"OnGetVisible", {CComVariant(static_cast<IDispatch*>(control))},
+                                       VT_BOOL, answer);
+    }
+
+    CSimAppointment* ShowAppointment(const wchar_t* subject, long meetingStatus = olMeeting)
+    {
+        CSimAppointment* item = m_host.CreateAppointment();
+        item->Write(L"Subject", CComVariant(subject));
+        item->Write(L"MeetingStatus", CComVariant(meetingStatus));
+        item->Display();
+        return item;
+    }
+
+    ProductObjectFactory m_previousFactory = nullptr;
+    CComInitialize m_com;
+    CGlobalInfo m_globalInfo;
+    CSimHost m_host;
+    CSimAddinHost m_addin{m_host};
+    CComPtr<CComObject<COutlookConnector>> m_connector;
+};
+
+TEST_F(ConnectorTest, ExplorerCallbacksReachTheProductObjectOfTheirWindow)
+{
+    ASSERT_EQ(S_OK, m_addin.Start());
+    CSimExplorer* first = m_host.ActiveExplorer();
+    CSimExplorer* second = m_host.OpenExplorer(m_host.Calendar(), L"Second");
+    const auto explorers = Products(EProductObject::Explorer);
+    ASSERT_EQ(2u, explorers.size());
+    ASSERT_EQ(2u, TheEventDispatcher()->GetExplorerServiceCount());
+
+    EXPECT_EQ(S_OK, m_addin.PressButton(second, L"ovExplr_ScheduleMeeting"));
+    EXPECT_TRUE(explorers[0]->calls.empty());
+    EXPECT_EQ(
+        (std::vector<std::wstring>{L"visible ovExplr_ScheduleMeeting", L"click ovExplr_ScheduleMeeting"}),
+        explorers[1]->calls);
+
+    CComVariant answer;
+    EXPECT_EQ(S_OK, AskVisible(first, L"ovExplr_CheckForUpdate", answer));
+    EXPECT_EQ(std::vector<std::wstring>{L"visible ovExplr_CheckForUpdate"}, explorers[0]->calls);
+
+    // Closing the first window drops its service only.
+    ASSERT_EQ(S_OK, first->Close());
+    EXPECT_EQ(1, explorers[0]->unadvised);
+    EXPECT_EQ(0, explorers[1]->unadvised);
+    EXPECT_EQ(1u, TheEventDispatcher()->GetExplorerServiceCount());
+    explorers[1]->calls.clear();
+    EXPECT_EQ(S_OK, AskVisible(second, L"ovExplr_CheckForUpdate", answer));
+    EXPECT_EQ(1u, explorers[1]->calls.size());
+}
+
+TEST_F(ConnectorTest, AppointmentCallbacksReachTheProductObjectOfTheirItem)
+{
+    ASSERT_EQ(S_OK, m_addin.Start());
+    CSimAppointment* review = ShowAppointment(L"Review");
+    CSimAppointment* planning = ShowAppointment(L"Planning");
+    CSimMailItem* mail = m_host.CreateMail();
+    mail->Display();
+    const auto appointments = Products(EProductObject::Appointment);
+    ASSERT_EQ(2u, appointments.size());
+    CComObject<CRecordingProduct>* planningProduct =
+        appointments[0]->Subject() == L"Planning" ? appointments[0] : appointments[1];
+    CComObject<CRecordingProduct>* reviewProduct =
+        appointments[0] == planningProduct ? appointments[1] : appointments[0];
+    EXPECT_EQ(L"Review", reviewProduct->Subject());
+
+    EXPECT_EQ(S_OK, m_addin.PressButton(planning->ShownInspector(), L"ovAppnt_Add"));
+    EXPECT_EQ((std::vector<std::wstring>{L"visible ovAppnt_Add", L"click ovAppnt_Add"}),
+              planningProduct->calls);
+    EXPECT_TRUE(reviewProduct->calls.empty());
+    for (const auto& explorer : Products(EProductObject::Explorer))
+        EXPECT_TRUE(explorer->calls.empty());
+
+    // A mail window and a control without identifier reach nobody and leave the answer alone.
+    planningProduct->calls.clear();
+    CComVariant answer;
+    EXPECT_EQ(S_OK, AskVisible(mail->ShownInspector(), L"ovAppnt_Add", answer));
+    EXPECT_EQ(S_OK, AskVisible(review->ShownInspector(), L"", answer));
+    EXPECT_TRUE(answer == CComVariant(false));
+    EXPECT_TRUE(planningProduct->calls.empty());
+    EXPECT_TRUE(reviewProduct->calls.empty());
+}
+
+TEST_F(ConnectorTest, AttachesAppointmentsByMeetingStatusAndEachItemOnce)
+{
+    ASSERT_EQ(S_OK, m_addin.Start());
+    CApptEventsMan* manager = TheAppointmentManager();
+    ASSERT_NE(nullptr, manager);
+    EXPECT_EQ(0u, manager->GetAttachedCount());
+
+    size_t attached = 0;
+    for (const AttachCase& c : kAttachCases)
+    {
+        SCOPED_TRACE(c.meetingStatus);
+        CSimAppointment* item = ShowAppointment(L"Status", c.meetingStatus);
+        EXPECT_EQ(c.attached, manager->IsAttached(item->GetDispatch()));
+        attached += c.attached ? 1 : 0;
+        EXPECT_EQ(attached, manager->GetAttachedCount());
+    }
+
+    CSimMailItem* mail = m_host.CreateMail();
+    mail->Display();
+    EXPECT_EQ(attached, manager->GetAttachedCount());
+
+    // The same window announced again: still one attachment.
+    CSimAppointment* item = ShowAppointment(L"Twice");
+    m_host.Inspectors()->FireNewInspector(item->ShownInspector());
+    EXPECT_EQ(attached + 1, manager->GetAttachedCount());
+}
+
+TEST_F(ConnectorTest, RefreshInvalidatesEveryLoadedRibbon)
+{
+    m_connector->UpdateUI();
+    ASSERT_EQ(S_OK, m_addin.Start());
+    ShowAppointment(L"Review");
+    ASSERT_NE(nullptr, m_addin.Ribbon(kAppointmentRibbonId));
+    // The same ribbon announced twice is one ribbon.
+    ASSERT_EQ(S_OK, m_addin.InvokeCallback(L"OnRibbonLoaded",
+                                           {CComVariant(m_addin.Ribbon(kExplorerRibbonId)->GetDispatch())}));
+
+    const auto appointments = Products(EProductObject::Appointment);
+    ASSERT_EQ(1u, appointments.size());
+    CComQIPtr<IRibbonCtrlService> service(appointments[0]->service);
+    ASSERT_TRUE(service);
+    EXPECT_EQ(S_OK, service->Refresh());
+    EXPECT_EQ(1, m_addin.Ribbon(kExplorerRibbonId)->InvalidateCount());
+    EXPECT_EQ(1, m_addin.Ribbon(kAppointmentRibbonId)->InvalidateCount());
+}
+
+TEST_F(ConnectorTest, RepeatedConnectionKeepsOneConnectionPerSource)
+{
+    ASSERT_EQ(S_OK, m_addin.Start());
+    const HMODULE scheduler = m_globalInfo.GetSchedulerModule();
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_EQ(S_OK, m_addin.Connect());
+        ASSERT_EQ(S_OK, m_addin.StartupComplete());
+    }
+    EXPECT_EQ((std::vector<size_t>{1, 1, 1, 1}), HostConnections(m_host));
+    EXPECT_EQ(1u, Products(EProductObject::Explorer).size());
+    EXPECT_EQ(scheduler, m_globalInfo.GetSchedulerModule());
+}
+
+TEST_F(ConnectorTest, DisconnectionReleasesTheWindowsAndReconnectionAttachesAgain)
+{
+    ASSERT_EQ(S_OK, m_addin.Start());
+    ShowAppointment(L"Review");
+    ASSERT_EQ(1u, TheAppointmentManager()->GetAttachedCount());
+
+    ASSERT_EQ(S_OK, m_addin.Disconnect(ext_dm_UserClosed));
+    EXPECT_EQ((std::vector<size_t>{0, 0, 0, 0}), HostConnections(m_host));
+    EXPECT_EQ(0u, TheAppointmentManager()->GetAttachedCount());
+    EXPECT_EQ(0u, TheEventDispatcher()->GetExplorerServiceCount());
+    for (const auto& product : g_products)
+        EXPECT_EQ(1, product->unadvised);
+    EXPECT_FALSE(m_connector->IsInitialised());
+
+    ASSERT_EQ(S_OK, m_addin.Connect(ext_cm_AfterStartup));
+    std::wstring xml;
+    ASSERT_EQ(S_OK, m_addin.GetCustomUI(kExplorerRibbonId, xml));
+    EXPECT_EQ((std::vector<size_t>{1, 1, 1, 1}), HostConnections(m_host));
+    EXPECT_EQ(1u, TheEventDispatcher()->GetExplorerServiceCount());
+}
+
+TEST_F(ConnectorTest, WithoutAnApplicationItStillServesTheRibbon)
+{
+    CComPtr<_IDTExtensibility2> extensibility;
+    ASSERT_EQ(S_OK, m_connector->QueryInterface(__uuidof(_IDTExtensibility2),
+                                                reinterpret_cast<void**>(&extensibility)));
+    ASSERT_EQ(S_OK, extensibility->OnConnection(nullptr, ext_cm_Startup, nullptr, nullptr));
+    std::wstring xml;
+    ASSERT_EQ(S_OK, m_addin.GetCustomUI(kExplorerRibbonId, xml));
+    EXPECT_NE(std::wstring::npos, xml.find(L"ovExplr_ScheduleMeeting"));
+    EXPECT_EQ((std::vector<size_t>{0, 0, 0, 0}), HostConnections(m_host));
+    EXPECT_TRUE(m_connector->IsInitialised());
+}
+} // namespace
