@@ -52,7 +52,7 @@ void FindOperation(ClientRequest& request)
         request.key = fields[1];
     if (request.op == "2")
     {
-        Json::Value commit = ParseJsonText(TextAfterFields(request.payload, ';', 14));
+        Json::Value commit = ParseJsonText(CommitDocumentText(request.payload));
         if (commit.isObject())
             request.key = commit.get("meetingKey", "").asString();
     }
@@ -161,4 +161,12 @@ Json::Value DescribeRequest(const ClientRequest& request)
     event["key"] = request.key;
     event["senderWindow"] = HandleText(request.sender);
     return event;
+}
+
+std::string CommitDocumentText(const std::string& payload)
+{
+    std::string document = TextAfterFields(payload, ';', 13);
+    if (!document.empty() && document[0] == ';')
+        document.erase(0, 1);
+    return document;
 }

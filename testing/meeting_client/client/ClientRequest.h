@@ -33,3 +33,6 @@ std::string HandleText(HWND window);
 
 // The text after the first count separators of text, or empty.
 std::string TextAfterFields(const std::string& text, char separator, int count);
+// The JSON document of a commit text: what follows the operation number and thirteen separators (a
+// fourteenth separator before it is accepted as well).
+std::string CommitDocumentText(const std::string& payload);

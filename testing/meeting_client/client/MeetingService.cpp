@@ -228,7 +228,7 @@ bool CMeetingService::HandleSchedule(const ClientRequest& request, ClientReply& 
 
 ClientReply CMeetingService::Create(const std::string& payload)
 {
-    Json::Value commit = ParseJsonText(TextAfterFields(payload, ';', 14));
+    Json::Value commit = ParseJsonText(CommitDocumentText(payload));
     if (!commit.isObject())
         return ClientReply{1, "0;Error 2"};
     std::string key = std::to_string(m_nextNumber++);
@@ -239,7 +239,7 @@ ClientReply CMeetingService::Create(const std::string& payload)
 
 ClientReply CMeetingService::Update(const std::string& payload)
 {
-    Json::Value commit = ParseJsonText(TextAfterFields(payload, ';', 14));
+    Json::Value commit = ParseJsonText(CommitDocumentText(payload));
     std::string key = commit.isObject() ? JsonText(commit["meetingKey"]) : std::string();
     auto found = m_meetings.find(key);
     if (found == m_meetings.end())

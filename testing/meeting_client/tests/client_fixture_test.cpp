@@ -159,6 +159,11 @@ TEST_F(ClientServiceTest, UpdateDeleteAndUnknownMeetings)
         L"2;;;;;;;;;;;;;;{\"meetingKey\":\"" + wideKey + L"\",\"apptInfo\":{\"subject\":\"Moved\"}}", 2);
     EXPECT_EQ(key, Fields(updated)[0]);
     EXPECT_EQ("Moved", Fetch(key).subject());
+    // The scheduling component's commit texts have thirteen separators before the document.
+    std::string again = Schedule(
+        L"2;;;;;;;;;;;;;{\"meetingKey\":\"" + wideKey + L"\",\"apptInfo\":{\"subject\":\"Again\"}}", 2);
+    EXPECT_EQ(key, Fields(again)[0]);
+    EXPECT_EQ("Again", Fetch(key).subject());
 
     EXPECT_EQ(key + ";", Schedule(L"3;" + wideKey, 3));
     EXPECT_EQ("0;Error 3001", Schedule(L"4;" + wideKey + L";", 4));

@@ -1,0 +1,100 @@
+#pragma once
+
+// The scheduling component's process-wide state: the resource library (loaded on first use and then
+// made the module's resource instance), the signed-in user's profile and conference-list texts with
+// the records read from them, the per-user settings files and the alternative hosts chosen in the
+// options window.
+//
+//     CGlobalInfo& info = GetGlobalInfo();
+//     CMyString caption = info.LoadString(101);
+//     info.SetProfile(replyText);
+//
+// Files live in the per-user data folder ("userSetting.json", "alternateHosts.json") as UTF-16LE with
+// a byte order mark. Everything runs on the add-in's user-interface thread.
+
+#include "scheduler/BuddyInfo.h"
+#include "scheduler/records/PacMeetingList.h"
+#include "scheduler/records/UserConfig.h"
+#include "scheduler/records/UserProfile.h"
+#include "support/MyString.h"
+#include "support/ResourceLoader.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+class CGlobalInfo : public CResourceLoader
+{
+public:
+    CGlobalInfo();
+    ~CGlobalInfo() override;
+
+    // The resource library, loaded from this module's folder on first use; each call makes it the
+    // COM module's resource instance when it is not already. Null when it cannot be loaded.
+    HMODULE GetResourceModule();
+    // A string of the resource library (which is loaded first when needed); empty when missing.
+    CMyString LoadString(UINT id);
+    CMyString LoadText(UINT id, const char* type);
+
+    // The meeting client's install state: 2 installed, 0 not installed or unknown.
+    int GetClientState() const;
+
+    // Start-up and shut-down of the state for the user-profile objects: Init reads the settings file
+    // and starts GDI+; Uninit writes the file, drops the conference list and stops GDI+. Only the
+    // first Init and the matching last Uninit act, so several profile objects share one start-up.
+    void Init();
+    void Uninit();
+    bool IsStarted() const { return m_startCount > 0; }
+    // Fetches the profile through the meeting client under parent; true when a profile text is held
+    // afterwards (also one read earlier).
+    bool FetchUserProfile(HWND parent);
+
+    void SetProfile(const CMyString& text);
+    void SetPacList(const CMyString& text);
+    CMyString GetProfileText() const { return m_profileText; }
+    CMyString GetPacText() const { return m_pacText; }
+    UserConfig* GetUserConfig() { return &m_userConfig; }
+    CUserProfile* GetUserProfile() { return &m_userProfile; }
+    // Null when no usable conference list is held.
+    PacMeetingList* GetPacMeetingList() { return m_pacList.get(); }
+    // Compact JSON {"pac", "profile"} of the two texts.
+    CMyString GetUserSettingJson() const;
+
+    void LoadUserSetting();
+    void SaveUserSetting() const;
+
+    void SetAlternateHosts(const std::vector<BuddyInfo>& hosts) { m_pendingHosts = hosts; }
+    // Replaces the list with the saved hosts when the file holds a JSON array; else leaves it alone.
+    void LoadAlternateHosts(std::vector<BuddyInfo>& hosts) const;
+    // Appends the pending hosts not saved yet (e-mail compared ignoring case). False when nothing is
+    // pending or the file does not hold a JSON array (it is then left alone).
+    bool SaveAlternateHosts();
+
+    // HKCU "SOFTWARE\Orvantel\OutlookPlugin" "forceIncludeUrlInLocation"; absent counts as on.
+    bool GetForceIncludeUrlInLocation() const;
+    void SetForceIncludeUrlInLocation(bool force) const;
+
+    // Test seam: the folder of the settings files instead of the per-user data folder (empty: that
+    // folder again).
+    void SetDataFolder(const CMyString& folder) { m_dataFolder = folder; }
+
+private:
+    CMyString DataFilePath(const wchar_t* name) const;
+    void ParseProfileProto();
+
+    CMyString m_profileText;
+    CMyString m_pacText;
+    UserConfig m_userConfig;
+    CUserProfile m_userProfile;
+    ULONG_PTR m_gdiplusToken = 0;
+    std::unique_ptr<PacMeetingList> m_pacList;
+    std::vector<BuddyInfo> m_pendingHosts;
+    int m_startCount = 0;
+    CMyString m_dataFolder;
+};
+
+// The component's one state object (see OstrelModule.h for when it is made).
+CGlobalInfo& GetGlobalInfo();
+// A string of the resource library through the component's state object.
+CMyString GetResourceString(UINT id);

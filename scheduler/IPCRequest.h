@@ -1,0 +1,63 @@
+#pragma once
+
+// One request queued on the client link: how it reaches the meeting client, which reply answers it,
+// and where it stands. The link owns it and drives it; nothing else calls it.
+
+#include "scheduler/KivoServiceCallback.h"
+#include "support/MeetingClient.h"
+#include "support/MyString.h"
+
+enum RequestKind : int
+{
+    REQUEST_SCHEDULE = 0, // commit, delete and fetch texts; the reply id is the text's first field
+    REQUEST_PROFILE = 1,  // the profile request; answered with id 6
+    REQUEST_PAC_LIST = 2, // the conference-list request; the payload is not sent; answered with id 9
+};
+
+enum RequestState : int
+{
+    REQUEST_PENDING = 2,  // to be sent by the next pump
+    REQUEST_SENT = 3,     // waiting for its reply
+    REQUEST_ANSWERED = 4, // a reply is held, to be delivered by the next pump
+    REQUEST_DONE = 5,     // delivered (or withdrawn), to be deleted by the next pump
+};
+
+class CIPCRequest
+{
+public:
+    CIPCRequest(int kind, const CMyString& payload, IKivoServiceCallback* callback,
+                IKivoOutlookPluginIPCSink* owner);
+    CIPCRequest(const CIPCRequest&) = delete;
+    CIPCRequest& operator=(const CIPCRequest&) = delete;
+
+    // Hands the request to the client. A failed send is delivered at once as kFailedSendId.
+    void Send();
+    // Gives the held reply to the callback; the request is done afterwards.
+    void Deliver();
+    // Takes a reply of the expected id while the request waits for one.
+    void OnReply(int id, const wchar_t* text);
+    // The request's operation has ended: it is never sent or delivered again.
+    void Withdraw();
+
+    int GetKind() const { return m_kind; }
+    int GetState() const { return m_state; }
+    int GetExpectedReplyId() const { return m_expectedReplyId; }
+    const CMyString& GetPayload() const { return m_payload; }
+    IKivoServiceCallback* GetCallback() const { return m_callback; }
+    bool IsWaitingForReply() const { return m_state == REQUEST_PENDING || m_state == REQUEST_SENT; }
+
+private:
+    int SendToClient() const;
+
+    int m_kind;
+    int m_expectedReplyId = 0;
+    CMyString m_payload;
+    IKivoServiceCallback* m_callback;
+    IKivoOutlookPluginIPCSink* m_owner;
+    int m_state = REQUEST_PENDING;
+    CMyString m_reply;
+};
+
+// The reply id that answers a request of this kind and payload; 0 for an unknown kind or a schedule
+// text whose first field is not a number.
+int ExpectedReplyId(int kind, const CMyString& payload);

@@ -1,0 +1,271 @@
+#include "scheduler/KivoService.h"
+
+#include "scheduler/GlobalInfo.h"
+#include "support/DebugText.h"
+#include "support/Log.h"
+#include "support/MessageBoxSeam.h"
+#include "support/Paths.h"
+
+#include <algorithm>
+
+CKivoService* g_KivoService = nullptr;
+
+namespace
+{
+
+int g_linkReferences = 0;
+
+constexpr UINT kCaptionTextId = 101;
+
+struct ErrorTextRow
+{
+    int code;
+    UINT textId;
+};
+
+const ErrorTextRow kErrorTexts[] = {
+    {1, 107},
+    {PluginResultNotInstalled, 105},
+    {3, 106},
+    {PluginResultProgramMissing, 108},
+    {PluginResultUnknownVersion, 112},
+    {777, 104},
+    {PluginResultFailed, 109},
+    {3001, 110},
+    {5003, 119},
+    {100006000, 119},
+};
+
+} // namespace
+
+void CKivoService::AddLinkReference()
+{
+    CAutoFunTrace trace(L"CKivoService::AddLinkReference");
+    if (g_linkReferences == 0)
+        g_KivoService = new CKivoService();
+    ++g_linkReferences;
+}
+
+void CKivoService::ReleaseLinkReference()
+{
+    CAutoFunTrace trace(L"CKivoService::ReleaseLinkReference");
+    if (g_linkReferences <= 0)
+        return;
+    if (--g_linkReferences > 0)
+        return;
+    CKivoService* link = g_KivoService;
+    g_KivoService = nullptr;
+    if (!link)
+        return;
+    if (link->m_pumpDepth > 0)
+    {
+        // A callback of this link's pump let the last reference go: the pump still uses the link.
+        link->DisconnectFromKivoClient();
+        link->m_deleteAfterPump = true;
+        return;
+    }
+    delete link;
+}
+
+int CKivoService::GetLinkReferenceCount()
+{
+    return g_linkReferences;
+}
+
+bool CKivoService::SendThroughLink(int kind, const wchar_t* payload, IKivoServiceCallback* callback)
+{
+    if (!g_KivoService)
+    {
+        LOG_ERROR << L"request of kind " << kind << L" not queued: there is no link to the meeting client";
+        return false;
+    }
+    if (!callback)
+        return false;
+    g_KivoService->SendRequest(kind, payload, callback);
+    return true;
+}
+
+void CKivoService::RemoveFromLink(IKivoServiceCallback* callback)
+{
+    if (g_KivoService)
+        g_KivoService->RemoveRequest(callback);
+}
+
+CKivoService::CKivoService() : CMyTimer<CKivoService>(this)
+{
+    CAutoFunTrace trace(L"CKivoService::CKivoService");
+    ConnectToKivoClient();
+}
+
+CKivoService::~CKivoService()
+{
+    CAutoFunTrace trace(L"CKivoService::~CKivoService");
+    DisconnectFromKivoClient();
+    StopPump();
+}
+
+void CKivoService::ConnectToKivoClient()
+{
+    HINSTANCE instance = GetThisModuleHandle();
+    InitIPCChannel(this, instance);
+    m_channelOpen = true;
+    LOG_INFO << L"InitIPCChannel([" << std::hex << static_cast<void*>(this) << L"],["
+             << static_cast<void*>(instance) << L"])";
+}
+
+void CKivoService::DisconnectFromKivoClient()
+{
+    if (!m_channelOpen)
+        return;
+    m_channelOpen = false;
+    TermIPCChannel();
+    LOG_INFO << L"TermIPCChannel";
+}
+
+void CKivoService::SendRequest(int kind, const wchar_t* payload, IKivoServiceCallback* callback)
+{
+    CAutoFunTrace trace(L"CKivoService::SendRequest");
+    if (!callback)
+        return;
+    if (m_queue.empty() || !m_pumpRunning)
+        StartPump();
+    m_queue.push_back(std::make_unique<CIPCRequest>(kind, CMyString(payload), callback, this));
+}
+
+void CKivoService::RemoveRequest(IKivoServiceCallback* callback)
+{
+    CAutoFunTrace trace(L"CKivoService::RemoveRequest");
+    if (!callback)
+        return;
+    for (std::unique_ptr<CIPCRequest>& slot : m_queue)
+    {
+        if (!slot || slot->GetCallback() != callback)
+            continue;
+        // While the pump runs, a request may be on its call stack: the pump deletes it afterwards.
+        if (m_pumpDepth > 0)
+            slot->Withdraw();
+        else
+            slot.reset();
+    }
+    if (m_pumpDepth == 0)
+        Compact();
+}
+
+CMyString CKivoService::GetErrorText(int code)
+{
+    for (const ErrorTextRow& row : kErrorTexts)
+    {
+        if (row.code == code)
+            return GetResourceString(row.textId);
+    }
+    return CMyString();
+}
+
+void CKivoService::PopupError(int code)
+{
+    CAutoFunTrace trace(L"CKivoService::PopupError");
+    if (code == 0)
+        return;
+    const CMyString text = GetErrorText(code);
+    const CMyString caption = GetResourceString(kCaptionTextId);
+    ShowMessageBox(GetActiveWindow(), text.GetString(), caption.GetString(), MB_OK);
+}
+
+void CKivoService::IPCActionReceived(int id, const wchar_t* text)
+{
+    CAutoFunTrace trace(L"CKivoService::IPCActionReceived");
+    // Replies carry invitations and profiles: only their id and length are logged.
+    const int length = SafeStrLenW(text);
+    DebugTextFormat(L"IPCActionReceived([%d],[%d characters])\n", id, length);
+    LOG_INFO << L"Plugin<==Kivo [" << id << L"][" << length << L" characters]";
+    bool matched = false;
+    CMyString matchedPayload;
+    for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
+    {
+        if (!slot || slot->GetExpectedReplyId() != id || !slot->IsWaitingForReply())
+            continue;
+        if (!matched)
+        {
+            matched = true;
+            matchedPayload = slot->GetPayload();
+            slot->OnReply(id, text);
+        }
+        else if (slot->GetPayload() == matchedPayload)
+        {
+            slot->OnReply(id, text);
+        }
+    }
+    if (!matched)
+        LOG_DEBUG << L"reply " << id << L" matches no request";
+}
+
+LRESULT CKivoService::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)
+{
+    if (id == REQUEST_PUMP_TIMER)
+        Pump();
+    return 0;
+}
+
+void CKivoService::Pump()
+{
+    if (m_queue.empty())
+    {
+        StopPump();
+        return;
+    }
+    ++m_pumpDepth;
+    // Callbacks may queue requests while this runs: they are visited in the same pass.
+    for (size_t i = 0; i < m_queue.size(); ++i)
+    {
+        CIPCRequest* request = m_queue[i].get();
+        if (!request)
+            continue;
+        switch (request->GetState())
+        {
+        case REQUEST_PENDING:
+            request->Send();
+            break;
+        case REQUEST_ANSWERED:
+            request->Deliver();
+            break;
+        case REQUEST_DONE:
+            m_queue[i].reset();
+            break;
+        default:
+            break;
+        }
+    }
+    --m_pumpDepth;
+    Compact();
+    if (m_deleteAfterPump && m_pumpDepth == 0)
+        delete this;
+}
+
+void CKivoService::Compact()
+{
+    m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), nullptr), m_queue.end());
+    if (m_queue.empty())
+        StopPump();
+}
+
+void CKivoService::StartPump()
+{
+    m_pumpRunning = SetTimer(REQUEST_PUMP_TIMER, kPumpIntervalMs) != FALSE;
+    if (!m_pumpRunning)
+        LOG_ERROR << L"the request pump cannot start";
+}
+
+void CKivoService::StopPump()
+{
+    if (!m_pumpRunning)
+        return;
+    KillTimer(REQUEST_PUMP_TIMER);
+    m_pumpRunning = false;
+}
+
+size_t CKivoService::GetQueuedCount() const
+{
+    return static_cast<size_t>(
+        std::count_if(m_queue.begin(), m_queue.end(),
+                      [](const std::unique_ptr<CIPCRequest>& slot) { return slot != nullptr; }));
+}

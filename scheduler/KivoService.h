@@ -1,0 +1,83 @@
+#pragma once
+
+// The client link: the one object of the component that talks to the meeting client. It owns the
+// reply window of the window-message link, queues requests, sends each from a 10 ms pump, matches
+// every reply to the request waiting for it and hands it to that request's callback.
+//
+//     CKivoService::AddLinkReference();                        // a user-profile object is made
+//     CKivoService::SendThroughLink(REQUEST_SCHEDULE, L"4;81234567890;", &operation);
+//     ...                                                       // operation.KivoFeedback(4, reply)
+//     CKivoService::RemoveFromLink(&operation);                 // the operation ends
+//     CKivoService::ReleaseLinkReference();                     // the last one deletes the link
+//
+// The link exists while at least one user-profile object holds a reference; operations reach it
+// through the static functions, which do nothing (and say so) while there is none. Everything runs on
+// the thread that made the link; replies arrive as sent window messages and callbacks may run modal
+// loops, queue further requests or remove requests while the pump runs.
+
+#include "scheduler/IPCRequest.h"
+#include "scheduler/KivoServiceCallback.h"
+#include "support/MeetingClient.h"
+#include "support/MyTimer.h"
+
+#include <memory>
+#include <vector>
+
+class CKivoService;
+
+// The process's link; null while no user-profile object holds it.
+extern CKivoService* g_KivoService;
+
+class CKivoService : public CMyTimer<CKivoService>, public IKivoOutlookPluginIPCSink
+{
+public:
+    static constexpr UINT REQUEST_PUMP_TIMER = 100;
+    static constexpr UINT kPumpIntervalMs = 10;
+
+    // The first reference creates the link (and its reply window), the last deletes it. A link whose
+    // pump is running when its last reference goes is deleted when that pump ends.
+    static void AddLinkReference();
+    static void ReleaseLinkReference();
+    static int GetLinkReferenceCount();
+
+    // Queues on the link; false, queuing nothing, while there is no link or without callback.
+    static bool SendThroughLink(int kind, const wchar_t* payload, IKivoServiceCallback* callback);
+    // Removes the callback's requests from the link, if there is one.
+    static void RemoveFromLink(IKivoServiceCallback* callback);
+
+    // Queues a request for the next pump; nothing without callback. Starts the pump when idle.
+    void SendRequest(int kind, const wchar_t* payload, IKivoServiceCallback* callback);
+    // Removes every request of the callback, in any state: none of them is sent or delivered again.
+    void RemoveRequest(IKivoServiceCallback* callback);
+
+    // The message box of a send result code (caption string 101); nothing for 0.
+    static void PopupError(int code);
+    // The text of that message box: a resource string, or empty for an unlisted code.
+    static CMyString GetErrorText(int code);
+
+    // The reply sink of the window-message link.
+    void IPCActionReceived(int id, const wchar_t* text) override;
+    // The pump; every timer but REQUEST_PUMP_TIMER is ignored.
+    LRESULT OnTimer(UINT message, WPARAM id, LPARAM lParam, BOOL& handled) override;
+
+    bool IsPumpRunning() const { return m_pumpRunning; }
+    // Requests queued and not yet deleted.
+    size_t GetQueuedCount() const;
+
+private:
+    CKivoService();
+    ~CKivoService() override;
+
+    void ConnectToKivoClient();
+    void DisconnectFromKivoClient();
+    void Pump();
+    void Compact();
+    void StartPump();
+    void StopPump();
+
+    std::vector<std::unique_ptr<CIPCRequest>> m_queue;
+    bool m_pumpRunning = false;
+    int m_pumpDepth = 0;
+    bool m_deleteAfterPump = false;
+    bool m_channelOpen = false;
+};

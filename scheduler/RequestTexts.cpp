@@ -1,0 +1,224 @@
+#include "scheduler/RequestTexts.h"
+
+#include "scheduler/GlobalInfo.h"
+#include "scheduler/IPCRequest.h"
+#include "scheduler/records/JsonText.h"
+
+namespace
+{
+
+// Resource strings of the commit error texts.
+constexpr UINT kSignInAgainTextId = 119;
+constexpr UINT kCannotScheduleForTextId = 137;
+constexpr UINT kHostsNotAddedTextId = 138;
+// Shown when a meeting key is unusable: no meeting can be found under it.
+constexpr UINT kMeetingNotFoundTextId = 110;
+
+bool IsAsciiDigits(const CMyString& text)
+{
+    if (text.IsEmpty())
+        return false;
+    for (int i = 0; i < text.GetLength(); ++i)
+    {
+        const wchar_t c = text.GetAt(i);
+        if (c < L'0' || c > L'9')
+            return false;
+    }
+    return true;
+}
+
+bool ContainsAny(const CMyString& text, std::initializer_list<const wchar_t*> parts)
+{
+    for (const wchar_t* part : parts)
+    {
+        if (text.Find(part) >= 0)
+            return true;
+    }
+    return false;
+}
+
+bool EqualsNoCase(const CMyString& text, const wchar_t* other)
+{
+    return text.CompareNoCase(other) == 0;
+}
+
+// The names of "name#address" items joined by blanks after the hosts-not-added text.
+CMyString HostsNotAddedText(const CMyString& rest)
+{
+    CMyString text = GetResourceString(kHostsNotAddedTextId);
+    text.TrimRight();
+    text += L" ";
+    const int separator = rest.Find(L';');
+    std::vector<CMyString> items;
+    rest.Mid(separator + 1).Split(L",", items);
+    for (const CMyString& item : items)
+    {
+        const int hash = item.Find(L'#');
+        text += hash >= 0 ? item.Left(hash) : item;
+        text += L" ";
+    }
+    text.TrimRight(L' ');
+    return text;
+}
+
+// The meeting key inside a commit text: field 1 of a plain field list, else "meetingKey" of its JSON.
+CMyString CommitTextKey(const std::vector<CMyString>& fields, const CMyString& payload)
+{
+    if (fields.size() > 1 && !fields[1].IsEmpty())
+        return fields[1];
+    const int documentStart = payload.Find(L'{');
+    Json::Value document;
+    if (documentStart < 0 || !ParseJson(payload.Mid(documentStart), document))
+        return CMyString();
+    const Json::Value* key = FindMember(document, "meetingKey");
+    return key ? ReadText(*key) : CMyString();
+}
+
+} // namespace
+
+CMyString CleanMeetingKey(const CMyString& key)
+{
+    CMyString cleaned(key);
+    cleaned.Replace(L" ", L"");
+    return cleaned;
+}
+
+bool CheckMeetingKey(const CMyString& key, CMyString& cleaned)
+{
+    cleaned = CleanMeetingKey(key);
+    if (IsAsciiDigits(cleaned))
+        return true;
+    cleaned.Empty();
+    return false;
+}
+
+CMyString GetInvalidMeetingKeyText()
+{
+    return GetResourceString(kMeetingNotFoundTextId);
+}
+
+bool BuildDeleteRequest(const CMyString& meetingKey, CMyString& text)
+{
+    text.Empty();
+    CMyString key;
+    if (!CheckMeetingKey(meetingKey, key))
+        return false;
+    return text.Format(L"%d;%s", OperationDeleteMeeting, key.GetString()) != FALSE;
+}
+
+bool BuildFetchRequest(const CMyString& meetingKey, CMyString& text)
+{
+    text.Empty();
+    CMyString key;
+    if (!CheckMeetingKey(meetingKey, key))
+        return false;
+    return text.Format(L"%d;%s;", OperationFetchMeeting, key.GetString()) != FALSE;
+}
+
+CMyString BuildProfileRequest()
+{
+    CMyString text;
+    text.Format(L"%d;;", OperationFetchProfile);
+    return text;
+}
+
+CMyString BuildPacListRequest()
+{
+    CMyString text;
+    text.Format(L"%d;;", OperationFetchPacList);
+    return text;
+}
+
+CMyString DescribeRequestForLog(int kind, const CMyString& payload)
+{
+    std::vector<CMyString> fields;
+    payload.Split(L";", fields);
+    CMyString operation = fields.empty() ? CMyString() : fields[0];
+    CMyString key;
+    if (kind == REQUEST_SCHEDULE)
+    {
+        const int op = _wtoi(operation.GetString());
+        if (op == OperationDeleteMeeting || op == OperationFetchMeeting)
+            key = fields.size() > 1 ? fields[1] : CMyString();
+        else if (op == OperationUpdateMeeting)
+            key = CommitTextKey(fields, payload);
+    }
+    CMyString text;
+    text.Format(L"kind %d, operation %s, %d characters, key [%s]", kind, operation.GetString(),
+                payload.GetLength(), key.GetString());
+    return text;
+}
+
+std::vector<CMyString> SplitReplyFields(const CMyString& reply)
+{
+    std::vector<CMyString> fields;
+    reply.Split(L";", fields);
+    return fields;
+}
+
+void SplitKeyReply(const CMyString& reply, CMyString& key, CMyString& rest)
+{
+    const int separator = reply.Find(L';');
+    if (separator < 0)
+    {
+        key = CleanMeetingKey(reply);
+        rest.Empty();
+        return;
+    }
+    key = CleanMeetingKey(reply.Left(separator));
+    rest = reply.Mid(separator + 1);
+}
+
+CMyString GetCommitReplyKey(const CMyString& reply)
+{
+    CMyString key;
+    CMyString rest;
+    SplitKeyReply(reply, key, rest);
+    if (key == L"0")
+        key.Empty();
+    return key;
+}
+
+CMyString GetCommitErrorText(const CMyString& rest)
+{
+    if (rest.Find(L"100006000") >= 0 || EqualsNoCase(rest, L"Error 2") || EqualsNoCase(rest, L"Error 5003"))
+        return GetResourceString(kSignInAgainTextId);
+    if (EqualsNoCase(rest, L"Error 3068"))
+        return GetResourceString(kCannotScheduleForTextId);
+    if (!ContainsAny(rest, {L"Error 1113", L"Error 1114", L"Error 1115"}) || rest.Find(L';') < 0)
+        return rest;
+    return HostsNotAddedText(rest);
+}
+
+DeleteReplyResult EvaluateDeleteReply(int id, const CMyString& text, CMyString& errorText)
+{
+    errorText.Empty();
+    if (EqualsNoCase(text, L"0;Error 3001") || EqualsNoCase(text, L"0;Error 3018"))
+        return DeleteReplySucceeded;
+    if (id == kFailedSendId)
+        return DeleteReplySendFailed;
+    if (id != OperationDeleteMeeting)
+        return DeleteReplyFailed;
+    CMyString key;
+    CMyString rest;
+    SplitKeyReply(text, key, rest);
+    if (key.IsEmpty() || key == L"0")
+    {
+        errorText = rest;
+        return DeleteReplyFailed;
+    }
+    return DeleteReplySucceeded;
+}
+
+bool IsMeetingNotFoundReply(const CMyString& reply)
+{
+    return EqualsNoCase(reply, L"0;Error 3001");
+}
+
+CMyString GetFetchReplyMeeting(const CMyString& reply)
+{
+    const std::vector<CMyString> fields = SplitReplyFields(reply);
+    if (fields.size() <= static_cast<size_t>(kFetchReplyMeetingField))
+        return CMyString();
+    return fields[kFetchReplyMeetingField];
+}

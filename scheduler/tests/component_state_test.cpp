@@ -1,0 +1,368 @@
+// The component's state: the resource library on first use, the profile and conference-list texts,
+// the settings files, the registry switch, the client state, and the user-profile objects that start
+// and stop it and hold the link.
+#include "framework/common/VandrelWebServiceModule/meeting.pb.h"
+#include "scheduler/GlobalInfo.h"
+#include "scheduler/JsonTranslator.h"
+#include "scheduler/KivoService.h"
+#include "scheduler/KivoUserProfile.h"
+#include "scheduler/OstrelModule.h"
+#include "scheduler/records/tests/RecordsTestSupport.h"
+#include "support/ProcessUser.h"
+#include "support/Registry.h"
+#include "testing/Scratch.h"
+#include "testing/meeting_client/harness/ClientInstallFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace pb = com::vandrel::webapp::proto;
+using testing_support::CScratchFolder;
+
+std::wstring Text(const CMyString& text)
+{
+    return text.GetString();
+}
+
+// A profile reply as the client sends it, for the user `userId`.
+CMyString ProfileReply(const char* userId)
+{
+    pb::UserProfile profile;
+    profile.set_user_id(userId);
+    return CMyString((std::string(R"({"roomMeetingId":4155550100,"proto":")") +
+                      Base64Encode(profile.SerializeAsString()) + "\"}")
+                         .c_str());
+}
+
+CMyString PacReply(const char* text)
+{
+    pb::Response response;
+    response.set_field_1(0);
+    response.mutable_pac_info()->add_pac_meetings()->set_txt(text);
+    return Base64Text(response);
+}
+
+// The raw bytes of a file; empty when it is missing.
+std::string FileBytes(const std::wstring& path)
+{
+    std::string bytes;
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file)
+        return bytes;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.append(buffer, read);
+    fclose(file);
+    return bytes;
+}
+
+std::wstring FileText(const std::wstring& path)
+{
+    CMyString text;
+    text.ReadFromFile(path.c_str());
+    return text.GetString();
+}
+
+void WriteText(const std::wstring& path, const wchar_t* text)
+{
+    ASSERT_TRUE(CMyString(text).WriteToFile(path.c_str()));
+}
+
+TEST(ResourceLibraryTest, LoadedOnFirstUseAndMadeTheResourceInstance)
+{
+    COstrelModule& module = GetOstrelModule();
+    {
+        CGlobalInfo info;
+        EXPECT_EQ(nullptr, info.GetHandle()) << "nothing is loaded before it is needed";
+        module.SetResourceInstance(nullptr);
+        EXPECT_EQ(module.GetModuleInstance(), AtlGetResourceInstance());
+
+        EXPECT_EQ(L"Orvantel Meetings", Text(info.LoadString(101)));
+        HMODULE resources = info.GetHandle();
+        ASSERT_NE(nullptr, resources);
+        EXPECT_EQ(resources, AtlGetResourceInstance());
+        EXPECT_EQ(L"and", Text(info.LoadString(120)));
+
+        // Taken back (as a dialog elsewhere might): the next use sets it again.
+        module.SetResourceInstance(nullptr);
+        EXPECT_EQ(resources, info.GetResourceModule());
+        EXPECT_EQ(resources, AtlGetResourceInstance());
+    }
+    EXPECT_EQ(module.GetModuleInstance(), AtlGetResourceInstance()) << "no instance outlives its library";
+    EXPECT_FALSE(GetResourceString(101).IsEmpty());
+}
+
+class ComponentStateTest : public testing::Test
+{
+protected:
+    void SetUp() override { info.SetDataFolder(folder.Path().c_str()); }
+
+    std::wstring UserSettingPath() const { return folder.Path(L"userSetting.json"); }
+    std::wstring HostsPath() const { return folder.Path(L"alternateHosts.json"); }
+
+    CScratchFolder folder;
+    CGlobalInfo info;
+};
+
+TEST_F(ComponentStateTest, ProfileAndConferenceTexts)
+{
+    EXPECT_EQ(L"{\"pac\":\"\",\"profile\":\"\"}\n", Text(info.GetUserSettingJson()));
+    info.LoadUserSetting();
+    EXPECT_EQ(L"{\"pac\":\"\",\"profile\":\"\"}\n", Text(info.GetUserSettingJson())) << "no file";
+
+    const CMyString ann = ProfileReply("ann-1");
+    info.SetProfile(ann);
+    EXPECT_EQ(L"ann-1", Text(info.GetUserProfile()->GetUserId()));
+    EXPECT_EQ(L"4155550100", Text(info.GetUserConfig()->GetPersonalMeetingId()));
+
+    info.SetPacList(PacReply("Ann's conference"));
+    ASSERT_NE(nullptr, info.GetPacMeetingList());
+    EXPECT_EQ(L"Ann's conference", Text(info.GetPacMeetingList()->GetName(0)));
+    info.SetProfile(ann);
+    EXPECT_FALSE(info.GetPacText().IsEmpty()) << "the same profile keeps the list";
+
+    info.SetProfile(ProfileReply("bo-2"));
+    EXPECT_TRUE(info.GetPacText().IsEmpty()) << "another user's profile drops the list";
+    EXPECT_EQ(nullptr, info.GetPacMeetingList());
+    EXPECT_EQ(L"bo-2", Text(info.GetUserProfile()->GetUserId()));
+
+    // A profile without "proto" keeps the held user record.
+    info.SetProfile(L"{\"roomMeetingId\":1}");
+    EXPECT_EQ(L"bo-2", Text(info.GetUserProfile()->GetUserId()));
+
+    info.SetPacList(PacReply("kept"));
+    info.SetPacList(L"not base64 !");
+    EXPECT_TRUE(info.GetPacText().IsEmpty());
+    EXPECT_EQ(nullptr, info.GetPacMeetingList());
+}
+
+TEST_F(ComponentStateTest, UserSettingRoundTrip)
+{
+    const CMyString profile = ProfileReply("ann-1");
+    const CMyString pac = PacReply("Ann's conference");
+    info.SetProfile(profile);
+    info.SetPacList(pac);
+    info.SaveUserSetting();
+    const std::string bytes = FileBytes(UserSettingPath());
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ("\xFF\xFE", bytes.substr(0, 2)) << "UTF-16LE with a byte order mark";
+    EXPECT_EQ(Text(info.GetUserSettingJson()), FileText(UserSettingPath()));
+
+    CGlobalInfo loaded;
+    loaded.SetDataFolder(folder.Path().c_str());
+    loaded.LoadUserSetting();
+    EXPECT_EQ(Text(profile), Text(loaded.GetProfileText()));
+    EXPECT_EQ(Text(pac), Text(loaded.GetPacText()));
+    EXPECT_EQ(L"ann-1", Text(loaded.GetUserProfile()->GetUserId()));
+    ASSERT_NE(nullptr, loaded.GetPacMeetingList());
+    EXPECT_EQ(1, loaded.GetPacMeetingList()->GetCount());
+
+    // A file that does not parse, or lacks a member, leaves what it does not name.
+    WriteText(UserSettingPath(), L"{\"pac\":\"\"");
+    loaded.LoadUserSetting();
+    EXPECT_EQ(Text(profile), Text(loaded.GetProfileText()));
+    WriteText(UserSettingPath(), L"{\"pac\":\"\"}");
+    loaded.LoadUserSetting();
+    EXPECT_EQ(Text(profile), Text(loaded.GetProfileText()));
+    EXPECT_TRUE(loaded.GetPacText().IsEmpty());
+}
+
+TEST_F(ComponentStateTest, AlternateHostsAreAppendedOnce)
+{
+    std::vector<BuddyInfo> hosts{{L"old", L"old@example.com"}};
+    info.LoadAlternateHosts(hosts);
+    EXPECT_TRUE(hosts.empty()) << "no file reads as an empty list";
+    EXPECT_FALSE(info.SaveAlternateHosts()) << "nothing pending";
+
+    info.SetAlternateHosts({{L"Ann Lee", L"ann@example.com"}, {L"Bo Yu", L"bo@example.com"}});
+    EXPECT_TRUE(info.SaveAlternateHosts());
+    EXPECT_EQ(L"[{\"displayName\":\"Ann Lee\",\"email\":\"ann@example.com\"},"
+              L"{\"displayName\":\"Bo Yu\",\"email\":\"bo@example.com\"}]\n",
+              FileText(HostsPath()));
+
+    // The same list again writes nothing: the file keeps a form this object never writes.
+    const wchar_t styled[] = L"[ {\"displayName\": \"Ann Lee\", \"email\": \"ann@example.com\"},\r\n"
+                             L"  {\"displayName\": \"Bo Yu\", \"email\": \"bo@example.com\"} ]";
+    WriteText(HostsPath(), styled);
+    EXPECT_TRUE(info.SaveAlternateHosts());
+    EXPECT_EQ(styled, FileText(HostsPath()));
+
+    // Only hosts whose address is new (ignoring case) are appended.
+    info.SetAlternateHosts(
+        {{L"ANN", L"ANN@EXAMPLE.COM"}, {L"Cy", L"cy@example.com"}, {L"Cy 2", L"Cy@Example.com"}});
+    EXPECT_TRUE(info.SaveAlternateHosts());
+    info.LoadAlternateHosts(hosts);
+    ASSERT_EQ(3u, hosts.size());
+    EXPECT_EQ(L"Cy", Text(hosts[2].displayName));
+    EXPECT_EQ(L"cy@example.com", Text(hosts[2].email));
+
+    // A file whose root is an object is never rewritten, and loading leaves the list alone.
+    WriteText(HostsPath(), L"{\"email\":\"dee@example.com\"}");
+    info.SetAlternateHosts({{L"Dee", L"dee@example.com"}});
+    EXPECT_FALSE(info.SaveAlternateHosts());
+    EXPECT_EQ(L"{\"email\":\"dee@example.com\"}", FileText(HostsPath()));
+    info.LoadAlternateHosts(hosts);
+    EXPECT_EQ(3u, hosts.size());
+
+    // An 8-bit file is read as well.
+    FILE* file = _wfopen(HostsPath().c_str(), L"wb");
+    ASSERT_NE(nullptr, file);
+    fputs("[{\"displayName\":\"Eve\",\"email\":\"eve@example.com\"}]", file);
+    fclose(file);
+    info.LoadAlternateHosts(hosts);
+    ASSERT_EQ(1u, hosts.size());
+    EXPECT_EQ(L"eve@example.com", Text(hosts[0].email));
+}
+
+TEST(ForceIncludeUrlTest, AbsentCountsAsOn)
+{
+    const wchar_t key[] = L"SOFTWARE\\Orvantel\\OutlookPlugin";
+    const wchar_t name[] = L"forceIncludeUrlInLocation";
+    DWORD saved = 0;
+    const bool existed = RegGetDWORD(HKEY_CURRENT_USER, key, name, &saved);
+    CGlobalInfo info;
+
+    RegDeleteValueView(HKEY_CURRENT_USER, key, name);
+    EXPECT_TRUE(info.GetForceIncludeUrlInLocation());
+    info.SetForceIncludeUrlInLocation(false);
+    DWORD value = 7;
+    EXPECT_TRUE(RegGetDWORD(HKEY_CURRENT_USER, key, name, &value));
+    EXPECT_EQ(0u, value);
+    EXPECT_FALSE(info.GetForceIncludeUrlInLocation());
+    info.SetForceIncludeUrlInLocation(true);
+    EXPECT_TRUE(RegGetDWORD(HKEY_CURRENT_USER, key, name, &value));
+    EXPECT_EQ(1u, value);
+    RegSetDWORD(HKEY_CURRENT_USER, key, name, 5);
+    EXPECT_TRUE(info.GetForceIncludeUrlInLocation());
+
+    if (existed)
+        RegSetDWORD(HKEY_CURRENT_USER, key, name, saved);
+    else
+        RegDeleteValueView(HKEY_CURRENT_USER, key, name);
+}
+
+TEST(ClientStateTest, CommitTextFollowsTheInstallState)
+{
+    meeting_client_testing::CClientInstallFixture install;
+    ASSERT_FALSE(install.InstallDefault().empty());
+    EXPECT_EQ(2, GetGlobalInfo().GetClientState());
+    CMyString text;
+    ASSERT_TRUE(CJsonTranslator::Translate(L"812", L"{}", L"{}", text));
+    EXPECT_EQ(Text(CJsonTranslator::TranslateV2(L"812", L"{}", L"{}")), Text(text));
+
+    install.Remove();
+    EXPECT_EQ(0, GetGlobalInfo().GetClientState());
+    text = L"previous";
+    EXPECT_TRUE(CJsonTranslator::Translate(L"812", L"{}", L"{}", text));
+    EXPECT_TRUE(text.IsEmpty()) << "no version for a client that is not there";
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The user-profile objects, made directly (the library's own tests make them through its exports).
+
+class UserProfileObjectTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GetGlobalInfo().SetDataFolder(folder.Path().c_str());
+        ASSERT_EQ(nullptr, g_KivoService);
+    }
+    void TearDown() override
+    {
+        first.Release();
+        second.Release();
+        GetGlobalInfo().SetDataFolder(CMyString());
+        SetProductType(ProductOutlook);
+        SetHostVersion(L"");
+    }
+
+    HRESULT Create(CComPtr<IKivoUserProfile>& out) { return CKivoUserProfile::CreateInstance(&out); }
+
+    std::wstring UserConfig(IKivoUserProfile* profile)
+    {
+        CComBSTR text;
+        EXPECT_EQ(S_OK, profile->GetUserConfig(&text));
+        return text.m_str ? text.m_str : L"<null>";
+    }
+
+    CScratchFolder folder;
+    CComPtr<IKivoUserProfile> first;
+    CComPtr<IKivoUserProfile> second;
+};
+
+TEST_F(UserProfileObjectTest, ObjectsShareTheLinkAndTheStartedState)
+{
+    const CMyString saved(LR"({"pac":"","profile":"{\"roomMeetingId\":7}"})");
+    WriteText(folder.Path(L"userSetting.json"), saved.GetString());
+
+    ASSERT_EQ(S_OK, Create(first));
+    CKivoService* link = g_KivoService;
+    ASSERT_NE(nullptr, link);
+    EXPECT_TRUE(GetGlobalInfo().IsStarted());
+    EXPECT_EQ(L"{\"pac\":\"\",\"profile\":\"{\\\"roomMeetingId\\\":7}\"}\n", UserConfig(first));
+
+    ASSERT_EQ(S_OK, Create(second));
+    EXPECT_EQ(link, g_KivoService);
+    GetGlobalInfo().SetProfile(L"{\"roomMeetingId\":8}");
+
+    // The first one going leaves everything to the second.
+    first.Release();
+    EXPECT_EQ(link, g_KivoService);
+    EXPECT_TRUE(GetGlobalInfo().IsStarted());
+    EXPECT_EQ(saved.GetString(), FileText(folder.Path(L"userSetting.json"))) << "not saved yet";
+    EXPECT_EQ(L"{\"pac\":\"\",\"profile\":\"{\\\"roomMeetingId\\\":8}\"}\n", UserConfig(second));
+
+    second.Release();
+    EXPECT_EQ(nullptr, g_KivoService);
+    EXPECT_FALSE(GetGlobalInfo().IsStarted());
+    EXPECT_EQ(L"{\"pac\":\"\",\"profile\":\"{\\\"roomMeetingId\\\":8}\"}\n",
+              FileText(folder.Path(L"userSetting.json")));
+}
+
+TEST_F(UserProfileObjectTest, InitTakesTheHostDescription)
+{
+    ASSERT_EQ(S_OK, Create(first));
+    struct Case
+    {
+        const wchar_t* customInfo;
+        int productType;
+        const wchar_t* version;
+    };
+    const Case cases[] = {
+        {LR"({"customer":"Notes","version":"9.0"})", ProductNotes, L"9.0"},
+        {LR"({"customer":"outlook","version":"16.0.1"})", ProductOutlook, L"16.0.1"},
+        {LR"({"customer":"NOTES"})", ProductNotes, L"16.0.1"},
+        {LR"({"customer":"lotus","version":"14.0"})", ProductOutlook, L"14.0"},
+        {LR"({"version":"12.0"})", ProductOutlook, L"14.0"}, // without "customer" nothing changes
+        {L"not json", ProductOutlook, L"14.0"},
+        {nullptr, ProductOutlook, L"14.0"},
+    };
+    for (const Case& c : cases)
+    {
+        CComBSTR info(c.customInfo);
+        EXPECT_EQ(S_OK, first->Init(c.customInfo ? info.m_str : nullptr));
+        EXPECT_EQ(c.productType, GetProductType()) << (c.customInfo ? c.customInfo : L"null");
+        EXPECT_EQ(c.version, Text(GetHostVersion())) << (c.customInfo ? c.customInfo : L"null");
+    }
+}
+
+TEST_F(UserProfileObjectTest, AnswersThatNeedNoMeetingClient)
+{
+    ASSERT_EQ(S_OK, Create(first));
+    EXPECT_EQ(S_OK, first->StartGet(0, VARIANT_FALSE));
+    EXPECT_EQ(S_OK, first->StartGet(0, 1));
+    EXPECT_EQ(S_OK, first->GetUserConfig(nullptr));
+    EXPECT_EQ(S_OK, first->Advise(nullptr));
+    EXPECT_EQ(S_OK, first->UnAdvise());
+    CComPtr<IDispatch> dispatch;
+    EXPECT_EQ(E_NOINTERFACE, first->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
+}
+
+} // namespace

@@ -1,0 +1,445 @@
+// The client link against the stand-in meeting client: the pump, reply matching, replies during a
+// send, failed sends, removal (also while the pump runs), the shared link and what reaches the logs.
+#include "scheduler/GlobalInfo.h"
+#include "scheduler/JsonTranslator.h"
+#include "scheduler/KivoService.h"
+#include "support/DebugText.h"
+#include "support/Log.h"
+#include "testing/MessageBoxRecorder.h"
+#include "testing/MessagePump.h"
+#include "testing/meeting_client/harness/ClientInstallFixture.h"
+#include "testing/meeting_client/harness/ClientProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace meeting_client_testing;
+using testing_support::PumpUntil;
+
+struct Delivery
+{
+    int id;
+    std::wstring text;
+};
+
+// An operation as the link sees it: records what it is given and may act on each delivery.
+class CRecordingCallback : public IKivoServiceCallback
+{
+public:
+    void KivoFeedback(int id, const wchar_t* text) override
+    {
+        deliveries.push_back(Delivery{id, text ? text : L""});
+        if (onFeedback)
+            onFeedback(id);
+    }
+
+    bool WaitFor(size_t count) const
+    {
+        return PumpUntil([&] { return deliveries.size() >= count; });
+    }
+
+    std::vector<Delivery> deliveries;
+    std::function<void(int id)> onFeedback;
+};
+
+BOOL CALLBACK CountReplyWindow(HWND window, LPARAM counter)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (wcscmp(name, L"OrvantelOutLookPlugin_HostWindow") == 0)
+        ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+}
+
+int ReplyWindowsOfThisThread()
+{
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), &CountReplyWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+class KivoServiceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CloseAllClients());
+        ASSERT_FALSE(install.InstallDefault().empty());
+        CKivoService::AddLinkReference();
+        ASSERT_NE(nullptr, g_KivoService);
+        link = g_KivoService;
+    }
+    void TearDown() override
+    {
+        client.Stop();
+        CloseAllClients();
+        while (CKivoService::GetLinkReferenceCount() > 0)
+            CKivoService::ReleaseLinkReference();
+    }
+
+    // The payloads the client received, in order.
+    std::vector<std::string> ReceivedPayloads() const
+    {
+        std::vector<std::string> payloads;
+        for (const Json::Value& request : client.Events("request"))
+            payloads.push_back(request["payload"].asString());
+        return payloads;
+    }
+
+    bool WaitForPumpToStop() const
+    {
+        return PumpUntil([&] { return !link->IsPumpRunning(); });
+    }
+
+    CClientInstallFixture install;
+    CMeetingClientProcess client;
+    CKivoService* link = nullptr;
+};
+
+TEST_F(KivoServiceTest, PumpRunsOnlyWhileRequestsAreQueued)
+{
+    ASSERT_TRUE(client.Start());
+    CRecordingCallback operation;
+    EXPECT_FALSE(link->IsPumpRunning());
+    link->SendRequest(REQUEST_SCHEDULE, L"4;81000000001;", nullptr);
+    EXPECT_EQ(0u, link->GetQueuedCount()) << "no callback, no request";
+    EXPECT_FALSE(link->IsPumpRunning());
+
+    link->SendRequest(REQUEST_SCHEDULE, L"4;81000000001;", &operation);
+    EXPECT_TRUE(link->IsPumpRunning());
+    EXPECT_EQ(1u, link->GetQueuedCount());
+    EXPECT_TRUE(client.Events("request").empty()) << "nothing is sent before the pump";
+
+    ASSERT_TRUE(operation.WaitFor(1));
+    EXPECT_EQ(4, operation.deliveries[0].id);
+    EXPECT_EQ(L"0;Error 3001", operation.deliveries[0].text);
+    ASSERT_TRUE(WaitForPumpToStop());
+    EXPECT_EQ(0u, link->GetQueuedCount());
+    EXPECT_EQ(std::vector<std::string>{"4;81000000001;"}, ReceivedPayloads());
+
+    // Profile and conference-list requests reach the client as their own kinds.
+    link->SendRequest(REQUEST_PROFILE, L"6;;", &operation);
+    ASSERT_TRUE(operation.WaitFor(2));
+    EXPECT_EQ(6, operation.deliveries[1].id);
+    link->SendRequest(REQUEST_PAC_LIST, L"9;;", &operation);
+    ASSERT_TRUE(operation.WaitFor(3));
+    EXPECT_EQ(9, operation.deliveries[2].id);
+    std::vector<Json::Value> requests = client.Events("request");
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ(6, requests[1]["kind"].asInt());
+    EXPECT_EQ("6;;", requests[1]["payload"].asString());
+    EXPECT_EQ(9, requests[2]["kind"].asInt());
+    ASSERT_TRUE(WaitForPumpToStop());
+}
+
+TEST_F(KivoServiceTest, EqualPayloadsShareOneReply)
+{
+    ASSERT_TRUE(client.Start(R"({"rules": [
+        {"kind": 4, "op": "4", "key": "555", "times": 1, "reply": {"id": 4, "text": "555;shared"}},
+        {"kind": 4, "noReply": true}]})"));
+    CRecordingCallback first;
+    CRecordingCallback other;
+    CRecordingCallback second;
+    link->SendRequest(REQUEST_SCHEDULE, L"4;555;", &first);
+    link->SendRequest(REQUEST_SCHEDULE, L"4;777;", &other);
+    link->SendRequest(REQUEST_SCHEDULE, L"4;555;", &second);
+
+    ASSERT_TRUE(first.WaitFor(1));
+    ASSERT_TRUE(second.WaitFor(1));
+    EXPECT_EQ(L"555;shared", first.deliveries[0].text);
+    EXPECT_EQ(L"555;shared", second.deliveries[0].text);
+    EXPECT_EQ(3u, client.Events("request").size());
+    EXPECT_TRUE(other.deliveries.empty());
+
+    // The other fetch still waits: the next reply of its id is its own.
+    link->IPCActionReceived(4, L"777;own");
+    ASSERT_TRUE(other.WaitFor(1));
+    EXPECT_EQ(L"777;own", other.deliveries[0].text);
+    ASSERT_TRUE(WaitForPumpToStop());
+    EXPECT_EQ(1u, first.deliveries.size());
+    EXPECT_EQ(1u, second.deliveries.size());
+}
+
+TEST_F(KivoServiceTest, DifferentPayloadsOfOneIdAreAnsweredInOrder)
+{
+    ASSERT_TRUE(client.Start(R"({"defaults": {"noReply": true}})"));
+    CRecordingCallback first;
+    CRecordingCallback second;
+    link->SendRequest(REQUEST_SCHEDULE, L"4;111;", &first);
+    link->SendRequest(REQUEST_SCHEDULE, L"4;222;", &second);
+    ASSERT_TRUE(client.WaitForEvents("request", 2));
+
+    link->IPCActionReceived(3, L"111;wrong id");
+    link->IPCActionReceived(4, L"one");
+    ASSERT_TRUE(first.WaitFor(1));
+    EXPECT_TRUE(second.deliveries.empty());
+    link->IPCActionReceived(4, L"two");
+    link->IPCActionReceived(4, L"three: nobody waits");
+    ASSERT_TRUE(second.WaitFor(1));
+    ASSERT_TRUE(WaitForPumpToStop());
+    ASSERT_EQ(1u, first.deliveries.size());
+    ASSERT_EQ(1u, second.deliveries.size());
+    EXPECT_EQ(L"one", first.deliveries[0].text);
+    EXPECT_EQ(L"two", second.deliveries[0].text);
+
+    // A null reply text arrives as an empty one.
+    link->SendRequest(REQUEST_SCHEDULE, L"3;111", &first);
+    ASSERT_TRUE(client.WaitForEvents("request", 3));
+    link->IPCActionReceived(3, nullptr);
+    ASSERT_TRUE(first.WaitFor(2));
+    EXPECT_EQ(3, first.deliveries[1].id);
+    EXPECT_EQ(L"", first.deliveries[1].text);
+}
+
+TEST_F(KivoServiceTest, ReplyDuringTheSendIsDeliveredOnce)
+{
+    ASSERT_TRUE(client.Start(R"({"rules": [
+        {"kind": 4, "when": "immediate", "reply": {"id": 4, "text": "812;at once"}}]})"));
+    CRecordingCallback operation;
+    link->SendRequest(REQUEST_SCHEDULE, L"4;812;", &operation);
+    ASSERT_TRUE(operation.WaitFor(1));
+    ASSERT_TRUE(WaitForPumpToStop());
+    ASSERT_EQ(1u, operation.deliveries.size());
+    EXPECT_EQ(4, operation.deliveries[0].id);
+    EXPECT_EQ(L"812;at once", operation.deliveries[0].text);
+    std::vector<Json::Value> replies = client.Events("reply");
+    ASSERT_EQ(1u, replies.size());
+    EXPECT_TRUE(replies[0]["sent"].asBool());
+}
+
+TEST_F(KivoServiceTest, FailedSendsReachTheCallbackWithTheirCode)
+{
+    // The client is installed but not running: the conference-list request has no window to go to.
+    CRecordingCallback operation;
+    link->SendRequest(REQUEST_PAC_LIST, L"9;;", &operation);
+    ASSERT_TRUE(operation.WaitFor(1));
+    EXPECT_EQ(753, operation.deliveries[0].id);
+    EXPECT_EQ(L"5", operation.deliveries[0].text);
+    ASSERT_TRUE(WaitForPumpToStop());
+    EXPECT_EQ(0u, link->GetQueuedCount());
+
+    // Not installed: a schedule request fails with 2 (and starts nothing).
+    install.Remove();
+    link->SendRequest(REQUEST_SCHEDULE, L"4;812;", &operation);
+    ASSERT_TRUE(operation.WaitFor(2));
+    EXPECT_EQ(753, operation.deliveries[1].id);
+    EXPECT_EQ(L"2", operation.deliveries[1].text);
+    ASSERT_TRUE(WaitForPumpToStop());
+    EXPECT_EQ(2u, operation.deliveries.size());
+}
+
+TEST_F(KivoServiceTest, UnknownKindsWaitUntilRemoved)
+{
+    ASSERT_TRUE(client.Start());
+    CRecordingCallback stuck;
+    CRecordingCallback normal;
+    link->SendRequest(7, L"4;812;", &stuck);
+    link->SendRequest(REQUEST_SCHEDULE, L"4;812;", &normal);
+    ASSERT_TRUE(normal.WaitFor(1));
+    ASSERT_TRUE(PumpUntil([&] { return link->GetQueuedCount() == 1; }));
+    EXPECT_TRUE(link->IsPumpRunning());
+    EXPECT_TRUE(stuck.deliveries.empty());
+    EXPECT_EQ(1u, client.Events("request").size());
+
+    link->RemoveRequest(&stuck);
+    EXPECT_EQ(0u, link->GetQueuedCount());
+    EXPECT_FALSE(link->IsPumpRunning());
+}
+
+TEST_F(KivoServiceTest, RemovedRequestsAreNeitherSentNorDelivered)
+{
+    ASSERT_TRUE(client.Start());
+    CRecordingCallback removed;
+    CRecordingCallback kept;
+    link->SendRequest(REQUEST_SCHEDULE, L"4;111;", &removed);
+    link->SendRequest(REQUEST_SCHEDULE, L"3;111", &removed);
+    link->SendRequest(REQUEST_SCHEDULE, L"4;222;", &kept);
+    link->RemoveRequest(&removed);
+    EXPECT_EQ(1u, link->GetQueuedCount()) << "every request of the callback goes";
+    ASSERT_TRUE(kept.WaitFor(1));
+    ASSERT_TRUE(WaitForPumpToStop());
+    EXPECT_EQ(std::vector<std::string>{"4;222;"}, ReceivedPayloads());
+    EXPECT_TRUE(removed.deliveries.empty());
+}
+
+TEST_F(KivoServiceTest, AFollowUpRequestGoesWithItsOperation)
+{
+    // Like a commit: the first reply queues the fetch of the committed meeting with the same callback.
+    ASSERT_TRUE(client.Start(R"({"rules": [
+        {"kind": 4, "op": "4", "key": "100", "reply": {"id": 4, "text": "100;first"}},
+        {"kind": 4, "op": "4", "key": "200", "delayMs": 300, "reply": {"id": 4, "text": "200;follow-up"}}]})"));
+    CRecordingCallback operation;
+    operation.onFeedback = [&](int) {
+        if (operation.deliveries.size() == 1)
+            link->SendRequest(REQUEST_SCHEDULE, L"4;200;", &operation);
+    };
+    link->SendRequest(REQUEST_SCHEDULE, L"4;100;", &operation);
+    ASSERT_TRUE(operation.WaitFor(1));
+    // The operation ends (its wait dialog goes) while the answered request still waits for deletion
+    // and the follow-up waits for its reply.
+    ASSERT_TRUE(client.WaitForEvents("request", 2));
+    link->RemoveRequest(&operation);
+    EXPECT_EQ(0u, link->GetQueuedCount());
+    EXPECT_FALSE(link->IsPumpRunning());
+
+    ASSERT_TRUE(client.WaitForEvents("reply", 2));
+    EXPECT_TRUE(client.Events("reply")[1]["sent"].asBool()) << "the follow-up's reply did arrive";
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(1u, operation.deliveries.size());
+}
+
+TEST_F(KivoServiceTest, RemovalWhileThePumpDeliversIsSafe)
+{
+    ASSERT_TRUE(client.Start());
+    CRecordingCallback operation;
+    CRecordingCallback later;
+    // The callback queues a follow-up and ends its operation at once, inside the pump.
+    operation.onFeedback = [&](int) {
+        link->SendRequest(REQUEST_SCHEDULE, L"4;300;", &operation);
+        link->RemoveRequest(&operation);
+        link->SendRequest(REQUEST_SCHEDULE, L"4;400;", &later);
+    };
+    link->SendRequest(REQUEST_SCHEDULE, L"4;100;", &operation);
+    ASSERT_TRUE(operation.WaitFor(1));
+    ASSERT_TRUE(later.WaitFor(1));
+    ASSERT_TRUE(WaitForPumpToStop());
+    EXPECT_EQ(1u, operation.deliveries.size());
+    EXPECT_EQ((std::vector<std::string>{"4;100;", "4;400;"}), ReceivedPayloads());
+}
+
+TEST_F(KivoServiceTest, LastReferenceGoingInsideTheLinksOwnPump)
+{
+    ASSERT_TRUE(client.Start());
+    CRecordingCallback releasing;
+    CRecordingCallback after;
+    releasing.onFeedback = [&](int) { CKivoService::ReleaseLinkReference(); };
+    link->SendRequest(REQUEST_SCHEDULE, L"4;100;", &releasing);
+    link->SendRequest(REQUEST_SCHEDULE, L"4;100;", &after);
+    ASSERT_TRUE(releasing.WaitFor(1));
+    EXPECT_EQ(nullptr, g_KivoService);
+    EXPECT_EQ(0, ReplyWindowsOfThisThread()) << "the channel closes at once";
+    // The pass that was running finishes with the link it started with.
+    EXPECT_EQ(1u, after.deliveries.size());
+    link = nullptr;
+    PumpUntil([] { return false; }, 50);
+
+    // A new reference makes a new link that works.
+    CKivoService::AddLinkReference();
+    ASSERT_NE(nullptr, g_KivoService);
+    link = g_KivoService;
+    EXPECT_EQ(1, ReplyWindowsOfThisThread());
+    CRecordingCallback fresh;
+    link->SendRequest(REQUEST_SCHEDULE, L"4;100;", &fresh);
+    ASSERT_TRUE(fresh.WaitFor(1));
+}
+
+TEST_F(KivoServiceTest, TheLinkIsSharedByItsReferences)
+{
+    EXPECT_EQ(1, CKivoService::GetLinkReferenceCount());
+    EXPECT_EQ(1, ReplyWindowsOfThisThread());
+    CKivoService::AddLinkReference();
+    EXPECT_EQ(link, g_KivoService);
+    CKivoService::ReleaseLinkReference();
+    EXPECT_EQ(link, g_KivoService) << "one reference is left";
+    EXPECT_EQ(1, ReplyWindowsOfThisThread());
+
+    CKivoService::ReleaseLinkReference();
+    EXPECT_EQ(nullptr, g_KivoService);
+    EXPECT_EQ(0, ReplyWindowsOfThisThread());
+    link = nullptr;
+
+    // Operations without a link fail without touching it.
+    CRecordingCallback operation;
+    EXPECT_FALSE(CKivoService::SendThroughLink(REQUEST_SCHEDULE, L"4;812;", &operation));
+    CKivoService::RemoveFromLink(&operation);
+    CKivoService::ReleaseLinkReference();
+    EXPECT_EQ(0, CKivoService::GetLinkReferenceCount());
+
+    CKivoService::AddLinkReference();
+    ASSERT_NE(nullptr, g_KivoService);
+    EXPECT_TRUE(CKivoService::SendThroughLink(REQUEST_SCHEDULE, L"4;812;", &operation));
+    EXPECT_FALSE(CKivoService::SendThroughLink(REQUEST_SCHEDULE, L"4;812;", nullptr));
+    EXPECT_EQ(1u, g_KivoService->GetQueuedCount());
+    CKivoService::RemoveFromLink(&operation);
+    EXPECT_EQ(0u, g_KivoService->GetQueuedCount());
+    link = g_KivoService;
+}
+
+TEST(PopupErrorTest, EachCodeShowsItsText)
+{
+    testing_support::CMessageBoxRecorder boxes;
+    const std::wstring caption = GetResourceString(101).GetString();
+    struct Case
+    {
+        int code;
+        UINT textId; // 0: an empty text
+    };
+    const Case cases[] = {{1, 107},   {2, 105},    {3, 106},    {4, 108},         {6, 112}, {777, 104},
+                          {999, 109}, {3001, 110}, {5003, 119}, {100006000, 119}, {5, 0},   {-1, 0}};
+    for (const Case& c : cases)
+        CKivoService::PopupError(c.code);
+    CKivoService::PopupError(0);
+    const auto calls = boxes.Calls();
+    ASSERT_EQ(std::size(cases), calls.size()) << "code 0 shows nothing";
+    for (size_t i = 0; i < calls.size(); ++i)
+    {
+        const std::wstring expected = cases[i].textId ? GetResourceString(cases[i].textId).GetString() : L"";
+        EXPECT_EQ(expected, calls[i].text) << cases[i].code;
+        EXPECT_FALSE(cases[i].textId && expected.empty()) << cases[i].code;
+        EXPECT_EQ(caption, calls[i].caption);
+        EXPECT_EQ(static_cast<UINT>(MB_OK), calls[i].type);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// What the link writes to the log and the debugger.
+
+std::vector<std::wstring> g_logged;
+
+void CaptureLog(const std::wstring& entry)
+{
+    g_logged.push_back(entry);
+}
+
+void CaptureDebugText(const wchar_t* text)
+{
+    g_logged.emplace_back(text);
+}
+
+TEST_F(KivoServiceTest, NeitherRequestsNorRepliesReachTheLogs)
+{
+    ASSERT_TRUE(client.Start());
+    g_logged.clear();
+    const LogSink previousLog = SetLogSink(&CaptureLog);
+    const DebugTextSink previousDebug = SetDebugTextSink(&CaptureDebugText);
+
+    const CMyString commit = CJsonTranslator::TranslateV2(
+        L"", LR"({"subject":"Salary talk","startTime":"1767261600","duration":"30"})",
+        LR"({"meetingPassword":"Pw-7c1Secret","audioOption":2})");
+    CRecordingCallback operation;
+    link->SendRequest(REQUEST_SCHEDULE, commit.GetString(), &operation);
+    ASSERT_TRUE(operation.WaitFor(1));
+    ASSERT_TRUE(WaitForPumpToStop());
+    SetLogSink(previousLog);
+    SetDebugTextSink(previousDebug);
+
+    ASSERT_EQ(1, operation.deliveries[0].id);
+    ASSERT_NE(std::wstring::npos, operation.deliveries[0].text.find(L"Pw-7c1Secret"))
+        << "the client's invitation repeats the password";
+    bool sentLogged = false;
+    for (const std::wstring& entry : g_logged)
+    {
+        EXPECT_EQ(std::wstring::npos, entry.find(L"Pw-7c1Secret")) << entry;
+        EXPECT_EQ(std::wstring::npos, entry.find(L"Salary talk")) << entry;
+        sentLogged = sentLogged || entry.find(L"Plugin==>Kivo") != std::wstring::npos;
+    }
+    EXPECT_TRUE(sentLogged);
+}
+
+} // namespace
