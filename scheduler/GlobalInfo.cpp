@@ -2,6 +2,7 @@
 
 #include "platform/atl/AtlModule.h"
 #include "scheduler/OstrelModule.h"
+#include "scheduler/TickGetUserProfile.h"
 #include "scheduler/records/JsonText.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"
@@ -110,6 +111,7 @@ void CGlobalInfo::Init()
         LOG_ERROR << L"GDI+ cannot start";
         m_gdiplusToken = 0;
     }
+    m_silentRefresh.Action();
 }
 
 void CGlobalInfo::Uninit()
@@ -117,6 +119,7 @@ void CGlobalInfo::Uninit()
     CAutoFunTrace trace(L"CGlobalInfo::Uninit");
     if (m_startCount == 0 || --m_startCount > 0)
         return;
+    m_silentRefresh.Withdraw();
     SaveUserSetting();
     m_pacList.reset();
     if (m_gdiplusToken)
@@ -124,9 +127,11 @@ void CGlobalInfo::Uninit()
     m_gdiplusToken = 0;
 }
 
-bool CGlobalInfo::FetchUserProfile(HWND)
+bool CGlobalInfo::FetchUserProfile(HWND parent)
 {
     CAutoFunTrace trace(L"CGlobalInfo::FetchUserProfile");
+    CTickGetUserProfile fetch(*this);
+    fetch.Action(parent);
     return !m_profileText.IsEmpty();
 }
 
@@ -173,7 +178,7 @@ CMyString CGlobalInfo::GetUserSettingJson() const
     return WriteCompactJsonText(setting);
 }
 
-CMyString CGlobalInfo::DataFilePath(const wchar_t* name) const
+CMyString CGlobalInfo::GetDataFilePath(const wchar_t* name) const
 {
     if (!m_dataFolder.IsEmpty())
     {
@@ -190,7 +195,7 @@ CMyString CGlobalInfo::DataFilePath(const wchar_t* name) const
 void CGlobalInfo::LoadUserSetting()
 {
     CAutoFunTrace trace(L"CGlobalInfo::LoadUserSetting");
-    const CMyString text = ReadFileText(DataFilePath(kUserSettingFileName), L"");
+    const CMyString text = ReadFileText(GetDataFilePath(kUserSettingFileName), L"");
     Json::Value setting;
     if (!text.IsEmpty() && ParseJson(text, setting))
     {
@@ -208,7 +213,7 @@ void CGlobalInfo::LoadUserSetting()
 void CGlobalInfo::SaveUserSetting() const
 {
     CAutoFunTrace trace(L"CGlobalInfo::SaveUserSetting");
-    const CMyString path = DataFilePath(kUserSettingFileName);
+    const CMyString path = GetDataFilePath(kUserSettingFileName);
     if (path.IsEmpty() || !GetUserSettingJson().WriteToFile(path.GetString()))
         LOG_ERROR << L"the user settings cannot be written";
 }
@@ -216,7 +221,7 @@ void CGlobalInfo::SaveUserSetting() const
 void CGlobalInfo::LoadAlternateHosts(std::vector<BuddyInfo>& hosts) const
 {
     CAutoFunTrace trace(L"CGlobalInfo::LoadAlternateHosts");
-    const CMyString text = ReadFileText(DataFilePath(kAlternateHostsFileName), L"[]");
+    const CMyString text = ReadFileText(GetDataFilePath(kAlternateHostsFileName), L"[]");
     Json::Value saved;
     if (!ParseJson(text, saved) || !saved.isArray())
         return;
@@ -230,7 +235,7 @@ bool CGlobalInfo::SaveAlternateHosts()
     CAutoFunTrace trace(L"CGlobalInfo::SaveAlternateHosts");
     if (m_pendingHosts.empty())
         return false;
-    const CMyString path = DataFilePath(kAlternateHostsFileName);
+    const CMyString path = GetDataFilePath(kAlternateHostsFileName);
     Json::Value saved;
     if (!ParseJson(ReadFileText(path, L"[]"), saved) || !saved.isArray())
         return false;

@@ -13,6 +13,7 @@
 // a byte order mark. Everything runs on the add-in's user-interface thread.
 
 #include "scheduler/BuddyInfo.h"
+#include "scheduler/ProfileRequests.h"
 #include "scheduler/records/PacMeetingList.h"
 #include "scheduler/records/UserConfig.h"
 #include "scheduler/records/UserProfile.h"
@@ -40,9 +41,10 @@ public:
     // The meeting client's install state: 2 installed, 0 not installed or unknown.
     int GetClientState() const;
 
-    // Start-up and shut-down of the state for the user-profile objects: Init reads the settings file
-    // and starts GDI+; Uninit writes the file, drops the conference list and stops GDI+. Only the
-    // first Init and the matching last Uninit act, so several profile objects share one start-up.
+    // Start-up and shut-down of the state for the user-profile objects: Init reads the settings file,
+    // starts GDI+ and refreshes the profile silently when the meeting client runs; Uninit writes the
+    // file, drops the conference list and the refresh's requests and stops GDI+. Only the first Init
+    // and the matching last Uninit act, so several profile objects share one start-up.
     void Init();
     void Uninit();
     bool IsStarted() const { return m_startCount > 0; }
@@ -75,12 +77,13 @@ public:
     bool GetForceIncludeUrlInLocation() const;
     void SetForceIncludeUrlInLocation(bool force) const;
 
+    // The path of a file of the per-user data folder (created when missing); empty when there is none.
+    CMyString GetDataFilePath(const wchar_t* name) const;
     // Test seam: the folder of the settings files instead of the per-user data folder (empty: that
     // folder again).
     void SetDataFolder(const CMyString& folder) { m_dataFolder = folder; }
 
 private:
-    CMyString DataFilePath(const wchar_t* name) const;
     void ParseProfileProto();
 
     CMyString m_profileText;
@@ -92,6 +95,7 @@ private:
     std::vector<BuddyInfo> m_pendingHosts;
     int m_startCount = 0;
     CMyString m_dataFolder;
+    CSilentUpdateUserProfile m_silentRefresh{*this};
 };
 
 // The component's one state object (see OstrelModule.h for when it is made).

@@ -1,10 +1,68 @@
 #include "scheduler/KivoScheduler.h"
 
+#include "scheduler/GlobalInfo.h"
+#include "scheduler/KivoService.h"
+#include "scheduler/MeetingOptionsUi.h"
+#include "scheduler/RequestTexts.h"
+#include "scheduler/TickOperations.h"
 #include "scheduler/records/JsonText.h"
 #include "support/Log.h"
+#include "support/MeetingClient.h"
+#include "support/MessageBoxSeam.h"
 
 namespace
 {
+
+constexpr UINT kCaptionTextId = 101;
+constexpr UINT kCommitFailedTextId = 102;
+// Meetings of users with a duration limit end after this many minutes.
+constexpr int kFreeMeetingMinutes = 40;
+
+// The members of an appointment that matter to its meeting, in the order they are compared.
+const char* const kComparedTexts[] = {"startTime", "duration"};
+const char* const kComparedTextsAfterRecurrence[] = {"recurrenceState", "timezone", "subject"};
+
+HWND ParentWindow(__int64 handle)
+{
+    return reinterpret_cast<HWND>(static_cast<INT_PTR>(handle));
+}
+
+// A member present in both objects differs (as text, or as boolean).
+bool MemberDiffers(const Json::Value& previous, const Json::Value& current, const char* name, bool asBool)
+{
+    const Json::Value* before = FindMember(previous, name);
+    const Json::Value* after = FindMember(current, name);
+    if (!before || !after)
+        return false;
+    if (asBool)
+        return ReadBool(*before) != ReadBool(*after);
+    return ReadText(*before) != ReadText(*after);
+}
+
+bool AppointmentsDiffer(const CMyString& previous, const CMyString& current)
+{
+    if (previous.IsEmpty() || current.IsEmpty())
+        return true;
+    if (GetGlobalInfo().GetUserProfile()->CompareWholeAppointment())
+        return previous != current;
+    Json::Value before;
+    Json::Value after;
+    if (!ParseJson(previous, before) || !ParseJson(current, after))
+        return true;
+    for (const char* name : kComparedTexts)
+    {
+        if (MemberDiffers(before, after, name, false))
+            return true;
+    }
+    if (MemberDiffers(before, after, "recurrence", true))
+        return true;
+    for (const char* name : kComparedTextsAfterRecurrence)
+    {
+        if (MemberDiffers(before, after, name, false))
+            return true;
+    }
+    return false;
+}
 
 // A new BSTR of the text (empty, never null, for an empty text).
 HRESULT CopyText(const CMyString& text, BSTR* out)
@@ -69,31 +127,41 @@ STDMETHODIMP CKivoScheduler::SetMeetingInfo(BSTR kivoInfo, BSTR apptInfo)
     });
 }
 
-STDMETHODIMP CKivoScheduler::GetMeetingInfo(__int64, BSTR* lpbstrMeetingInfo)
+STDMETHODIMP CKivoScheduler::GetMeetingInfo(__int64 hWndParent, BSTR* lpbstrMeetingInfo)
 {
     CAutoFunTrace trace(L"CKivoScheduler::GetMeetingInfo");
     if (!lpbstrMeetingInfo)
         return E_INVALIDARG;
     *lpbstrMeetingInfo = nullptr;
     return AtlGuardedCall([&] {
-        // Fetching the held key's meeting comes with the scheduling operations.
-        if (m_meetingMessage.IsEmpty() && !m_meetingKey.IsEmpty())
-            return E_NOTIMPL;
+        if (m_meetingMessage.IsEmpty())
+        {
+            if (!m_meetingKey.IsEmpty() && !RequireLink())
+                return E_FAIL;
+            GetSetting(ParentWindow(hWndParent), m_meetingKey);
+        }
         return CopyText(m_meetingMessage, lpbstrMeetingInfo);
     });
 }
 
-STDMETHODIMP CKivoScheduler::Commit(__int64, SETTING_DIALOG_SHOW_TYPE)
+STDMETHODIMP CKivoScheduler::Commit(__int64 hWndParent, SETTING_DIALOG_SHOW_TYPE bDlgShowType)
 {
     CAutoFunTrace trace(L"CKivoScheduler::Commit");
-    return E_NOTIMPL;
+    return AtlGuardedCall([&] {
+        if (!RequireLink() || !RequireUsableKey())
+            return E_FAIL;
+        return UpdateSettingAndCommit(ParentWindow(hWndParent), bDlgShowType);
+    });
 }
 
-STDMETHODIMP CKivoScheduler::Delete(__int64)
+STDMETHODIMP CKivoScheduler::Delete(__int64 hWndParent)
 {
     CAutoFunTrace trace(L"CKivoScheduler::Delete");
-    // Without a meeting there is nothing to delete.
-    return m_meetingKey.IsEmpty() ? S_OK : E_NOTIMPL;
+    return AtlGuardedCall([&] {
+        if (!m_meetingKey.IsEmpty() && !RequireLink())
+            return E_FAIL;
+        return DeleteScheduledMeeting(ParentWindow(hWndParent)) ? S_OK : E_FAIL;
+    });
 }
 
 STDMETHODIMP CKivoScheduler::Advise(IUnknown* pSink)
@@ -121,8 +189,200 @@ STDMETHODIMP CKivoScheduler::GetActionError(BSTR* lpbstrError)
     return AtlGuardedCall([&] { return CopyText(m_actionError, lpbstrError); });
 }
 
-STDMETHODIMP CKivoScheduler::WarningAsNeeded(long)
+STDMETHODIMP CKivoScheduler::WarningAsNeeded(long msgid)
 {
     CAutoFunTrace trace(L"CKivoScheduler::WarningAsNeeded");
-    return E_NOTIMPL;
+    return AtlGuardedCall([&] {
+        const int warningId = static_cast<int>(msgid);
+        IMeetingOptionsUi& ui = GetMeetingOptionsUi();
+        if (!ui.IsWarningEnabled(warningId))
+            return S_OK;
+        if (warningId == kDurationWarningId && m_durationWarningShown)
+            return S_OK;
+        if (ui.CreateWarningDialog(warningId)->ShowModal() == kWarningBack)
+            return S_FALSE;
+        if (warningId == kDurationWarningId)
+            m_durationWarningShown = true;
+        return S_OK;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The commit road
+
+bool CKivoScheduler::RequireLink()
+{
+    if (g_KivoService)
+        return true;
+    LOG_ERROR << L"no link to the meeting client: the component's user-profile object is missing";
+    m_actionError = CKivoService::GetErrorText(PluginResultFailed);
+    return false;
+}
+
+bool CKivoScheduler::RequireUsableKey()
+{
+    CMyString cleaned;
+    if (m_meetingKey.IsEmpty() || CheckMeetingKey(m_meetingKey, cleaned))
+        return true;
+    m_actionError = GetInvalidMeetingKeyText();
+    return false;
+}
+
+HRESULT CKivoScheduler::UpdateSettingAndCommit(HWND parent, SETTING_DIALOG_SHOW_TYPE showType)
+{
+    CAutoFunTrace trace(L"CKivoScheduler::UpdateSettingAndCommit");
+    if (!UpdateUserProfile(parent))
+        return E_FAIL;
+    if (ShouldUsePmiSettings())
+    {
+        const CMyString personalMeeting = GetGlobalInfo().GetUserConfig()->GetPersonalMeetingId();
+        GetSetting(parent, personalMeeting.IsEmpty() ? CMyString(L"0") : personalMeeting);
+    }
+    if (m_settings.IsEmpty())
+    {
+        if (!GetSetting(parent, m_meetingKey))
+            return E_FAIL;
+        m_lastCommittedSettings = m_settings;
+    }
+    std::unique_ptr<IMeetingOptionsWindow> window = GetMeetingOptionsUi().CreateOptionsWindow(m_owner);
+    window->SetData(m_settings);
+    window->SetInvitees(m_invitees);
+    window->SetMeetingKey(m_meetingKey);
+    window->SetApptInfo(m_appointment);
+    const bool show =
+        showType == SHOW_SETTING_ANYWAY || (showType == SHOW_SETTING_AS_NEEDED && window->IsShowSetting());
+    switch (show ? window->ShowModal(parent) : kOptionsContinue)
+    {
+    case kOptionsContinue:
+        break;
+    // Cancel, and the codes of a window closed otherwise.
+    case kOptionsCancel:
+    case 7:
+    case 0:
+        return E_ABORT;
+    default:
+        return E_FAIL;
+    }
+    // The options window deals with the duration itself when it is shown.
+    if (showType == NOT_SHOW_SETTING && NeedDurationWarning() &&
+        WarningAsNeeded(kDurationWarningId) == S_FALSE)
+        return E_ABORT;
+    m_settings = window->GetData();
+    return CommitKivoMeeting(parent);
+}
+
+HRESULT CKivoScheduler::CommitKivoMeeting(HWND parent)
+{
+    CAutoFunTrace trace(L"CKivoScheduler::CommitKivoMeeting");
+    if (!m_meetingKey.IsEmpty() && !AnythingChanged())
+        return S_OK;
+    if (m_settings.IsEmpty() && !GetSetting(parent, m_meetingKey))
+        return E_FAIL;
+    CTickCommitMeet commit;
+    commit.SetMeetInfo(m_meetingKey, m_appointment, m_settings);
+    m_actionError.Empty();
+    const int result = commit.Action(parent);
+    if (result == kTickCancelled)
+        return E_ABORT;
+    CMyString error;
+    if (result == kTickSucceeded)
+    {
+        m_lastCommittedAppointment = m_appointment;
+        m_lastCommittedSettings = m_settings;
+        commit.GetCommitResult(m_meetingMessage, error);
+        m_meetingKey = commit.GetMeetingKey();
+        if (error.IsEmpty())
+        {
+            GetGlobalInfo().SaveAlternateHosts();
+            return S_OK;
+        }
+        m_actionError = error;
+        return E_FAIL;
+    }
+    CMyString ignored;
+    commit.GetCommitResult(ignored, error);
+    m_actionError = error.IsEmpty() ? GetResourceString(kCommitFailedTextId) : error;
+    return E_FAIL;
+}
+
+bool CKivoScheduler::DeleteScheduledMeeting(HWND parent)
+{
+    CAutoFunTrace trace(L"CKivoScheduler::DeleteScheduledMeeting");
+    if (m_meetingKey.IsEmpty())
+        return true;
+    CTickDeleteMeet removal;
+    removal.SetMeetingKey(m_meetingKey);
+    const int result = removal.Action(parent);
+    if (result == kTickFailed)
+    {
+        const CMyString error = removal.GetErrorText();
+        if (!error.IsEmpty())
+            ShowMessageBox(parent, error.GetString(), GetResourceString(kCaptionTextId).GetString(), MB_OK);
+        return false;
+    }
+    m_meetingKey.Empty();
+    m_meetingMessage.Empty();
+    m_settings.Empty();
+    return result == kTickSucceeded;
+}
+
+bool CKivoScheduler::GetSetting(HWND parent, const CMyString& key)
+{
+    CAutoFunTrace trace(L"CKivoScheduler::GetSetting");
+    if (key.IsEmpty())
+    {
+        m_settings = GetMeetingOptionsUi().CreateOptionsWindow(m_owner)->GetData();
+        return true;
+    }
+    CTickGetMeeting fetch;
+    fetch.SetMeetingKey(key);
+    if (fetch.Action(parent) != kTickSucceeded)
+        return false;
+    m_settings = fetch.GetJsonMeetingInfo();
+    m_meetingMessage = fetch.GetPBMeetingInfo();
+    return true;
+}
+
+bool CKivoScheduler::UpdateUserProfile(HWND parent)
+{
+    CAutoFunTrace trace(L"CKivoScheduler::UpdateUserProfile");
+    if (!m_profileFetched)
+        m_profileFetched = GetGlobalInfo().FetchUserProfile(parent);
+    return m_profileFetched;
+}
+
+bool CKivoScheduler::ShouldUsePmiSettings()
+{
+    if (!m_meetingKey.IsEmpty())
+        return false;
+    std::unique_ptr<IMeetingOptionsWindow> window = GetMeetingOptionsUi().CreateOptionsWindow(m_owner);
+    return !window->IsShowSetting() && window->IsUsePMI();
+}
+
+bool CKivoScheduler::NeedDurationWarning() const
+{
+    if (GetGlobalInfo().GetUserProfile()->HasNoDurationLimit())
+        return false;
+    Json::Value appointment;
+    if (m_appointment.IsEmpty() || !ParseJson(m_appointment, appointment))
+        return false;
+    const Json::Value* duration = FindMember(appointment, "duration");
+    return duration && duration->isString() && atoi(duration->asCString()) > kFreeMeetingMinutes;
+}
+
+bool CKivoScheduler::AnythingChanged()
+{
+    CAutoFunTrace trace(L"CKivoScheduler::AnythingChanged");
+    return IsAppointmentChanged(m_lastCommittedAppointment, m_appointment) ||
+           GetMeetingOptionsUi().IsSettingChanged(m_lastCommittedSettings, m_settings);
+}
+
+bool CKivoScheduler::IsAppointmentChanged(const CMyString& previous, const CMyString& current)
+{
+    const bool changed = AppointmentsDiffer(previous, current);
+    // The texts hold the subject: only their lengths are logged.
+    if (changed)
+        LOG_INFO << L"appointment changed from [" << previous.GetLength() << L" characters] to ["
+                 << current.GetLength() << L" characters]";
+    return changed;
 }

@@ -44,7 +44,27 @@ public:
     // Takes "owner" and "invitees" out and keeps the rest as the appointment.
     void SetApptInfo(const CMyString& text);
 
+    // The commit road: profile, settings, options window, duration warning, commit.
+    HRESULT UpdateSettingAndCommit(HWND parent, SETTING_DIALOG_SHOW_TYPE showType);
+    HRESULT CommitKivoMeeting(HWND parent);
+    // True when the meeting is gone (or there was none).
+    bool DeleteScheduledMeeting(HWND parent);
+    // Fills the settings (and the meeting message) from the meeting of key, or from the defaults of a
+    // new meeting without key; false when the meeting could not be fetched.
+    bool GetSetting(HWND parent, const CMyString& key);
+    // Fetches the profile once per object; true when one is held.
+    bool UpdateUserProfile(HWND parent);
+    bool ShouldUsePmiSettings();
+    bool NeedDurationWarning() const;
+    bool AnythingChanged();
+    static bool IsAppointmentChanged(const CMyString& previous, const CMyString& current);
+
 private:
+    // False, with the action error set, when there is no link to the meeting client.
+    bool RequireLink();
+    // False, with the action error set, when the meeting key may not enter a request.
+    bool RequireUsableKey();
+
     CMyString m_settings;
     CMyString m_meetingKey;
     CMyString m_lastCommittedSettings;

@@ -1,0 +1,82 @@
+#pragma once
+
+// What the scheduler object uses of the meeting options window and of the warning dialog with its
+// do-not-show-again choice: exactly these calls, so that the windows can be replaced as a whole.
+//
+//     IMeetingOptionsUi& ui = GetMeetingOptionsUi();
+//     std::unique_ptr<IMeetingOptionsWindow> window = ui.CreateOptionsWindow(owner);
+//     window->SetData(settings);
+//     if (window->IsShowSetting() && window->ShowModal(parent) == kOptionsContinue)
+//         settings = window->GetData();
+//
+// Until the windows themselves exist, a stand-in that shows nothing serves (MeetingOptionsStandIn.h).
+
+#include "support/MyString.h"
+
+#include <windows.h>
+
+#include <memory>
+
+// Answers of ShowModal: the options window's continue and cancel, the warning's OK and back.
+constexpr int kOptionsContinue = 1;
+constexpr int kOptionsCancel = 2;
+constexpr int kWarningOk = 1;
+constexpr int kWarningBack = 2;
+
+// The duration warning.
+constexpr int kDurationWarningId = 151;
+
+// The meeting options window: the options of one meeting (meeting-options JSON) in and out.
+class IMeetingOptionsWindow
+{
+public:
+    virtual ~IMeetingOptionsWindow() = default;
+
+    // Takes the options of a meeting-options text; a text that does not parse changes nothing.
+    virtual void SetData(const CMyString& settingsJson) = 0;
+    // The held options as compact meeting-options JSON.
+    virtual CMyString GetData() = 0;
+    // The appointment's invitees (JSON array of {"displayName", "email"}).
+    virtual void SetInvitees(const CMyString& inviteesJson) = 0;
+    virtual void SetMeetingKey(const CMyString& meetingKey) = 0;
+    // The appointment (JSON with "duration" in minutes as text).
+    virtual void SetApptInfo(const CMyString& apptJson) = 0;
+    // Whether the user wants the window shown before a meeting is committed.
+    virtual bool IsShowSetting() = 0;
+    // Whether the held options use the personal meeting.
+    virtual bool IsUsePMI() = 0;
+    // Shows the window modally: kOptionsContinue, kOptionsCancel, or another code of a window closed
+    // otherwise.
+    virtual int ShowModal(HWND parent) = 0;
+};
+
+// The warning dialog of one warning number.
+class IWarningDialog
+{
+public:
+    virtual ~IWarningDialog() = default;
+
+    // Shows the dialog modally: kWarningOk, kWarningBack, or another code of a dialog closed otherwise.
+    virtual int ShowModal() = 0;
+};
+
+// Makes the windows and answers their class-level questions.
+class IMeetingOptionsUi
+{
+public:
+    virtual ~IMeetingOptionsUi() = default;
+
+    // A window for a meeting of this organizer (compact JSON of the appointment's "owner").
+    virtual std::unique_ptr<IMeetingOptionsWindow> CreateOptionsWindow(const CMyString& ownerJson) = 0;
+    // Whether two meeting-options texts differ in anything the meeting client keeps; a text that is
+    // empty or does not parse counts as a change.
+    virtual bool IsSettingChanged(const CMyString& first, const CMyString& second) = 0;
+    // Whether the user still wants to see this warning.
+    virtual bool IsWarningEnabled(int warningId) = 0;
+    virtual std::unique_ptr<IWarningDialog> CreateWarningDialog(int warningId) = 0;
+};
+
+// The windows in use: the stand-in unless something else was set.
+IMeetingOptionsUi& GetMeetingOptionsUi();
+// Puts other windows in place (null: the stand-in again); returns the previous replacement.
+IMeetingOptionsUi* SetMeetingOptionsUi(IMeetingOptionsUi* ui);
