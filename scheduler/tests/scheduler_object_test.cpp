@@ -1,6 +1,9 @@
 // The scheduler object's own state: what SetMeetingInfo keeps, the sink, the error text and the
 // answers that need no meeting client.
+#include "framework/common/VandrelWebServiceModule/meeting.pb.h"
+#include "scheduler/GlobalInfo.h"
 #include "scheduler/KivoScheduler.h"
+#include "scheduler/records/tests/RecordsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +142,52 @@ TEST_F(SchedulerObjectTest, AnswersWithoutTheMeetingClient)
     EXPECT_EQ(S_OK, m_scheduler->GetMeetingInfo(0, &meeting)) << "no key, no meeting: an empty text";
     EXPECT_EQ(0u, meeting.Length());
     EXPECT_EQ(S_OK, m_scheduler->Delete(0)) << "no key: nothing to delete";
+}
+
+// Which appointment changes count: every difference of the text, or (when the user's profile asks
+// for it) only the members that the meeting keeps.
+TEST(AppointmentChangeTest, WholeTextOrTheMeetingsMembers)
+{
+    const auto useProfile = [](int64_t secondOptionWord) {
+        com::vandrel::webapp::proto::UserProfile profile;
+        profile.set_user_options2(secondOptionWord);
+        GetGlobalInfo().SetProfile(
+            CMyString(("{\"proto\":\"" + Base64Encode(profile.SerializeAsString()) + "\"}").c_str()));
+    };
+    const wchar_t kBase[] =
+        LR"({"subject":"Review","startTime":"100","duration":"30","recurrence":false,"location":"A"})";
+    struct Case
+    {
+        const wchar_t* previous;
+        const wchar_t* current;
+        bool wholeText;
+        bool members;
+    };
+    const Case cases[] = {
+        {kBase, kBase, false, false},
+        {kBase,
+         LR"({"subject":"Review","startTime":"100","duration":"30","recurrence":false,"location":"B"})", true,
+         false},
+        {kBase,
+         LR"({"subject":"Review","startTime":"100","duration":"45","recurrence":false,"location":"A"})", true,
+         true},
+        {kBase, LR"({"subject":"Review","startTime":"100","duration":"30","recurrence":true,"location":"A"})",
+         true, true},
+        {kBase, LR"({"subject":"Other","startTime":"100","duration":"30","recurrence":false})", true, true},
+        {kBase, LR"({"startTime":"100"})", true, false}, // members missing on one side are not compared
+        {kBase, L"not json", true, true},
+        {L"", kBase, true, true},
+    };
+    for (int64_t word : {int64_t(0), int64_t(1) << 32})
+    {
+        useProfile(word);
+        const bool wholeText = word == 0;
+        for (const Case& c : cases)
+            EXPECT_EQ(wholeText ? c.wholeText : c.members,
+                      CKivoScheduler::IsAppointmentChanged(c.previous, c.current))
+                << c.previous << L" / " << c.current << L" / whole text " << wholeText;
+    }
+    useProfile(0);
 }
 
 } // namespace

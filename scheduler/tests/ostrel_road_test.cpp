@@ -1,0 +1,117 @@
+// The road through the component's library as the add-in takes it: Ostrel.dll loaded by path, a
+// user-profile object and a scheduler from the exported class factories, a new meeting committed
+// against the stand-in meeting client, read back, updated and deleted.
+#include "OstrelLibrary.h"
+#include "SchedulerTestSupport.h"
+#include "platform/atl/ComInitialize.h"
+#include "scheduler/records/MeetingInfo.h"
+#include "testing/meeting_client/harness/ClientInstallFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+using namespace meeting_client_testing;
+using namespace scheduler_testing;
+using ostrel_testing::COstrelLibrary;
+
+CMeetingInfo* Decode(const CComBSTR& text, CMeetingInfo& meeting)
+{
+    return meeting.ParseBase64(CMyString(text.m_str)) ? &meeting : nullptr;
+}
+
+class OstrelRoadTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(m_com.Result()));
+        ASSERT_TRUE(CloseAllClients());
+        ASSERT_FALSE(install.InstallDefault().empty());
+        showSetting.Set(-1);
+        ASSERT_TRUE(library.Load());
+        driver.Then(UnlessItCloses());
+    }
+    void TearDown() override
+    {
+        client.Stop();
+        CloseAllClients();
+        ReportProblems(driver);
+    }
+
+    CComInitialize m_com;
+    ostrel_testing::CUserSettingFileGuard settings;
+    CSwitchGuard showSetting{L"showSetting"};
+    CClientInstallFixture install;
+    CMeetingClientProcess client;
+    COstrelLibrary library;
+    testing_support::CModalDriver driver;
+};
+
+TEST_F(OstrelRoadTest, CommitReadUpdateAndDeleteAMeeting)
+{
+    ASSERT_TRUE(client.Start());
+    CComPtr<IKivoUserProfile> profile;
+    ASSERT_EQ(S_OK, library.Create(CLSID_KivoUserProfile, &profile));
+    EXPECT_EQ(S_OK, profile->Init(CComBSTR(LR"({"customer":"outlook","version":"16.0.1"})")));
+    EXPECT_EQ(S_OK, profile->StartGet(0, VARIANT_TRUE));
+    CComBSTR config;
+    ASSERT_EQ(S_OK, profile->GetUserConfig(&config));
+    EXPECT_NE(nullptr, wcsstr(config.m_str, L"roomMeetingId"));
+
+    CComPtr<IKivoScheduler> scheduler;
+    ASSERT_EQ(S_OK, library.Create(CLSID_KivoScheduler, &scheduler));
+    EXPECT_EQ(S_OK, scheduler->SetMeetingInfo(
+                        CComBSTR(LR"({"meetingKey":""})"),
+                        CComBSTR(LR"({"subject":"Quarterly review","startTime":"1767261600","duration":"30",)"
+                                 LR"("recurrence":false,"timezone":"Europe/Berlin",)"
+                                 LR"("owner":[{"smtp":"olive@example.com"}],)"
+                                 LR"("invitees":[{"displayName":"Ann","email":"ann@example.com"}]})")));
+    ASSERT_EQ(S_OK, scheduler->Commit(0, SHOW_SETTING_AS_NEEDED));
+
+    CComBSTR message;
+    ASSERT_EQ(S_OK, scheduler->GetMeetingInfo(0, &message));
+    CMeetingInfo created;
+    ASSERT_NE(nullptr, Decode(message, created));
+    EXPECT_EQ(L"Quarterly review", Text(created.GetSubject()));
+    const std::wstring key = Text(created.GetMeetingNumber());
+    EXPECT_EQ(L"81000000001", key);
+    EXPECT_EQ(L"https://orvantel.example/j/81000000001", Text(created.GetJoinUrl()));
+
+    EXPECT_EQ(S_OK, scheduler->SetMeetingInfo(
+                        CComBSTR((LR"({"meetingKey":")" + key + L"\"}").c_str()),
+                        CComBSTR(LR"({"subject":"Quarterly review, moved","startTime":"1767265200",)"
+                                 LR"("duration":"30","recurrence":false,"timezone":"Europe/Berlin"})")));
+    ASSERT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING));
+    message.Empty();
+    ASSERT_EQ(S_OK, scheduler->GetMeetingInfo(0, &message));
+    CMeetingInfo updated;
+    ASSERT_NE(nullptr, Decode(message, updated));
+    EXPECT_EQ(L"Quarterly review, moved", Text(updated.GetSubject()));
+    EXPECT_EQ(key, Text(updated.GetMeetingNumber()));
+
+    EXPECT_EQ(S_OK, scheduler->Delete(0));
+    CComBSTR error;
+    EXPECT_EQ(S_OK, scheduler->GetActionError(&error));
+    EXPECT_EQ(0u, error.Length());
+
+    // Profiles for the silent refresh at start-up, the add-in's fetch and the scheduler's first
+    // commit, then the meeting's road.
+    EXPECT_EQ("6 6 6 1 4 2 4 3", ReceivedOperations(client));
+    const std::vector<std::string> payloads = ReceivedPayloads(client);
+    ASSERT_EQ(8u, payloads.size());
+    const Json::Value update = CommitDocument(payloads[5]);
+    EXPECT_EQ("81000000001", update["meetingKey"].asString());
+    EXPECT_EQ("msOutlook", update["setting"]["kvSrc"].asString());
+    EXPECT_FALSE(update["apptInfo"].isMember("owner"));
+    EXPECT_EQ("3;81000000001", payloads[7]);
+
+    scheduler.Release();
+    profile.Release();
+    EXPECT_EQ(S_OK, library.CanUnloadNow());
+}
+
+} // namespace

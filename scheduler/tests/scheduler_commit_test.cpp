@@ -1,0 +1,465 @@
+// The scheduler object against the stand-in meeting client and the stand-in options windows: the
+// commit road for each show type, show setting and options answer, saved defaults and the personal
+// meeting, the duration warning, unchanged meetings, delete, the error texts and fetching the meeting.
+#include "SchedulerTestSupport.h"
+#include "framework/common/VandrelWebServiceModule/meeting.pb.h"
+#include "scheduler/KivoScheduler.h"
+#include "scheduler/KivoUserProfile.h"
+#include "scheduler/records/MeetingInfo.h"
+#include "scheduler/records/tests/RecordsTestSupport.h"
+#include "testing/GdiplusSession.h"
+#include "testing/meeting_client/harness/ClientInstallFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace pb = com::vandrel::webapp::proto;
+using namespace meeting_client_testing;
+using namespace scheduler_testing;
+using testing_support::CModalAnswer;
+using testing_support::CModalDriver;
+
+const char kKnownMeetings[] =
+    R"("meetings": [{"meetingKey": "81000000777", "apptInfo": {"subject": "Kept", "duration": "30"},)"
+    R"( "setting": {"enableJBH": true}}, {"meetingKey": "4155550100", "apptInfo": {"subject": "My room"},)"
+    R"( "setting": {"usePMI": true, "enableJBH": true, "meetingPassword": "room42"}}])";
+
+std::string Script(const std::string& rules = std::string(), const std::string& more = std::string())
+{
+    std::string script = "{" + std::string(kKnownMeetings);
+    if (!rules.empty())
+        script += ", \"rules\": [" + rules + "]";
+    if (!more.empty())
+        script += ", " + more;
+    return script + "}";
+}
+
+// A profile member for the client's script: a profile without duration limit.
+std::string UnlimitedProfile()
+{
+    pb::UserProfile profile;
+    profile.set_user_id("ovuser-0002");
+    profile.set_duration_limit(0);
+    // Cloud and local recording allowed, as in the client's own profile.
+    profile.set_user_options((int64_t(1) << 28) | (int64_t(1) << 51));
+    return R"("profile": {"proto": ")" + Base64Encode(profile.SerializeAsString()) + "\"}";
+}
+
+std::wstring Appointment(const wchar_t* subject, int minutes)
+{
+    return std::wstring(LR"({"subject":")") + subject + LR"(","startTime":"1767261600","duration":")" +
+           std::to_wstring(minutes) + LR"(","recurrence":false,"timezone":"Europe/Berlin",)" +
+           LR"("invitees":[{"displayName":"Ann","email":"ann@example.com"}]})";
+}
+
+std::wstring KeyInfo(const std::wstring& key)
+{
+    return LR"({"meetingKey":")" + key + L"\"}";
+}
+
+class SchedulerCommitTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_gdiplus.Started());
+        ASSERT_TRUE(CloseAllClients());
+        ASSERT_FALSE(install.InstallDefault().empty());
+        showSetting.Set(-1);
+        durationWarning.Set(-1);
+        // Made while no client runs: its silent refresh sends nothing.
+        CComObject<CKivoUserProfile>* object = nullptr;
+        ASSERT_EQ(S_OK, CComObject<CKivoUserProfile>::CreateInstance(&object));
+        profile = object;
+        ASSERT_NE(nullptr, g_KivoService);
+        driver.Then(UnlessItCloses());
+    }
+    void TearDown() override
+    {
+        client.Stop();
+        CloseAllClients();
+        profile.Release();
+        ReportProblems(driver);
+    }
+
+    void StartClient(const std::string& script = Script())
+    {
+        client.Stop();
+        ASSERT_TRUE(client.Start(script));
+    }
+
+    CComPtr<IKivoScheduler> NewScheduler(const std::wstring& kivoInfo, const std::wstring& apptInfo)
+    {
+        CComObject<CKivoScheduler>* object = nullptr;
+        EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&object));
+        CComPtr<IKivoScheduler> scheduler(object);
+        SetInfo(scheduler, kivoInfo, apptInfo);
+        return scheduler;
+    }
+
+    static void SetInfo(IKivoScheduler* scheduler, const std::wstring& kivoInfo, const std::wstring& apptInfo)
+    {
+        CComBSTR kivo(kivoInfo.c_str());
+        CComBSTR appt(apptInfo.c_str());
+        EXPECT_EQ(S_OK, scheduler->SetMeetingInfo(kivo, appt));
+    }
+
+    static std::wstring ActionError(IKivoScheduler* scheduler)
+    {
+        CComBSTR error;
+        scheduler->GetActionError(&error);
+        return error.m_str ? error.m_str : L"";
+    }
+
+    static std::wstring MeetingInfo(IKivoScheduler* scheduler)
+    {
+        CComBSTR meeting;
+        EXPECT_EQ(S_OK, scheduler->GetMeetingInfo(0, &meeting));
+        return meeting.m_str ? meeting.m_str : L"";
+    }
+
+    // The "setting" of the last commit the client received; null when there was none.
+    Json::Value LastCommittedSetting() const
+    {
+        Json::Value setting;
+        for (const std::string& payload : ReceivedPayloads(client))
+        {
+            if (payload[0] == '1' || payload[0] == '2')
+                setting = CommitDocument(payload)["setting"];
+        }
+        return setting;
+    }
+
+    size_t WarningsShown() const
+    {
+        size_t count = 0;
+        for (const CStandInShowing& shown : CStandInScript::Shown())
+            count += shown.warning && shown.warningId == 151 ? 1 : 0;
+        return count;
+    }
+
+    size_t OptionsShown() const
+    {
+        size_t count = 0;
+        for (const CStandInShowing& shown : CStandInScript::Shown())
+            count += shown.warning ? 0 : 1;
+        return count;
+    }
+
+    std::wstring Resource(UINT id) const { return GetResourceString(id).GetString(); }
+
+    testing_support::CGdiplusSession m_gdiplus;
+    CDataFolderScope data;
+    CSwitchGuard showSetting{L"showSetting"};
+    CSwitchGuard durationWarning{L"warning_151"};
+    CClientInstallFixture install;
+    CMeetingClientProcess client;
+    CComPtr<IKivoUserProfile> profile;
+    CStandInScope standIn;
+    testing_support::CMessageBoxRecorder boxes;
+    CModalDriver driver;
+};
+
+TEST_F(SchedulerCommitTest, ShowTypeShowSettingAndAnswerDecide)
+{
+    struct Case
+    {
+        const char* name;
+        SETTING_DIALOG_SHOW_TYPE showType;
+        int showSettingValue; // -1: absent
+        int answer;
+        const wchar_t* changes;
+        HRESULT result;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"anyway, continue with a change", SHOW_SETTING_ANYWAY, 0, 1, LR"({"enableJBH":false})", S_OK, true},
+        {"anyway, cancel", SHOW_SETTING_ANYWAY, 1, 2, L"", E_ABORT, true},
+        {"anyway, closed", SHOW_SETTING_ANYWAY, -1, 0, L"", E_ABORT, true},
+        {"anyway, closed otherwise", SHOW_SETTING_ANYWAY, -1, 7, L"", E_ABORT, true},
+        {"anyway, odd answer", SHOW_SETTING_ANYWAY, -1, 5, L"", E_FAIL, true},
+        {"as needed, shown", SHOW_SETTING_AS_NEEDED, -1, 1, LR"({"meetingPassword":"pw12"})", S_OK, true},
+        {"as needed, switched off", SHOW_SETTING_AS_NEEDED, 0, 2, L"", S_OK, false},
+        {"as needed, other value", SHOW_SETTING_AS_NEEDED, 2, 2, L"", S_OK, false},
+        {"never", NOT_SHOW_SETTING, 1, 2, L"", S_OK, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartClient();
+        CStandInScript::Clear();
+        showSetting.Set(c.showSettingValue);
+        CStandInScript::QueueOptionsAnswer(c.answer, c.changes);
+        CComPtr<IKivoScheduler> scheduler = NewScheduler(L"{}", Appointment(L"Planning", 30));
+
+        EXPECT_EQ(c.result, scheduler->Commit(0, c.showType));
+        EXPECT_EQ(c.shown ? 1u : 0u, OptionsShown());
+        EXPECT_EQ(c.result == S_OK ? "6 1 4" : "6", ReceivedOperations(client));
+        if (c.result != S_OK)
+            continue;
+        const Json::Value setting = LastCommittedSetting();
+        // Join before host is on by default in the user's profile.
+        EXPECT_EQ(std::wstring(c.changes).find(L"enableJBH") == std::wstring::npos,
+                  setting["enableJBH"].asBool());
+        EXPECT_EQ(std::wstring(c.changes).find(L"pw12") != std::wstring::npos ? "pw12" : "",
+                  setting["meetingPassword"].asString());
+        const std::wstring meeting = MeetingInfo(scheduler);
+        CMeetingInfo record;
+        ASSERT_TRUE(record.ParseBase64(CMyString(meeting.c_str())));
+        EXPECT_EQ(L"Planning", Text(record.GetSubject()));
+        EXPECT_EQ(L"", ActionError(scheduler));
+    }
+}
+
+TEST_F(SchedulerCommitTest, SavedDefaultsAndThePersonalMeeting)
+{
+    StartClient();
+    showSetting.Set(0);
+    ASSERT_TRUE(CMyString(LR"({"enableHostVideo":true,"audioOption":1,"muteOnEntry":true})")
+                    .WriteToFile(data.Path(L"defaultSetting.json").c_str()));
+    CComPtr<IKivoScheduler> scheduler = NewScheduler(L"{}", Appointment(L"Defaults", 30));
+    EXPECT_EQ(S_OK, scheduler->Commit(0, SHOW_SETTING_AS_NEEDED));
+    Json::Value setting = LastCommittedSetting();
+    EXPECT_TRUE(setting["enableHostVideo"].asBool());
+    EXPECT_EQ(1, setting["audioOption"].asInt());
+    EXPECT_TRUE(setting["muteOnEntry"].asBool()) << "saved defaults travel as saved";
+
+    // Defaults that use the personal meeting: its options are fetched and used.
+    ASSERT_TRUE(CMyString(LR"({"usePMI":true})").WriteToFile(data.Path(L"defaultSetting.json").c_str()));
+    StartClient();
+    scheduler = NewScheduler(L"{}", Appointment(L"Room", 30));
+    EXPECT_EQ(S_OK, scheduler->Commit(0, SHOW_SETTING_AS_NEEDED));
+    EXPECT_EQ("6 4 1 4", ReceivedOperations(client));
+    EXPECT_EQ("4;4155550100;", ReceivedPayloads(client)[1]);
+    setting = LastCommittedSetting();
+    EXPECT_TRUE(setting["usePMI"].asBool());
+    EXPECT_EQ("room42", setting["meetingPassword"].asString());
+    EXPECT_EQ(0u, OptionsShown());
+}
+
+TEST_F(SchedulerCommitTest, DurationWarning)
+{
+    StartClient();
+    CComPtr<IKivoScheduler> scheduler = NewScheduler(L"{}", Appointment(L"Long", 45));
+    CStandInScript::QueueWarningAnswer(kWarningBack);
+    EXPECT_EQ(E_ABORT, scheduler->Commit(0, NOT_SHOW_SETTING));
+    EXPECT_EQ(1u, WarningsShown());
+    EXPECT_EQ("6", ReceivedOperations(client)) << "back: nothing committed";
+
+    EXPECT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING));
+    EXPECT_EQ(2u, WarningsShown()) << "asked again after back";
+    SetInfo(scheduler, L"", Appointment(L"Longer", 50));
+    EXPECT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING));
+    EXPECT_EQ(2u, WarningsShown()) << "once confirmed, never again on this object";
+    EXPECT_EQ("6 1 4 2 4", ReceivedOperations(client));
+
+    // The options window deals with the duration itself; a switched-off warning is never shown.
+    NewScheduler(L"{}", Appointment(L"Shown", 45))->Commit(0, SHOW_SETTING_ANYWAY);
+    durationWarning.Set(0);
+    NewScheduler(L"{}", Appointment(L"Off", 45))->Commit(0, NOT_SHOW_SETTING);
+    durationWarning.Set(2);
+    NewScheduler(L"{}", Appointment(L"Short", 40))->Commit(0, NOT_SHOW_SETTING);
+    EXPECT_EQ(2u, WarningsShown());
+
+    // Without a duration limit there is nothing to warn about.
+    StartClient(Script("", UnlimitedProfile()));
+    NewScheduler(L"{}", Appointment(L"Unlimited", 90))->Commit(0, NOT_SHOW_SETTING);
+    EXPECT_EQ(2u, WarningsShown());
+
+    // Other warnings are shown each time.
+    CStandInScript::QueueWarningAnswer(kWarningBack);
+    EXPECT_EQ(S_FALSE, scheduler->WarningAsNeeded(152));
+    EXPECT_EQ(S_OK, scheduler->WarningAsNeeded(152));
+    EXPECT_EQ(S_OK, scheduler->WarningAsNeeded(152));
+    EXPECT_EQ(5u, CStandInScript::Shown().size() - OptionsShown());
+}
+
+TEST_F(SchedulerCommitTest, AnUnchangedMeetingSendsNothing)
+{
+    StartClient();
+    CComPtr<IKivoScheduler> scheduler = NewScheduler(L"{}", Appointment(L"Weekly", 30));
+    ASSERT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING));
+    ASSERT_EQ("6 1 4", ReceivedOperations(client));
+
+    EXPECT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING));
+    CStandInScript::QueueOptionsAnswer(kOptionsContinue);
+    EXPECT_EQ(S_OK, scheduler->Commit(0, SHOW_SETTING_ANYWAY));
+    EXPECT_EQ("6 1 4", ReceivedOperations(client)) << "same appointment, same options";
+
+    SetInfo(scheduler, L"", Appointment(L"Weekly, moved", 30));
+    EXPECT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING));
+    EXPECT_EQ("6 1 4 2 4", ReceivedOperations(client));
+    EXPECT_EQ("81000000001", CommitDocument(ReceivedPayloads(client)[3])["meetingKey"].asString());
+
+    CStandInScript::QueueOptionsAnswer(kOptionsContinue, LR"({"enableParticipantsVideo":false})");
+    EXPECT_EQ(S_OK, scheduler->Commit(0, SHOW_SETTING_ANYWAY));
+    EXPECT_EQ("6 1 4 2 4 2 4", ReceivedOperations(client)) << "changed options";
+    EXPECT_FALSE(LastCommittedSetting()["enableParticipantsVideo"].asBool());
+}
+
+TEST_F(SchedulerCommitTest, Delete)
+{
+    StartClient(
+        Script(R"({"kind": 4, "op": "3", "key": "81000000555", "reply": {"id": 3, "text": "0;Error 3018"}},
+                          {"kind": 4, "op": "3", "key": "81000000666", "reply": {"id": 3, "text": "0;Error 1234"}},
+                          {"kind": 4, "op": "3", "key": "81000000444", "noReply": true})"));
+    CComPtr<IKivoScheduler> scheduler = NewScheduler(L"{}", Appointment(L"Gone soon", 30));
+    ASSERT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING));
+    EXPECT_EQ(S_OK, scheduler->Delete(0));
+    EXPECT_EQ("6 1 4 3", ReceivedOperations(client));
+    EXPECT_EQ(L"", MeetingInfo(scheduler)) << "the meeting is forgotten";
+    EXPECT_EQ(S_OK, scheduler->Delete(0)) << "no key: nothing to delete";
+
+    // Meetings the client no longer knows count as deleted.
+    EXPECT_EQ(S_OK, NewScheduler(KeyInfo(L"81000000999"), L"{}")->Delete(0));
+    EXPECT_EQ(S_OK, NewScheduler(KeyInfo(L"81000000555"), L"{}")->Delete(0));
+    EXPECT_EQ("6 1 4 3 3 3", ReceivedOperations(client));
+    EXPECT_TRUE(boxes.Calls().empty());
+
+    // A refused delete says why and keeps the key.
+    CComPtr<IKivoScheduler> refused = NewScheduler(KeyInfo(L"81000000666"), L"{}");
+    EXPECT_EQ(E_FAIL, refused->Delete(0));
+    ASSERT_EQ(1u, boxes.Calls().size());
+    EXPECT_EQ(L"Error 1234", boxes.Calls()[0].text);
+    EXPECT_EQ(Resource(101), boxes.Calls()[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.Calls()[0].type);
+    EXPECT_EQ(E_FAIL, refused->Delete(0));
+    EXPECT_EQ("6 1 4 3 3 3 3 3", ReceivedOperations(client));
+
+    // A delete cancelled in the wait dialog fails, and the key is dropped.
+    CModalDriver cancel;
+    cancel.Then(
+        CModalAnswer::Press(IDCANCEL).When([&](HWND) { return client.Events("request").size() >= 9; }));
+    CComPtr<IKivoScheduler> cancelled = NewScheduler(KeyInfo(L"81000000444"), L"{}");
+    EXPECT_EQ(E_FAIL, cancelled->Delete(0));
+    EXPECT_TRUE(cancel.Problems().empty());
+    EXPECT_EQ(S_OK, cancelled->Delete(0));
+    EXPECT_EQ(9u, client.Events("request").size());
+}
+
+TEST_F(SchedulerCommitTest, ActionErrorTexts)
+{
+    struct Case
+    {
+        const char* reply;
+        UINT textId; // 0: the reply's own text below
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"0;Error 3068", 137, nullptr},
+        {"0;Error 5003", 119, nullptr},
+        {"0;", 102, nullptr},
+        {"", 102, nullptr},
+        {"0;Error 4711", 0, L"Error 4711"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reply);
+        StartClient(
+            Script(std::string(R"({"kind": 4, "op": "1", "reply": {"id": 1, "text": ")") + c.reply + "\"}}"));
+        CComPtr<IKivoScheduler> scheduler = NewScheduler(L"{}", Appointment(L"Refused", 30));
+        EXPECT_EQ(E_FAIL, scheduler->Commit(0, NOT_SHOW_SETTING));
+        EXPECT_EQ(c.textId ? Resource(c.textId) : std::wstring(c.text), ActionError(scheduler));
+        EXPECT_EQ("6 1", ReceivedOperations(client));
+        EXPECT_EQ(L"", MeetingInfo(scheduler));
+    }
+
+    // A key that cannot be sent: nothing goes to the client.
+    StartClient();
+    CComPtr<IKivoScheduler> scheduler = NewScheduler(KeyInfo(L"12;3"), Appointment(L"Odd key", 30));
+    EXPECT_EQ(E_FAIL, scheduler->Commit(0, NOT_SHOW_SETTING));
+    EXPECT_EQ(Resource(110), ActionError(scheduler));
+    EXPECT_EQ("", ReceivedOperations(client));
+
+    // Success clears the text.
+    scheduler = NewScheduler(L"{}", Appointment(L"Fine", 30));
+    EXPECT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING));
+    EXPECT_EQ(L"", ActionError(scheduler));
+}
+
+TEST_F(SchedulerCommitTest, GetMeetingInfoFetchesWhenNothingIsHeld)
+{
+    StartClient();
+    CComPtr<IKivoScheduler> scheduler = NewScheduler(KeyInfo(L"81000000777"), L"{}");
+    BSTR* none = nullptr;
+    EXPECT_EQ(E_INVALIDARG, scheduler->GetMeetingInfo(0, none));
+    const std::wstring meeting = MeetingInfo(scheduler);
+    CMeetingInfo record;
+    ASSERT_TRUE(record.ParseBase64(CMyString(meeting.c_str())));
+    EXPECT_EQ(L"Kept", Text(record.GetSubject()));
+    EXPECT_EQ(meeting, MeetingInfo(scheduler));
+    EXPECT_EQ("4", ReceivedOperations(client)) << "fetched once, no profile needed";
+
+    // A meeting the client no longer knows: said so, and nothing to hand back.
+    CComPtr<IKivoScheduler> missing = NewScheduler(KeyInfo(L"81000000999"), L"{}");
+    EXPECT_EQ(L"", MeetingInfo(missing));
+    ASSERT_EQ(1u, boxes.Calls().size());
+    EXPECT_EQ(Resource(110), boxes.Calls()[0].text);
+}
+
+TEST_F(SchedulerCommitTest, CapabilityGatesAndAlternativeHosts)
+{
+    const wchar_t kChanges[] =
+        LR"({"alternateHosts":["ann@example.com","not an address"],"muteOnEntry":true,)"
+        LR"("enableAutoRecordingCloud":true,"availableDialinCountry":{"hash":"dc-1",)"
+        LR"("includedTollfree":1,"selectedCountries":["DE"]}})";
+    const char* const kGated[] = {"alternateHosts", "muteOnEntry", "enableAutoRecordingCloud",
+                                  "availableDialinCountry"};
+    const std::wstring hostsFile = data.Path(L"alternateHosts.json");
+    StartClient(Script("", UnlimitedProfile()));
+    {
+        CStandInScript::QueueOptionsAnswer(kOptionsContinue, kChanges);
+        EXPECT_EQ(S_OK,
+                  NewScheduler(L"{}", Appointment(L"Plain client", 30))->Commit(0, SHOW_SETTING_ANYWAY));
+        const Json::Value setting = LastCommittedSetting();
+        for (const char* name : kGated)
+            EXPECT_FALSE(setting.isMember(name)) << name;
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(hostsFile.c_str()));
+    }
+    {
+        CCapabilitiesScope capabilities(kCapabilityAlternateHosts | kCapabilityMuteOnEntry |
+                                        kCapabilityAutoRecording | kCapabilityDialinCountries);
+        CStandInScript::QueueOptionsAnswer(kOptionsContinue, kChanges);
+        EXPECT_EQ(S_OK, NewScheduler(L"{}", Appointment(L"Rich client", 30))->Commit(0, SHOW_SETTING_ANYWAY));
+        const Json::Value setting = LastCommittedSetting();
+        for (const char* name : kGated)
+            EXPECT_TRUE(setting.isMember(name)) << name;
+        CMyString saved;
+        ASSERT_TRUE(saved.ReadFromFile(hostsFile.c_str()));
+        EXPECT_EQ(L"[{\"displayName\":\"Ann\",\"email\":\"ann@example.com\"}]\n", Text(saved))
+            << "saved after the commit, with the invitee's name";
+    }
+}
+
+TEST(SchedulerWithoutLinkTest, FailsWithAText)
+{
+    ASSERT_EQ(0, CKivoService::GetLinkReferenceCount());
+    testing_support::CMessageBoxRecorder boxes;
+    CModalDriver driver;
+    CComObject<CKivoScheduler>* object = nullptr;
+    ASSERT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&object));
+    CComPtr<IKivoScheduler> scheduler(object);
+    CComBSTR kivo(L"{\"meetingKey\":\"81000000777\"}");
+    scheduler->SetMeetingInfo(kivo, nullptr);
+    const std::wstring noLink = GetResourceString(109).GetString();
+
+    EXPECT_EQ(E_FAIL, scheduler->Commit(0, NOT_SHOW_SETTING));
+    CComBSTR error;
+    scheduler->GetActionError(&error);
+    EXPECT_EQ(noLink, std::wstring(error.m_str));
+    error.Empty();
+    EXPECT_EQ(E_FAIL, scheduler->Delete(0));
+    scheduler->GetActionError(&error);
+    EXPECT_EQ(noLink, std::wstring(error.m_str));
+    CComBSTR meeting;
+    EXPECT_EQ(E_FAIL, scheduler->GetMeetingInfo(0, &meeting));
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_TRUE(driver.Seen().empty());
+}
+
+} // namespace
