@@ -4,6 +4,7 @@
 // went over the link, from our side and from the client's log, then removes everything again.
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "support/MeetingClient.h"
+#include "testing/demo/DemoText.h"
 #include "testing/meeting_client/common/ClientText.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
@@ -17,6 +18,7 @@
 namespace
 {
 
+using namespace demo_text;
 using namespace meeting_client_testing;
 namespace pb = com::vandrel::webapp::proto;
 
@@ -24,28 +26,6 @@ const wchar_t kCreateRequest[] =
     LR"(1;;;;;;;;;;;;;;{"apptInfo":{"subject":"Design review","startTime":"1767261600","duration":"45",)"
     LR"("recurrence":false,"timezone":"Europe/Berlin"},"setting":{"enableJBH":true,"audioOption":2,)"
     LR"("meetingPassword":"","kvSrc":"msOutlook"}})";
-
-std::string Utf8(const std::wstring& text)
-{
-    std::string out;
-    WideToUtf8(text.c_str(), out);
-    return out;
-}
-
-std::string Shortened(const std::string& text, size_t limit = 160)
-{
-    std::string oneLine;
-    for (char c : text)
-        oneLine += (c == '\r' || c == '\n') ? ' ' : c;
-    return oneLine.size() <= limit
-               ? oneLine
-               : oneLine.substr(0, limit) + "... (" + std::to_string(text.size()) + " bytes)";
-}
-
-void Heading(const std::string& title)
-{
-    printf("\n== %s ==\n", title.c_str());
-}
 
 class CDemo
 {

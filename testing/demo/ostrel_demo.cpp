@@ -1,0 +1,179 @@
+// The scheduling component end to end, as the add-in drives it: loads Ostrel.dll by path, makes a
+// user-profile object and a scheduler through the library's exported class factories, and schedules,
+// reads back, updates and deletes a meeting against the stand-in meeting client. The wait dialog of
+// each request comes up and closes by itself when the client's reply arrives; the options window is
+// still a stand-in that shows nothing and continues with the stored or default options.
+#include "KivoSchedulerLib.h"
+#include "platform/Handles.h"
+#include "platform/atl/Atl.h"
+#include "platform/atl/ComInitialize.h"
+#include "scheduler/records/MeetingInfo.h"
+#include "support/MeetingClient.h"
+#include "testing/demo/DemoText.h"
+#include "testing/meeting_client/harness/ClientInstallFixture.h"
+#include "testing/meeting_client/harness/ClientProcess.h"
+
+#include <shlobj.h>
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+
+using namespace demo_text;
+using namespace meeting_client_testing;
+using GetClassObjectFunction = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
+
+// The per-user settings file the profile object writes; removed again unless it was there before.
+class CUserSettingFileKeeper
+{
+public:
+    CUserSettingFileKeeper()
+    {
+        wchar_t folder[MAX_PATH] = {};
+        SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+        m_path = std::wstring(folder) + L"\\Orvantel Outlook Plugin\\userSetting.json";
+        m_existed = GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    ~CUserSettingFileKeeper()
+    {
+        if (!m_existed)
+            DeleteFileW(m_path.c_str());
+    }
+    CUserSettingFileKeeper(const CUserSettingFileKeeper&) = delete;
+    CUserSettingFileKeeper& operator=(const CUserSettingFileKeeper&) = delete;
+
+private:
+    std::wstring m_path;
+    bool m_existed = false;
+};
+
+class COstrelDemo
+{
+public:
+    bool Run()
+    {
+        Heading("Ostrel: installing and starting the stand-in meeting client");
+        if (m_install.InstallDefault().empty() || !m_client.Start("{}"))
+            return Fail("the client could not be started");
+
+        Heading("Ostrel: loading the library as the add-in does");
+        wchar_t program[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, program, MAX_PATH);
+        std::wstring path(program);
+        path = path.substr(0, path.find_last_of(L'\\') + 1) + L"Ostrel.dll";
+        m_library.Reset(LoadLibraryW(path.c_str()));
+        m_getClassObject = reinterpret_cast<GetClassObjectFunction>(
+            reinterpret_cast<void*>(GetProcAddress(m_library.Get(), "DllGetClassObject")));
+        if (!m_getClassObject)
+            return Fail("Ostrel.dll or its DllGetClassObject is missing");
+        printf("loaded %s\n", Utf8(path).c_str());
+        return Drive();
+    }
+
+private:
+    bool Drive()
+    {
+        CComPtr<IKivoUserProfile> profile;
+        CComPtr<IKivoScheduler> scheduler;
+        if (FAILED(Create(CLSID_KivoUserProfile, &profile)) ||
+            FAILED(Create(CLSID_KivoScheduler, &scheduler)))
+            return Fail("the class factories did not make the objects");
+
+        Heading("Ostrel: the user's profile (wait dialog until the client answers)");
+        Show("Init", profile->Init(CComBSTR(LR"({"customer":"outlook","version":"16.0.1"})")));
+        Show("StartGet", profile->StartGet(0, VARIANT_TRUE));
+        CComBSTR config;
+        profile->GetUserConfig(&config);
+        printf("  GetUserConfig: %s\n", Shortened(Utf8(config.m_str ? config.m_str : L""), 140).c_str());
+
+        Heading("Ostrel: commit a new meeting");
+        scheduler->SetMeetingInfo(
+            CComBSTR(LR"({"meetingKey":""})"),
+            CComBSTR(LR"({"subject":"Design review","startTime":"1767261600",)"
+                     LR"("duration":"30","recurrence":false,"timezone":"Europe/Berlin"})"));
+        Show("Commit (options window as needed)", scheduler->Commit(0, SHOW_SETTING_AS_NEEDED));
+        const std::wstring key = ShowMeeting(scheduler);
+
+        Heading("Ostrel: update the meeting");
+        scheduler->SetMeetingInfo(
+            CComBSTR((LR"({"meetingKey":")" + key + L"\"}").c_str()),
+            CComBSTR(LR"({"subject":"Design review, moved","startTime":"1767265200",)"
+                     LR"("duration":"30","recurrence":false,"timezone":"Europe/Berlin"})"));
+        Show("Commit (no options window)", scheduler->Commit(0, NOT_SHOW_SETTING));
+        ShowMeeting(scheduler);
+        Show("Commit again, nothing changed", scheduler->Commit(0, NOT_SHOW_SETTING));
+
+        Heading("Ostrel: delete the meeting");
+        Show("Delete", scheduler->Delete(0));
+        CComBSTR error;
+        scheduler->GetActionError(&error);
+        printf("  GetActionError: \"%s\"\n", Utf8(error.m_str ? error.m_str : L"").c_str());
+
+        Heading("Ostrel: what the meeting client received");
+        for (const Json::Value& request : m_client.Events("request"))
+            printf("  kind %d: %s\n", request["kind"].asInt(),
+                   Shortened(request["payload"].asString()).c_str());
+
+        scheduler.Release();
+        profile.Release();
+        m_client.Stop();
+        Heading("Ostrel: done, client stopped");
+        return true;
+    }
+
+    template <class T> HRESULT Create(REFCLSID clsid, T** out)
+    {
+        CComPtr<IClassFactory> factory;
+        HRESULT hr = m_getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+        return SUCCEEDED(hr) ? factory->CreateInstance(nullptr, __uuidof(T), reinterpret_cast<void**>(out))
+                             : hr;
+    }
+
+    static void Show(const char* call, HRESULT hr)
+    {
+        printf("  %s -> 0x%08lX%s\n", call, static_cast<unsigned long>(hr), hr == S_OK ? " (S_OK)" : "");
+    }
+
+    // GetMeetingInfo decoded with the meeting record; the meeting's number.
+    static std::wstring ShowMeeting(IKivoScheduler* scheduler)
+    {
+        CComBSTR message;
+        scheduler->GetMeetingInfo(0, &message);
+        CMeetingInfo meeting;
+        if (!meeting.ParseBase64(CMyString(message.m_str)))
+        {
+            printf("  GetMeetingInfo: no meeting\n");
+            return std::wstring();
+        }
+        printf("  GetMeetingInfo: %u characters of base64, decoded:\n", message.Length());
+        printf("    meeting %s \"%s\", join link %s\n", Utf8(meeting.GetMeetingNumber().GetString()).c_str(),
+               Utf8(meeting.GetSubject().GetString()).c_str(),
+               Utf8(meeting.GetJoinUrl().GetString()).c_str());
+        printf("    invitation: %s\n", Shortened(Utf8(meeting.GetInvitation().GetString())).c_str());
+        return meeting.GetMeetingNumber().GetString();
+    }
+
+    static bool Fail(const char* why)
+    {
+        printf("demo failed: %s\n", why);
+        return false;
+    }
+
+    CComInitialize m_com;
+    CUserSettingFileKeeper m_settings;
+    CClientInstallFixture m_install; // removed after the client has stopped
+    CMeetingClientProcess m_client;
+    CLibraryHandle m_library; // freed after the objects are gone
+    GetClassObjectFunction m_getClassObject = nullptr;
+};
+
+} // namespace
+
+int main()
+{
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    COstrelDemo demo;
+    return demo.Run() ? 0 : 1;
+}
