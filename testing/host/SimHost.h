@@ -24,6 +24,7 @@
 #include "testing/host/SimItemParts.h"
 #include "testing/host/SimWindows.h"
 #include "testing/host/SimWordDocument.h"
+#include "testing/host/SimWordParts.h"
 
 namespace simhost
 {
