@@ -99,15 +99,18 @@ TEST_F(OstrelRoadTest, CommitReadUpdateAndDeleteAMeeting)
     EXPECT_EQ(0u, error.Length());
 
     // Profiles for the silent refresh at start-up, the add-in's fetch and the scheduler's first
-    // commit, then the meeting's road.
-    EXPECT_EQ("6 6 6 1 4 2 4 3", ReceivedOperations(client));
+    // commit, then the meeting's road. Equal profile requests queued before the first reply share
+    // it, so the client sees two or three of them depending on when the pump ran.
+    const std::string operations = ReceivedOperations(client);
+    EXPECT_TRUE(operations == "6 6 6 1 4 2 4 3" || operations == "6 6 1 4 2 4 3") << operations;
     const std::vector<std::string> payloads = ReceivedPayloads(client);
-    ASSERT_EQ(8u, payloads.size());
-    const Json::Value update = CommitDocument(payloads[5]);
+    ASSERT_GE(payloads.size(), 7u);
+    const size_t road = payloads.size() - 5; // the create request
+    const Json::Value update = CommitDocument(payloads[road + 2]);
     EXPECT_EQ("81000000001", update["meetingKey"].asString());
     EXPECT_EQ("msOutlook", update["setting"]["kvSrc"].asString());
     EXPECT_FALSE(update["apptInfo"].isMember("owner"));
-    EXPECT_EQ("3;81000000001", payloads[7]);
+    EXPECT_EQ("3;81000000001", payloads[road + 4]);
 
     scheduler.Release();
     profile.Release();
