@@ -19,7 +19,13 @@ HRESULT CallControl(CAppointmentService* service, const CMyString& controlId, VA
 }
 } // namespace
 
-CApptEventsMan::CApptEventsMan()
+namespace
+{
+constexpr UINT kDetachTimer = 200;
+constexpr UINT kDetachDelayMs = 1000;
+} // namespace
+
+CApptEventsMan::CApptEventsMan() : CMyTimer<CApptEventsMan>(this)
 {
     CAutoFunTrace trace(L"CApptEventsMan::CApptEventsMan");
 }
@@ -54,6 +60,42 @@ HRESULT CApptEventsMan::DispatchDefaultActionToAppointment(IDispatch* item, cons
 {
     CAutoFunTrace trace(L"CApptEventsMan::DispatchDefaultActionToAppointment");
     return CallControl(FindService(item), controlId, nullptr);
+}
+
+HRESULT CApptEventsMan::DispatchDeleteEventToAppointment(IDispatch* item)
+{
+    CAutoFunTrace trace(L"CApptEventsMan::DispatchDeleteEventToAppointment");
+    CAppointmentService* service = FindService(item);
+    if (!service)
+        return S_OK;
+    CComPtr<ICustAppt> product;
+    service->GetCustObj(&product);
+    return product ? product->OnDelete() : S_OK;
+}
+
+void CApptEventsMan::PostDetachClosedAppts()
+{
+    CAutoFunTrace trace(L"CApptEventsMan::PostDetachClosedAppts");
+    m_detachPosted = SetTimer(kDetachTimer, kDetachDelayMs) != FALSE;
+}
+
+void CApptEventsMan::DetachClosedAppts()
+{
+    CAutoFunTrace trace(L"CApptEventsMan::DetachClosedAppts");
+    // Items are detached once their item sinks tell whether their windows are open; until then
+    // every item stays attached.
+}
+
+LRESULT CApptEventsMan::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)
+{
+    CAutoFunTrace trace(L"CApptEventsMan::OnTimer");
+    if (id == kDetachTimer)
+    {
+        KillTimer(kDetachTimer);
+        m_detachPosted = false;
+        DetachClosedAppts();
+    }
+    return 0;
 }
 
 void CApptEventsMan::DetachAll()

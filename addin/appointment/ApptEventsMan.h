@@ -8,11 +8,13 @@
 
 #include <vector>
 
+#include "MernowLib.h"
 #include "addin/appointment/AppointmentService.h"
 #include "platform/atl/Atl.h"
 #include "support/MyString.h"
+#include "support/MyTimer.h"
 
-class CApptEventsMan
+class CApptEventsMan : public CMyTimer<CApptEventsMan>
 {
 public:
     CApptEventsMan();
@@ -27,8 +29,22 @@ public:
     HRESULT DispatchGetVisibleToAppointment(IDispatch* item, const CMyString& controlId,
                                             VARIANT_BOOL* visible);
     HRESULT DispatchDefaultActionToAppointment(IDispatch* item, const CMyString& controlId);
+    // The product object's deletion of the item's meeting; S_OK when the item is not attached.
+    HRESULT DispatchDeleteEventToAppointment(IDispatch* item);
     // Detaches every item.
     void DetachAll();
+
+    // One second from now, detaches the items whose windows have closed (a later call restarts
+    // the second).
+    void PostDetachClosedAppts();
+    bool IsDetachPosted() const noexcept { return m_detachPosted; }
+    void DetachClosedAppts();
+
+    // What the next opened appointment is to be turned into.
+    void SetAutoScheduleType(AUTO_SCHEDULE_MEETING_TYPE type) noexcept { m_autoScheduleType = type; }
+    AUTO_SCHEDULE_MEETING_TYPE GetAutoScheduleType() const noexcept { return m_autoScheduleType; }
+
+    LRESULT OnTimer(UINT message, WPARAM id, LPARAM lParam, BOOL& handled) override;
 
     // The first service that serves the item; null when none does.
     CAppointmentService* FindService(IDispatch* item) const;
@@ -37,4 +53,6 @@ public:
 
 private:
     std::vector<CComPtr<CComObject<CAppointmentService>>> m_services;
+    AUTO_SCHEDULE_MEETING_TYPE m_autoScheduleType = AUTO_SCHEDULE_NONE;
+    bool m_detachPosted = false;
 };

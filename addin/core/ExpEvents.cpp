@@ -1,6 +1,7 @@
 // One attached explorer window.
 #include "addin/core/ExpEvents.h"
 
+#include "addin/appointment/ApptEventsMan.h"
 #include "addin/core/AddinObjects.h"
 #include "addin/core/EventDispatcher.h"
 #include "addin/core/ExpEventsMan.h"
@@ -9,17 +10,68 @@
 
 using namespace hostmodel;
 
-CExpEvents::CExpEvents() : m_explorerEvents(DIID_ExplorerEvents_10, GetUnknown())
+namespace
+{
+// The item's meeting status; false when it has none.
+bool ReadMeetingStatus(IDispatch* item, LONG& status)
+{
+    CComVariant value;
+    if (FAILED(DispGetProperty(item, L"MeetingStatus", &value)) || FAILED(value.ChangeType(VT_I4)))
+        return false;
+    status = V_I4(&value);
+    return true;
+}
+
+bool IsAppointment(IDispatch* item)
+{
+    CComPtr<IUnknown> appointment;
+    return item &&
+           SUCCEEDED(item->QueryInterface(IID_AppointmentItem, reinterpret_cast<void**>(&appointment)));
+}
+} // namespace
+
+CExpEvents::CExpEvents()
+    : m_explorerEvents(DIID_ExplorerEvents_10, GetUnknown()),
+      m_deletedItemsEvents(DIID_ItemsEvents, GetUnknown())
 {
     m_explorerEvents.Bind(dispid::ExplorerClose, [this](CDispEventArgs&) {
         OnExplorerClose();
         return S_OK;
     });
+    m_explorerEvents.Bind(dispid::ViewSwitch, [this](CDispEventArgs&) {
+        OnViewSwitch();
+        return S_OK;
+    });
+    m_explorerEvents.Bind(dispid::FolderSwitch, [this](CDispEventArgs&) {
+        OnFolderSwitch();
+        return S_OK;
+    });
+    m_explorerEvents.Bind(dispid::SelectionChange, [this](CDispEventArgs&) {
+        OnSelectionChange();
+        return S_OK;
+    });
+    m_explorerEvents.Bind(dispid::BeforeFolderSwitch, [this](CDispEventArgs& args) {
+        OnBeforeFolderSwitch(args.GetDispatch(0));
+        return S_OK;
+    });
+    m_explorerEvents.Bind(dispid::BeforeItemPaste, [](CDispEventArgs&) { return S_OK; });
+    m_deletedItemsEvents.Bind(dispid::ItemAdd, [this](CDispEventArgs& args) {
+        OnItemDeleted(args.GetDispatch(0));
+        return S_OK;
+    });
+}
+
+HRESULT CExpEvents::FinalConstruct() noexcept
+{
+    CAutoFunTrace trace(L"CExpEvents::FinalConstruct");
+    return S_OK;
 }
 
 void CExpEvents::FinalRelease() noexcept
 {
     Uninit();
+    m_deletedItemsEvents.Unadvise();
+    m_deletedItems.Release();
 }
 
 HRESULT CExpEvents::Init(IDispatch* explorer)
@@ -31,6 +83,7 @@ HRESULT CExpEvents::Init(IDispatch* explorer)
     m_explorerEvents.Advise(m_explorer);
     if (CEventDispatcher* dispatcher = TheEventDispatcher())
         dispatcher->OnNewExplorer(m_explorer);
+    SinkDeletedItems();
     return S_OK;
 }
 
@@ -40,10 +93,60 @@ HRESULT CExpEvents::Uninit()
     if (!m_explorer)
         return S_OK;
     m_explorerEvents.Unadvise();
+    // The deleted-items connection holds this object; it goes with the window.
+    m_deletedItemsEvents.Unadvise();
     if (CEventDispatcher* dispatcher = TheEventDispatcher())
         dispatcher->OnCloseExplorer(m_explorer);
     m_explorer.Release();
     return S_OK;
+}
+
+HRESULT CExpEvents::GetSelectedAppts(std::vector<CComPtr<IDispatch>>& items)
+{
+    CAutoFunTrace trace(L"CExpEvents::GetSelectedAppts");
+    if (!m_explorer)
+        return S_OK;
+    CComPtr<IDispatch> selection;
+    if (FAILED(DispGetDispatch(m_explorer, L"Selection", &selection)) || !selection)
+    {
+        LOG_INFO << L"None selection";
+        return S_OK;
+    }
+    CComVariant count;
+    if (FAILED(DispGetProperty(selection, L"Count", &count)) || FAILED(count.ChangeType(VT_I4)))
+        return S_OK;
+    // Every qualifying item counts, also those behind a mail message or a received request.
+    for (LONG i = 1; i <= V_I4(&count); ++i)
+    {
+        CComVariant element;
+        if (FAILED(DispGetIndexedProperty(selection, L"Item", CComVariant(i), &element)) ||
+            V_VT(&element) != VT_DISPATCH || !IsAppointment(V_DISPATCH(&element)))
+            continue;
+        LONG status = olNonMeeting;
+        ReadMeetingStatus(V_DISPATCH(&element), status);
+        if (status == olMeetingReceived || status == olMeetingReceivedAndCanceled)
+            continue;
+        items.push_back(CComPtr<IDispatch>(V_DISPATCH(&element)));
+    }
+    return S_OK;
+}
+
+void CExpEvents::SinkDeletedItems()
+{
+    CComPtr<IDispatch> application;
+    CComPtr<IDispatch> session;
+    CComVariant folder;
+    if (FAILED(DispGetDispatch(m_explorer, L"Application", &application)) || !application ||
+        FAILED(DispGetDispatch(application, L"Session", &session)) || !session ||
+        FAILED(DispCallMethod(session, L"GetDefaultFolder",
+                              {CComVariant(static_cast<long>(olFolderDeletedItems))}, &folder)) ||
+        V_VT(&folder) != VT_DISPATCH || !V_DISPATCH(&folder))
+        return;
+    CComPtr<IDispatch> items;
+    if (FAILED(DispGetDispatch(V_DISPATCH(&folder), L"Items", &items)) || !items)
+        return;
+    m_deletedItems = items;
+    m_deletedItemsEvents.Advise(m_deletedItems);
 }
 
 void CExpEvents::OnExplorerClose()
@@ -51,4 +154,58 @@ void CExpEvents::OnExplorerClose()
     CAutoFunTrace trace(L"CExpEvents::OnExplorerClose");
     if (CExpEventsMan* manager = TheExplorerManager())
         manager->OnExplorerClose(this);
+}
+
+void CExpEvents::OnViewSwitch()
+{
+    CAutoFunTrace trace(L"CExpEvents::OnViewSwitch");
+}
+
+void CExpEvents::OnFolderSwitch()
+{
+    CAutoFunTrace trace(L"CExpEvents::OnFolderSwitch");
+}
+
+void CExpEvents::OnSelectionChange()
+{
+    CAutoFunTrace trace(L"CExpEvents::OnSelectionChange");
+}
+
+void CExpEvents::OnBeforeFolderSwitch(IDispatch* newFolder)
+{
+    CAutoFunTrace trace(L"CExpEvents::OnBeforeFolderSwitch");
+    CComPtr<IUnknown> folder;
+    if (!m_explorer || !newFolder ||
+        FAILED(newFolder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder))))
+        return;
+    if (CApptEventsMan* appointments = TheAppointmentManager())
+        appointments->PostDetachClosedAppts();
+}
+
+void CExpEvents::OnItemDeleted(IDispatch* item)
+{
+    CAutoFunTrace trace(L"CExpEvents::OnItemDeleted");
+    if (!item)
+        return;
+    if (!IsAppointment(item))
+    {
+        LOG_INFO << L"Not appointment item";
+        return;
+    }
+    LONG status = olNonMeeting;
+    if (ReadMeetingStatus(item, status) && status == olMeetingReceived)
+    {
+        LOG_INFO << L"Is received item";
+        return;
+    }
+    // Every attached window sinks the same folder; one of them reports the deletion.
+    CExpEventsMan* manager = TheExplorerManager();
+    if (manager && !manager->IsDeletionReporter(this))
+        return;
+    CApptEventsMan* appointments = TheAppointmentManager();
+    if (!appointments)
+        return;
+    if (!appointments->IsAttached(item))
+        appointments->OnAttachAppt(item);
+    appointments->DispatchDeleteEventToAppointment(item);
 }

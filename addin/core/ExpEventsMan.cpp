@@ -2,6 +2,7 @@
 #include "addin/core/ExpEventsMan.h"
 
 #include "addin/core/ExpEvents.h"
+#include "addin/core/GlobalInfo.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
 
@@ -36,11 +37,28 @@ HRESULT CExpEventsMan::Init(IDispatch* application)
     CComPtr<IDispatch> explorers;
     if (SUCCEEDED(DispGetDispatch(application, L"Explorers", &explorers)) && explorers)
         hr = m_explorersEvents.Advise(explorers);
+    AttachOpenExplorers(application, explorers);
+    return hr;
+}
+
+void CExpEventsMan::AttachOpenExplorers(IDispatch* application, IDispatch* explorers)
+{
+    CComVariant count;
+    if (explorers && SUCCEEDED(DispGetProperty(explorers, L"Count", &count)) &&
+        SUCCEEDED(count.ChangeType(VT_I4)))
+    {
+        for (LONG i = 1; i <= V_I4(&count); ++i)
+        {
+            CComVariant explorer;
+            if (SUCCEEDED(DispGetIndexedProperty(explorers, L"Item", CComVariant(i), &explorer)) &&
+                V_VT(&explorer) == VT_DISPATCH && V_DISPATCH(&explorer))
+                OnNewExplorer(V_DISPATCH(&explorer));
+        }
+    }
     CComVariant active;
     if (SUCCEEDED(DispCallMethod(application, L"ActiveExplorer", {}, &active)) &&
         V_VT(&active) == VT_DISPATCH && V_DISPATCH(&active))
         OnNewExplorer(V_DISPATCH(&active));
-    return hr;
 }
 
 void CExpEventsMan::Uninit()
@@ -57,6 +75,8 @@ void CExpEventsMan::Uninit()
 void CExpEventsMan::OnNewExplorer(IDispatch* explorer)
 {
     CAutoFunTrace trace(L"CExpEventsMan::OnNewExplorer");
+    if (explorer && IsAttached(explorer))
+        return;
     CComObject<CExpEvents>* created = nullptr;
     if (FAILED(CComObject<CExpEvents>::CreateInstance(&created)))
         return;
@@ -75,4 +95,36 @@ void CExpEventsMan::OnExplorerClose(CExpEvents* sink)
     CComPtr<CComObject<CExpEvents>> closing = std::move(*found);
     m_sinks.erase(found);
     closing->Uninit();
+    if (!m_sinks.empty())
+        return;
+    if (CGlobalInfo* globalInfo = CGlobalInfo::Instance())
+    {
+        globalInfo->Uninit();
+        globalInfo->CheckForUpdateIfDue();
+    }
+}
+
+bool CExpEventsMan::IsAttached(IDispatch* explorer) const
+{
+    return std::any_of(m_sinks.begin(), m_sinks.end(), [&](const auto& sink) {
+        return sink->GetExplorer() && CComPtr<IDispatch>(sink->GetExplorer()).IsEqualObject(explorer);
+    });
+}
+
+int CExpEventsMan::GetSelectedAppts(std::vector<CComPtr<IDispatch>>& items)
+{
+    CAutoFunTrace trace(L"CExpEventsMan::GetSelectedAppts");
+    for (const auto& sink : m_sinks)
+        sink->GetSelectedAppts(items);
+    return 0;
+}
+
+bool CExpEventsMan::IsDeletionReporter(const CExpEvents* sink) const noexcept
+{
+    for (const auto& held : m_sinks)
+    {
+        if (held->WatchesDeletedItems())
+            return static_cast<const CExpEvents*>(held) == sink;
+    }
+    return false;
 }

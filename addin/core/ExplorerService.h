@@ -30,13 +30,23 @@ public:
     // Whether this is the service of that explorer.
     bool IsServing(IDispatch* explorer) const;
 
-    // IExplorerService
+    // IExplorerService: opens a new meeting window that the appointment side turns into `asmType`
+    // once it opens: by the host's own key combination (Ctrl+Shift+Q) where the user interface is
+    // not French and no other program holds it, else by creating the item in the calendar's
+    // selected time slot. Always S_OK.
     STDMETHOD(NewMeetingWindow)(AUTO_SCHEDULE_MEETING_TYPE asmType) override;
+    // Gives the item the calendar view's selected time slot; nothing outside a calendar view.
+    // Always S_OK.
+    HRESULT SetSelectedTimeSlot(IDispatch* item);
 
     // IRibbonCtrlService: has the host ask the ribbon's controls again.
     STDMETHOD(Refresh)() override;
 
 private:
+    bool IsKeyboardPathAllowed() const;
+    bool OpenByKeyboard(AUTO_SCHEDULE_MEETING_TYPE asmType) const;
+    void OpenByNewItem(AUTO_SCHEDULE_MEETING_TYPE asmType);
+
     CComPtr<IDispatch> m_explorer;
     CComPtr<ICustExp> m_product;
     CComPtr<ICustAdviser> m_adviser;

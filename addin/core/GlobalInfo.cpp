@@ -1,13 +1,32 @@
-// The add-in's process-wide state.
+// The add-in's process-wide state: life cycle, libraries and the user's profile.
 #include "addin/core/GlobalInfo.h"
 
+#include <json/value.h>
+
 #include "platform/atl/AtlModule.h"
+#include "scheduler/records/JsonText.h"
 #include "support/Log.h"
 #include "support/Paths.h"
 
 namespace
 {
 CGlobalInfo* g_instance = nullptr;
+
+// Identifier of the resource library's word "and" for the dial-in lines of the conferences.
+constexpr UINT kAndWordText = kPacAndWordStringId;
+
+// The string member of a JSON object text; empty when the text is no object or lacks it.
+CMyString StringMemberOf(const CMyString& jsonText, const char* name)
+{
+    Json::Value root;
+    CMyString value;
+    if (!jsonText.IsEmpty() && ParseJson(jsonText, root))
+    {
+        if (const Json::Value* member = FindMember(root, name))
+            ReadString(*member, value);
+    }
+    return value;
+}
 } // namespace
 
 CGlobalInfo::CGlobalInfo()
@@ -17,6 +36,7 @@ CGlobalInfo::CGlobalInfo()
 
 CGlobalInfo::~CGlobalInfo()
 {
+    ReleaseUserProfileProxy();
     CAtlModule* module = CAtlModule::Current();
     if (module && m_resources.GetHandle() && module->GetResourceInstance() == m_resources.GetHandle())
         module->SetResourceInstance(nullptr);
@@ -32,8 +52,21 @@ CGlobalInfo* CGlobalInfo::Instance() noexcept
 void CGlobalInfo::Init(HMODULE locator)
 {
     CAutoFunTrace trace(L"CGlobalInfo::Init");
+    if (!m_initialised && locator)
+        m_locator = locator;
+    // A module once loaded stays: objects made from it may be alive.
     if (!m_scheduler.Get())
-        m_scheduler.Load(L"Ostrel.dll", locator ? locator : GetThisModuleHandle(), true);
+        m_scheduler.Load(L"Ostrel.dll", GetAddinModule(), true);
+    m_initialised = true;
+    EnsureUserProfileProxy();
+    ReadUserProfile();
+}
+
+void CGlobalInfo::Uninit()
+{
+    CAutoFunTrace trace(L"CGlobalInfo::Uninit");
+    m_pacList.reset();
+    ReleaseUserProfileProxy();
 }
 
 void CGlobalInfo::SetOutlookVersion(const wchar_t* text)
@@ -62,7 +95,82 @@ CResourceLoader& CGlobalInfo::Resources()
     return m_resources;
 }
 
-bool CGlobalInfo::HasPACEntry(int) const
+HMODULE CGlobalInfo::GetAddinModule() const
 {
-    return false;
+    return m_locator ? m_locator : GetThisModuleHandle();
+}
+
+IUserProfileProxy* CGlobalInfo::EnsureUserProfileProxy()
+{
+    CAutoFunTrace trace(L"CGlobalInfo::EnsureUserProfileProxy");
+    if (m_proxy || !m_initialised)
+        return m_proxy;
+    CComPtr<IUserProfileProxy> proxy;
+    if (FAILED(CreateUserProfileProxy(&proxy)) || !proxy)
+    {
+        LOG_WARNING << L"no user profile proxy";
+        return nullptr;
+    }
+    proxy->Init();
+    m_proxy = proxy;
+    return m_proxy;
+}
+
+void CGlobalInfo::ReleaseUserProfileProxy()
+{
+    CComPtr<IUserProfileProxy> proxy;
+    proxy.Attach(m_proxy.Detach());
+    if (proxy)
+        proxy->Uninit();
+}
+
+void CGlobalInfo::ReadUserProfile()
+{
+    CAutoFunTrace trace(L"CGlobalInfo::ReadUserProfile");
+    CMyString config;
+    if (IUserProfileProxy* proxy = EnsureUserProfileProxy())
+        config = proxy->GetUserConfig();
+    Json::Value root;
+    if (!config.IsEmpty() && ParseJson(config, root))
+    {
+        CMyString text;
+        if (const Json::Value* profile = FindMember(root, "profile"); profile && ReadString(*profile, text))
+        {
+            m_profileText = text;
+            m_userOptions.Parse(m_profileText);
+        }
+        if (const Json::Value* pac = FindMember(root, "pac"); pac && ReadString(*pac, text))
+            UpdatePACList(text);
+    }
+    const CMyString proto = StringMemberOf(m_profileText, "proto");
+    if (!proto.IsEmpty())
+        m_userProfile.ParseBase64(proto);
+}
+
+bool CGlobalInfo::RefreshUserProfile()
+{
+    CAutoFunTrace trace(L"CGlobalInfo::RefreshUserProfile");
+    IUserProfileProxy* proxy = EnsureUserProfileProxy();
+    if (!proxy || !proxy->StartGet(false))
+        return false;
+    ReadUserProfile();
+    return true;
+}
+
+bool CGlobalInfo::HasPACEntry(int index)
+{
+    CAutoFunTrace trace(L"CGlobalInfo::HasPACEntry");
+    ReadUserProfile();
+    return m_pacList && !m_pacList->GetName(index).IsEmpty();
+}
+
+void CGlobalInfo::UpdatePACList(const CMyString& text)
+{
+    if (m_pacList && m_pacList->GetSourceText().Compare(text) != 0)
+        m_pacList.reset();
+    if (m_pacList)
+        return;
+    auto list = std::make_unique<PacMeetingList>();
+    if (list->Parse(text, Resources().LoadString(kAndWordText)))
+        m_pacList = std::move(list);
 }

@@ -1,9 +1,12 @@
 // The application's product object.
 #include "addin/core/KivoApp.h"
 
+#include "addin/core/BitmapPicture.h"
 #include "addin/core/GlobalInfo.h"
 #include "addin/core/RibbonControls.h"
 #include "support/Log.h"
+
+#include <cwchar>
 
 namespace
 {
@@ -32,12 +35,22 @@ HRESULT CKivoApp::GetCustomUI(BSTR ribbonId, BSTR* xml)
     });
 }
 
-HRESULT CKivoApp::LoadImage(BSTR, IDispatch**)
+HRESULT CKivoApp::LoadImage(BSTR imageName, IDispatch** picture)
 {
     return AtlGuardedCall([&] {
         CAutoFunTrace trace(L"CKivoApp::LoadImage");
-        return S_OK;
+        return GetPictureObject(static_cast<UINT>(_wtoi(imageName ? imageName : L"")), picture);
     });
+}
+
+HRESULT CKivoApp::GetPictureObject(UINT resourceId, IDispatch** picture)
+{
+    CAutoFunTrace trace(L"CKivoApp::GetPictureObject");
+    CGlobalInfo* globalInfo = CGlobalInfo::Instance();
+    HMODULE library = globalInfo ? globalInfo->GetResourceLibrary() : nullptr;
+    if (library && picture)
+        LoadBitmapPicture(library, resourceId, picture);
+    return S_OK;
 }
 
 HRESULT CKivoApp::UnAdvise()

@@ -25,7 +25,12 @@ public:
 
     // ICustApp: an empty text for a ribbon the product does not customize; always S_OK.
     STDMETHOD(GetCustomUI)(BSTR ribbonId, BSTR* xml) override;
+    // The picture of the bitmap resource whose number the name is; always S_OK, and nothing is
+    // stored through `picture` when there is no such picture.
     STDMETHOD(LoadImage)(BSTR imageName, IDispatch** picture) override;
+
+    // The picture of bitmap resource `resourceId` of the resource library; always S_OK.
+    HRESULT GetPictureObject(UINT resourceId, IDispatch** picture);
 
     // ICustAdviser: the application's product object keeps no service.
     STDMETHOD(UnAdvise)() override;

@@ -29,8 +29,13 @@ public:
     STDMETHOD(UnAdvise)() override;
     STDMETHOD(Advise)(IDispatch* service) override;
 
-    // ICustCtrl
+    // ICustCtrl. A click: a new meeting window (schedule, personal audio conference 1 or 2), an
+    // instant meeting or screen share through the meeting client (its errors in a message box),
+    // the update check with a report when up to date, or the add-in's data folder opened.
     STDMETHOD(OnDefaultAction)(BSTR controlId) override;
+    // Visibility: the log folder never; screen sharing when the client's install folder is
+    // known; the update check for users who can elevate; one or two personal audio conference
+    // buttons by the number of conferences; everything else always.
     STDMETHOD(OnGetVisible)(BSTR controlId, VARIANT_BOOL* visible) override;
 
     // The control's name for the visibility rules (RibbonControlName).
@@ -38,6 +43,10 @@ public:
 
 private:
     static bool IsVisible(const CMyString& button);
+    void RunAction(const CMyString& button);
+    void NewMeetingWindow(AUTO_SCHEDULE_MEETING_TYPE type);
+    static void StartInstantMeeting(int kind);
+    static void OpenLogFolder();
 
     CComPtr<IExplorerService> m_service;
 };

@@ -204,16 +204,16 @@ TEST_F(AddinLoadTest, DisconnectionLeavesNoConnectionAndReconnectionSinksOnce)
     bool visible = true;
     EXPECT_EQ(E_FAIL, AskVisible(second, L"ovExplr_ScheduleMeeting", visible));
 
-    // Connected again: the active window is attached again, later ones as they open.
+    // Connected again: every open window is attached again, later ones as they open.
     ASSERT_EQ(S_OK, m_addin.Connect(ext_cm_AfterStartup));
     ASSERT_EQ(S_OK, m_addin.StartupComplete());
-    EXPECT_EQ((std::vector<size_t>{1, 1, 1, 0, 1}), HostConnections(m_host)) << "the second window is active";
+    EXPECT_EQ((std::vector<size_t>{1, 1, 1, 1, 1}), HostConnections(m_host));
     EXPECT_EQ(S_OK, AskVisible(second, L"ovExplr_ScheduleMeeting", visible));
     EXPECT_TRUE(visible);
     ASSERT_EQ(S_OK, second->Close());
-    EXPECT_EQ((std::vector<size_t>{1, 1, 1, 0}), HostConnections(m_host));
+    EXPECT_EQ((std::vector<size_t>{1, 1, 1, 1}), HostConnections(m_host));
     m_host.OpenExplorer(m_host.Calendar(), L"Third");
-    EXPECT_EQ((std::vector<size_t>{1, 1, 1, 0, 1}), HostConnections(m_host));
+    EXPECT_EQ((std::vector<size_t>{1, 1, 1, 1, 1}), HostConnections(m_host));
     CSimAppointment* item = ShowAppointment(0);
     EXPECT_EQ(S_OK, AskVisible(item->ShownInspector(), L"ovAppnt_Add", visible));
     EXPECT_TRUE(visible);

@@ -3,6 +3,7 @@
 // windows are attached, the ribbon refresh, and the connections a repeated connection and a
 // disconnection leave behind.
 #include "addin/tests/AddinTestSupport.h"
+#include "addin/tests/RecordingProducts.h"
 
 #include "addin/appointment/ApptEventsMan.h"
 #include "addin/core/AddinObjects.h"
@@ -18,94 +19,6 @@ namespace
 {
 using namespace addin_tests;
 using namespace simhost;
-
-// Stands in for the explorer and appointment product objects: records the ribbon calls it gets,
-// shows every control, and keeps the service it was advised with.
-class CRecordingProduct : public CComObjectRootEx<CComSingleThreadModel>,
-                          public IDispatchVtableOnly<ICustAdviser>,
-                          public IDispatchVtableOnly<ICustCtrl>,
-                          public IDispatchVtableOnly<ICustExp>,
-                          public IDispatchVtableOnly<ICustAppt>
-{
-public:
-    BEGIN_COM_MAP(CRecordingProduct)
-    COM_INTERFACE_ENTRY(ICustAdviser)
-    COM_INTERFACE_ENTRY(ICustCtrl)
-    COM_INTERFACE_ENTRY(ICustExp)
-    COM_INTERFACE_ENTRY(ICustAppt)
-    END_COM_MAP()
-
-    STDMETHOD(UnAdvise)() override
-    {
-        service.Release();
-        ++unadvised;
-        return S_OK;
-    }
-    STDMETHOD(Advise)(IDispatch* advised) override
-    {
-        service = advised;
-        return S_OK;
-    }
-    STDMETHOD(OnDefaultAction)(BSTR controlId) override
-    {
-        calls.push_back(L"click " + std::wstring(controlId ? controlId : L""));
-        return S_OK;
-    }
-    STDMETHOD(OnGetVisible)(BSTR controlId, VARIANT_BOOL* visible) override
-    {
-        calls.push_back(L"visible " + std::wstring(controlId ? controlId : L""));
-        *visible = VARIANT_TRUE;
-        return S_OK;
-    }
-    STDMETHOD(OnCommit)() override { return S_OK; }
-    STDMETHOD(OnDelete)() override { return S_OK; }
-    STDMETHOD(ExecutePreCommand)(BSTR) override { return S_OK; }
-
-    // The subject of the advised appointment service's item.
-    std::wstring Subject() const
-    {
-        CComQIPtr<IAppointmentService> appointment(service);
-        CComBSTR subject;
-        if (appointment)
-            appointment->get_Subject(&subject);
-        return subject.m_str ? std::wstring(subject.m_str) : std::wstring();
-    }
-
-    EProductObject kind = EProductObject::Explorer;
-    CComPtr<IDispatch> service;
-    int unadvised = 0;
-    std::vector<std::wstring> calls;
-};
-
-std::vector<CComPtr<CComObject<CRecordingProduct>>> g_products;
-
-HRESULT CreateRecordingProduct(EProductObject kind, IUnknown** object)
-{
-    if (kind == EProductObject::Application)
-    {
-        CComObject<CKivoApp>* application = nullptr;
-        HRESULT hr = CComObject<CKivoApp>::CreateInstance(&application);
-        return FAILED(hr) ? hr : application->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
-    }
-    CComObject<CRecordingProduct>* product = nullptr;
-    HRESULT hr = CComObject<CRecordingProduct>::CreateInstance(&product);
-    if (FAILED(hr))
-        return hr;
-    product->kind = kind;
-    g_products.push_back(product);
-    return product->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
-}
-
-std::vector<CComObject<CRecordingProduct>*> Products(EProductObject kind)
-{
-    std::vector<CComObject<CRecordingProduct>*> found;
-    for (const auto& product : g_products)
-    {
-        if (product->kind == kind)
-            found.push_back(product);
-    }
-    return found;
-}
 
 class ConnectorTest : public testing::Test
 {

@@ -2,7 +2,7 @@
 #include "testing/host/SimHost.h"
 
 #include "support/Log.h"
-#include "testing/host/SimMapiObject.h"
+#include "testing/host/SimMapi.h"
 
 namespace simhost
 {
@@ -100,12 +100,12 @@ HRESULT CSimApplication::FireReminder(CSimObject* item)
 void CSimNamespace::Setup()
 {
     CSimHost* host = m_host;
-    m_mapiObject = CSimMapiObject::Make();
+    m_session = CSimMapiSession::Make(host);
     AddValue(L"Type", CComVariant(L"MAPI"), false);
     AddObject(L"Application", [host] { return host->Application()->GetDispatch(); });
     AddObject(L"Session", [this] { return GetDispatch(); });
     AddProperty(L"MAPIOBJECT", [this](CDispCallArgs&, CComVariant& out) {
-        out = m_mapiObject.p;
+        out = static_cast<IUnknown*>(static_cast<IMAPISession*>(m_session));
         return S_OK;
     });
     m_currentUser = host->Create<CSimRecipient>(L"Recipient");
@@ -125,6 +125,14 @@ void CSimNamespace::Setup()
             return S_OK;
         },
         1, 1);
+}
+
+void CSimNamespace::Shutdown()
+{
+    if (m_session)
+        m_session->Disconnect();
+    m_session.Release();
+    CSimObject::Shutdown();
 }
 
 void CSimTimeZone::Setup()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "testing/host/SimCollection.h"
+#include "testing/host/SimMapi.h"
 
 namespace simhost
 {
@@ -24,16 +25,18 @@ private:
     CSimCollection* m_timeZones = nullptr;
 };
 
-// The MAPI namespace: Type, CurrentUser, GetDefaultFolder(n), MAPIOBJECT (placeholder).
+// The MAPI namespace: Type, CurrentUser, GetDefaultFolder(n), MAPIOBJECT (the MAPI session).
 class CSimNamespace : public CSimObject
 {
 public:
     void Setup() override;
+    void Shutdown() override;
     CSimRecipient* CurrentUser() const { return m_currentUser; }
+    CSimMapiSession* MapiSession() const { return m_session; }
 
 private:
     CSimRecipient* m_currentUser = nullptr;
-    CComPtr<IUnknown> m_mapiObject;
+    CComPtr<CComObject<CSimMapiSession>> m_session;
 };
 
 // A time zone: ID (the system's time-zone key name), Name.

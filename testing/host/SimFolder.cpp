@@ -36,12 +36,15 @@ void CSimItems::AddItem(CSimItem* item)
     Append(item);
     m_host->Note(L"ItemAdd " + (m_folder ? m_folder->ReadText(L"Name") : std::wstring()) + L" " +
                  item->Label());
+    if (m_folder)
+        m_folder->TableEvent(TABLE_ROW_ADDED);
     m_events.Fire(dispid::ItemAdd, {CComVariant(item->GetDispatch())});
 }
 
 void CSimItems::RemoveItem(CSimItem* item)
 {
-    RemoveElement(item);
+    if (RemoveElement(item) && m_folder)
+        m_folder->TableEvent(TABLE_ROW_DELETED);
 }
 
 void CSimFolder::Setup()
@@ -72,8 +75,32 @@ void CSimFolder::Init(long defaultFolder, const std::wstring& name, long default
     m_view->Init(defaultItemType == olAppointmentItem);
 }
 
+CSimMapiTable* CSimFolder::ContentsTable()
+{
+    if (!m_contentsTable)
+    {
+        m_contentsTable = CSimMapiTable::Make([this]() {
+            std::vector<SimMapiRow> rows;
+            if (IsLive() && m_items)
+                for (CSimObject* element : m_items->Elements())
+                    rows.push_back(MapiRowOf(static_cast<CSimItem*>(element)));
+            return rows;
+        });
+    }
+    return m_contentsTable;
+}
+
+void CSimFolder::TableEvent(ULONG tableEvent)
+{
+    if (m_contentsTable)
+        m_contentsTable->FireTableEvent(tableEvent);
+}
+
 void CSimFolder::Shutdown()
 {
+    if (m_contentsTable)
+        m_contentsTable->Disconnect();
+    m_contentsTable.Release();
     m_items = nullptr;
     m_view = nullptr;
     CSimObject::Shutdown();

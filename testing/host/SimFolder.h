@@ -2,6 +2,7 @@
 #pragma once
 
 #include "testing/host/SimCollection.h"
+#include "testing/host/SimMapi.h"
 
 namespace simhost
 {
@@ -35,11 +36,16 @@ public:
     long DefaultFolder() const { return m_defaultFolder; }
     CSimItems* Items() const { return m_items; }
     CSimView* View() const { return m_view; }
+    // The folder's MAPI contents table (one row per item), made when first asked for.
+    CSimMapiTable* ContentsTable();
+    // Tells the contents table's sinks that a row was added, deleted or modified.
+    void TableEvent(ULONG tableEvent);
 
 private:
     long m_defaultFolder = 0;
     CSimItems* m_items = nullptr;
     CSimView* m_view = nullptr;
+    CComPtr<CComObject<CSimMapiTable>> m_contentsTable;
 };
 
 // A folder's view: Name, ViewType; the calendar's view answers _CalendarView and tells the

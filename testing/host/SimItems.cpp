@@ -182,6 +182,8 @@ HRESULT CSimItem::SaveInternal(bool& cancelled)
     m_host->Note(L"Saved " + Label());
     if (first && m_folder && !IsOccurrence())
         m_folder->Items()->AddItem(this);
+    else if (m_folder && m_folder->Items() && m_folder->Items()->Contains(this))
+        m_folder->TableEvent(TABLE_ROW_MODIFIED);
     return S_OK;
 }
 

@@ -19,3 +19,10 @@
 // Raw data (RT_RCDATA) for extraction: the bytes 0 to 255 three times, 00 00 and "end".
 #define QUARN_TEST_PAYLOAD 9010
 #define QUARN_TEST_PAYLOAD_SIZE 773
+
+// Bitmaps (16 x 16, RT_BITMAP).
+#define QUARN_TEST_BITMAP_4_USED_6 9020         // 4 bits per pixel, colours-used 6
+#define QUARN_TEST_BITMAP_16_FIELDS 9021        // 16 bits, 5-6-5 colour masks after a 40-byte header
+#define QUARN_TEST_BITMAP_32_V5 9022            // 32 bits, 124-byte header holding the colour masks
+#define QUARN_TEST_BITMAP_TRUNCATED 9023        // 24 bits, half of the pixels missing
+#define QUARN_TEST_BITMAP_OVERSIZED_HEADER 9024 // a header size beyond the bitmap's end

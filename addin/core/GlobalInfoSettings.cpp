@@ -1,0 +1,202 @@
+// The add-in's process-wide state: registry settings, the daily update check, the cache of
+// Exchange-to-SMTP addresses and the meeting client's error messages.
+#include "addin/core/GlobalInfo.h"
+
+#include <json/value.h>
+
+#include "addin/core/TimeHelpers.h"
+#include "scheduler/records/JsonText.h"
+#include "support/Log.h"
+#include "support/MessageBoxSeam.h"
+#include "support/Paths.h"
+#include "support/Process.h"
+#include "support/Registry.h"
+
+namespace
+{
+constexpr wchar_t kSettingsKey[] = L"SOFTWARE\\Orvantel\\OutlookPlugin";
+constexpr wchar_t kLastCheckValue[] = L"lastCheckVersionTime";
+constexpr wchar_t kLauncher[] = L"Brevik.exe";
+constexpr wchar_t kEx2SmtpFile[] = L"ex2smtp.json";
+constexpr int64_t kSecondsPerDay = 86400;
+constexpr UINT kCaptionText = 101;
+
+DWORD ReadSetting(HKEY root, const wchar_t* name, DWORD whenMissing)
+{
+    DWORD value = whenMissing;
+    RegGetDWORD(root, kSettingsKey, name, &value);
+    return value;
+}
+
+int64_t ReadLastCheckTime()
+{
+    BYTE bytes[8] = {};
+    RegGetBinary(HKEY_CURRENT_USER, kSettingsKey, kLastCheckValue, bytes, sizeof(bytes));
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return static_cast<int64_t>(value);
+}
+
+void WriteLastCheckTime(int64_t time)
+{
+    BYTE bytes[8] = {};
+    const uint64_t value = static_cast<uint64_t>(time);
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<BYTE>(value >> (8 * i));
+    RegSetBinary(HKEY_CURRENT_USER, kSettingsKey, kLastCheckValue, bytes, sizeof(bytes));
+}
+
+CMyString Ex2SmtpPath()
+{
+    wchar_t path[MAX_PATH] = {};
+    if (GetAppDataProductPath(kEx2SmtpFile, path) == 0)
+        return CMyString();
+    return CMyString(path);
+}
+
+bool FileExists(const CMyString& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool IsEmptyFile(const CMyString& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    return ::GetFileAttributesExW(path, GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
+           data.nFileSizeLow == 0;
+}
+
+// The cache file's JSON object; false when the file cannot be read or holds no object.
+bool ReadCache(const CMyString& path, Json::Value& root)
+{
+    CMyString text;
+    return text.ReadFromFile(path) && ParseJson(text, root) && root.isObject();
+}
+
+// String identifiers of the texts for the meeting client's error codes; 0: no text.
+UINT ErrorTextOf(int code)
+{
+    static const struct
+    {
+        int code;
+        UINT text;
+    } kTexts[] = {{1, 107},   {2, 105},   {3, 106},    {4, 108},    {6, 112},
+                  {777, 104}, {999, 109}, {3001, 110}, {5003, 119}, {100006000, 119}};
+    for (const auto& entry : kTexts)
+    {
+        if (entry.code == code)
+            return entry.text;
+    }
+    return 0;
+}
+} // namespace
+
+bool CGlobalInfo::IsAutoUpdateEnabled() const
+{
+    CAutoFunTrace trace(L"CGlobalInfo::IsAutoUpdateEnabled");
+    const bool enabled = ReadSetting(HKEY_LOCAL_MACHINE, L"autoUpdate", 1) != 0 &&
+                         ReadSetting(HKEY_CURRENT_USER, L"autoUpdate", 1) != 0;
+    LOG_INFO << (enabled ? L"Enabled auto update" : L"Disabled auto update");
+    return enabled;
+}
+
+bool CGlobalInfo::IsSyncPresence() const
+{
+    CAutoFunTrace trace(L"CGlobalInfo::IsSyncPresence");
+    const bool enabled = ReadSetting(HKEY_LOCAL_MACHINE, L"syncPresence", 1) != 0;
+    LOG_INFO << (enabled ? L"Enabled sync presence" : L"Disabled sync presence");
+    return enabled;
+}
+
+bool CGlobalInfo::IsForcePlaintext() const
+{
+    CAutoFunTrace trace(L"CGlobalInfo::IsForcePlaintext");
+    const bool plain = ReadSetting(HKEY_LOCAL_MACHINE, L"forcePlaintext", 0) != 0;
+    LOG_INFO << (plain ? L"force invite with plain text" : L"invite as Outlook supported");
+    return plain;
+}
+
+bool CGlobalInfo::IsForceIncludeUrlInLocation() const
+{
+    CAutoFunTrace trace(L"CGlobalInfo::IsForceIncludeUrlInLocation");
+    return ReadSetting(HKEY_CURRENT_USER, L"forceIncludeUrlInLocation", 0) != 0;
+}
+
+void CGlobalInfo::CheckForUpdateIfDue()
+{
+    CAutoFunTrace trace(L"CGlobalInfo::CheckForUpdateIfDue");
+    if (!IsAutoUpdateEnabled())
+        return;
+    const int64_t last = ReadLastCheckTime();
+    int64_t now = 0;
+    NowUnixTime(&now);
+    // A time in the future (the clock was set back) counts as due, or no check would run until
+    // the clock caught up with it.
+    if (now - last > kSecondsPerDay || now < last)
+        CheckForUpdate(false);
+}
+
+void CGlobalInfo::CheckForUpdate(bool promptUpToDate)
+{
+    CAutoFunTrace trace(L"CGlobalInfo::CheckForUpdate");
+    int64_t now = 0;
+    NowUnixTime(&now);
+    WriteLastCheckTime(now);
+    CMyString folder;
+    GetModuleRelativePath(GetAddinModule(), kLauncher, folder);
+    RemoveFileSpec(folder);
+    const wchar_t* parameters = promptUpToDate ? L"/CheckForUpdate /PromptUpToDate" : L"/CheckForUpdate";
+    if (LaunchProcess(folder, kLauncher, parameters, false) == 0)
+        LOG_WARNING << L"cannot start " << kLauncher << L" in " << folder.GetString();
+}
+
+bool CGlobalInfo::LoadEx2Smtp(const CMyString& exchangeAddress, std::vector<CMyString>& smtpAddresses) const
+{
+    CAutoFunTrace trace(L"CGlobalInfo::LoadEx2Smtp");
+    const CMyString path = Ex2SmtpPath();
+    Json::Value root;
+    if (path.IsEmpty() || !FileExists(path) || !ReadCache(path, root))
+        return false;
+    const Json::Value* node = FindMember(root, exchangeAddress.ToUtf8().c_str());
+    if (!node || !node->isArray() || node->empty())
+        return false;
+    for (const Json::Value& address : *node)
+        smtpAddresses.push_back(ReadText(address));
+    return true;
+}
+
+bool CGlobalInfo::SaveEx2Smtp(const CMyString& exchangeAddress,
+                              const std::vector<CMyString>& smtpAddresses) const
+{
+    CAutoFunTrace trace(L"CGlobalInfo::SaveEx2Smtp");
+    const CMyString path = Ex2SmtpPath();
+    if (path.IsEmpty())
+        return false;
+    Json::Value root(Json::objectValue);
+    if (FileExists(path) && !IsEmptyFile(path))
+    {
+        CMyString existing;
+        if (!existing.ReadFromFile(path))
+            return false;
+        if (!existing.IsEmpty() && (!ParseJson(existing, root) || !root.isObject()))
+            return false;
+    }
+    Json::Value addresses(Json::arrayValue);
+    for (const CMyString& address : smtpAddresses)
+        addresses.append(address.ToUtf8());
+    root[exchangeAddress.ToUtf8()] = addresses;
+    return WriteCompactJsonText(root).WriteToFile(path) != FALSE;
+}
+
+void CGlobalInfo::PopupError(int code)
+{
+    CAutoFunTrace trace(L"CGlobalInfo::PopupError");
+    if (code == 0)
+        return;
+    const UINT text = ErrorTextOf(code);
+    const CMyString message = text ? Resources().LoadString(text) : CMyString();
+    const CMyString caption = Resources().LoadString(kCaptionText);
+    ShowMessageBox(::GetActiveWindow(), message, caption, MB_OK);
+}

@@ -1,0 +1,534 @@
+// The calendar's meetings of the next day for the meeting client.
+#include "addin/core/MeetingList.h"
+
+#include <json/value.h>
+
+#include <string>
+#include <utility>
+
+#include "addin/core/GlobalInfo.h"
+#include "addin/core/TimeHelpers.h"
+#include "scheduler/records/JsonText.h"
+#include "support/Log.h"
+
+using namespace hostmapi;
+
+namespace
+{
+constexpr UINT kUpdateTimer = 100;
+constexpr UINT kInitTimer = 101;
+constexpr UINT kPeriodicTimer = 102;
+constexpr UINT kUpdateDelayMs = 1000;
+constexpr UINT kInitDelayMs = 1000;
+constexpr UINT kPeriodMs = 12 * 60 * 60 * 1000;
+constexpr LONG kMaxRows = 1024;
+constexpr ULONG kMaxEntryIdBytes = 2048;
+
+bool IsSyncPresence()
+{
+    CGlobalInfo* globalInfo = CGlobalInfo::Instance();
+    return globalInfo && globalInfo->IsSyncPresence();
+}
+
+SPropValue PropertyValue(ULONG tag)
+{
+    SPropValue value = {};
+    value.ulPropTag = tag;
+    return value;
+}
+
+SRestriction PropertyRestriction(ULONG relation, SPropValue* value)
+{
+    SRestriction restriction = {};
+    restriction.rt = RES_PROPERTY;
+    restriction.res.resProperty.relop = relation;
+    restriction.res.resProperty.ulPropTag = value->ulPropTag;
+    restriction.res.resProperty.lpProp = value;
+    return restriction;
+}
+
+void LogSetColumnsResult(HRESULT hr)
+{
+    if (FAILED(hr))
+        LOG_ERROR << L"SetColumns returns error";
+    if (hr == MAPI_E_BUSY)
+        LOG_ERROR << L"SetColumns returns MAPI_E_BUSY";
+    else if (hr != S_OK)
+        LOG_ERROR << L"SetColumns returns error";
+}
+
+template <class T> HRESULT QueryAs(IUnknown* object, const IID& iid, CComPtr<T>& out)
+{
+    if (!object)
+        return E_NOINTERFACE;
+    CComPtr<T> found;
+    const HRESULT hr = object->QueryInterface(iid, reinterpret_cast<void**>(&found));
+    if (SUCCEEDED(hr))
+        out = found;
+    return hr;
+}
+// The folder of a store's entry identifier.
+HRESULT OpenFolderEntry(IMsgStore* store, ULONG size, LPENTRYID entryId, CComPtr<IMAPIFolder>& folder)
+{
+    ULONG type = 0;
+    IUnknown* opened = nullptr;
+    const HRESULT hr = store->OpenEntry(size, entryId, &kIidMapiFolder, 0, &type, &opened);
+    CComPtr<IUnknown> object;
+    object.Attach(opened);
+    if (FAILED(hr))
+        return hr;
+    return FAILED(QueryAs(object, kIidMapiFolder, folder)) ? E_FAIL : S_OK;
+}
+} // namespace
+
+CMeetingList::CMeetingList() : CMyTimer<CMeetingList>(this) {}
+
+CMeetingList::~CMeetingList()
+{
+    CAutoFunTrace trace(L"CMeetingList::~CMeetingList");
+    // The table holds this object as its sink: the connection must not outlive it.
+    if (m_table && m_connection)
+        m_table->Unadvise(m_connection);
+    m_connection = 0;
+}
+
+void CMeetingList::SetApplication(IDispatch* application)
+{
+    CAutoFunTrace trace(L"CMeetingList::SetApplication");
+    m_application = application;
+    SetTimer(kInitTimer, kInitDelayMs);
+}
+
+CComPtr<IMAPISession> CMeetingList::GetSession() const
+{
+    CComPtr<IMAPISession> session;
+    CComPtr<IDispatch> hostSession;
+    CComVariant mapiObject;
+    if (!m_application || FAILED(DispGetDispatch(m_application, L"Session", &hostSession)) || !hostSession ||
+        FAILED(DispGetProperty(hostSession, L"MAPIOBJECT", &mapiObject)))
+        return session;
+    IUnknown* object = nullptr;
+    if (V_VT(&mapiObject) == VT_UNKNOWN)
+        object = V_UNKNOWN(&mapiObject);
+    else if (V_VT(&mapiObject) == VT_DISPATCH)
+        object = V_DISPATCH(&mapiObject);
+    QueryAs(object, kIidMapiSession, session);
+    return session;
+}
+
+void CMeetingList::PostInit()
+{
+    CAutoFunTrace trace(L"CMeetingList::PostInit");
+    if (!IsSyncPresence() || !m_application)
+        return;
+    CComPtr<IMAPISession> session = GetSession();
+    if (!session)
+        return;
+    OpenDefaultMessageStore(session, m_store);
+    OpenCalendarFolder(m_store, m_calendar);
+    if (!m_calendar)
+        return;
+    AdviseTable();
+    SetTimer(kUpdateTimer, kUpdateDelayMs);
+    SetTimer(kPeriodicTimer, kPeriodMs);
+}
+
+HRESULT CMeetingList::OpenDefaultMessageStore(IMAPISession* session, CComPtr<IMsgStore>& store)
+{
+    CAutoFunTrace trace(L"CMeetingList::OpenDefaultMessageStore");
+    if (!session)
+    {
+        LOG_ERROR << L"OpenDefaultMessageStore, pMapiSession == NULL ||  ppMsgStore== NULL";
+        return E_POINTER;
+    }
+    if (store)
+    {
+        LOG_INFO << L"OpenDefaultMessageStore, already have value";
+        return S_OK;
+    }
+    CComPtr<IMAPITable> stores;
+    HRESULT hr = session->GetMsgStoresTable(0, &stores);
+    if (FAILED(hr) || !stores)
+    {
+        LOG_ERROR << L"GetMsgStoresTable returns error";
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    SizedSPropTagArray(3, columns) = {3, {PR_ENTRYID, PR_DISPLAY_NAME_W, PR_MDB_PROVIDER}};
+    LogSetColumnsResult(stores->SetColumns(reinterpret_cast<LPSPropTagArray>(&columns), 0));
+
+    SPropValue isDefault = PropertyValue(PR_DEFAULT_STORE);
+    isDefault.Value.b = TRUE;
+    SRestriction restriction = PropertyRestriction(RELOP_EQ, &isDefault);
+    hr = stores->Restrict(&restriction, 0);
+    if (FAILED(hr))
+        LOG_ERROR << L"Restrict fail";
+
+    CMapiRows rows;
+    SRowSet* queried = nullptr;
+    hr = stores->QueryRows(3, TBL_NOADVANCE, &queried);
+    rows.Reset(queried);
+    if (FAILED(hr) || !rows)
+    {
+        LOG_ERROR << L"QueryRows returns error";
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    if (rows.Get()->cRows != 1)
+    {
+        LOG_ERROR << L"QueryRows returns more than one row. There should only be one default store...";
+        return E_FAIL;
+    }
+    const SRow& row = rows.Get()->aRow[0];
+    if (row.cValues < 1 || !row.lpProps || PROP_TYPE(row.lpProps[0].ulPropTag) != PT_BINARY)
+    {
+        LOG_ERROR << L"returned property is not PT_BINARY .";
+        return E_FAIL;
+    }
+    const SBinary& entryId = row.lpProps[0].Value.bin;
+    CComPtr<IMsgStore> opened;
+    hr = session->OpenMsgStore(0, entryId.cb, reinterpret_cast<LPENTRYID>(entryId.lpb), nullptr, 0, &opened);
+    if (FAILED(hr) || !opened)
+    {
+        LOG_ERROR << L"OpenMsgStore fail";
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    store = opened;
+    return hr;
+}
+
+HRESULT CMeetingList::OpenCalendarFolder(IMsgStore* store, CComPtr<IMAPIFolder>& folder)
+{
+    CAutoFunTrace trace(L"CMeetingList::OpenCalendarFolder");
+    if (!store)
+    {
+        LOG_ERROR << L"OpenDefaultMessageStore returns Error.";
+        return E_FAIL;
+    }
+    ULONG inboxIdSize = 0;
+    LPENTRYID inboxId = nullptr;
+    HRESULT hr = store->GetReceiveFolder(nullptr, MAPI_UNICODE, &inboxIdSize, &inboxId, nullptr);
+    CMapiBuffer<ENTRYID> inboxIdOwner(inboxId);
+    if (FAILED(hr) || !inboxIdOwner || inboxIdSize == 0)
+    {
+        LOG_ERROR << L"GetReceiveFolder returns Error";
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    CComPtr<IMAPIFolder> inbox;
+    hr = OpenFolderEntry(store, inboxIdSize, inboxIdOwner.Get(), inbox);
+    if (FAILED(hr))
+    {
+        LOG_ERROR << L"OpenEntry returns Error";
+        return hr;
+    }
+    CMapiBuffer<SPropValue> calendarId;
+    hr = GetOneProperty(kTagIpmAppointmentEntryId, inbox, calendarId);
+    if (FAILED(hr) || !calendarId)
+    {
+        LOG_ERROR << L"GetOneProperty returns error";
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    if (PROP_TYPE(calendarId.Get()->ulPropTag) != PT_BINARY)
+    {
+        LOG_ERROR << L"GetOneProperty does not return BINARY";
+        return E_FAIL;
+    }
+    const SBinary& id = calendarId.Get()->Value.bin;
+    CComPtr<IMAPIFolder> calendar;
+    hr = OpenFolderEntry(store, id.cb, reinterpret_cast<LPENTRYID>(id.lpb), calendar);
+    if (FAILED(hr))
+    {
+        LOG_ERROR << L"OpenEngry Error";
+        return hr;
+    }
+    folder = calendar;
+    return hr;
+}
+
+HRESULT CMeetingList::GetOneProperty(ULONG tag, IMAPIProp* object, CMapiBuffer<SPropValue>& value)
+{
+    if (!object)
+        return E_POINTER;
+    SizedSPropTagArray(1, tags) = {1, {tag}};
+    ULONG count = 0;
+    SPropValue* values = nullptr;
+    const HRESULT hr =
+        object->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), MAPI_UNICODE, &count, &values);
+    value.Reset(values);
+    if (FAILED(hr) || !value || count < 1)
+    {
+        LOG_ERROR << L"GetProps in GetOneProperty";
+        value.Reset();
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    return hr;
+}
+
+HRESULT CMeetingList::AdviseTable()
+{
+    CAutoFunTrace trace(L"CMeetingList::AdviseTable");
+    if (m_table || !m_calendar)
+        return S_OK;
+    CComPtr<IMAPITable> table;
+    HRESULT hr = m_calendar->GetContentsTable(MAPI_UNICODE, &table);
+    if (SUCCEEDED(hr) && table)
+    {
+        m_table = table;
+        ULONG connection = 0;
+        hr = m_table->Advise(fnevTableModified, this, &connection);
+        if (SUCCEEDED(hr))
+            m_connection = connection;
+    }
+    if (FAILED(hr) || !table)
+        LOG_ERROR << L"doesn't support mapi sink";
+    return FAILED(hr) ? hr : (table ? S_OK : E_FAIL);
+}
+
+void CMeetingList::UpdateList()
+{
+    CAutoFunTrace trace(L"CMeetingList::UpdateList");
+    if (IsSyncPresence())
+        UpdateSingleMeetings();
+}
+
+HRESULT CMeetingList::Restrict(const FILETIME& now, const FILETIME& windowEnd)
+{
+    SPropValue values[4] = {PropertyValue(kTagCalendarStart), PropertyValue(kTagCalendarEnd),
+                            PropertyValue(kTagCalendarRecurring), PropertyValue(kTagCalendarBusyStatus)};
+    values[0].Value.ft = windowEnd;
+    values[1].Value.ft = now;
+    values[2].Value.b = TRUE;
+    values[3].Value.l = 0;
+    SRestriction parts[4] = {
+        PropertyRestriction(RELOP_LE, &values[0]), PropertyRestriction(RELOP_GE, &values[1]),
+        PropertyRestriction(RELOP_NE, &values[2]), PropertyRestriction(RELOP_NE, &values[3])};
+    SRestriction all = {};
+    all.rt = RES_AND;
+    all.res.resAnd.cRes = 4;
+    all.res.resAnd.lpRes = parts;
+    return m_table->Restrict(&all, TBL_BATCH);
+}
+
+void CMeetingList::UpdateSingleMeetings()
+{
+    CAutoFunTrace trace(L"CMeetingList::UpdateSingleMeetings");
+    if (!m_table)
+        return;
+    m_table->Restrict(nullptr, 0);
+    SizedSPropTagArray(3, columns) = {3, {PR_ENTRYID, kTagCalendarStart, kTagCalendarDuration}};
+    HRESULT hr = m_table->SetColumns(reinterpret_cast<LPSPropTagArray>(&columns), 0);
+    if (FAILED(hr))
+    {
+        LOG_ERROR << L"SetColumns failed hr=" << static_cast<long>(hr);
+        return;
+    }
+    SYSTEMTIME utcNow = {};
+    GetUtcNow(&utcNow);
+    FILETIME now = {};
+    ::SystemTimeToFileTime(&utcNow, &now);
+    const uint64_t end = FileTimeAddDays(now.dwLowDateTime, now.dwHighDateTime, 1);
+    FILETIME windowEnd = {};
+    Int64ToFileTime(&end, &windowEnd);
+    hr = Restrict(now, windowEnd);
+    if (FAILED(hr))
+    {
+        LOG_ERROR << L"CMeetingList UpdateSingleMeetings Restrict failed";
+        return;
+    }
+    CMapiRows rows;
+    SRowSet* queried = nullptr;
+    hr = m_table->QueryRows(kMaxRows, TBL_NOADVANCE, &queried);
+    rows.Reset(queried);
+    if (FAILED(hr) || !rows)
+    {
+        LOG_ERROR << L"CMeetinglist UpdateSingleMeetings QueryRows error = " << static_cast<long>(hr);
+        return;
+    }
+    std::vector<MeetingEntry> meetings;
+    for (ULONG i = 0; i < rows.Get()->cRows; ++i)
+    {
+        MeetingEntry entry;
+        if (ParseRow(rows.Get()->aRow[i], entry))
+            meetings.push_back(std::move(entry));
+    }
+    SetMeetings(std::move(meetings));
+}
+
+bool CMeetingList::ParseRow(const SRow& row, MeetingEntry& entry)
+{
+    if (row.cValues < 3 || !row.lpProps)
+    {
+        LOG_ERROR << L"cannot get start time.";
+        return false;
+    }
+    const SPropValue& start = row.lpProps[1];
+    if (PROP_TYPE(start.ulPropTag) != PT_SYSTIME)
+    {
+        LOG_ERROR << L"cannot get start time.";
+        return false;
+    }
+    FileTimeToDate(&start.Value.ft, &entry.start);
+    const SPropValue& duration = row.lpProps[2];
+    if (PROP_TYPE(duration.ulPropTag) == PT_LONG)
+        entry.duration = duration.Value.l;
+    else
+        LOG_ERROR << L"cannot get duration..";
+    const SPropValue& id = row.lpProps[0];
+    CMyString text;
+    if (PROP_TYPE(id.ulPropTag) == PT_BINARY)
+        EntryIDtoString(id.Value.bin.cb, id.Value.bin.lpb, text);
+    if (text.IsEmpty())
+    {
+        LOG_ERROR << L"Cannot get Entry ID.";
+        return false;
+    }
+    entry.entryId = text;
+    return true;
+}
+
+void CMeetingList::EntryIDtoString(ULONG size, const BYTE* bytes, CMyString& text)
+{
+    if (!bytes || size > kMaxEntryIdBytes)
+    {
+        LOG_ERROR << L"EntryIDtoString: invalid parameters";
+        return;
+    }
+    static const wchar_t kDigits[] = L"0123456789ABCDEF";
+    std::wstring hex;
+    hex.reserve(size * 2);
+    for (ULONG i = 0; i < size; ++i)
+    {
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 0xF];
+    }
+    text = hex.c_str();
+}
+
+void CMeetingList::SetMeetings(std::vector<MeetingEntry> meetings)
+{
+    m_meetings = std::move(meetings);
+    NotifyKivoClient();
+}
+
+void CMeetingList::AddOrUpdateMeeting(const MeetingEntry& entry, bool& changed)
+{
+    for (MeetingEntry& known : m_meetings)
+    {
+        if (known.entryId.Compare(entry.entryId) != 0)
+            continue;
+        if (DateDiffSeconds(entry.start, known.start) == 0 && entry.duration == known.duration)
+            return;
+        known.start = entry.start;
+        known.duration = entry.duration;
+        changed = true;
+        return;
+    }
+    m_meetings.push_back(entry);
+    changed = true;
+}
+
+void CMeetingList::NotifyKivoClient()
+{
+    CAutoFunTrace trace(L"CMeetingList::NotifyKivoClient");
+    int64_t now = 0;
+    NowUnixTime(&now);
+    for (size_t i = m_meetings.size(); i-- > 0;)
+    {
+        int64_t start = 0;
+        DateToUnixTime(&m_meetings[i].start, &start);
+        if (now > start + static_cast<int64_t>(m_meetings[i].duration) * 60)
+            m_meetings.erase(m_meetings.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    m_notifier.Notify(BuildMeetingListJson(m_meetings));
+}
+
+CMyString CMeetingList::BuildMeetingListJson(const std::vector<MeetingEntry>& meetings)
+{
+    Json::Value list;
+    for (const MeetingEntry& meeting : meetings)
+    {
+        int64_t start = 0;
+        DateToUnixTime(&meeting.start, &start);
+        CMyString startText;
+        Int64ToString(start, startText);
+        Json::Value entry(Json::objectValue);
+        entry["duration"] = std::to_string(meeting.duration);
+        entry["startTime"] = startText.ToUtf8();
+        list.append(entry);
+    }
+    return WriteCompactJsonText(list);
+}
+
+LRESULT CMeetingList::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)
+{
+    switch (id)
+    {
+    case kUpdateTimer:
+        KillTimer(kUpdateTimer);
+        UpdateList();
+        break;
+    case kInitTimer:
+        KillTimer(kInitTimer);
+        PostInit();
+        break;
+    case kPeriodicTimer:
+        UpdateList();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+HRESULT CMeetingList::QueryInterface(REFIID iid, void** out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != kIidMapiAdviseSink)
+        return E_NOINTERFACE;
+    *out = static_cast<IMAPIAdviseSink*>(this);
+    AddRef();
+    return S_OK;
+}
+
+ULONG CMeetingList::AddRef()
+{
+    return static_cast<ULONG>(::InterlockedIncrement(&m_references));
+}
+
+ULONG CMeetingList::Release()
+{
+    CAutoFunTrace trace(L"CMAPITableAdviseSink::Release");
+    LONG count = ::InterlockedDecrement(&m_references);
+    if (count < 0)
+    {
+        ::InterlockedIncrement(&m_references);
+        count = 0;
+    }
+    return static_cast<ULONG>(count);
+}
+
+ULONG CMeetingList::OnNotify(ULONG count, LPNOTIFICATION notifications)
+{
+    CAutoFunTrace trace(L"CMeetingList::OnNotify");
+    if (!notifications)
+        return static_cast<ULONG>(E_FAIL);
+    for (ULONG i = 0; i < count; ++i)
+    {
+        if (notifications[i].ulEventType != fnevTableModified)
+            continue;
+        switch (notifications[i].info.tab.ulTableEvent)
+        {
+        case TABLE_ROW_MODIFIED:
+            LOG_DEBUG << L"CMAPITableAdviseSink::OnNotify TABLE_ROW_MODIFIED";
+            [[fallthrough]];
+        case TABLE_ROW_ADDED:
+        case TABLE_ROW_DELETED:
+            // A burst of changes gives one update, a second after the last.
+            SetTimer(kUpdateTimer, kUpdateDelayMs);
+            break;
+        default:
+            break;
+        }
+    }
+    return S_OK;
+}

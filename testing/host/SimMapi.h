@@ -1,0 +1,178 @@
+// The simulated host's Extended MAPI: the session that the namespace's MAPIOBJECT hands out, its one
+// message store, the store's folders (the host's folders) and tables with notifications. Rows come
+// from the host's state when they are read: the stores table holds the default store, a folder's
+// contents table one row per item of the folder. Memory handed out comes from mapi32's
+// MAPIAllocateBuffer, so callers free it with MAPIFreeBuffer (row sets: every row, then the set).
+//
+// What the objects answer (anything else: MAPI_E_NO_SUPPORT):
+// - session: GetMsgStoresTable (PR_ENTRYID, PR_DISPLAY_NAME_W, PR_MDB_PROVIDER, PR_DEFAULT_STORE),
+//   OpenMsgStore (the store's entry identifier);
+// - store: GetReceiveFolder (the Inbox for every message class), OpenEntry (a folder by its
+//   EntryID), GetProps (PR_ENTRYID, PR_DISPLAY_NAME_W);
+// - folder: GetProps (PR_ENTRYID, PR_DISPLAY_NAME_W, and on the Inbox PR_IPM_APPOINTMENT_ENTRYID),
+//   GetContentsTable (one table per folder, kept by the folder);
+// - table: SetColumns, QueryColumns, Restrict (AND, OR, NOT, EXIST and property restrictions; null
+//   clears), QueryRows (from the current row; TBL_NOADVANCE keeps it), SeekRow (from the beginning),
+//   GetRowCount, Advise and Unadvise (fnevTableModified: rows added, deleted or modified).
+//
+// Columns of a contents table row: PR_ENTRYID (the item's EntryID as bytes), PR_SUBJECT_W, and for
+// appointments the calendar columns of platform/host/HostMapi.h: start and end in UTC, IsRecurring,
+// BusyStatus, Duration. The host notifies a folder's table when an item is added to the folder
+// (its first save, a move, a deletion into Deleted Items), removed from it, or saved again.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/atl/Atl.h"
+#include "platform/host/HostMapi.h"
+
+namespace simhost
+{
+
+class CSimHost;
+class CSimItem;
+
+// One property of a row.
+struct SimMapiValue
+{
+    ULONG tag = 0;
+    std::vector<BYTE> binary; // PT_BINARY
+    std::wstring text;        // PT_UNICODE
+    FILETIME time = {};       // PT_SYSTIME
+    LONG number = 0;          // PT_LONG
+    bool flag = false;        // PT_BOOLEAN
+};
+using SimMapiRow = std::vector<SimMapiValue>;
+
+SimMapiValue MapiBinary(ULONG tag, std::vector<BYTE> bytes);
+SimMapiValue MapiText(ULONG tag, const std::wstring& text);
+SimMapiValue MapiTime(ULONG tag, const FILETIME& time);
+SimMapiValue MapiLong(ULONG tag, LONG number);
+SimMapiValue MapiBool(ULONG tag, bool flag);
+// The bytes of a hexadecimal text (an EntryID); empty for an odd length or a non-digit.
+std::vector<BYTE> HexBytes(const std::wstring& hex);
+// The contents-table row of an item.
+SimMapiRow MapiRowOf(CSimItem* item);
+
+// Implementations that answer MAPI_E_NO_SUPPORT for every member but IUnknown's.
+#define OV_SIM_MAPI_UNSUPPORTED                                                                              \
+    override                                                                                                 \
+    {                                                                                                        \
+        return MAPI_E_NO_SUPPORT;                                                                            \
+    }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+class CSimMapiTableBase : public IMAPITable
+{
+public:
+    MAPI_IMAPITABLE_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+};
+class CSimMapiSessionBase : public IMAPISession
+{
+public:
+    MAPI_IMAPISESSION_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+};
+class CSimMsgStoreBase : public IMsgStore
+{
+public:
+    MAPI_IMAPIPROP_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+    MAPI_IMSGSTORE_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+};
+class CSimMapiFolderBase : public IMAPIFolder
+{
+public:
+    MAPI_IMAPIPROP_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+    MAPI_IMAPICONTAINER_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+    MAPI_IMAPIFOLDER_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+};
+#pragma GCC diagnostic pop
+#undef OV_SIM_MAPI_UNSUPPORTED
+
+// A table over rows that a source gives when they are read.
+class CSimMapiTable : public CComObjectRootEx<CComSingleThreadModel>, public CSimMapiTableBase
+{
+public:
+    BEGIN_COM_MAP(CSimMapiTable)
+    COM_INTERFACE_ENTRY_IID(hostmapi::kIidMapiTable, IMAPITable)
+    END_COM_MAP()
+
+    using RowSource = std::function<std::vector<SimMapiRow>()>;
+    static CComPtr<CComObject<CSimMapiTable>> Make(RowSource source);
+
+    // Notifies every advised sink of a change (TABLE_ROW_ADDED, TABLE_ROW_DELETED,
+    // TABLE_ROW_MODIFIED, ...).
+    void FireTableEvent(ULONG tableEvent);
+    // The source is gone: no rows, no sinks; later calls fail with MAPI_E_NETWORK_ERROR.
+    void Disconnect();
+    size_t ConnectionCount() const { return m_sinks.size(); }
+    // What callers did, one line per call: "SetColumns 3", "Restrict", "Restrict none",
+    // "QueryRows 1024 noadvance", "Advise", "Unadvise", "SeekRow".
+    const std::vector<std::wstring>& Calls() const { return m_calls; }
+    size_t CountCalls(const std::wstring& prefix) const;
+
+    STDMETHOD(Advise)(ULONG eventMask, LPMAPIADVISESINK sink, ULONG* connection) override;
+    STDMETHOD(Unadvise)(ULONG connection) override;
+    STDMETHOD(SetColumns)(LPSPropTagArray columns, ULONG flags) override;
+    STDMETHOD(QueryColumns)(ULONG flags, LPSPropTagArray* columns) override;
+    STDMETHOD(GetRowCount)(ULONG flags, ULONG* count) override;
+    STDMETHOD(SeekRow)(BOOKMARK origin, LONG rowCount, LONG* sought) override;
+    STDMETHOD(Restrict)(LPSRestriction restriction, ULONG flags) override;
+    STDMETHOD(QueryRows)(LONG rowCount, ULONG flags, LPSRowSet* rows) override;
+
+    // A restriction as the table keeps it.
+    struct Condition
+    {
+        ULONG type = 0;
+        ULONG relation = 0;
+        ULONG tag = 0;
+        SimMapiValue value;
+        std::vector<Condition> parts;
+    };
+
+private:
+    std::vector<SimMapiRow> VisibleRows() const;
+
+    struct Connection
+    {
+        ULONG id;
+        ULONG mask;
+        CComPtr<IMAPIAdviseSink> sink;
+    };
+
+    RowSource m_source;
+    bool m_connected = true;
+    std::vector<ULONG> m_columns;
+    bool m_restricted = false;
+    Condition m_restriction;
+    size_t m_position = 0;
+    std::vector<Connection> m_sinks;
+    ULONG m_nextConnection = 1;
+    std::vector<std::wstring> m_calls;
+};
+
+// The session: MAPIOBJECT of the host's namespace.
+class CSimMapiSession : public CComObjectRootEx<CComSingleThreadModel>, public CSimMapiSessionBase
+{
+public:
+    BEGIN_COM_MAP(CSimMapiSession)
+    COM_INTERFACE_ENTRY_IID(hostmapi::kIidMapiSession, IMAPISession)
+    END_COM_MAP()
+
+    static CComPtr<CComObject<CSimMapiSession>> Make(CSimHost* host);
+    CSimHost* Host() const { return m_host; }
+    // The host is going away.
+    void Disconnect() { m_host = nullptr; }
+    // The default store's entry identifier.
+    static std::vector<BYTE> StoreEntryId();
+
+    STDMETHOD(GetMsgStoresTable)(ULONG flags, LPMAPITABLE* table) override;
+    STDMETHOD(OpenMsgStore)
+    (ULONG_PTR uiParam, ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG flags, LPMDB* store) override;
+
+private:
+    CSimHost* m_host = nullptr;
+};
+
+} // namespace simhost
