@@ -1,28 +1,30 @@
 // The attached appointment items.
 #include "addin/appointment/ApptEventsMan.h"
 
-#include "MernowLib.h"
-#include "addin/appointment/AppointmentService.h"
+#include <utility>
+
+#include "addin/appointment/MyApptEvents.h"
+#include "addin/core/AddinObjects.h"
+#include "addin/core/ExpEventsMan.h"
 #include "addin/core/ProductObjects.h"
 #include "support/Log.h"
 
 namespace
 {
-HRESULT CallControl(CAppointmentService* service, const CMyString& controlId, VARIANT_BOOL* visible)
-{
-    if (!service)
-        return S_OK;
-    CComPtr<ICustAppt> product;
-    service->GetCustObj(&product);
-    CallProductControl(product, controlId, visible);
-    return S_OK;
-}
-} // namespace
-
-namespace
-{
 constexpr UINT kDetachTimer = 200;
 constexpr UINT kDetachDelayMs = 1000;
+constexpr UINT kPreCommandTimer = 202;
+constexpr UINT kPreCommandDelayMs = 10;
+
+bool IsAmong(CAppointmentService& service, const std::vector<CComPtr<IDispatch>>& items)
+{
+    for (const CComPtr<IDispatch>& item : items)
+    {
+        if (service.IsSameItem(item))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 CApptEventsMan::CApptEventsMan() : CMyTimer<CApptEventsMan>(this)
@@ -40,37 +42,77 @@ void CApptEventsMan::OnAttachAppt(IDispatch* item)
     CAutoFunTrace trace(L"CApptEventsMan::OnAttachAppt");
     if (!item || IsAttached(item))
         return;
-    CComObject<CAppointmentService>* created = nullptr;
-    if (FAILED(CComObject<CAppointmentService>::CreateInstance(&created)))
+    CComObject<CMyApptEvents>* createdSink = nullptr;
+    if (FAILED(CComObject<CMyApptEvents>::CreateInstance(&createdSink)))
         return;
-    CComPtr<CComObject<CAppointmentService>> service(created);
+    CComPtr<CComObject<CMyApptEvents>> sink(createdSink);
+    CComObject<CAppointmentService>* createdService = nullptr;
+    if (FAILED(CComObject<CAppointmentService>::CreateInstance(&createdService)))
+        return;
+    CComPtr<CComObject<CAppointmentService>> service(createdService);
+
+    sink->Init(item);
+    m_sinks.push_back(sink);
     service->Init(item);
     m_services.push_back(service);
     LOG_INFO << L"Attached [" << m_services.size() << L"] appointment items";
+}
+
+CApptEventsMan::CHeldAppointment CApptEventsMan::Hold(IDispatch* item) const
+{
+    CHeldAppointment held;
+    if (CAppointmentService* service = FindService(item))
+    {
+        held.service = service->GetUnknown();
+        service->GetCustObj(&held.product);
+    }
+    return held;
 }
 
 HRESULT CApptEventsMan::DispatchGetVisibleToAppointment(IDispatch* item, const CMyString& controlId,
                                                         VARIANT_BOOL* visible)
 {
     CAutoFunTrace trace(L"CApptEventsMan::DispatchGetVisibleToAppointment");
-    return CallControl(FindService(item), controlId, visible);
+    CEventScope scope(*this);
+    const CHeldAppointment held = Hold(item);
+    CallProductControl(held.product, controlId, visible);
+    return S_OK;
 }
 
 HRESULT CApptEventsMan::DispatchDefaultActionToAppointment(IDispatch* item, const CMyString& controlId)
 {
     CAutoFunTrace trace(L"CApptEventsMan::DispatchDefaultActionToAppointment");
-    return CallControl(FindService(item), controlId, nullptr);
+    CEventScope scope(*this);
+    const CHeldAppointment held = Hold(item);
+    CallProductControl(held.product, controlId, nullptr);
+    return S_OK;
+}
+
+HRESULT CApptEventsMan::DispatchCommitEventToAppointment(IDispatch* item)
+{
+    CAutoFunTrace trace(L"CApptEventsMan::DispatchCommitEventToAppointment");
+    CEventScope scope(*this);
+    const CHeldAppointment held = Hold(item);
+    return held.product ? held.product->OnCommit() : S_OK;
 }
 
 HRESULT CApptEventsMan::DispatchDeleteEventToAppointment(IDispatch* item)
 {
     CAutoFunTrace trace(L"CApptEventsMan::DispatchDeleteEventToAppointment");
-    CAppointmentService* service = FindService(item);
-    if (!service)
+    CEventScope scope(*this);
+    const CHeldAppointment held = Hold(item);
+    return held.product ? held.product->OnDelete() : S_OK;
+}
+
+HRESULT CApptEventsMan::DispatchPreCommandToAppointment(IDispatch* item, const CMyString& command)
+{
+    CAutoFunTrace trace(L"CApptEventsMan::DispatchPreCommandToAppointment");
+    CEventScope scope(*this);
+    const CHeldAppointment held = Hold(item);
+    if (!held.product)
         return S_OK;
-    CComPtr<ICustAppt> product;
-    service->GetCustObj(&product);
-    return product ? product->OnDelete() : S_OK;
+    CComBSTR text(command.GetString());
+    return held.product->ExecutePreCommand(text);
 }
 
 void CApptEventsMan::PostDetachClosedAppts()
@@ -79,11 +121,58 @@ void CApptEventsMan::PostDetachClosedAppts()
     m_detachPosted = SetTimer(kDetachTimer, kDetachDelayMs) != FALSE;
 }
 
+void CApptEventsMan::PostDispatchPreCommandToAppointment(IDispatch* item, const CMyString& command)
+{
+    CAutoFunTrace trace(L"CApptEventsMan::PostDispatchPreCommandToAppointment");
+    // A pre-command still waiting is replaced, and its item let go.
+    m_pendingItem = item;
+    m_pendingCommand = command;
+    SetTimer(kPreCommandTimer, kPreCommandDelayMs);
+}
+
 void CApptEventsMan::DetachClosedAppts()
 {
     CAutoFunTrace trace(L"CApptEventsMan::DetachClosedAppts");
-    // Items are detached once their item sinks tell whether their windows are open; until then
-    // every item stays attached.
+    if (m_sinks.empty())
+        return;
+    if (IsHandlingEvent())
+    {
+        // A modal window inside an event lets this timer through; the items in use stay attached.
+        LOG_INFO << L"an appointment event is being handled, detach later";
+        PostDetachClosedAppts();
+        return;
+    }
+    std::vector<CComPtr<IDispatch>> selected;
+    if (CExpEventsMan* explorers = TheExplorerManager())
+        explorers->GetSelectedAppts(selected);
+
+    bool metClosed = false;
+    for (size_t i = m_sinks.size(); i-- > 0;)
+    {
+        if (i >= m_sinks.size() || m_sinks[i]->IsInspectorOpen())
+            continue;
+        metClosed = true;
+        DetachSink(i, selected);
+    }
+    if (metClosed)
+        LOG_INFO << L"After detach, still have [" << m_services.size() << L"] appointment items attached";
+}
+
+void CApptEventsMan::DetachSink(size_t index, const std::vector<CComPtr<IDispatch>>& selected)
+{
+    CComPtr<CComObject<CMyApptEvents>> sink = m_sinks[index];
+    IDispatch* item = sink->GetItem();
+    for (size_t j = 0; j < m_services.size(); ++j)
+    {
+        CComPtr<CComObject<CAppointmentService>> service = m_services[j];
+        if (!service->IsSameItem(item) || IsAmong(*service, selected))
+            continue;
+        m_services.erase(m_services.begin() + static_cast<std::ptrdiff_t>(j));
+        service->Uninit();
+        m_sinks.erase(m_sinks.begin() + static_cast<std::ptrdiff_t>(index));
+        sink->Uninit();
+        return;
+    }
 }
 
 LRESULT CApptEventsMan::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)
@@ -95,16 +184,36 @@ LRESULT CApptEventsMan::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)
         m_detachPosted = false;
         DetachClosedAppts();
     }
+    else if (id == kPreCommandTimer)
+    {
+        KillTimer(kPreCommandTimer);
+        // Taken before it runs: a pre-command posted meanwhile (from inside a modal window) waits
+        // for its own turn.
+        CComPtr<IDispatch> item;
+        item.Attach(m_pendingItem.Detach());
+        CMyString command = m_pendingCommand;
+        m_pendingCommand.Empty();
+        DispatchPreCommandToAppointment(item, command);
+    }
     return 0;
 }
 
 void CApptEventsMan::DetachAll()
 {
     CAutoFunTrace trace(L"CApptEventsMan::DetachAll");
+    KillTimer(kDetachTimer);
+    KillTimer(kPreCommandTimer);
+    m_detachPosted = false;
+    m_pendingItem.Release();
+    m_pendingCommand.Empty();
     std::vector<CComPtr<CComObject<CAppointmentService>>> services;
     services.swap(m_services);
+    std::vector<CComPtr<CComObject<CMyApptEvents>>> sinks;
+    sinks.swap(m_sinks);
     for (const auto& service : services)
         service->Uninit();
+    for (const auto& sink : sinks)
+        sink->Uninit();
 }
 
 CAppointmentService* CApptEventsMan::FindService(IDispatch* item) const

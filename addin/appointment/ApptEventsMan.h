@@ -1,6 +1,17 @@
-// Keeps the appointment items the add-in is attached to, one appointment service each (which owns
-// the item's product object), and routes the ribbon callbacks of an appointment window to that
-// item's product object. One instance per process, created by the entry object's initialisation.
+// Keeps the appointment items the add-in is attached to, one item event sink and one appointment
+// service each (the service owns the item's product object), and routes everything that concerns
+// one of them to that item's product object: the ribbon callbacks of its window, its saves, sends
+// and deletions, and the pre-command it carried when it opened. One instance per process, created by
+// the entry object's initialisation.
+//
+// Deferred work runs on one-shot window timers: closed items are detached a second after a folder
+// switch (timer 200), and a pre-command reaches its item 10 ms after the item opened (timer 202; a
+// later pre-command within that time replaces the earlier one).
+//
+// The product object may show modal windows while it handles an event, and timers fire inside
+// them. An item is never detached while an event or a ribbon action is being handled: the sink,
+// service and product object in use keep their references for the length of the call, and the
+// detaching is posted again for later.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +25,8 @@
 #include "support/MyString.h"
 #include "support/MyTimer.h"
 
+class CMyApptEvents;
+
 class CApptEventsMan : public CMyTimer<CApptEventsMan>
 {
 public:
@@ -22,23 +35,32 @@ public:
     CApptEventsMan& operator=(const CApptEventsMan&) = delete;
     virtual ~CApptEventsMan();
 
-    // Attaches the item unless it is attached already.
+    // Attaches the item (its sink and its service) unless it is attached already.
     void OnAttachAppt(IDispatch* item);
+
     // The product object's visibility answer or click for the item; S_OK, also when the item is not
     // attached or its product object takes no ribbon calls.
     HRESULT DispatchGetVisibleToAppointment(IDispatch* item, const CMyString& controlId,
                                             VARIANT_BOOL* visible);
     HRESULT DispatchDefaultActionToAppointment(IDispatch* item, const CMyString& controlId);
-    // The product object's deletion of the item's meeting; S_OK when the item is not attached.
+    // The product object's answers to a save or send, a deletion and a pre-command of the item; S_OK
+    // when the item is not attached.
+    HRESULT DispatchCommitEventToAppointment(IDispatch* item);
     HRESULT DispatchDeleteEventToAppointment(IDispatch* item);
-    // Detaches every item.
-    void DetachAll();
+    HRESULT DispatchPreCommandToAppointment(IDispatch* item, const CMyString& command);
 
-    // One second from now, detaches the items whose windows have closed (a later call restarts
-    // the second).
+    // Detaches the items whose windows are closed, except those selected in an explorer; while an
+    // event is being handled it only posts itself again.
+    void DetachClosedAppts();
+    // One second from now, DetachClosedAppts (a later call restarts the second).
     void PostDetachClosedAppts();
     bool IsDetachPosted() const noexcept { return m_detachPosted; }
-    void DetachClosedAppts();
+    // 10 ms from now, DispatchPreCommandToAppointment with the item and command; replaces a
+    // pre-command still waiting.
+    void PostDispatchPreCommandToAppointment(IDispatch* item, const CMyString& command);
+    CMyString GetPendingCommand() const { return m_pendingCommand; }
+    // Detaches every item and drops the waiting work (the add-in is leaving the host).
+    void DetachAll();
 
     // What the next opened appointment is to be turned into.
     void SetAutoScheduleType(AUTO_SCHEDULE_MEETING_TYPE type) noexcept { m_autoScheduleType = type; }
@@ -50,9 +72,41 @@ public:
     CAppointmentService* FindService(IDispatch* item) const;
     bool IsAttached(IDispatch* item) const { return FindService(item) != nullptr; }
     size_t GetAttachedCount() const noexcept { return m_services.size(); }
+    size_t GetSinkCount() const noexcept { return m_sinks.size(); }
+
+    // Marks an item event or ribbon action as being handled for as long as it lives.
+    class CEventScope
+    {
+    public:
+        explicit CEventScope(CApptEventsMan& manager) noexcept : m_manager(manager)
+        {
+            ++m_manager.m_eventDepth;
+        }
+        ~CEventScope() { --m_manager.m_eventDepth; }
+        CEventScope(const CEventScope&) = delete;
+        CEventScope& operator=(const CEventScope&) = delete;
+
+    private:
+        CApptEventsMan& m_manager;
+    };
+    bool IsHandlingEvent() const noexcept { return m_eventDepth > 0; }
 
 private:
+    // The item's service and its product object, held for the length of one call; empty when the
+    // item is not attached.
+    struct CHeldAppointment
+    {
+        CComPtr<IUnknown> service;
+        CComPtr<ICustAppt> product;
+    };
+    CHeldAppointment Hold(IDispatch* item) const;
+    void DetachSink(size_t index, const std::vector<CComPtr<IDispatch>>& selected);
+
+    std::vector<CComPtr<CComObject<CMyApptEvents>>> m_sinks;
     std::vector<CComPtr<CComObject<CAppointmentService>>> m_services;
+    CComPtr<IDispatch> m_pendingItem;
+    CMyString m_pendingCommand;
     AUTO_SCHEDULE_MEETING_TYPE m_autoScheduleType = AUTO_SCHEDULE_NONE;
     bool m_detachPosted = false;
+    int m_eventDepth = 0;
 };

@@ -5,19 +5,62 @@
 #include "addin/core/RibbonControls.h"
 #include "support/Log.h"
 
+namespace
+{
+constexpr int kStatusNoButtons = 0;
+constexpr int kStatusNoMeeting = 1;
+constexpr int kStatusMeeting = 2;
+
+constexpr wchar_t kToKivoMeeting[] = L"toKivoMeeting";
+constexpr wchar_t kUpdateKivoMeeting[] = L"updateKivoMeeting";
+
+bool HasPACEntry(int index)
+{
+    CGlobalInfo* globalInfo = CGlobalInfo::Instance();
+    return globalInfo && globalInfo->HasPACEntry(index);
+}
+
+BOOL CALLBACK FocusFirstEditorChild(HWND window, LPARAM)
+{
+    wchar_t className[260] = {};
+    ::GetClassNameW(window, className, 260);
+    if (_wcsicmp(className, L"AfxWndA") != 0)
+        return TRUE;
+    ::SetFocus(window);
+    return FALSE;
+}
+} // namespace
+
 CKivoAppt::CKivoAppt()
 {
     CAutoFunTrace trace(L"CKivoAppt::CKivoAppt");
+}
+
+void CKivoAppt::FinalRelease() noexcept
+{
+    UnAdvise();
 }
 
 HRESULT CKivoAppt::Advise(IDispatch* service)
 {
     return AtlGuardedCall([&] {
         CAutoFunTrace trace(L"CKivoAppt::Advise");
-        m_service.Release();
+        UnAdvise();
         if (service)
             service->QueryInterface(IID_IAppointmentService, reinterpret_cast<void**>(&m_service));
-        UpdateStatus(1);
+        const HRESULT created = CreateOnlineMeetingScheduler(m_proxy);
+        if (FAILED(created))
+            LOG_WARNING << L"no online meeting scheduler, error " << created;
+        if (m_proxy)
+            m_proxy->Attach(m_service);
+        m_pac.Attach(m_service);
+        m_delegate = IsDelegateOrganizer();
+        int status = kStatusNoMeeting;
+        if (m_proxy && m_proxy->IsSeriesMeetingOccurrence())
+            status = kStatusNoButtons;
+        else if (m_proxy && m_proxy->HasMeetingKey())
+            status = kStatusMeeting;
+        UpdateStatus(status);
         return S_OK;
     });
 }
@@ -26,6 +69,12 @@ HRESULT CKivoAppt::UnAdvise()
 {
     return AtlGuardedCall([&] {
         CAutoFunTrace trace(L"CKivoAppt::UnAdvise");
+        // Whoever is still calling the scheduler holds a copy of it; this object lets go.
+        const COnlineMeetingSchedulerRef proxy = m_proxy;
+        m_proxy.Reset();
+        if (proxy)
+            proxy->Detach();
+        m_pac.Detach();
         m_service.Release();
         return S_OK;
     });
@@ -36,8 +85,42 @@ HRESULT CKivoAppt::OnDefaultAction(BSTR controlId)
     return AtlGuardedCall([&] {
         CAutoFunTrace trace(L"CKivoAppt::OnDefaultAction");
         LOG_INFO << L"Click on [" << (controlId ? controlId : L"") << L"]";
+        if (m_service)
+            RunButton(GetControlId(controlId));
         return S_OK;
     });
+}
+
+void CKivoAppt::RunButton(const CMyString& button)
+{
+    const auto is = [&](const wchar_t* name) { return button.CompareNoCase(name) == 0; };
+    // Kept for the length of the click: a modal window of the scheduler may outlast this object's
+    // hold on it.
+    const COnlineMeetingSchedulerRef proxy = m_proxy;
+    const CComPtr<IAppointmentService> service = m_service;
+    if (is(L"add"))
+    {
+        FocusEditorChild();
+        if (proxy && SUCCEEDED(proxy->OnAttach(0)))
+            UpdateStatus(kStatusMeeting);
+    }
+    else if (is(L"pac1") || is(L"pacDefault"))
+        m_pac.OnAttach(0);
+    else if (is(L"pac2"))
+        m_pac.OnAttach(1);
+    else if (is(L"cancel"))
+    {
+        if (m_status == kStatusMeeting && proxy && SUCCEEDED(proxy->OnDetach()))
+            UpdateStatus(kStatusNoMeeting);
+    }
+    else if (is(L"setting"))
+    {
+        if (m_status == kStatusMeeting && proxy)
+        {
+            FocusEditorChild();
+            proxy->OnChangeSetting();
+        }
+    }
 }
 
 HRESULT CKivoAppt::OnGetVisible(BSTR controlId, VARIANT_BOOL* visible)
@@ -54,19 +137,54 @@ HRESULT CKivoAppt::OnGetVisible(BSTR controlId, VARIANT_BOOL* visible)
 
 HRESULT CKivoAppt::OnCommit()
 {
-    return m_service && m_status == 2 ? E_NOTIMPL : S_OK;
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"CKivoAppt::OnCommit");
+        const COnlineMeetingSchedulerRef proxy = m_proxy;
+        if (!m_service || m_status != kStatusMeeting || !proxy)
+            return S_OK;
+        return proxy->OnCommit();
+    });
 }
 
 HRESULT CKivoAppt::OnDelete()
 {
-    return m_service && m_status == 2 ? E_NOTIMPL : S_OK;
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"CKivoAppt::OnDelete");
+        const COnlineMeetingSchedulerRef proxy = m_proxy;
+        const CComPtr<IAppointmentService> service = m_service;
+        if (!service || m_status != kStatusMeeting || !proxy)
+            return S_OK;
+        const HRESULT hr = proxy->OnDetach();
+        if (SUCCEEDED(hr))
+            UpdateStatus(kStatusNoMeeting);
+        return hr;
+    });
 }
 
 HRESULT CKivoAppt::ExecutePreCommand(BSTR command)
 {
     return AtlGuardedCall([&] {
         CAutoFunTrace trace(L"CKivoAppt::ExecutePreCommand");
-        return m_service && command && *command ? E_NOTIMPL : S_OK;
+        const CMyString text(command);
+        if (!m_service || text.IsEmpty())
+            return S_OK;
+        const COnlineMeetingSchedulerRef proxy = m_proxy;
+        const CComPtr<IAppointmentService> service = m_service;
+        // The scheduler knows the commands by their exact spelling.
+        if (text.CompareNoCase(kToKivoMeeting) == 0)
+        {
+            const HRESULT hr = proxy ? proxy->ExecutePreCommand(kToKivoMeeting) : E_NOTIMPL;
+            if (hr == S_OK)
+                UpdateStatus(kStatusMeeting);
+            return hr;
+        }
+        if (text.CompareNoCase(kUpdateKivoMeeting) == 0)
+            return proxy ? proxy->ExecutePreCommand(kUpdateKivoMeeting) : E_NOTIMPL;
+        if (text.CompareNoCase(L"SchedulePAC1") == 0)
+            m_pac.OnAttach(0);
+        else if (text.CompareNoCase(L"SchedulePAC2") == 0)
+            m_pac.OnAttach(1);
+        return S_OK;
     });
 }
 
@@ -76,25 +194,46 @@ CMyString CKivoAppt::GetControlId(BSTR controlId)
     return RibbonControlName(controlId);
 }
 
-bool CKivoAppt::HasPACEntry(int index)
+bool CKivoAppt::IsDelegateOrganizer() const
 {
+    CAutoFunTrace trace(L"CKivoAppt::IsDelegateOrganizer");
+    if (!m_service)
+        return false;
+    CComBSTR owner;
+    if (FAILED(m_service->get_Owner(&owner)) || owner.Length() == 0)
+        return false;
     CGlobalInfo* globalInfo = CGlobalInfo::Instance();
-    return globalInfo && globalInfo->HasPACEntry(index);
+    if (!globalInfo)
+        return false;
+    BossInfo boss;
+    return globalInfo->GetUserOptions().FindBossByOwner(CMyString(owner.m_str), boss);
+}
+
+void CKivoAppt::FocusEditorChild()
+{
+    // Without an active window there is nothing of the host's to look in (a null parent would
+    // mean every top-level window of the desktop).
+    const HWND active = ::GetActiveWindow();
+    if (active)
+        ::EnumChildWindows(active, &FocusFirstEditorChild, 0);
 }
 
 void CKivoAppt::UpdateStatus(int status)
 {
     CAutoFunTrace trace(L"CKivoAppt::UpdateStatus");
     m_status = status;
-    const bool first = HasPACEntry(0);
-    const bool second = HasPACEntry(1);
     switch (status)
     {
-    case 0:
+    case kStatusNoButtons: {
+        const bool first = HasPACEntry(0);
+        const bool second = HasPACEntry(1);
         m_visibility = {{L"Group", false}, {L"Add", false},   {L"Setting", false},      {L"Cancel", false},
                         {L"pac1", first},  {L"pac2", second}, {L"PAC", first || second}};
         break;
-    case 1:
+    }
+    case kStatusNoMeeting: {
+        const bool first = HasPACEntry(0);
+        const bool second = HasPACEntry(1);
         m_visibility = {{L"Group", true},
                         {L"Add", true},
                         {L"Setting", false},
@@ -103,7 +242,8 @@ void CKivoAppt::UpdateStatus(int status)
                         {L"pac2", second && !m_delegate},
                         {L"PAC", (first || second) && !m_delegate}};
         break;
-    case 2:
+    }
+    case kStatusMeeting:
         m_visibility[L"Group"] = true;
         m_visibility[L"Add"] = false;
         m_visibility[L"Setting"] = true;

@@ -1,13 +1,20 @@
 // The product object of one open appointment: which of the product's buttons the appointment
-// window's ribbon shows (by the appointment's status: 0 takes no product buttons, 1 has no meeting,
-// 2 has a meeting), what a click on them does, and what happens when the item is saved, sent or
-// deleted. Controls are told apart by their names (RibbonControls.h).
+// window's ribbon shows, what a click on them does, and what happens when the item is saved, sent or
+// deleted or opens with a pre-command. It owns the appointment's two schedulers: the online-meeting
+// scheduler and the personal-audio-conference scheduler.
+//
+// Its status drives the buttons: 0 the appointment takes no meeting buttons (an occurrence of a
+// series whose master has the meeting), 1 no meeting, 2 a meeting is attached. Controls are told
+// apart by their names (RibbonControls.h): clicks compare them ignoring case, the visibility rules
+// look them up exactly.
 #pragma once
 
 #include <map>
 #include <string>
 
 #include "MernowLib.h"
+#include "addin/appointment/InternalKivoScheduler.h"
+#include "addin/appointment/PACMeetingScheduler.h"
 #include "addin/core/Registration.h"
 #include "addin/core/VtableDispatch.h"
 #include "platform/atl/Atl.h"
@@ -32,28 +39,39 @@ public:
     COM_INTERFACE_ENTRY(ICustAppt)
     END_COM_MAP()
 
-    // ICustAdviser: keeps or lets go of the item's appointment service.
+    void FinalRelease() noexcept;
+
+    // ICustAdviser: binds the appointment's service and schedulers and sets the status, or lets
+    // go of them.
     STDMETHOD(UnAdvise)() override;
     STDMETHOD(Advise)(IDispatch* service) override;
 
-    // ICustCtrl
+    // ICustCtrl: "add" attaches a meeting, "setting" shows its options, "cancel" cancels it,
+    // "pac1"/"pacDefault" and "pac2" put a personal audio conference in. S_OK whatever happened.
     STDMETHOD(OnDefaultAction)(BSTR controlId) override;
+    // E_INVALIDARG for a null `visible`.
     STDMETHOD(OnGetVisible)(BSTR controlId, VARIANT_BOOL* visible) override;
 
-    // ICustAppt
+    // ICustAppt: with a meeting, the scheduler's commit or deletion (its result); S_OK otherwise.
     STDMETHOD(OnCommit)() override;
     STDMETHOD(OnDelete)() override;
+    // "toKivoMeeting", "updateKivoMeeting", "SchedulePAC1", "SchedulePAC2" (ignoring case).
     STDMETHOD(ExecutePreCommand)(BSTR command) override;
 
     // The control's name (RibbonControlName).
     static CMyString GetControlId(BSTR controlId);
     int GetStatus() const noexcept { return m_status; }
+    // The appointment's organizer is one of the users the signed-in user schedules for.
+    bool IsDelegateOrganizer() const;
 
 private:
     // Stores the status, sets the visibility of the controls by it and has the ribbon asked again.
     void UpdateStatus(int status);
-    static bool HasPACEntry(int index);
+    void RunButton(const CMyString& button);
+    static void FocusEditorChild();
 
+    COnlineMeetingSchedulerRef m_proxy;
+    CPACMeetingScheduler m_pac;
     bool m_delegate = false;
     int m_status = 1;
     std::map<std::wstring, bool> m_visibility;

@@ -143,12 +143,25 @@ protected:
     {
         g_proxyRecord.config = UserConfigText(ProfileJson("u"), PacText(names));
     }
-    static AUTO_SCHEDULE_MEETING_TYPE TakeAutoScheduleType()
+    // What the new meeting window is to become: the pre-command its appointment posted when it
+    // opened or, when no window took the request (the host opens it later for its keys), the
+    // request itself, which is then dropped.
+    static std::wstring TakeMeetingRequest()
     {
         CApptEventsMan* appointments = TheAppointmentManager();
         const AUTO_SCHEDULE_MEETING_TYPE type = appointments->GetAutoScheduleType();
         appointments->SetAutoScheduleType(AUTO_SCHEDULE_NONE);
-        return type;
+        switch (type)
+        {
+        case AUTO_SCHEDULE_PAC_1:
+            return L"request SchedulePAC1";
+        case AUTO_SCHEDULE_PAC_2:
+            return L"request SchedulePAC2";
+        case AUTO_SCHEDULE_ONLINE_MEETING:
+            return L"request toKivoMeeting";
+        default:
+            return appointments->GetPendingCommand().GetString();
+        }
     }
 
     ExplorerSystemCalls m_previousCalls;
@@ -242,7 +255,7 @@ TEST_F(ButtonsTest, ANewMeetingWindowOpensByTheHostsKeysUnlessFrenchOrTaken)
         g_system = SystemCalls();
         g_system.hotKeyFree = c.hotKeyFree;
         ASSERT_EQ(S_OK, running.Press(L"ovExplr_ScheduleMeeting"));
-        EXPECT_EQ(AUTO_SCHEDULE_ONLINE_MEETING, TakeAutoScheduleType());
+        EXPECT_EQ(c.keyboard ? L"request toKivoMeeting" : L"toKivoMeeting", TakeMeetingRequest());
         CSimAppointment* item = running.OpenedAppointment();
         if (c.keyboard)
         {
@@ -265,12 +278,12 @@ TEST_F(ButtonsTest, ConferenceButtonsTellTheNewWindowWhichConference)
     g_system.hotKeyFree = false;
     SetConferences({"Only"});
     ASSERT_EQ(S_OK, running.Press(L"ovExplr_SchedulePAC"));
-    EXPECT_EQ(AUTO_SCHEDULE_PAC_1, TakeAutoScheduleType());
+    EXPECT_EQ(L"SchedulePAC1", TakeMeetingRequest());
     SetConferences({"One", "Two"});
     ASSERT_EQ(S_OK, running.Press(L"ovExplr_SchedulePAC1"));
-    EXPECT_EQ(AUTO_SCHEDULE_PAC_1, TakeAutoScheduleType());
+    EXPECT_EQ(L"SchedulePAC1", TakeMeetingRequest());
     ASSERT_EQ(S_OK, running.Press(L"ovExplr_SchedulePAC2"));
-    EXPECT_EQ(AUTO_SCHEDULE_PAC_2, TakeAutoScheduleType());
+    EXPECT_EQ(L"SchedulePAC2", TakeMeetingRequest());
     EXPECT_EQ(3u, running.host.Inspectors()->Size());
 
     // Outside a calendar view the new item keeps the host's own times.
@@ -278,7 +291,7 @@ TEST_F(ButtonsTest, ConferenceButtonsTellTheNewWindowWhichConference)
     ASSERT_EQ(S_OK, running.Press(L"ovExplr_ScheduleMeeting"));
     CSimAppointment* item = running.OpenedAppointment();
     ASSERT_NE(nullptr, item);
-    EXPECT_EQ(AUTO_SCHEDULE_ONLINE_MEETING, TakeAutoScheduleType());
+    EXPECT_EQ(L"toKivoMeeting", TakeMeetingRequest());
     EXPECT_DOUBLE_EQ(47000.0 + 10.0 / 24, item->ReadDate(L"Start")) << "the next half hour";
 }
 

@@ -1,0 +1,35 @@
+// The online-meeting schedulers the product objects make.
+#include "addin/appointment/InternalKivoScheduler.h"
+
+#include <utility>
+
+namespace
+{
+// The scheduling component's proxy takes this place once it drives the component; until then an
+// appointment has no online-meeting scheduler and its product object goes without.
+HRESULT CreateOwnOnlineMeetingScheduler(IUnknown**, IOnlineMeetingScheduler**) noexcept
+{
+    return E_NOTIMPL;
+}
+
+OnlineMeetingSchedulerFactory g_factory = nullptr;
+} // namespace
+
+HRESULT CreateOnlineMeetingScheduler(COnlineMeetingSchedulerRef& scheduler) noexcept
+{
+    scheduler.Reset();
+    CComPtr<IUnknown> owner;
+    IOnlineMeetingScheduler* made = nullptr;
+    const HRESULT hr = g_factory ? g_factory(&owner, &made) : CreateOwnOnlineMeetingScheduler(&owner, &made);
+    if (FAILED(hr))
+        return hr;
+    if (!owner || !made)
+        return E_UNEXPECTED;
+    scheduler = COnlineMeetingSchedulerRef(owner, made);
+    return S_OK;
+}
+
+OnlineMeetingSchedulerFactory SetOnlineMeetingSchedulerFactory(OnlineMeetingSchedulerFactory factory) noexcept
+{
+    return std::exchange(g_factory, factory);
+}

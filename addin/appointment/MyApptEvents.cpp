@@ -1,0 +1,271 @@
+// The event sink of one attached appointment item.
+#include "addin/appointment/MyApptEvents.h"
+
+#include "addin/appointment/ApptEventsMan.h"
+#include "addin/core/AddinObjects.h"
+#include "addin/core/GlobalInfo.h"
+#include "platform/host/HostObjectModel.h"
+#include "support/Log.h"
+
+using namespace hostmodel;
+
+namespace
+{
+constexpr UINT kCancelOfWrite = 0;
+constexpr UINT kCancelOfSend = 0;
+constexpr UINT kCancelOfBeforeDelete = 1;
+constexpr long kMinimumInspectorWidth = 400;
+constexpr long kMinimumInspectorHeight = 500;
+constexpr long kInspectorWidth = 800;
+constexpr long kInspectorHeight = 600;
+
+LONG ReadLong(IDispatch* object, LPCOLESTR name, LONG missing)
+{
+    CComVariant value;
+    if (FAILED(DispGetProperty(object, name, &value)) || FAILED(value.ChangeType(VT_I4)))
+        return missing;
+    return V_I4(&value);
+}
+
+bool IsCancelledMeeting(IDispatch* item)
+{
+    const LONG status = ReadLong(item, L"MeetingStatus", olNonMeeting);
+    return status == olMeetingCanceled || status == olMeetingReceivedAndCanceled;
+}
+
+// The text of the item's user property; empty when it is missing or holds no text.
+CComBSTR ReadUserPropertyText(IDispatch* item, LPCOLESTR name)
+{
+    CComPtr<IDispatch> properties;
+    CComVariant property;
+    CComVariant value;
+    if (FAILED(DispGetDispatch(item, L"UserProperties", &properties)) || !properties ||
+        FAILED(DispCallMethod(properties, L"Find", {CComVariant(name)}, &property)) ||
+        V_VT(&property) != VT_DISPATCH || !V_DISPATCH(&property) ||
+        FAILED(DispGetProperty(V_DISPATCH(&property), L"Value", &value)) || V_VT(&value) != VT_BSTR)
+        return CComBSTR();
+    return CComBSTR(V_BSTR(&value));
+}
+
+// A failed commit or deletion cancels what the host was about to do. Success leaves the host's
+// decision alone: another add-in may have cancelled already.
+void CancelOnFailure(CDispEventArgs& args, UINT cancelIndex, HRESULT result)
+{
+    if (FAILED(result))
+        args.SetBool(cancelIndex, VARIANT_TRUE);
+}
+} // namespace
+
+CMyApptEvents::CMyApptEvents()
+    : m_itemEvents(DIID_ItemEvents_10, GetUnknown()), m_inspectorEvents(DIID_InspectorEvents, GetUnknown())
+{
+    CAutoFunTrace trace(L"CMyApptEvents::CMyApptEvents");
+    m_itemEvents.Bind(dispid::Open, [this](CDispEventArgs&) {
+        OnItemOpen();
+        return S_OK;
+    });
+    m_itemEvents.Bind(dispid::ItemClose, [this](CDispEventArgs&) {
+        OnItemClose();
+        return S_OK;
+    });
+    m_itemEvents.Bind(dispid::Send, [this](CDispEventArgs& args) {
+        OnItemSend(args);
+        return S_OK;
+    });
+    m_itemEvents.Bind(dispid::Write, [this](CDispEventArgs& args) {
+        OnItemWrite(args);
+        return S_OK;
+    });
+    m_itemEvents.Bind(dispid::PropertyChange, [this](CDispEventArgs&) {
+        OnItemPropertyChange();
+        return S_OK;
+    });
+    m_itemEvents.Bind(dispid::BeforeDelete, [this](CDispEventArgs& args) {
+        OnBeforeDelete(args);
+        return S_OK;
+    });
+    m_inspectorEvents.Bind(dispid::InspectorClose, [this](CDispEventArgs&) {
+        OnInspectorClose();
+        return S_OK;
+    });
+}
+
+CMyApptEvents::~CMyApptEvents()
+{
+    CAutoFunTrace trace(L"CMyApptEvents::~CMyApptEvents");
+}
+
+void CMyApptEvents::FinalRelease() noexcept
+{
+    Uninit();
+}
+
+HRESULT CMyApptEvents::Init(IDispatch* item)
+{
+    CAutoFunTrace trace(L"CMyApptEvents::Init");
+    m_item = item;
+    return m_item ? m_itemEvents.Advise(m_item) : E_INVALIDARG;
+}
+
+HRESULT CMyApptEvents::Uninit()
+{
+    CAutoFunTrace trace(L"CMyApptEvents::Uninit");
+    m_itemEvents.Unadvise();
+    m_inspectorEvents.Unadvise();
+    m_inspectorOpen = false;
+    m_inspector.Release();
+    m_item.Release();
+    return S_OK;
+}
+
+bool CMyApptEvents::IsKivoMeetingItem() const
+{
+    CAutoFunTrace trace(L"CMyApptEvents::IsKivoMeetingItem");
+    return m_item && ReadUserPropertyText(m_item, L"qSrc").Length() > 0 &&
+           ReadUserPropertyText(m_item, L"ovMeetingKey").Length() > 0;
+}
+
+void CMyApptEvents::EnsureInspectorSize()
+{
+    CAutoFunTrace trace(L"CMyApptEvents::EnsureInspectorSize");
+    if (!m_inspector)
+        return;
+    const LONG width = ReadLong(m_inspector, L"Width", 0);
+    const LONG height = ReadLong(m_inspector, L"Height", 0);
+    if (height >= kMinimumInspectorHeight && width >= kMinimumInspectorWidth)
+        return;
+    DispPutProperty(m_inspector, L"Height", CComVariant(kInspectorHeight));
+    DispPutProperty(m_inspector, L"Width", CComVariant(kInspectorWidth));
+}
+
+void CMyApptEvents::OnItemOpen()
+{
+    CAutoFunTrace trace(L"CMyApptEvents::OnItemOpen");
+    CComPtr<IDispatch> item = m_item;
+    if (!item)
+        return;
+    CComVariant inspector;
+    m_inspector.Release();
+    if (SUCCEEDED(DispCallMethod(item, L"GetInspector", {}, &inspector)) && V_VT(&inspector) == VT_DISPATCH)
+        m_inspector = V_DISPATCH(&inspector);
+
+    if (CApptEventsMan* manager = TheAppointmentManager())
+    {
+        const wchar_t* command = nullptr;
+        switch (manager->GetAutoScheduleType())
+        {
+        case AUTO_SCHEDULE_PAC_1:
+            command = L"SchedulePAC1";
+            break;
+        case AUTO_SCHEDULE_PAC_2:
+            command = L"SchedulePAC2";
+            break;
+        case AUTO_SCHEDULE_ONLINE_MEETING:
+            command = L"toKivoMeeting";
+            break;
+        default:
+            break;
+        }
+        if (command)
+        {
+            manager->SetAutoScheduleType(AUTO_SCHEDULE_NONE);
+            manager->PostDispatchPreCommandToAppointment(item, command);
+            EnsureInspectorSize();
+        }
+        else if (IsKivoMeetingItem())
+        {
+            manager->PostDispatchPreCommandToAppointment(item, L"updateKivoMeeting");
+            EnsureInspectorSize();
+        }
+    }
+
+    if (m_inspector)
+        m_inspectorEvents.Advise(m_inspector);
+    m_inspectorOpen = true;
+}
+
+void CMyApptEvents::OnItemClose()
+{
+    CAutoFunTrace trace(L"CMyApptEvents::OnItemClose");
+}
+
+void CMyApptEvents::OnItemWrite(CDispEventArgs& args)
+{
+    CAutoFunTrace trace(L"CMyApptEvents::OnItemWrite");
+    CApptEventsMan* manager = TheAppointmentManager();
+    CComPtr<IDispatch> item = m_item;
+    if (!manager || !item)
+        return;
+    CApptEventsMan::CEventScope scope(*manager);
+    HRESULT result = S_OK;
+    if (IsCancelledMeeting(item))
+        result = manager->DispatchDeleteEventToAppointment(item);
+    else if (!IsKivoMeetingItem())
+        result = manager->DispatchCommitEventToAppointment(item);
+    CancelOnFailure(args, kCancelOfWrite, result);
+}
+
+void CMyApptEvents::OnItemSend(CDispEventArgs& args)
+{
+    CAutoFunTrace trace(L"CMyApptEvents::OnItemSend");
+    CApptEventsMan* manager = TheAppointmentManager();
+    CComPtr<IDispatch> item = m_item;
+    if (!manager || !item)
+        return;
+    CApptEventsMan::CEventScope scope(*manager);
+    const HRESULT result = IsCancelledMeeting(item) ? manager->DispatchDeleteEventToAppointment(item)
+                                                    : manager->DispatchCommitEventToAppointment(item);
+    CancelOnFailure(args, kCancelOfSend, result);
+    if (SUCCEEDED(result))
+    {
+        if (CGlobalInfo* globalInfo = CGlobalInfo::Instance())
+            globalInfo->CheckForUpdateIfDue();
+    }
+}
+
+void CMyApptEvents::OnItemPropertyChange() {}
+
+void CMyApptEvents::OnBeforeDelete(CDispEventArgs& args)
+{
+    CAutoFunTrace trace(L"CMyApptEvents::OnBeforeDelete");
+    CApptEventsMan* manager = TheAppointmentManager();
+    CComPtr<IDispatch> item = m_item;
+    if (!manager || !item)
+        return;
+    CApptEventsMan::CEventScope scope(*manager);
+    CComPtr<IDispatch> recipients;
+    if (FAILED(DispGetDispatch(item, L"Recipients", &recipients)) || !recipients)
+        return;
+    const LONG count = ReadLong(recipients, L"Count", 0);
+    LOG_INFO << L"recipients count [" << count << L"]";
+    if (count > 1)
+        return;
+    if (count == 1)
+    {
+        // The meeting stays when its only recipient is someone other than the organizer.
+        CComVariant recipient;
+        if (FAILED(DispGetIndexedProperty(recipients, L"Item", CComVariant(1L), &recipient)) ||
+            V_VT(&recipient) != VT_DISPATCH || !V_DISPATCH(&recipient))
+        {
+            LOG_ERROR << L"index error";
+            return;
+        }
+        CComVariant name;
+        CComVariant organizer;
+        DispGetProperty(V_DISPATCH(&recipient), L"Name", &name);
+        DispGetProperty(item, L"Organizer", &organizer);
+        const BSTR nameText = V_VT(&name) == VT_BSTR ? V_BSTR(&name) : nullptr;
+        const BSTR organizerText = V_VT(&organizer) == VT_BSTR ? V_BSTR(&organizer) : nullptr;
+        if (VarBstrCmp(nameText, organizerText, LOCALE_USER_DEFAULT, 0) != static_cast<HRESULT>(VARCMP_EQ))
+            return;
+    }
+    CancelOnFailure(args, kCancelOfBeforeDelete, manager->DispatchDeleteEventToAppointment(item));
+}
+
+void CMyApptEvents::OnInspectorClose()
+{
+    CAutoFunTrace trace(L"CMyApptEvents::OnInspectorClose");
+    m_inspectorEvents.Unadvise();
+    m_inspector.Release();
+    m_inspectorOpen = false;
+}
