@@ -1,0 +1,100 @@
+// What the add-in's benchmarks share: the stand-in meeting client installed and running for the
+// whole program, and a simulated host with one add-in loaded from its DLL.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/atl/ComInitialize.h"
+#include "testing/MessagePump.h"
+#include "testing/host/AddinHost.h"
+#include "testing/meeting_client/harness/ClientInstallFixture.h"
+#include "testing/meeting_client/harness/ClientProcess.h"
+
+namespace addin_bench
+{
+
+inline const wchar_t* MernowFileName()
+{
+    return sizeof(void*) == 8 ? L"Mernow64.dll" : L"Mernow.dll";
+}
+
+// A file beside the benchmark program.
+inline std::wstring ProgramFolderPath(const wchar_t* name)
+{
+    return meeting_client_testing::ProgramFolder() + name;
+}
+
+// Made on first use, torn down when the program ends.
+class CBenchEnvironment
+{
+public:
+    static CBenchEnvironment& Get()
+    {
+        static CBenchEnvironment environment;
+        return environment;
+    }
+
+    meeting_client_testing::CMeetingClientProcess& Client() { return m_client; }
+    bool IsReady() const { return m_ready; }
+
+private:
+    CBenchEnvironment()
+    {
+        meeting_client_testing::CloseAllClients();
+        m_ready = !m_install.InstallDefault().empty() && m_client.Start("{}");
+    }
+    ~CBenchEnvironment()
+    {
+        m_client.Stop();
+        m_install.Remove();
+    }
+
+    CComInitialize m_com;
+    meeting_client_testing::CClientInstallFixture m_install;
+    meeting_client_testing::CMeetingClientProcess m_client;
+    bool m_ready = false;
+};
+
+// A host whose explorer shows the calendar, with one add-in; the add-in is stopped and its DLL
+// freed when the session ends.
+class CHostSession
+{
+public:
+    CHostSession()
+        : m_host(std::make_unique<simhost::CSimHost>()),
+          m_addin(std::make_unique<simhost::CSimAddinHost>(*m_host))
+    {
+    }
+    ~CHostSession()
+    {
+        m_addin->Stop();
+        m_addin.reset();
+        m_host.reset();
+    }
+    CHostSession(const CHostSession&) = delete;
+    CHostSession& operator=(const CHostSession&) = delete;
+
+    HRESULT Load(const std::wstring& dll, const CLSID& clsid)
+    {
+        return m_addin->LoadFromDll(dll.c_str(), clsid);
+    }
+    HRESULT Start() { return m_addin->Start(); }
+    simhost::CSimHost& Host() { return *m_host; }
+    simhost::CSimAddinHost& Addin() { return *m_addin; }
+
+    // Lets the add-in's timers and posted messages run for `ms`.
+    static void Pump(DWORD ms)
+    {
+        testing_support::PumpUntil([] { return false; }, ms);
+    }
+
+private:
+    // The add-in host hooks into the host's windows, so it goes first.
+    std::unique_ptr<simhost::CSimHost> m_host;
+    std::unique_ptr<simhost::CSimAddinHost> m_addin;
+};
+
+} // namespace addin_bench
