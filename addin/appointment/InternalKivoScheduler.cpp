@@ -3,15 +3,10 @@
 
 #include <utility>
 
+#include "addin/appointment/KivoSchedulerProxy.h"
+
 namespace
 {
-// The scheduling component's proxy takes this place once it drives the component; until then an
-// appointment has no online-meeting scheduler and its product object goes without.
-HRESULT CreateOwnOnlineMeetingScheduler(IUnknown**, IOnlineMeetingScheduler**) noexcept
-{
-    return E_NOTIMPL;
-}
-
 OnlineMeetingSchedulerFactory g_factory = nullptr;
 } // namespace
 
@@ -20,7 +15,7 @@ HRESULT CreateOnlineMeetingScheduler(COnlineMeetingSchedulerRef& scheduler) noex
     scheduler.Reset();
     CComPtr<IUnknown> owner;
     IOnlineMeetingScheduler* made = nullptr;
-    const HRESULT hr = g_factory ? g_factory(&owner, &made) : CreateOwnOnlineMeetingScheduler(&owner, &made);
+    const HRESULT hr = g_factory ? g_factory(&owner, &made) : CreateKivoSchedulerProxy(&owner, &made);
     if (FAILED(hr))
         return hr;
     if (!owner || !made)

@@ -3,14 +3,13 @@
 
 #include <utility>
 
+#include "addin/appointment/KivoUserProfileProxy.h"
+
 namespace
 {
-// The add-in has no proxy class of its own yet: without one the global state works without the
-// scheduling component's profile object (no profile, no personal audio conferences).
 HRESULT CreateOwnUserProfileProxy(IUserProfileProxy** out)
 {
-    *out = nullptr;
-    return E_NOTIMPL;
+    return CreateKivoUserProfileProxy(out);
 }
 
 UserProfileProxyFactory g_factory = nullptr;

@@ -307,7 +307,7 @@ TEST_F(ProductTest, ConferenceButtonsAndCommandsPutTheirConferenceIn)
 
 TEST_F(ProductTest, WithoutAnOnlineMeetingSchedulerTheAppointmentKeepsNoMeeting)
 {
-    SetOnlineMeetingSchedulerFactory(nullptr);
+    SetOnlineMeetingSchedulerFactory([](IUnknown**, IOnlineMeetingScheduler**) { return E_NOTIMPL; });
     SetConfiguration({"One"}, {});
     Advise();
     EXPECT_EQ(nullptr, m_scheduler);

@@ -257,11 +257,13 @@ TEST_F(ProfileTest, RefreshAsksForASilentFetchAndReadsOnlyWhenItWasTaken)
     EXPECT_EQ(std::vector<std::wstring>{L"StartGet silent"}, g_proxyRecord.calls);
 }
 
-TEST_F(LibraryFolderTest, WithoutAProxyNothingIsReadAndNothingFails)
+TEST_F(LibraryFolderTest, WithoutTheComponentsProfileObjectNothingIsReadAndNothingFails)
 {
     CGlobalInfo info;
     info.Init(m_locator.Get());
-    EXPECT_FALSE(info.HasUserProfileProxy()) << "the add-in builds no proxy of its own yet";
+    ASSERT_TRUE(info.HasUserProfileProxy()) << "the add-in's own proxy";
+    EXPECT_TRUE(info.EnsureUserProfileProxy()->GetUserConfig().IsEmpty())
+        << "a module without class objects gives the proxy no profile object";
     EXPECT_FALSE(info.RefreshUserProfile());
     EXPECT_FALSE(info.HasPACEntry(0));
     EXPECT_TRUE(info.GetProfileText().IsEmpty());

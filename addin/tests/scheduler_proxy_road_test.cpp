@@ -1,0 +1,154 @@
+// The scheduler proxy on the real road: the global state loads the scheduling component beside
+// the program and makes its profile object, and a meeting is created, updated and deleted for an
+// in-memory appointment through the stand-in meeting client, its invitation, key and join link
+// written into the appointment and taken out again.
+#include "addin/tests/AddinTestSupport.h"
+#include "addin/tests/GlobalStateTestSupport.h"
+#include "addin/tests/SchedulerProxyTestSupport.h"
+
+#include <sstream>
+
+#include "addin/appointment/KivoSchedulerProxy.h"
+#include "addin/core/GlobalInfo.h"
+#include "scheduler/tests/OstrelLibrary.h"
+#include "testing/ModalDriver.h"
+#include "testing/meeting_client/harness/ClientInstallFixture.h"
+#include "testing/meeting_client/harness/ClientProcess.h"
+
+namespace
+{
+using namespace addin_tests;
+using namespace meeting_client_testing;
+
+constexpr wchar_t kAppt[] =
+    L"{\n   \"duration\" : \"30\",\n   \"recurrence\" : false,\n   \"recurrenceState\" : "
+    L"\"notRecurring\",\n   \"startTime\" : \"1767261600\",\n   \"subject\" : \"%s\",\n   "
+    L"\"timezone\" : \"Europe/Berlin\"\n}\n";
+
+std::wstring Appt(const wchar_t* subject)
+{
+    CMyString text;
+    text.Format(kAppt, subject);
+    return text.GetString();
+}
+
+// The requests the client received: first fields ("1", "4" ...) without the profile fetches, and
+// the payloads.
+std::string MeetingOperations(const CMeetingClientProcess& client)
+{
+    std::string operations;
+    for (const Json::Value& request : client.Events("request"))
+    {
+        const std::string payload = request["payload"].asString();
+        const std::string operation = payload.substr(0, payload.find(';'));
+        if (request["kind"].asInt() == 9 || operation == "6")
+            continue;
+        operations += (operations.empty() ? "" : " ") + operation;
+    }
+    return operations;
+}
+
+Json::Value RequestDocument(const CMeetingClientProcess& client, const std::string& operation)
+{
+    Json::Value document;
+    for (const Json::Value& request : client.Events("request"))
+    {
+        const std::string payload = request["payload"].asString();
+        if (payload.rfind(operation + ";", 0) != 0 || payload.find('{') == std::string::npos)
+            continue;
+        Json::CharReaderBuilder builder;
+        std::istringstream stream(payload.substr(payload.find('{')));
+        std::string error;
+        Json::parseFromStream(builder, stream, &document, &error);
+    }
+    return document;
+}
+
+class SchedulerProxyRoadTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(m_com.Result()));
+        ASSERT_TRUE(CloseAllClients());
+        ASSERT_FALSE(m_install.InstallDefault().empty());
+        ASSERT_TRUE(m_force.SetDword(1));
+        // Wait dialogs that close by themselves; one that stays is cancelled and reported.
+        m_driver.Then(testing_support::CModalAnswer::Press(IDCANCEL).When([](HWND) { return false; }));
+    }
+    void TearDown() override
+    {
+        m_client.Stop();
+        CloseAllClients();
+        for (const std::wstring& problem : m_driver.Problems())
+            ADD_FAILURE() << CMyString(problem.c_str()).ToUtf8();
+    }
+
+    CComInitialize m_com;
+    ostrel_testing::CUserSettingFileGuard m_settings;
+    CSavedRegistryValue m_showSetting{HKEY_CURRENT_USER, L"showSetting"};
+    CSavedRegistryValue m_force{HKEY_CURRENT_USER, L"forceIncludeUrlInLocation"};
+    CClientInstallFixture m_install;
+    CMeetingClientProcess m_client;
+    testing_support::CModalDriver m_driver;
+};
+
+TEST_F(SchedulerProxyRoadTest, AMeetingIsCreatedUpdatedAndDeletedThroughTheComponent)
+{
+    ASSERT_TRUE(m_client.Start());
+    CGlobalInfo info;
+    info.SetOutlookVersion(L"16.0.1");
+    info.Init();
+    ASSERT_NE(nullptr, info.GetSchedulerModule());
+
+    CComPtr<CComObject<CFakeAppointmentService>> service = CFakeAppointmentService::Make();
+    service->apptInfo = Appt(L"Quarterly review");
+    service->subject = L"";
+    service->location = L"Office";
+    service->owner = L"[{\"smtp\":\"olive@example.com\"}]\n";
+    service->rooms = L"[\n   {\n      \"displayName\" : \"Room 1\"\n   }\n]\n";
+    CComPtr<IUnknown> owner;
+    IOnlineMeetingScheduler* scheduler = nullptr;
+    ASSERT_EQ(S_OK, CreateKivoSchedulerProxy(&owner, &scheduler));
+    ASSERT_EQ(S_OK, scheduler->Attach(service));
+
+    ASSERT_EQ(S_OK, scheduler->OnAttach(0));
+    EXPECT_EQ(L"81000000001", service->Stored(L"ovMeetingKey"));
+    EXPECT_EQ(L"Quarterly review", service->subject);
+    EXPECT_EQ(L"Office Room 1 https://orvantel.example/j/81000000001", service->location);
+    EXPECT_EQ(L"https://orvantel.example/j/81000000001", service->Stored(L"ovMeeingLink"));
+    ASSERT_FALSE(service->writes.empty());
+    const auto segment =
+        std::find_if(service->writes.begin(), service->writes.end(),
+                     [](const std::wstring& write) { return write.rfind(L"Segment ", 0) == 0; });
+    ASSERT_NE(service->writes.end(), segment);
+    EXPECT_NE(std::wstring::npos, segment->find(L"Meeting ID: 81000000001"))
+        << CMyString(segment->c_str()).ToUtf8();
+    EXPECT_NE(std::wstring::npos, segment->find(L"\"html\":\"<p>"));
+    EXPECT_FALSE(service->Stored(L"ovInfo").empty());
+
+    // Saved with a new subject: committed again without the options window.
+    service->apptInfo = Appt(L"Quarterly review, moved");
+    service->writes.clear();
+    EXPECT_EQ(S_OK, scheduler->OnCommit());
+    EXPECT_EQ(L"81000000001", service->Stored(L"ovMeetingKey"));
+    EXPECT_EQ(L"Quarterly review", service->subject) << "a subject the user gave stays";
+    const Json::Value update = RequestDocument(m_client, "2");
+    EXPECT_EQ("81000000001", update["meetingKey"].asString());
+    EXPECT_EQ("Quarterly review, moved", update["apptInfo"]["subject"].asString());
+    EXPECT_EQ(S_OK, scheduler->OnCommit()) << "nothing changed since";
+
+    EXPECT_EQ(S_OK, scheduler->OnDetach());
+    EXPECT_FALSE(scheduler->HasMeetingKey());
+    EXPECT_EQ(L"", service->Stored(L"ovMeetingKey"));
+    EXPECT_EQ(L"", service->Stored(L"ovInfo"));
+    EXPECT_EQ(L"Office Room 1", service->location);
+
+    EXPECT_EQ("1 4 2 4 3", MeetingOperations(m_client));
+    EXPECT_FALSE(RequestDocument(m_client, "1")["apptInfo"].isMember("owner"))
+        << "a new meeting has no owner yet";
+    scheduler->Detach();
+    owner.Release();
+    info.Uninit();
+}
+} // namespace
