@@ -6,6 +6,7 @@
 #include "addin/tests/AddinTestSupport.h"
 
 #include "addin/core/RibbonControls.h"
+#include "testing/ModalDriver.h"
 #include "testing/host/AddinHost.h"
 
 namespace
@@ -83,7 +84,13 @@ TEST_F(AddinLoadTest, StartsAndServesTheRibbonOfEachWindow)
     EXPECT_TRUE(visible);
     EXPECT_EQ(S_OK, m_addin.GetVisible(item->ShownInspector(), L"ovAppnt_Cancel", visible));
     EXPECT_FALSE(visible);
-    EXPECT_EQ(S_OK, m_addin.PressButton(item->ShownInspector(), L"ovAppnt_Add"));
+    {
+        // No meeting client runs here: the scheduling component says so, and the box is closed.
+        testing_support::CModalDriver driver;
+        EXPECT_EQ(S_OK, m_addin.PressButton(item->ShownInspector(), L"ovAppnt_Add"));
+        ASSERT_EQ(1u, driver.Seen().size());
+        EXPECT_NE(std::wstring::npos, driver.Seen()[0].AllText().find(L"not installed"));
+    }
 
     std::wstring xml;
     EXPECT_EQ(S_OK, m_addin.GetCustomUI(L"Microsoft.Outlook.Mail.Read", xml));

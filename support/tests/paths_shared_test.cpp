@@ -53,9 +53,9 @@ TEST_F(AppDataProductPathTest, BothProductKindsUseTheCreatedProductFolder)
     {
         SetProductType(kind);
         wchar_t path[MAX_PATH] = {};
-        const int length = GetAppDataProductPath(L"userSetting.json", path);
+        const int length = GetAppDataProductPath(L"paths_test_probe.json", path);
         EXPECT_EQ(static_cast<int>(folder.size()), length) << "kind " << kind;
-        EXPECT_EQ(folder + L"\\userSetting.json", std::wstring(path)) << "kind " << kind;
+        EXPECT_EQ(folder + L"\\paths_test_probe.json", std::wstring(path)) << "kind " << kind;
         const DWORD attributes = GetFileAttributesW(folder.c_str());
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, attributes);
         EXPECT_NE(0u, attributes & FILE_ATTRIBUTE_DIRECTORY);
