@@ -1,7 +1,11 @@
 // The service of one attached appointment item.
 #include "addin/appointment/AppointmentService.h"
 
+#include "addin/appointment/ApptHelper.h"
+#include "addin/appointment/Body.h"
+#include "addin/appointment/ItemValues.h"
 #include "addin/core/AddinObjects.h"
+#include "addin/core/GlobalInfo.h"
 #include "addin/core/OutlookConnector.h"
 #include "addin/core/ProductObjects.h"
 #include "platform/host/HostObjectModel.h"
@@ -14,27 +18,22 @@ using namespace hostmodel;
 namespace
 {
 constexpr double kOneSecond = 1.0 / 86400.0;
+constexpr LONG kOccurrence = 2;
+constexpr LONG kException = 3;
 
-bool IsAppointment(IDispatch* item)
+// The body editors as the add-in's settings have them.
+BodyEditorSettings CurrentBodySettings()
 {
-    CComPtr<IUnknown> appointment;
-    return item &&
-           SUCCEEDED(item->QueryInterface(IID_AppointmentItem, reinterpret_cast<void**>(&appointment)));
-}
-
-// The value of a property converted to `type`; an empty value when it cannot be read.
-CComVariant ReadAs(IDispatch* item, LPCOLESTR name, VARTYPE type)
-{
-    CComVariant value;
-    if (FAILED(DispGetProperty(item, name, &value)) || FAILED(value.ChangeType(type)))
-        value.Clear();
-    return value;
+    BodyEditorSettings settings;
+    if (CGlobalInfo* global = CGlobalInfo::Instance())
+        settings.forcePlaintext = global->IsForcePlaintext();
+    return settings;
 }
 
 bool DatesWithinASecond(IDispatch* a, IDispatch* b, LPCOLESTR name)
 {
-    const CComVariant first = ReadAs(a, name, VT_DATE);
-    const CComVariant second = ReadAs(b, name, VT_DATE);
+    const CComVariant first = ReadItemValue(a, name, VT_DATE);
+    const CComVariant second = ReadItemValue(b, name, VT_DATE);
     if (V_VT(&first) != VT_DATE || V_VT(&second) != VT_DATE)
         return false;
     return std::fabs(V_DATE(&first) - V_DATE(&second)) <= kOneSecond;
@@ -71,10 +70,10 @@ HRESULT CAppointmentService::Uninit()
 BOOL CAppointmentService::IsSameId(IDispatch* a, IDispatch* b)
 {
     CAutoFunTrace trace(L"CAppointmentService::IsSameId");
-    if (!IsAppointment(a) || !IsAppointment(b))
+    if (!IsAppointmentItem(a) || !IsAppointmentItem(b))
         return FALSE;
-    const CComVariant first = ReadAs(a, L"EntryID", VT_BSTR);
-    const CComVariant second = ReadAs(b, L"EntryID", VT_BSTR);
+    const CComVariant first = ReadItemValue(a, L"EntryID", VT_BSTR);
+    const CComVariant second = ReadItemValue(b, L"EntryID", VT_BSTR);
     const CComBSTR firstId(V_VT(&first) == VT_BSTR ? V_BSTR(&first) : nullptr);
     const CComBSTR secondId(V_VT(&second) == VT_BSTR ? V_BSTR(&second) : nullptr);
     if (firstId.Length() == 0 && secondId.Length() == 0)
@@ -98,8 +97,8 @@ BOOL CAppointmentService::IsSameItem(IDispatch* a, IDispatch* b)
         return FALSE;
     if (!DatesWithinASecond(a, b, L"Start") || !DatesWithinASecond(a, b, L"CreationTime"))
         return FALSE;
-    const CComVariant first = ReadAs(a, L"RecurrenceState", VT_I4);
-    const CComVariant second = ReadAs(b, L"RecurrenceState", VT_I4);
+    const CComVariant first = ReadItemValue(a, L"RecurrenceState", VT_I4);
+    const CComVariant second = ReadItemValue(b, L"RecurrenceState", VT_I4);
     return V_VT(&first) == VT_I4 && V_VT(&second) == VT_I4 && V_I4(&first) == V_I4(&second);
 }
 
@@ -175,67 +174,118 @@ HRESULT CAppointmentService::Refresh()
     });
 }
 
-HRESULT CAppointmentService::GetApptInfo(BSTR*)
+HRESULT CAppointmentService::CommitCustMailSeg(BSTR bstrCustMailSeg, BSTR bstrOldSegId, BSTR* lpbstrNewSegId)
 {
-    return E_NOTIMPL;
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"CAppointmentService::CommitCustMailSeg");
+        CBody body(m_item, CurrentBodySettings());
+        const CMyString segment(bstrCustMailSeg ? bstrCustMailSeg : L"");
+        const CMyString oldId(bstrOldSegId ? bstrOldSegId : L"");
+        CMyString newId;
+        if (!segment.IsEmpty() || oldId.IsEmpty())
+        {
+            CMyString id = oldId;
+            body.UpdateSegment(segment, id);
+            newId = id;
+        }
+        else
+        {
+            CMyString id = oldId;
+            body.RemoveSegment(id);
+        }
+        if (!newId.IsEmpty() && lpbstrNewSegId)
+            *lpbstrNewSegId = newId.AllocSysString();
+        return S_OK;
+    });
 }
 
-HRESULT CAppointmentService::CommitCustMailSeg(BSTR, BSTR, BSTR*)
+HRESULT CAppointmentService::StoreData(BSTR bstrName, BSTR bstrValue)
 {
-    return E_NOTIMPL;
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"CAppointmentService::StoreData");
+        return CApptHelper(m_item).Set(bstrName, bstrValue);
+    });
 }
 
-HRESULT CAppointmentService::StoreData(BSTR, BSTR)
+HRESULT CAppointmentService::GetStoreData(BSTR bstrName, BSTR* lpbstrValue)
 {
-    return E_NOTIMPL;
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"CAppointmentService::GetStoreData");
+        return CApptHelper(m_item).Get(bstrName, lpbstrValue);
+    });
 }
 
-HRESULT CAppointmentService::GetStoreData(BSTR, BSTR*)
+HRESULT CAppointmentService::GetParentStoreData(BSTR bstrName, BSTR* lpbstrValue)
 {
-    return E_NOTIMPL;
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"CAppointmentService::GetParentStoreData");
+        const CComVariant state = ReadItemValue(m_item, L"RecurrenceState", VT_I4);
+        if (V_VT(&state) != VT_I4 || (V_I4(&state) != kOccurrence && V_I4(&state) != kException))
+            return E_FAIL;
+        CComPtr<IDispatch> parent;
+        if (FAILED(DispGetDispatch(m_item, L"Parent", &parent)) || !IsAppointmentItem(parent))
+            return E_FAIL;
+        return CApptHelper(parent).Get(bstrName, lpbstrValue);
+    });
 }
 
 HRESULT CAppointmentService::MakeUnsaved()
 {
-    return E_NOTIMPL;
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"CAppointmentService::MakeUnsaved");
+        if (!m_item)
+            return S_OK;
+        const CComVariant billing = ReadItemValue(m_item, L"BillingInformation", VT_BSTR);
+        const CMyString text(V_VT(&billing) == VT_BSTR && V_BSTR(&billing) ? V_BSTR(&billing) : L"");
+        CMyString changed = text;
+        changed += L" ";
+        DispPutProperty(m_item, L"BillingInformation", CComVariant(changed.GetString()));
+        DispPutProperty(m_item, L"BillingInformation", CComVariant(text.GetString()));
+        return S_OK;
+    });
 }
 
-HRESULT CAppointmentService::get_Owner(BSTR*)
+HRESULT CAppointmentService::CanIdentifySegment(BSTR segmentId, VARIANT_BOOL* bFind)
 {
-    return E_NOTIMPL;
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"CAppointmentService::CanIdentifySegment");
+        if (!bFind)
+            return E_POINTER;
+        CBody body(m_item, CurrentBodySettings());
+        *bFind = body.CanIdentifySegment(CMyString(segmentId ? segmentId : L"")) ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
 }
 
-HRESULT CAppointmentService::GetMeetingRooms(BSTR*)
+HRESULT CAppointmentService::IsInviteChanged(BSTR bstrSegId, BSTR newSegment, VARIANT_BOOL* bChanged)
 {
-    return E_NOTIMPL;
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"CAppointmentService::IsInviteChanged");
+        if (!bChanged)
+            return E_POINTER;
+        CBody body(m_item, CurrentBodySettings());
+        *bChanged = body.IsInviteChanged(CMyString(bstrSegId ? bstrSegId : L""),
+                                         CMyString(newSegment ? newSegment : L""))
+                        ? VARIANT_TRUE
+                        : VARIANT_FALSE;
+        return S_OK;
+    });
 }
 
-HRESULT CAppointmentService::GetParentStoreData(BSTR, BSTR*)
+HRESULT CAppointmentService::CopyKivoSegmentToClipboard(BSTR bstrSegId)
 {
-    return E_NOTIMPL;
-}
-
-HRESULT CAppointmentService::CanIdentifySegment(BSTR, VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CAppointmentService::IsInviteChanged(BSTR, BSTR, VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CAppointmentService::CopyKivoSegmentToClipboard(BSTR)
-{
-    return E_NOTIMPL;
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"CAppointmentService::CopyKivoSegmentToClipboard");
+        CBody body(m_item, CurrentBodySettings());
+        return body.CopyKivoSegmentToClipboard(CMyString(bstrSegId ? bstrSegId : L"")) == S_OK ? S_OK : E_FAIL;
+    });
 }
 
 HRESULT CAppointmentService::CopyAllContentToClipboard()
 {
-    return E_NOTIMPL;
-}
-
-HRESULT CAppointmentService::GetInvitees(BSTR*)
-{
-    return E_NOTIMPL;
+    return AtlGuardedCall([&] {
+        CAutoFunTrace trace(L"CAppointmentService::CopyAllContentToClipboard");
+        CBody body(m_item, CurrentBodySettings());
+        return body.CopyAllContentToClipboard() == S_OK ? S_OK : E_FAIL;
+    });
 }

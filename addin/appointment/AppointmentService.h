@@ -1,11 +1,28 @@
 // The service of one attached appointment item: creates the item's product object, advises it with
-// itself, and is how the product object and its schedulers read and change the item.
+// itself, and is how the product object and its schedulers read and change the item: the
+// appointment's data as JSON, its rooms and invitees, the mailbox owner's addresses, the invitation
+// segment of the body and the named values kept on the item.
+//
+// Appointment JSON (GetApptInfo, styled): "subject", "startTime" (UTC unix seconds as decimal
+// text), "duration" (minutes as text), "recurrence" (a series master), "recurrenceState"
+// ("notRecurring", "master", "occurrence", "exception"; absent for other states), "timezone" (the
+// start time zone's identifier, empty without one). Rooms JSON (styled): [{"displayName"}] sorted
+// and each name once, or null. Invitees JSON (styled): [{"displayName", "email"}] in the reverse
+// order of the recipients. Owner JSON (compact): [{"smtp"}], at most 30.
+//
+// Exchange addresses become SMTP addresses through the add-in's address cache (ex2smtp.json), else
+// the session's address book; the mailbox owner's distinguished name comes from the item's store
+// entry identifier.
 #pragma once
+
+#include <cstddef>
+#include <vector>
 
 #include "MernowLib.h"
 #include "addin/core/Registration.h"
 #include "addin/core/VtableDispatch.h"
 #include "platform/atl/Atl.h"
+#include "support/MyString.h"
 
 class CAppointmentService
     : public CComObjectRootEx<CComSingleThreadModel>,
@@ -58,6 +75,34 @@ public:
     // IRibbonCtrlService: has the host ask the ribbon's controls again.
     STDMETHOD(Refresh)() override;
 
+    // Names of the item's sendable resource recipients, last recipient first.
+    virtual HRESULT GetResourceNames(std::vector<CMyString>& names);
+
+    // Address look-ups on this service's item.
+
+    // SMTP addresses of the owner of the mailbox that holds the item.
+    HRESULT GetOwner(std::vector<CMyString>& addresses);
+    // SMTP addresses of an Exchange address: from the cache, else through the address book.
+    HRESULT ResolveName(const CMyString& exchangeAddress, std::vector<CMyString>& addresses);
+    // SMTP addresses of the default directory's entries that match by ambiguous name resolution
+    // (at most 32 entries).
+    HRESULT SearchAddressBook(const CMyString& exchangeAddress, std::vector<CMyString>& addresses);
+
+    // The mailbox's distinguished name in an Exchange store entry identifier; empty when the bytes
+    // are no such identifier (another store provider, a short or malformed identifier).
+    static HRESULT GetExAddressFromEntryID(const BYTE* bytes, size_t size, CMyString& address);
+    // The part after the first colon of a proxy address ("SMTP:a@b" gives "a@b"); empty without one.
+    static CMyString StripAddressType(const CMyString& proxyAddress);
+    // Appends an address holding an at sign that the list does not hold yet (without regard to case).
+    static void AddSmtpAddress(const CMyString& address, std::vector<CMyString>& addresses);
+
+    // Built for the host's meeting fields; nothing calls them yet.
+
+    // The meeting's global object identifier as upper-case hexadecimal.
+    static HRESULT GetCleanGlobalObjectId(IDispatch* item, CMyString& text);
+    // Names of the item's blind-copy recipients (the host keeps resources so).
+    HRESULT GetBccRecipientNames(std::vector<CMyString>& names);
+
 private:
     HRESULT GetText(LPCOLESTR name, BSTR* value) const;
     HRESULT PutText(LPCOLESTR name, BSTR value);
@@ -65,4 +110,5 @@ private:
     CComPtr<IDispatch> m_item;
     CComPtr<ICustAppt> m_product;
     CComPtr<ICustAdviser> m_adviser;
+    CMyString m_owner;
 };

@@ -2,6 +2,7 @@
 #include "addin/appointment/MyApptEvents.h"
 
 #include "addin/appointment/ApptEventsMan.h"
+#include "addin/appointment/ApptHelper.h"
 #include "addin/core/AddinObjects.h"
 #include "addin/core/GlobalInfo.h"
 #include "platform/host/HostObjectModel.h"
@@ -33,18 +34,13 @@ bool IsCancelledMeeting(IDispatch* item)
     return status == olMeetingCanceled || status == olMeetingReceivedAndCanceled;
 }
 
-// The text of the item's user property; empty when it is missing or holds no text.
+// The text of the item's user property (not the named property the service stores); empty when
+// it is missing or holds no text.
 CComBSTR ReadUserPropertyText(IDispatch* item, LPCOLESTR name)
 {
-    CComPtr<IDispatch> properties;
-    CComVariant property;
-    CComVariant value;
-    if (FAILED(DispGetDispatch(item, L"UserProperties", &properties)) || !properties ||
-        FAILED(DispCallMethod(properties, L"Find", {CComVariant(name)}, &property)) ||
-        V_VT(&property) != VT_DISPATCH || !V_DISPATCH(&property) ||
-        FAILED(DispGetProperty(V_DISPATCH(&property), L"Value", &value)) || V_VT(&value) != VT_BSTR)
-        return CComBSTR();
-    return CComBSTR(V_BSTR(&value));
+    CComBSTR value;
+    CApptHelper(item).GetNameValue_OOM(name, &value);
+    return value;
 }
 
 // A failed commit or deletion cancels what the host was about to do. Success leaves the host's

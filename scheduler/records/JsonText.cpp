@@ -67,6 +67,24 @@ CMyString WriteCompactJsonText(const Json::Value& value)
     return TextFromUtf8(WriteCompactJson(value));
 }
 
+std::string WriteStyledJson(const Json::Value& value)
+{
+    try
+    {
+        Json::StyledWriter writer;
+        return writer.write(value);
+    }
+    catch (...)
+    {
+        return std::string();
+    }
+}
+
+CMyString WriteStyledJsonText(const Json::Value& value)
+{
+    return TextFromUtf8(WriteStyledJson(value));
+}
+
 const Json::Value* FindMember(const Json::Value& object, const char* name)
 {
     if (!object.isObject() || !name)

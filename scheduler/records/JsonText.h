@@ -20,6 +20,13 @@ bool ParseJson(const CMyString& text, Json::Value& root);
 std::string WriteCompactJson(const Json::Value& value);
 CMyString WriteCompactJsonText(const Json::Value& value);
 
+// The JSON library's styled form: three blanks of indentation per level, " : " between a name and its
+// value, short arrays of plain values on one line, members in ascending order of their names,
+// non-ASCII characters as \u escapes, one line feed at the end ("null\n" for null). Empty when the
+// value could not be written.
+std::string WriteStyledJson(const Json::Value& value);
+CMyString WriteStyledJsonText(const Json::Value& value);
+
 // The member of an object, or null when the value is no object or has no such member.
 const Json::Value* FindMember(const Json::Value& object, const char* name);
 

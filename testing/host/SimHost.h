@@ -35,6 +35,12 @@ struct SimHostOptions
     std::wstring name = L"Calendar Host";
     std::wstring userName = L"Sim User";
     std::wstring userAddress = L"sim.user@example.com";
+    // The user's Exchange address (distinguished name): the mailbox of the default store's entry
+    // identifier and the user's entry in the address book.
+    std::wstring userExchangeAddress = L"/o=Sim/ou=Exchange Administrative Group/cn=Recipients/cn=sim.user";
+    // The default store's entry identifier, every item's PR_STORE_ENTRYID; empty: the user's
+    // mailbox on the server "SIMSRV".
+    std::vector<BYTE> storeEntryId;
     // Time zone of new appointments; empty: they have none.
     std::wstring timeZoneId = L"UTC";
     // LanguageSettings.LanguageID of the user interface.

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "support/Log.h"
-#include "testing/host/SimMapiObject.h"
 
 namespace simhost
 {
@@ -34,7 +33,7 @@ DATE LocalToUtc(DATE local)
 void CSimItem::Setup()
 {
     OfferEventPoint(m_events);
-    m_mapiObject = CSimMapiObject::Make();
+    m_mapiMessage = CSimMapiMessage::Make(this);
     CSimHost* host = m_host;
     const DATE now = host->Now();
     AddValue(L"Subject", CComVariant(L""));
@@ -55,7 +54,7 @@ void CSimItem::Setup()
     AddObject(L"UserProperties", [this] { return m_userProperties->GetDispatch(); });
     AddObject(L"Attachments", [this] { return m_attachments->GetDispatch(); });
     AddProperty(L"MAPIOBJECT", [this](CDispCallArgs&, CComVariant& out) {
-        out = m_mapiObject.p;
+        out = m_mapiMessage ? static_cast<IUnknown*>(static_cast<IMessage*>(m_mapiMessage)) : nullptr;
         return S_OK;
     });
     AddMethod(L"GetInspector", [this](CDispCallArgs&, CComVariant& out) {
@@ -106,7 +105,9 @@ void CSimItem::Shutdown()
     m_recipients = nullptr;
     m_userProperties = nullptr;
     m_attachments = nullptr;
-    m_mapiObject.Release();
+    if (m_mapiMessage)
+        m_mapiMessage->Disconnect();
+    m_mapiMessage.Release();
     CSimObject::Shutdown();
 }
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "testing/host/SimCollection.h"
+#include "testing/host/SimMapiMessage.h"
 
 namespace simhost
 {
@@ -57,7 +58,8 @@ public:
     // A recipient as the user would add it; `entryType` "SMTP" or "EX".
     CSimRecipient* AddRecipient(const std::wstring& name, const std::wstring& address, long type = 1,
                                 const std::wstring& entryType = L"SMTP");
-    IUnknown* MapiObject() const { return m_mapiObject; }
+    // The item's message, which MAPIOBJECT hands out.
+    CSimMapiMessage* MapiMessage() const { return m_mapiMessage; }
 
     // The inspector is going away (its Close was fired): forget it.
     void ForgetInspector(CSimInspector* inspector);
@@ -82,7 +84,7 @@ protected:
     CSimRecipients* m_recipients = nullptr;
     CSimUserProperties* m_userProperties = nullptr;
     CSimAttachments* m_attachments = nullptr;
-    CComPtr<IUnknown> m_mapiObject;
+    CComPtr<CComObject<CSimMapiMessage>> m_mapiMessage;
     bool m_saved = false;
     bool m_everSaved = false;
     bool m_deleted = false;

@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "support/Log.h"
+#include "testing/host/SimAddressBook.h"
 #include "testing/host/SimHost.h"
 
 using namespace hostmapi;
@@ -16,6 +17,7 @@ namespace simhost
 namespace
 {
 constexpr ULONG kFolderObject = MAPI_FOLDER;
+constexpr ULONG kFirstNamedPropertyId = 0x8500;
 
 class CSimMsgStore;
 
@@ -73,17 +75,6 @@ std::vector<BYTE> EntryIdOf(CSimObject* object)
     return HexBytes(object->ReadText(L"EntryID"));
 }
 
-// The value of a tag in a row; null when the row lacks it.
-const SimMapiValue* FindValue(const SimMapiRow& row, ULONG tag)
-{
-    for (const SimMapiValue& value : row)
-    {
-        if (value.tag == tag)
-            return &value;
-    }
-    return nullptr;
-}
-
 // The row's own tags, in order: the columns of a table whose columns were not set.
 std::vector<ULONG> TagsOf(const SimMapiRow& row)
 {
@@ -91,34 +82,6 @@ std::vector<ULONG> TagsOf(const SimMapiRow& row)
     for (const SimMapiValue& value : row)
         tags.push_back(value.tag);
     return tags;
-}
-
-SimMapiValue ValueOf(const SPropValue& property)
-{
-    SimMapiValue value;
-    value.tag = property.ulPropTag;
-    switch (PROP_TYPE(property.ulPropTag))
-    {
-    case PT_BINARY:
-        if (property.Value.bin.lpb)
-            value.binary.assign(property.Value.bin.lpb, property.Value.bin.lpb + property.Value.bin.cb);
-        break;
-    case PT_UNICODE:
-        value.text = property.Value.lpszW ? property.Value.lpszW : L"";
-        break;
-    case PT_SYSTIME:
-        value.time = property.Value.ft;
-        break;
-    case PT_LONG:
-        value.number = property.Value.l;
-        break;
-    case PT_BOOLEAN:
-        value.flag = property.Value.b != 0;
-        break;
-    default:
-        break;
-    }
-    return value;
 }
 
 // -1, 0 or 1.
@@ -137,9 +100,32 @@ int CompareValues(const SimMapiValue& a, const SimMapiValue& b)
         return order(a.number, b.number);
     case PT_BOOLEAN:
         return order(a.flag, b.flag);
+    case PT_MV_UNICODE:
+        return order(a.texts, b.texts);
     default:
         return 0;
     }
+}
+
+bool BeginsWithNoCase(const std::wstring& text, const std::wstring& start)
+{
+    return !start.empty() && text.size() >= start.size() &&
+           ::CompareStringOrdinal(text.c_str(), static_cast<int>(start.size()), start.c_str(),
+                                  static_cast<int>(start.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Ambiguous name resolution as a directory does it, simplified: the text begins a name or address
+// of the row.
+bool MatchesAnr(const std::wstring& text, const SimMapiRow& row)
+{
+    for (ULONG tag : {static_cast<ULONG>(PR_DISPLAY_NAME_W), static_cast<ULONG>(PR_EMAIL_ADDRESS_W),
+                      kTagSmtpAddress})
+    {
+        const SimMapiValue* value = FindMapiValue(row, tag);
+        if (value && BeginsWithNoCase(value->text, text))
+            return true;
+    }
+    return false;
 }
 
 bool Relates(int comparison, ULONG relation)
@@ -176,10 +162,12 @@ bool Matches(const CSimMapiTable::Condition& condition, const SimMapiRow& row)
     case RES_NOT:
         return !condition.parts.empty() && !Matches(condition.parts[0], row);
     case RES_EXIST:
-        return FindValue(row, condition.tag) != nullptr;
+        return FindMapiValue(row, condition.tag) != nullptr;
     case RES_PROPERTY: {
+        if (PROP_ID(condition.tag) == PROP_ID(PR_ANR_W))
+            return condition.relation == RELOP_EQ && MatchesAnr(condition.value.text, row);
         // A property the row lacks satisfies no comparison, as in a real store.
-        const SimMapiValue* value = FindValue(row, condition.tag);
+        const SimMapiValue* value = FindMapiValue(row, condition.tag);
         return value && Relates(CompareValues(*value, condition.value), condition.relation);
     }
     default:
@@ -219,7 +207,7 @@ bool ReadCondition(const SRestriction& restriction, CSimMapiTable::Condition& co
             return false;
         condition.relation = restriction.res.resProperty.relop;
         condition.tag = restriction.res.resProperty.ulPropTag;
-        condition.value = ValueOf(*restriction.res.resProperty.lpProp);
+        condition.value = MapiValueOf(*restriction.res.resProperty.lpProp);
         return true;
     default:
         return false;
@@ -262,6 +250,29 @@ HRESULT CopyValue(const SimMapiValue& value, SPropValue& out, void* owner)
     case PT_BOOLEAN:
         out.Value.b = value.flag ? 1 : 0;
         return S_OK;
+    case PT_ERROR:
+        out.Value.err = value.number;
+        return S_OK;
+    case PT_MV_UNICODE: {
+        void* array = nullptr;
+        const size_t count = value.texts.size();
+        if (FAILED(::MAPIAllocateMore(static_cast<ULONG>(std::max<size_t>(count, 1) * sizeof(LPWSTR)), owner,
+                                      &array)))
+            return MAPI_E_NOT_ENOUGH_MEMORY;
+        LPWSTR* texts = static_cast<LPWSTR*>(array);
+        for (size_t i = 0; i < count; ++i)
+        {
+            void* text = nullptr;
+            const ULONG size = static_cast<ULONG>((value.texts[i].size() + 1) * sizeof(wchar_t));
+            if (FAILED(::MAPIAllocateMore(size, owner, &text)))
+                return MAPI_E_NOT_ENOUGH_MEMORY;
+            std::memcpy(text, value.texts[i].c_str(), size);
+            texts[i] = static_cast<LPWSTR>(text);
+        }
+        out.Value.MVszW.cValues = static_cast<ULONG>(count);
+        out.Value.MVszW.lppszW = texts;
+        return S_OK;
+    }
     default:
         return S_OK;
     }
@@ -279,7 +290,7 @@ HRESULT CopyProperties(const SimMapiRow& row, const std::vector<ULONG>& tags, SP
     for (size_t i = 0; i < tags.size(); ++i)
     {
         SPropValue& out = made.Get()[i];
-        const SimMapiValue* value = FindValue(row, tags[i]);
+        const SimMapiValue* value = FindMapiValue(row, tags[i]);
         if (!value)
         {
             out = SPropValue();
@@ -295,37 +306,6 @@ HRESULT CopyProperties(const SimMapiRow& row, const std::vector<ULONG>& tags, SP
     return S_OK;
 }
 
-// GetProps over a row of the object's own properties.
-HRESULT GetRowProps(const SimMapiRow& row, LPSPropTagArray tags, ULONG* count, LPSPropValue* values)
-{
-    if (!count || !values)
-        return MAPI_E_INVALID_PARAMETER;
-    const std::vector<ULONG> wanted =
-        tags ? std::vector<ULONG>(tags->aulPropTag, tags->aulPropTag + tags->cValues) : TagsOf(row);
-    SPropValue* made = nullptr;
-    HRESULT hr = CopyProperties(row, wanted, made);
-    if (FAILED(hr))
-        return hr;
-    *count = static_cast<ULONG>(wanted.size());
-    *values = made;
-    const bool missing =
-        std::any_of(wanted.begin(), wanted.end(), [&](ULONG tag) { return FindValue(row, tag) == nullptr; });
-    return missing ? MAPI_W_ERRORS_RETURNED : S_OK;
-}
-
-// Entry identifiers are handed out in MAPIAllocateBuffer memory.
-HRESULT HandOutEntryId(const std::vector<BYTE>& id, ULONG* size, LPENTRYID* entryId)
-{
-    void* memory = nullptr;
-    if (FAILED(::MAPIAllocateBuffer(static_cast<ULONG>(std::max<size_t>(id.size(), 1)), &memory)))
-        return MAPI_E_NOT_ENOUGH_MEMORY;
-    if (!id.empty())
-        std::memcpy(memory, id.data(), id.size());
-    *size = static_cast<ULONG>(id.size());
-    *entryId = static_cast<LPENTRYID>(memory);
-    return S_OK;
-}
-
 HRESULT CSimMapiFolder::GetProps(LPSPropTagArray tags, ULONG, ULONG* count, LPSPropValue* values)
 {
     if (!m_folder->IsLive())
@@ -335,7 +315,7 @@ HRESULT CSimMapiFolder::GetProps(LPSPropTagArray tags, ULONG, ULONG* count, LPSP
     CSimHost* host = m_folder->Host();
     if (m_folder->DefaultFolder() == olFolderInbox && host->Calendar())
         row.push_back(MapiBinary(kTagIpmAppointmentEntryId, EntryIdOf(host->Calendar())));
-    return GetRowProps(row, tags, count, values);
+    return GetMapiRowProps(row, tags, count, values);
 }
 
 HRESULT CSimMapiFolder::GetContentsTable(ULONG, LPMAPITABLE* table)
@@ -353,9 +333,9 @@ HRESULT CSimMsgStore::GetProps(LPSPropTagArray tags, ULONG, ULONG* count, LPSPro
 {
     if (!Host())
         return MAPI_E_NETWORK_ERROR;
-    const SimMapiRow row = {MapiBinary(PR_ENTRYID, CSimMapiSession::StoreEntryId()),
+    const SimMapiRow row = {MapiBinary(PR_ENTRYID, m_session->StoreEntryId()),
                             MapiText(PR_DISPLAY_NAME_W, Host()->Options().userAddress)};
-    return GetRowProps(row, tags, count, values);
+    return GetMapiRowProps(row, tags, count, values);
 }
 
 HRESULT CSimMsgStore::GetReceiveFolder(LPTSTR, ULONG, ULONG* entryIdSize, LPENTRYID* entryId,
@@ -369,7 +349,7 @@ HRESULT CSimMsgStore::GetReceiveFolder(LPTSTR, ULONG, ULONG* entryIdSize, LPENTR
     if (explicitClass)
         *explicitClass = nullptr;
     CSimFolder* inbox = host->Folder(olFolderInbox);
-    return inbox ? HandOutEntryId(EntryIdOf(inbox), entryIdSize, entryId) : MAPI_E_NOT_FOUND;
+    return inbox ? HandOutMapiBytes(EntryIdOf(inbox), entryIdSize, entryId) : MAPI_E_NOT_FOUND;
 }
 
 HRESULT CSimMsgStore::OpenEntry(ULONG entryIdSize, LPENTRYID entryId, LPCIID, ULONG, ULONG* objectType,
@@ -445,6 +425,88 @@ SimMapiValue MapiBool(ULONG tag, bool flag)
     return value;
 }
 
+SimMapiValue MapiTexts(ULONG tag, std::vector<std::wstring> texts)
+{
+    SimMapiValue value;
+    value.tag = tag;
+    value.texts = std::move(texts);
+    return value;
+}
+
+SimMapiValue MapiValueOf(const SPropValue& property)
+{
+    SimMapiValue value;
+    value.tag = property.ulPropTag;
+    switch (PROP_TYPE(property.ulPropTag))
+    {
+    case PT_BINARY:
+        if (property.Value.bin.lpb)
+            value.binary.assign(property.Value.bin.lpb, property.Value.bin.lpb + property.Value.bin.cb);
+        break;
+    case PT_UNICODE:
+        value.text = property.Value.lpszW ? property.Value.lpszW : L"";
+        break;
+    case PT_SYSTIME:
+        value.time = property.Value.ft;
+        break;
+    case PT_LONG:
+        value.number = property.Value.l;
+        break;
+    case PT_ERROR:
+        value.number = property.Value.err;
+        break;
+    case PT_BOOLEAN:
+        value.flag = property.Value.b != 0;
+        break;
+    case PT_MV_UNICODE:
+        for (ULONG i = 0; property.Value.MVszW.lppszW && i < property.Value.MVszW.cValues; ++i)
+            value.texts.push_back(property.Value.MVszW.lppszW[i] ? property.Value.MVszW.lppszW[i] : L"");
+        break;
+    default:
+        break;
+    }
+    return value;
+}
+
+const SimMapiValue* FindMapiValue(const SimMapiRow& row, ULONG tag)
+{
+    for (const SimMapiValue& value : row)
+    {
+        if (value.tag == tag)
+            return &value;
+    }
+    return nullptr;
+}
+
+HRESULT GetMapiRowProps(const SimMapiRow& row, LPSPropTagArray tags, ULONG* count, LPSPropValue* values)
+{
+    if (!count || !values)
+        return MAPI_E_INVALID_PARAMETER;
+    const std::vector<ULONG> wanted =
+        tags ? std::vector<ULONG>(tags->aulPropTag, tags->aulPropTag + tags->cValues) : TagsOf(row);
+    SPropValue* made = nullptr;
+    HRESULT hr = CopyProperties(row, wanted, made);
+    if (FAILED(hr))
+        return hr;
+    *count = static_cast<ULONG>(wanted.size());
+    *values = made;
+    const bool missing =
+        std::any_of(wanted.begin(), wanted.end(), [&](ULONG tag) { return FindMapiValue(row, tag) == nullptr; });
+    return missing ? MAPI_W_ERRORS_RETURNED : S_OK;
+}
+
+HRESULT HandOutMapiBytes(const std::vector<BYTE>& id, ULONG* size, LPENTRYID* entryId)
+{
+    void* memory = nullptr;
+    if (FAILED(::MAPIAllocateBuffer(static_cast<ULONG>(std::max<size_t>(id.size(), 1)), &memory)))
+        return MAPI_E_NOT_ENOUGH_MEMORY;
+    if (!id.empty())
+        std::memcpy(memory, id.data(), id.size());
+    *size = static_cast<ULONG>(id.size());
+    *entryId = static_cast<LPENTRYID>(memory);
+    return S_OK;
+}
+
 std::vector<BYTE> HexBytes(const std::wstring& hex)
 {
     std::vector<BYTE> bytes;
@@ -465,6 +527,78 @@ std::vector<BYTE> HexBytes(const std::wstring& hex)
         bytes.push_back(static_cast<BYTE>(high * 16 + low));
     }
     return bytes;
+}
+
+namespace
+{
+void AppendBytes(std::vector<BYTE>& to, const BYTE* bytes, size_t size)
+{
+    to.insert(to.end(), bytes, bytes + size);
+}
+
+// The fixed part of a wrapped store entry identifier, up to the server's name.
+std::vector<BYTE> WrappedStoreHeader(const char* dll, const BYTE* wrappedUid)
+{
+    std::vector<BYTE> id;
+    id.reserve(128);
+    id.insert(id.end(), 4, 0); // flags
+    AppendBytes(id, storeid::kStoreWrapUid, storeid::kUidSize);
+    id.push_back(0); // version
+    id.push_back(0); // flag
+    BYTE name[storeid::kDllNameSize] = {};
+    std::memcpy(name, dll, std::min(std::strlen(dll), sizeof(name) - 1));
+    AppendBytes(id, name, sizeof(name));
+    id.insert(id.end(), 4, 0); // wrapped flags
+    AppendBytes(id, wrappedUid, storeid::kUidSize);
+    const BYTE wrappedType[4] = {0x0c, 0, 0, 0};
+    AppendBytes(id, wrappedType, sizeof(wrappedType));
+    return id;
+}
+
+void AppendText(std::vector<BYTE>& to, const std::string& text)
+{
+    to.insert(to.end(), text.begin(), text.end());
+    to.push_back(0);
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string narrow;
+    for (wchar_t c : text)
+        narrow.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return narrow;
+}
+} // namespace
+
+std::vector<BYTE> MailboxStoreEntryId(const std::string& server, const std::string& mailboxDn)
+{
+    std::vector<BYTE> id = WrappedStoreHeader(storeid::kExchangeDll, storeid::kMailboxStoreUid);
+    AppendText(id, server);
+    AppendText(id, mailboxDn);
+    return id;
+}
+
+std::vector<BYTE> PublicStoreEntryId(const std::string& server)
+{
+    std::vector<BYTE> id = WrappedStoreHeader(storeid::kExchangeDll, storeid::kPublicStoreUid);
+    AppendText(id, server);
+    return id;
+}
+
+std::vector<BYTE> PersonalStoreEntryId(const std::wstring& path)
+{
+    static const BYTE kPersonalStoreUid[storeid::kUidSize] = {0x4e, 0x49, 0x54, 0x41, 0xf9, 0xbf, 0xb8, 0x01,
+                                                              0x00, 0xaa, 0x00, 0x37, 0xd9, 0x6e, 0x00, 0x00};
+    std::vector<BYTE> id = WrappedStoreHeader("mspst.dll", kPersonalStoreUid);
+    AppendText(id, Narrow(path));
+    return id;
+}
+
+std::vector<BYTE> DefaultStoreEntryId(const SimHostOptions& options)
+{
+    if (!options.storeEntryId.empty())
+        return options.storeEntryId;
+    return MailboxStoreEntryId("SIMSRV", Narrow(options.userExchangeAddress));
 }
 
 namespace
@@ -683,13 +817,37 @@ CComPtr<CComObject<CSimMapiSession>> CSimMapiSession::Make(CSimHost* host)
     {
         session = made;
         session->m_host = host;
+        const SimHostOptions& options = host->Options();
+        session->m_addressBook.entries.push_back({options.userName, options.userExchangeAddress,
+                                                  options.userAddress, {L"SMTP:" + options.userAddress}});
     }
     return session;
 }
 
-std::vector<BYTE> CSimMapiSession::StoreEntryId()
+std::vector<BYTE> CSimMapiSession::StoreEntryId() const
 {
-    return HexBytes(L"0000000053494D53544F524500000001");
+    return m_host ? DefaultStoreEntryId(m_host->Options()) : std::vector<BYTE>();
+}
+
+ULONG CSimMapiSession::NamedPropertyId(const GUID& set, LONG id, const std::wstring& name, bool create)
+{
+    for (const NamedProperty& known : m_names)
+    {
+        if (known.set == set && known.name == name && (!name.empty() || known.id == id))
+            return known.propertyId;
+    }
+    if (!create)
+        return 0;
+    const ULONG propertyId = kFirstNamedPropertyId + static_cast<ULONG>(m_names.size());
+    m_names.push_back({set, name.empty() ? id : 0, name, propertyId});
+    return propertyId;
+}
+
+size_t CSimMapiSession::CountCalls(const std::wstring& prefix) const
+{
+    return static_cast<size_t>(std::count_if(m_calls.begin(), m_calls.end(), [&](const std::wstring& call) {
+        return call.compare(0, prefix.size(), prefix) == 0;
+    }));
 }
 
 HRESULT CSimMapiSession::GetMsgStoresTable(ULONG, LPMAPITABLE* table)
@@ -702,7 +860,7 @@ HRESULT CSimMapiSession::GetMsgStoresTable(ULONG, LPMAPITABLE* table)
     CComPtr<CComObject<CSimMapiTable>> stores = CSimMapiTable::Make([self]() {
         std::vector<SimMapiRow> rows;
         if (CSimHost* host = self->Host())
-            rows.push_back({MapiBinary(PR_ENTRYID, StoreEntryId()),
+            rows.push_back({MapiBinary(PR_ENTRYID, self->StoreEntryId()),
                             MapiText(PR_DISPLAY_NAME_W, host->Options().userAddress),
                             MapiBinary(PR_MDB_PROVIDER, HexBytes(L"53494D484F53544D41504953544F5245")),
                             MapiBool(PR_DEFAULT_STORE, true)});
@@ -732,6 +890,19 @@ HRESULT CSimMapiSession::OpenMsgStore(ULONG_PTR, ULONG entryIdSize, LPENTRYID en
     made->Bind(static_cast<CComObject<CSimMapiSession>*>(this));
     *store = static_cast<IMsgStore*>(made);
     return S_OK;
+}
+
+HRESULT CSimMapiSession::OpenAddressBook(ULONG_PTR, LPCIID, ULONG, LPADRBOOK* addressBook)
+{
+    if (!addressBook)
+        return MAPI_E_INVALID_PARAMETER;
+    *addressBook = nullptr;
+    if (!m_host)
+        return MAPI_E_NETWORK_ERROR;
+    m_calls.push_back(L"OpenAddressBook");
+    if (!m_addressBook.available)
+        return MAPI_E_NOT_FOUND;
+    return MakeSimAddressBook(static_cast<CComObject<CSimMapiSession>*>(this), addressBook);
 }
 
 } // namespace simhost

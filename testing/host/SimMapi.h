@@ -3,17 +3,20 @@
 // from the host's state when they are read: the stores table holds the default store, a folder's
 // contents table one row per item of the folder. Memory handed out comes from mapi32's
 // MAPIAllocateBuffer, so callers free it with MAPIFreeBuffer (row sets: every row, then the set).
+// Items' messages are in SimMapiMessage.h, the address book in SimAddressBook.h.
 //
 // What the objects answer (anything else: MAPI_E_NO_SUPPORT):
 // - session: GetMsgStoresTable (PR_ENTRYID, PR_DISPLAY_NAME_W, PR_MDB_PROVIDER, PR_DEFAULT_STORE),
-//   OpenMsgStore (the store's entry identifier);
+//   OpenMsgStore (the store's entry identifier), OpenAddressBook;
 // - store: GetReceiveFolder (the Inbox for every message class), OpenEntry (a folder by its
 //   EntryID), GetProps (PR_ENTRYID, PR_DISPLAY_NAME_W);
 // - folder: GetProps (PR_ENTRYID, PR_DISPLAY_NAME_W, and on the Inbox PR_IPM_APPOINTMENT_ENTRYID),
 //   GetContentsTable (one table per folder, kept by the folder);
 // - table: SetColumns, QueryColumns, Restrict (AND, OR, NOT, EXIST and property restrictions; null
-//   clears), QueryRows (from the current row; TBL_NOADVANCE keeps it), SeekRow (from the beginning),
-//   GetRowCount, Advise and Unadvise (fnevTableModified: rows added, deleted or modified).
+//   clears; PR_ANR matches rows whose display name, e-mail or SMTP address begins with the text,
+//   without regard to case), QueryRows (from the current row; TBL_NOADVANCE keeps it), SeekRow
+//   (from the beginning), GetRowCount, Advise and Unadvise (fnevTableModified: rows added, deleted
+//   or modified).
 //
 // Columns of a contents table row: PR_ENTRYID (the item's EntryID as bytes), PR_SUBJECT_W, and for
 // appointments the calendar columns of platform/host/HostMapi.h: start and end in UTC, IsRecurring,
@@ -33,6 +36,7 @@ namespace simhost
 
 class CSimHost;
 class CSimItem;
+struct SimHostOptions;
 
 // One property of a row.
 struct SimMapiValue
@@ -41,8 +45,9 @@ struct SimMapiValue
     std::vector<BYTE> binary; // PT_BINARY
     std::wstring text;        // PT_UNICODE
     FILETIME time = {};       // PT_SYSTIME
-    LONG number = 0;          // PT_LONG
+    LONG number = 0;          // PT_LONG, PT_ERROR
     bool flag = false;        // PT_BOOLEAN
+    std::vector<std::wstring> texts; // PT_MV_UNICODE
 };
 using SimMapiRow = std::vector<SimMapiValue>;
 
@@ -51,10 +56,28 @@ SimMapiValue MapiText(ULONG tag, const std::wstring& text);
 SimMapiValue MapiTime(ULONG tag, const FILETIME& time);
 SimMapiValue MapiLong(ULONG tag, LONG number);
 SimMapiValue MapiBool(ULONG tag, bool flag);
+SimMapiValue MapiTexts(ULONG tag, std::vector<std::wstring> texts);
+// The value of an SPropValue (binary, text, time, long, boolean, multi-valued text, error).
+SimMapiValue MapiValueOf(const SPropValue& property);
+// The value of a tag in a row; null when the row lacks it.
+const SimMapiValue* FindMapiValue(const SimMapiRow& row, ULONG tag);
+// GetProps over a row: the values of `tags` (null: the whole row), a missing one as PT_ERROR
+// MAPI_E_NOT_FOUND (then MAPI_W_ERRORS_RETURNED), in one MAPIAllocateBuffer block.
+HRESULT GetMapiRowProps(const SimMapiRow& row, LPSPropTagArray tags, ULONG* count, LPSPropValue* values);
+// An entry identifier or other bytes in MAPIAllocateBuffer memory.
+HRESULT HandOutMapiBytes(const std::vector<BYTE>& bytes, ULONG* size, LPENTRYID* out);
 // The bytes of a hexadecimal text (an EntryID); empty for an odd length or a non-digit.
 std::vector<BYTE> HexBytes(const std::wstring& hex);
 // The contents-table row of an item.
 SimMapiRow MapiRowOf(CSimItem* item);
+
+// Store entry identifiers as the Exchange provider writes them (a mailbox or the public folders
+// on a server), and one of the personal-folders provider (a file).
+std::vector<BYTE> MailboxStoreEntryId(const std::string& server, const std::string& mailboxDn);
+std::vector<BYTE> PublicStoreEntryId(const std::string& server);
+std::vector<BYTE> PersonalStoreEntryId(const std::wstring& path);
+// The entry identifier of the host's default store: the options' own, or the user's mailbox.
+std::vector<BYTE> DefaultStoreEntryId(const SimHostOptions& options);
 
 // Implementations that answer MAPI_E_NO_SUPPORT for every member but IUnknown's.
 #define OV_SIM_MAPI_UNSUPPORTED                                                                              \
@@ -86,6 +109,30 @@ public:
     MAPI_IMAPIPROP_METHODS(OV_SIM_MAPI_UNSUPPORTED)
     MAPI_IMAPICONTAINER_METHODS(OV_SIM_MAPI_UNSUPPORTED)
     MAPI_IMAPIFOLDER_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+};
+class CSimMessageBase : public IMessage
+{
+public:
+    MAPI_IMAPIPROP_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+    MAPI_IMESSAGE_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+};
+class CSimAddrBookBase : public IAddrBook
+{
+public:
+    MAPI_IMAPIPROP_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+    MAPI_IADDRBOOK_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+};
+class CSimMailUserBase : public IMailUser
+{
+public:
+    MAPI_IMAPIPROP_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+};
+class CSimAbContainerBase : public IABContainer
+{
+public:
+    MAPI_IMAPIPROP_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+    MAPI_IMAPICONTAINER_METHODS(OV_SIM_MAPI_UNSUPPORTED)
+    MAPI_IABCONTAINER_METHODS(OV_SIM_MAPI_UNSUPPORTED)
 };
 #pragma GCC diagnostic pop
 #undef OV_SIM_MAPI_UNSUPPORTED
@@ -152,6 +199,25 @@ private:
     std::vector<std::wstring> m_calls;
 };
 
+// One entry of the address book: an Exchange user.
+struct SimAddressBookEntry
+{
+    std::wstring displayName;
+    std::wstring exchangeAddress;             // PR_EMAIL_ADDRESS_W: the distinguished name
+    std::wstring smtpAddress;                 // PR_SMTP_ADDRESS_W; empty: none
+    std::vector<std::wstring> proxyAddresses; // PR_EMS_AB_PROXY_ADDRESSES_W; empty: none
+};
+
+// What the session's address book holds and does.
+struct SimAddressBook
+{
+    // OpenAddressBook fails with MAPI_E_NOT_FOUND otherwise.
+    bool available = true;
+    // GetDefaultDir fails with MAPI_E_NOT_FOUND otherwise.
+    bool hasDefaultDirectory = true;
+    std::vector<SimAddressBookEntry> entries;
+};
+
 // The session: MAPIOBJECT of the host's namespace.
 class CSimMapiSession : public CComObjectRootEx<CComSingleThreadModel>, public CSimMapiSessionBase
 {
@@ -162,17 +228,49 @@ public:
 
     static CComPtr<CComObject<CSimMapiSession>> Make(CSimHost* host);
     CSimHost* Host() const { return m_host; }
-    // The host is going away.
-    void Disconnect() { m_host = nullptr; }
-    // The default store's entry identifier.
-    static std::vector<BYTE> StoreEntryId();
+    // The host is going away (the directory table kept for tests holds the session: let it go).
+    void Disconnect()
+    {
+        m_host = nullptr;
+        m_directoryTable.Release();
+    }
+    // The default store's entry identifier (empty once the host is gone).
+    std::vector<BYTE> StoreEntryId() const;
+
+    // The address book's data, read when the address book is used; the user's own entry is there
+    // from the start.
+    SimAddressBook& AddressBook() { return m_addressBook; }
+    // Named properties of the store: the identifier (0x8500 and up) of a name in a property set;
+    // 0 when it has none and `create` is false. `name` empty: the numeric `id` names it.
+    ULONG NamedPropertyId(const GUID& set, LONG id, const std::wstring& name, bool create);
+    // What callers did through the session, its address book, the address book's entries and
+    // directory: "OpenAddressBook", "ResolveName <name>", "OpenEntry <distinguished name>",
+    // "GetDefaultDir", "GetProps", "GetContentsTable". Tables record their own calls.
+    std::vector<std::wstring>& Calls() { return m_calls; }
+    size_t CountCalls(const std::wstring& prefix) const;
+    // The directory's contents table last handed out; null before.
+    CSimMapiTable* LastDirectoryTable() const { return m_directoryTable; }
+    void SetLastDirectoryTable(CComObject<CSimMapiTable>* table) { m_directoryTable = table; }
 
     STDMETHOD(GetMsgStoresTable)(ULONG flags, LPMAPITABLE* table) override;
     STDMETHOD(OpenMsgStore)
     (ULONG_PTR uiParam, ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG flags, LPMDB* store) override;
+    STDMETHOD(OpenAddressBook)(ULONG_PTR uiParam, LPCIID iid, ULONG flags, LPADRBOOK* addressBook) override;
 
 private:
+    struct NamedProperty
+    {
+        GUID set;
+        LONG id;
+        std::wstring name;
+        ULONG propertyId;
+    };
+
     CSimHost* m_host = nullptr;
+    SimAddressBook m_addressBook;
+    std::vector<NamedProperty> m_names;
+    std::vector<std::wstring> m_calls;
+    CComPtr<CComObject<CSimMapiTable>> m_directoryTable;
 };
 
 } // namespace simhost

@@ -125,4 +125,35 @@ TEST(JsonText, CompactWriterSortsMembersKeepsUtf8AndEndsWithLineFeed)
     EXPECT_EQ("null\n", WriteCompactJson(Json::Value()));
 }
 
+TEST(JsonText, StyledWriterIndentsSortsMembersKeepsUtf8AndEndsWithLineFeed)
+{
+    Json::Value root(Json::objectValue);
+    root["subject"] = "caf\xC3\xA9";
+    root["duration"] = "30";
+    root["recurrence"] = false;
+    root["rooms"] = Json::Value(Json::arrayValue);
+    root["rooms"].append(Json::Value(Json::objectValue));
+    root["rooms"][0]["displayName"] = "Room A";
+    root["numbers"] = Json::Value(Json::arrayValue);
+    root["numbers"].append(1);
+    root["numbers"].append(2);
+    const std::string expected = "{\n"
+                                 "   \"duration\" : \"30\",\n"
+                                 "   \"numbers\" : [ 1, 2 ],\n"
+                                 "   \"recurrence\" : false,\n"
+                                 "   \"rooms\" : [\n"
+                                 "      {\n"
+                                 "         \"displayName\" : \"Room A\"\n"
+                                 "      }\n"
+                                 "   ],\n"
+                                 "   \"subject\" : \"caf\\u00e9\"\n"
+                                 "}\n";
+    EXPECT_EQ(expected, WriteStyledJson(root));
+    EXPECT_EQ(Utf8Text(expected).GetString(), W(WriteStyledJsonText(root)));
+    Json::Value parsed;
+    ASSERT_TRUE(ParseJson(WriteStyledJson(root), parsed));
+    EXPECT_EQ(root, parsed);
+    EXPECT_EQ("null\n", WriteStyledJson(Json::Value()));
+}
+
 } // namespace

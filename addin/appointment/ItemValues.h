@@ -1,0 +1,42 @@
+// Late-bound reads of the host's objects as the appointment service needs them: a value converted
+// to one type, with a fallback when it cannot be read.
+#pragma once
+
+#include "platform/atl/Atl.h"
+#include "platform/host/HostObjectModel.h"
+#include "support/MyString.h"
+
+// The value of a property converted to `type`; an empty value when it cannot be read or converted.
+inline CComVariant ReadItemValue(IDispatch* object, LPCOLESTR name, VARTYPE type)
+{
+    CComVariant value;
+    if (!object || FAILED(DispGetProperty(object, name, &value)) || FAILED(value.ChangeType(type)))
+        value.Clear();
+    return value;
+}
+
+inline CMyString ReadItemText(IDispatch* object, LPCOLESTR name)
+{
+    const CComVariant value = ReadItemValue(object, name, VT_BSTR);
+    return CMyString(V_VT(&value) == VT_BSTR && V_BSTR(&value) ? V_BSTR(&value) : L"");
+}
+
+inline LONG ReadItemLong(IDispatch* object, LPCOLESTR name, LONG fallback)
+{
+    const CComVariant value = ReadItemValue(object, name, VT_I4);
+    return V_VT(&value) == VT_I4 ? V_I4(&value) : fallback;
+}
+
+inline bool ReadItemBool(IDispatch* object, LPCOLESTR name, bool fallback)
+{
+    const CComVariant value = ReadItemValue(object, name, VT_BOOL);
+    return V_VT(&value) == VT_BOOL ? V_BOOL(&value) != VARIANT_FALSE : fallback;
+}
+
+// The object answers the host's appointment interface.
+inline bool IsAppointmentItem(IDispatch* item)
+{
+    CComPtr<IUnknown> appointment;
+    return item && SUCCEEDED(item->QueryInterface(hostmodel::IID_AppointmentItem,
+                                                  reinterpret_cast<void**>(&appointment)));
+}
