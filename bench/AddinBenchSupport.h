@@ -4,8 +4,13 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/atl/ComInitialize.h"
 #include "testing/MessagePump.h"
@@ -95,6 +100,59 @@ private:
     // The add-in host hooks into the host's windows, so it goes first.
     std::unique_ptr<simhost::CSimHost> m_host;
     std::unique_ptr<simhost::CSimAddinHost> m_addin;
+};
+
+// A benchmark that stops making progress (a dialog nobody answers) ends the program with a message
+// instead of hanging.
+class CWatchdog
+{
+public:
+    explicit CWatchdog(DWORD limitMs) : m_limitMs(limitMs), m_thread([this] { Watch(); }) {}
+    ~CWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    CWatchdog(const CWatchdog&) = delete;
+    CWatchdog& operator=(const CWatchdog&) = delete;
+
+    void Progress()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_progress;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_done)
+        {
+            const unsigned long seen = m_progress;
+            if (!m_changed.wait_for(lock, std::chrono::milliseconds(m_limitMs),
+                                    [&] { return m_done || m_progress != seen; }))
+            {
+                std::fprintf(stderr, "no progress for %lu ms: a dialog may be waiting for an answer\n",
+                             static_cast<unsigned long>(m_limitMs));
+                std::fflush(stderr);
+                ::ExitProcess(3);
+            }
+        }
+    }
+
+    const DWORD m_limitMs;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    unsigned long m_progress = 0;
+    bool m_done = false;
+    std::thread m_thread;
 };
 
 } // namespace addin_bench

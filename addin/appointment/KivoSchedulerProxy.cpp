@@ -346,7 +346,9 @@ void CKivoSchedulerProxy::UpdateLocation(const CMeetingInfo& meeting, const CMyS
         return;
     if (!personalLink.IsEmpty() && !location.IsEmpty())
         location.Replace(personalLink.GetString(), L"");
-    m_service->put_Location(CComBSTR(BuildLocation(location, oldLink, newLink, names)));
+    std::vector<CMyString> previousNames;
+    ParseRoomNames(m_lastRooms, previousNames);
+    m_service->put_Location(CComBSTR(BuildLocation(location, oldLink, newLink, names, previousNames)));
     m_lastRooms = rooms;
     StoreData(kJoinLinkName, newLink);
 }

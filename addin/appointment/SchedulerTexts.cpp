@@ -130,7 +130,7 @@ void ParseRoomNames(const CMyString& rooms, std::vector<CMyString>& names)
 }
 
 CMyString BuildLocation(const CMyString& location, const CMyString& oldLink, const CMyString& newLink,
-                        const std::vector<CMyString>& names)
+                        const std::vector<CMyString>& names, const std::vector<CMyString>& previousNames)
 {
     CMyString base(location);
     base.TrimLeft();
@@ -141,7 +141,10 @@ CMyString BuildLocation(const CMyString& location, const CMyString& oldLink, con
         if (at >= 0)
             base = base.Left(at);
         base.TrimRight();
-        RemoveRoomSpan(base, names);
+        std::vector<CMyString> written(names);
+        if (!newLink.IsEmpty())
+            written.insert(written.end(), previousNames.begin(), previousNames.end());
+        RemoveRoomSpan(base, written);
     }
     if (newLink.IsEmpty())
         return base;

@@ -28,9 +28,12 @@ void ParseRoomNames(const CMyString& rooms, std::vector<CMyString>& names);
 
 // The location with the old join link and whatever followed it cut off, the rooms taken out, and
 // then, when there is a new link, the rooms ("R1;R2") and the new link appended: "X R1;R2 L",
-// "X  L" without rooms, "L" alone for an empty location.
+// "X  L" without rooms, "L" alone for an empty location. When a new link goes in, the rooms written
+// there before (`previousNames`) are taken out with the current ones, so a room no longer booked
+// leaves no fragment behind.
 CMyString BuildLocation(const CMyString& location, const CMyString& oldLink, const CMyString& newLink,
-                        const std::vector<CMyString>& names);
+                        const std::vector<CMyString>& names,
+                        const std::vector<CMyString>& previousNames = std::vector<CMyString>());
 
 // Whether the appointment changed between two appointment JSON texts: an empty text counts as a
 // change; `compareWhole` compares the texts as they stand, otherwise start time, duration,

@@ -53,10 +53,34 @@ TEST(SchedulerTexts, BuildLocationPutsRoomsAndTheLinkAfterWhatTheUserWrote)
     for (const LocationCase& c : cases)
     {
         EXPECT_EQ(std::wstring(c.expected),
-                  BuildLocation(c.location, c.oldLink, c.newLink, c.names).GetString())
+                  BuildLocation(c.location, c.oldLink, c.newLink, c.names, c.names).GetString())
             << "location [" << std::string(CMyString(c.location).ToUtf8()) << "] old ["
             << CMyString(c.oldLink).ToUtf8() << "] new [" << CMyString(c.newLink).ToUtf8() << "]";
     }
+}
+
+TEST(SchedulerTexts, RoomsWrittenBeforeGoWhenTheRoomsChange)
+{
+    const struct
+    {
+        const wchar_t* location;
+        std::vector<CMyString> names;
+        std::vector<CMyString> previous;
+        const wchar_t* newLink;
+        const wchar_t* expected;
+    } cases[] = {
+        // a room given up leaves no fragment behind
+        {L"Office R1;R2 OLD", Names({L"R1"}), Names({L"R1", L"R2"}), L"NEW", L"Office R1 NEW"},
+        {L"Office R1;R2 OLD", Names({}), Names({L"R1", L"R2"}), L"NEW", L"Office  NEW"},
+        // a room added
+        {L"Office R1 OLD", Names({L"R1", L"R2"}), Names({L"R1"}), L"NEW", L"Office R1;R2 NEW"},
+        // no new link: the rooms stay where they were
+        {L"Office R1;R2 OLD", Names({}), Names({L"R1", L"R2"}), L"", L"Office R1;R2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::wstring(c.expected),
+                  BuildLocation(c.location, L"OLD", c.newLink, c.names, c.previous).GetString())
+            << CMyString(c.location).ToUtf8();
 }
 
 TEST(SchedulerTexts, RoomNamesAreTheDisplayNameStringsInOrder)
