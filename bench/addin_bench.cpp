@@ -132,7 +132,7 @@ void BM_SchedulingRound_Addin(benchmark::State& state)
         const HRESULT pressed = session.Addin().PressButton(item->ShownInspector(), L"ovAppnt_Add");
         state.PauseTiming();
         watchdog.Progress();
-        if (FAILED(pressed) || ReadText(item->GetDispatch(), L"Location").empty())
+        if (FAILED(pressed) || ReadText(item->GetDispatch(), L"Body").empty())
         {
             state.SkipWithError("no meeting was scheduled");
             break;
