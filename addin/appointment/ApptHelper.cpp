@@ -134,22 +134,29 @@ HRESULT CApptHelper::SetNameValue_OOM(const wchar_t* name, const wchar_t* value)
     return DispPutProperty(property, L"Value", CComVariant(value ? value : L""));
 }
 
+HRESULT CApptHelper::OpenMapiPropertyStream(const wchar_t* name, bool write, CComPtr<IStream>& stream)
+{
+    CComPtr<IMAPIProp> message;
+    ULONG tag = 0;
+    HRESULT hr = FindMapiProperty(name, write, message, tag);
+    if (FAILED(hr))
+        return hr;
+    hr = write ? message->OpenProperty(tag, &IID_IStream, STGM_READWRITE, MAPI_CREATE | MAPI_MODIFY,
+                                       AsUnknownOut(&stream))
+               : message->OpenProperty(tag, &IID_IStream, 0, 0, AsUnknownOut(&stream));
+    if (FAILED(hr))
+        return hr;
+    return stream ? S_OK : E_NOINTERFACE;
+}
+
 HRESULT CApptHelper::WriteMapiProperty(const wchar_t* name, BSTR value)
 {
     if (IsEmpty(name) || !m_item)
         return S_OK;
-    CComPtr<IMAPIProp> message;
-    ULONG tag = 0;
-    HRESULT hr = FindMapiProperty(name, true, message, tag);
-    if (FAILED(hr))
-        return hr;
     CComPtr<IStream> stream;
-    hr = message->OpenProperty(tag, &IID_IStream, STGM_READWRITE, MAPI_CREATE | MAPI_MODIFY,
-                               AsUnknownOut(&stream));
+    HRESULT hr = OpenMapiPropertyStream(name, true, stream);
     if (FAILED(hr))
         return hr;
-    if (!stream)
-        return E_NOINTERFACE;
     hr = WriteAll(stream, reinterpret_cast<const BYTE*>(value), ::SysStringByteLen(value));
     if (FAILED(hr))
         return hr;
@@ -160,17 +167,10 @@ HRESULT CApptHelper::ReadMapiProperty(const wchar_t* name, CComBSTR& value)
 {
     if (IsEmpty(name) || !m_item)
         return S_OK;
-    CComPtr<IMAPIProp> message;
-    ULONG tag = 0;
-    HRESULT hr = FindMapiProperty(name, false, message, tag);
-    if (FAILED(hr))
-        return hr;
     CComPtr<IStream> stream;
-    hr = message->OpenProperty(tag, &IID_IStream, 0, 0, AsUnknownOut(&stream));
+    HRESULT hr = OpenMapiPropertyStream(name, false, stream);
     if (FAILED(hr))
         return hr;
-    if (!stream)
-        return E_NOINTERFACE;
     STATSTG stat = {};
     hr = stream->Stat(&stat, STATFLAG_NONAME);
     if (FAILED(hr))

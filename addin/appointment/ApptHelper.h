@@ -46,6 +46,8 @@ public:
 private:
     // The item's message and the tag of the value's MAPI property (given one when `create`).
     HRESULT FindMapiProperty(const wchar_t* name, bool create, CComPtr<IMAPIProp>& message, ULONG& tag);
+    // The named property's value stream, for writing (created when missing) or for reading.
+    HRESULT OpenMapiPropertyStream(const wchar_t* name, bool write, CComPtr<IStream>& stream);
     HRESULT WriteMapiProperty(const wchar_t* name, BSTR value);
     HRESULT ReadMapiProperty(const wchar_t* name, CComBSTR& value);
     HRESULT DeleteMapiProperty(const wchar_t* name);
