@@ -4,9 +4,8 @@
 // written into the appointment and taken out again.
 #include "addin/tests/AddinTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
+#include "addin/tests/MeetingClientTestSupport.h"
 #include "addin/tests/SchedulerProxyTestSupport.h"
-
-#include <sstream>
 
 #include "addin/appointment/KivoSchedulerProxy.h"
 #include "addin/core/GlobalInfo.h"
@@ -30,38 +29,6 @@ std::wstring Appt(const wchar_t* subject)
     CMyString text;
     text.Format(kAppt, subject);
     return text.GetString();
-}
-
-// The requests the client received: first fields ("1", "4" ...) without the profile fetches, and
-// the payloads.
-std::string MeetingOperations(const CMeetingClientProcess& client)
-{
-    std::string operations;
-    for (const Json::Value& request : client.Events("request"))
-    {
-        const std::string payload = request["payload"].asString();
-        const std::string operation = payload.substr(0, payload.find(';'));
-        if (request["kind"].asInt() == 9 || operation == "6")
-            continue;
-        operations += (operations.empty() ? "" : " ") + operation;
-    }
-    return operations;
-}
-
-Json::Value RequestDocument(const CMeetingClientProcess& client, const std::string& operation)
-{
-    Json::Value document;
-    for (const Json::Value& request : client.Events("request"))
-    {
-        const std::string payload = request["payload"].asString();
-        if (payload.rfind(operation + ";", 0) != 0 || payload.find('{') == std::string::npos)
-            continue;
-        Json::CharReaderBuilder builder;
-        std::istringstream stream(payload.substr(payload.find('{')));
-        std::string error;
-        Json::parseFromStream(builder, stream, &document, &error);
-    }
-    return document;
 }
 
 class SchedulerProxyRoadTest : public testing::Test
