@@ -1,11 +1,18 @@
-// Shared by the add-in's tests against the stand-in meeting client: what the client was asked.
+// Shared by the add-in's tests against the stand-in meeting client: a fixture with the client
+// installed (not started), the join link switched into the location, the component's per-user
+// settings file kept and a modal driver whose problems fail the test; and what the client was asked.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <sstream>
 #include <string>
 
+#include "addin/tests/GlobalStateTestSupport.h"
+#include "scheduler/tests/OstrelLibrary.h"
+#include "testing/ModalDriver.h"
+#include "testing/meeting_client/harness/ClientInstallFixture.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
 
 namespace addin_tests
@@ -44,5 +51,40 @@ inline Json::Value RequestDocument(const meeting_client_testing::CMeetingClientP
     }
     return document;
 }
+
+class CMeetingClientTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(m_com.Result()));
+        ASSERT_TRUE(meeting_client_testing::CloseAllClients());
+        ASSERT_FALSE(m_install.InstallDefault().empty());
+        // The join link goes into the location from the first commit on.
+        ASSERT_TRUE(m_force.SetDword(1));
+    }
+    void TearDown() override
+    {
+        m_client.Stop();
+        meeting_client_testing::CloseAllClients();
+        for (const std::wstring& problem : m_driver.Problems())
+            ADD_FAILURE() << CMyString(problem.c_str()).ToUtf8();
+    }
+
+    // Wait dialogs close by themselves on the client's reply; one that stays is cancelled and
+    // reported. Goes last in the driver's script.
+    void WaitDialogsCloseByThemselves()
+    {
+        m_driver.Then(testing_support::CModalAnswer::Press(IDCANCEL).When([](HWND) { return false; }));
+    }
+
+    CComInitialize m_com;
+    ostrel_testing::CUserSettingFileGuard m_settings;
+    CSavedRegistryValue m_showSetting{HKEY_CURRENT_USER, L"showSetting"};
+    CSavedRegistryValue m_force{HKEY_CURRENT_USER, L"forceIncludeUrlInLocation"};
+    meeting_client_testing::CClientInstallFixture m_install;
+    meeting_client_testing::CMeetingClientProcess m_client;
+    testing_support::CModalDriver m_driver;
+};
 
 } // namespace addin_tests

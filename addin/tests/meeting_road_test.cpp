@@ -26,7 +26,6 @@ using namespace addin_tests;
 using namespace meeting_client_testing;
 using namespace simhost;
 using testing_support::CModalAnswer;
-using testing_support::CModalDriver;
 
 constexpr wchar_t kKey[] = L"81000000001";
 constexpr wchar_t kLink[] = L"https://orvantel.example/j/81000000001";
@@ -90,24 +89,13 @@ std::wstring ClipboardText()
     return text;
 }
 
-class MeetingRoadTest : public testing::Test
+class MeetingRoadTest : public CMeetingClientTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(SUCCEEDED(m_com.Result()));
-        ASSERT_TRUE(CloseAllClients());
-        ASSERT_FALSE(m_install.InstallDefault().empty());
-        // The join link goes into the location from the first commit on.
-        ASSERT_TRUE(m_force.SetDword(1));
-    }
     void TearDown() override
     {
         CloseHost();
-        m_client.Stop();
-        CloseAllClients();
-        for (const std::wstring& problem : m_driver.Problems())
-            ADD_FAILURE() << CMyString(problem.c_str()).ToUtf8();
+        CMeetingClientTest::TearDown();
         EXPECT_LE(m_driver.PendingAnswers(), 1u) << "a scripted answer found no dialog";
     }
 
@@ -155,13 +143,6 @@ protected:
         return visible;
     }
 
-    // Wait dialogs close by themselves on the client's reply; one that stays is cancelled and
-    // reported. Goes last in the driver's script.
-    void WaitDialogsCloseByThemselves()
-    {
-        m_driver.Then(CModalAnswer::Press(IDCANCEL).When([](HWND) { return false; }));
-    }
-
     size_t Received(const std::string& operation) const
     {
         size_t count = 0;
@@ -179,15 +160,8 @@ protected:
         return item;
     }
 
-    CComInitialize m_com;
-    ostrel_testing::CUserSettingFileGuard m_settings;
-    CSavedRegistryValue m_showSetting{HKEY_CURRENT_USER, L"showSetting"};
-    CSavedRegistryValue m_force{HKEY_CURRENT_USER, L"forceIncludeUrlInLocation"};
-    CClientInstallFixture m_install;
-    CMeetingClientProcess m_client;
     std::unique_ptr<CSimHost> m_host;
     std::unique_ptr<CSimAddinHost> m_addin; // goes before its host
-    CModalDriver m_driver;
 };
 
 TEST_F(MeetingRoadTest, AddButtonCreatesTheMeetingAndASavedMoveUpdatesItSilently)

@@ -31,33 +31,14 @@ std::wstring Appt(const wchar_t* subject)
     return text.GetString();
 }
 
-class SchedulerProxyRoadTest : public testing::Test
+class SchedulerProxyRoadTest : public CMeetingClientTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SUCCEEDED(m_com.Result()));
-        ASSERT_TRUE(CloseAllClients());
-        ASSERT_FALSE(m_install.InstallDefault().empty());
-        ASSERT_TRUE(m_force.SetDword(1));
-        // Wait dialogs that close by themselves; one that stays is cancelled and reported.
-        m_driver.Then(testing_support::CModalAnswer::Press(IDCANCEL).When([](HWND) { return false; }));
+        CMeetingClientTest::SetUp();
+        WaitDialogsCloseByThemselves();
     }
-    void TearDown() override
-    {
-        m_client.Stop();
-        CloseAllClients();
-        for (const std::wstring& problem : m_driver.Problems())
-            ADD_FAILURE() << CMyString(problem.c_str()).ToUtf8();
-    }
-
-    CComInitialize m_com;
-    ostrel_testing::CUserSettingFileGuard m_settings;
-    CSavedRegistryValue m_showSetting{HKEY_CURRENT_USER, L"showSetting"};
-    CSavedRegistryValue m_force{HKEY_CURRENT_USER, L"forceIncludeUrlInLocation"};
-    CClientInstallFixture m_install;
-    CMeetingClientProcess m_client;
-    testing_support::CModalDriver m_driver;
 };
 
 TEST_F(SchedulerProxyRoadTest, AMeetingIsCreatedUpdatedAndDeletedThroughTheComponent)

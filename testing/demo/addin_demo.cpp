@@ -8,11 +8,11 @@
 // driver and what it said is printed.
 #include "platform/atl/Atl.h"
 #include "platform/atl/ComInitialize.h"
+#include "scheduler/tests/OstrelLibrary.h"
 #include "support/Clipboard.h"
 #include "support/MeetingClient.h"
 #include "testing/ModalDriver.h"
 #include "testing/demo/DemoText.h"
-#include "testing/demo/UserSettingFileKeeper.h"
 #include "testing/host/AddinHost.h"
 #include "testing/host/ScriptRunner.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
@@ -234,7 +234,7 @@ private:
         return false;
     }
 
-    CUserSettingFileKeeper m_settings;
+    ostrel_testing::CUserSettingFileGuard m_settings;
     CForceUrlSetting m_forceUrl;
     CClientInstallFixture m_install;
     CMeetingClientProcess m_client;

@@ -8,9 +8,9 @@
 #include "platform/atl/Atl.h"
 #include "platform/atl/ComInitialize.h"
 #include "scheduler/records/MeetingInfo.h"
+#include "scheduler/tests/OstrelLibrary.h"
 #include "support/MeetingClient.h"
 #include "testing/demo/DemoText.h"
-#include "testing/demo/UserSettingFileKeeper.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
 
@@ -137,7 +137,7 @@ private:
     }
 
     CComInitialize m_com;
-    CUserSettingFileKeeper m_settings;
+    ostrel_testing::CUserSettingFileGuard m_settings;
     CClientInstallFixture m_install; // removed after the client has stopped
     CMeetingClientProcess m_client;
     CLibraryHandle m_library; // freed after the objects are gone
