@@ -1,7 +1,7 @@
 # make test   install what is missing, build both processors, run the suite under Wine
 # make build  the same without running the tests
-# make demo   build, then drive the meeting-client link and the scheduling component end to end
-#             under Wine and print it
+# make demo   build, then drive the meeting-client link, the scheduling component and the registered
+#             add-in in the simulated host end to end under Wine and print it
 # make clean  remove the build tree (the dependency cache outside the tree stays)
 .PHONY: all setup build test demo clean
 

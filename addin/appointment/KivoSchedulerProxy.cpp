@@ -15,6 +15,7 @@
 namespace
 {
 constexpr UINT kCaptionText = 101;
+constexpr UINT kRequestNotCompletedText = 109;
 constexpr long kSegmentNotFoundWarning = 135;
 constexpr long kSegmentChangedWarning = 136;
 
@@ -170,7 +171,12 @@ HRESULT CKivoSchedulerProxy::UpdateSettingAndCommit(SETTING_DIALOG_SHOW_TYPE sho
         CMeetingInfo meeting;
         hr = ReadCommittedMeeting(meeting);
         if (FAILED(hr))
+        {
+            // The component may have committed the meeting: the user must not be left thinking
+            // nothing happened.
+            ShowActionError(kRequestNotCompletedText);
             return hr;
+        }
         WriteMeetingBack(meeting, checkSegment, hadKey);
         return hr;
     });
@@ -313,15 +319,18 @@ long CKivoSchedulerProxy::CheckOldSegment(const CMyString& oldSegmentId, const C
     return 0;
 }
 
-void CKivoSchedulerProxy::ShowActionError()
+void CKivoSchedulerProxy::ShowActionError(UINT fallbackText)
 {
     CComBSTR error;
     m_scheduler->GetActionError(&error);
-    if (error.IsEmpty())
-        return;
     CGlobalInfo* info = CGlobalInfo::Instance();
+    CMyString text = TextOf(error);
+    if (text.IsEmpty() && fallbackText != 0 && info)
+        text = info->Resources().LoadString(fallbackText);
+    if (text.IsEmpty())
+        return;
     const CMyString caption = info ? info->Resources().LoadString(kCaptionText) : CMyString();
-    ShowMessageBox(::GetActiveWindow(), error.m_str, caption, MB_OK);
+    ShowMessageBox(::GetActiveWindow(), text, caption, MB_OK);
 }
 
 void CKivoSchedulerProxy::UpdateLocation(const CMeetingInfo& meeting, const CMyString& rooms)

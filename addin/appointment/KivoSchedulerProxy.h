@@ -79,7 +79,9 @@ private:
     HRESULT ReadCommittedMeeting(CMeetingInfo& meeting);
     void WriteMeetingBack(const CMeetingInfo& meeting, bool checkSegment, bool hadKey);
     long CheckOldSegment(const CMyString& oldSegmentId, const CMyString& segment);
-    void ShowActionError();
+    // The component's action error in a message box; without one, text `fallbackText` of the
+    // resource library (0: no box).
+    void ShowActionError(UINT fallbackText = 0);
     void UpdateLocation(const CMeetingInfo& meeting, const CMyString& rooms);
     bool IsLinkInLocation(const CMyString& location, const CMeetingInfo& meeting,
                           const CMyString& personalLink) const;

@@ -6,6 +6,7 @@
 #include "addin/tests/AddinTestSupport.h"
 
 #include "addin/core/RibbonControls.h"
+#include "scheduler/tests/OstrelLibrary.h"
 #include "testing/ModalDriver.h"
 #include "testing/host/AddinHost.h"
 
@@ -29,6 +30,8 @@ protected:
 
     void SetUp() override
     {
+        // A profile another test left behind changes what the scheduling component asks.
+        ::DeleteFileW(m_settings.Path().c_str());
         ASSERT_TRUE(s_registration->Succeeded());
         ASSERT_EQ(S_OK, m_addin.LoadByProgId(L"OVOutlookPlugin.OutlookConnector"));
     }
@@ -54,6 +57,7 @@ protected:
     }
 
     static CMachineRegistration* s_registration;
+    ostrel_testing::CUserSettingFileGuard m_settings;
     CComInitialize m_com;
     CSimHost m_host;
     CSimAddinHost m_addin{m_host};

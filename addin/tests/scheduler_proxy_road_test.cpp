@@ -4,9 +4,8 @@
 // written into the appointment and taken out again.
 #include "addin/tests/AddinTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
+#include "addin/tests/MeetingClientTestSupport.h"
 #include "addin/tests/SchedulerProxyTestSupport.h"
-
-#include <sstream>
 
 #include "addin/appointment/KivoSchedulerProxy.h"
 #include "addin/core/GlobalInfo.h"
@@ -32,65 +31,14 @@ std::wstring Appt(const wchar_t* subject)
     return text.GetString();
 }
 
-// The requests the client received: first fields ("1", "4" ...) without the profile fetches, and
-// the payloads.
-std::string MeetingOperations(const CMeetingClientProcess& client)
-{
-    std::string operations;
-    for (const Json::Value& request : client.Events("request"))
-    {
-        const std::string payload = request["payload"].asString();
-        const std::string operation = payload.substr(0, payload.find(';'));
-        if (request["kind"].asInt() == 9 || operation == "6")
-            continue;
-        operations += (operations.empty() ? "" : " ") + operation;
-    }
-    return operations;
-}
-
-Json::Value RequestDocument(const CMeetingClientProcess& client, const std::string& operation)
-{
-    Json::Value document;
-    for (const Json::Value& request : client.Events("request"))
-    {
-        const std::string payload = request["payload"].asString();
-        if (payload.rfind(operation + ";", 0) != 0 || payload.find('{') == std::string::npos)
-            continue;
-        Json::CharReaderBuilder builder;
-        std::istringstream stream(payload.substr(payload.find('{')));
-        std::string error;
-        Json::parseFromStream(builder, stream, &document, &error);
-    }
-    return document;
-}
-
-class SchedulerProxyRoadTest : public testing::Test
+class SchedulerProxyRoadTest : public CMeetingClientTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SUCCEEDED(m_com.Result()));
-        ASSERT_TRUE(CloseAllClients());
-        ASSERT_FALSE(m_install.InstallDefault().empty());
-        ASSERT_TRUE(m_force.SetDword(1));
-        // Wait dialogs that close by themselves; one that stays is cancelled and reported.
-        m_driver.Then(testing_support::CModalAnswer::Press(IDCANCEL).When([](HWND) { return false; }));
+        CMeetingClientTest::SetUp();
+        WaitDialogsCloseByThemselves();
     }
-    void TearDown() override
-    {
-        m_client.Stop();
-        CloseAllClients();
-        for (const std::wstring& problem : m_driver.Problems())
-            ADD_FAILURE() << CMyString(problem.c_str()).ToUtf8();
-    }
-
-    CComInitialize m_com;
-    ostrel_testing::CUserSettingFileGuard m_settings;
-    CSavedRegistryValue m_showSetting{HKEY_CURRENT_USER, L"showSetting"};
-    CSavedRegistryValue m_force{HKEY_CURRENT_USER, L"forceIncludeUrlInLocation"};
-    CClientInstallFixture m_install;
-    CMeetingClientProcess m_client;
-    testing_support::CModalDriver m_driver;
 };
 
 TEST_F(SchedulerProxyRoadTest, AMeetingIsCreatedUpdatedAndDeletedThroughTheComponent)

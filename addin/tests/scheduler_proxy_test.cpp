@@ -317,24 +317,34 @@ TEST_F(SchedulerProxyTest, AMeetingThatCannotBeReadBackChangesNothing)
     m_service->location = std::wstring(L"Office ") + kLink;
     m_service->stored[L"ovMeeingLink"] = kLink;
     Attach();
+    const std::wstring notCompleted =
+        L"Orvantel Meetings could not complete the request. Please try again later.";
     const struct
     {
         HRESULT result;
         std::wstring text;
+        std::wstring actionError;
         HRESULT expected;
+        std::wstring box; // the user is told in any case
     } cases[] = {
-        {E_FAIL, MeetingText(), E_FAIL},
-        {E_OUTOFMEMORY, L"", E_OUTOFMEMORY},
-        {S_OK, L"", E_FAIL},
-        {S_OK, L"!!not base64!!", E_FAIL},
+        {E_FAIL, MeetingText(), L"", E_FAIL, notCompleted},
+        {E_OUTOFMEMORY, L"", L"Out of memory.", E_OUTOFMEMORY, L"Out of memory."},
+        {S_OK, L"", L"", E_FAIL, notCompleted},
+        {S_OK, L"!!not base64!!", L"", E_FAIL, notCompleted},
     };
     for (const auto& c : cases)
     {
         g_schedulerRecord.meetingInfoResult = c.result;
         g_schedulerRecord.meetingText = c.text;
+        g_schedulerRecord.actionError = c.actionError;
+        const size_t shown = m_boxes.Calls().size();
         EXPECT_EQ(c.expected, m_scheduler->OnChangeSetting());
         EXPECT_TRUE(m_service->writes.empty()) << "key, invitation and link stay";
         EXPECT_TRUE(m_proxy->HasMeetingKey());
+        const std::vector<testing_support::CMessageBoxCall> boxes = m_boxes.Calls();
+        ASSERT_EQ(shown + 1, boxes.size());
+        EXPECT_EQ(c.box, boxes.back().text);
+        EXPECT_EQ(L"Orvantel Meetings", boxes.back().caption);
     }
 }
 

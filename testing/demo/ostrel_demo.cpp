@@ -8,12 +8,11 @@
 #include "platform/atl/Atl.h"
 #include "platform/atl/ComInitialize.h"
 #include "scheduler/records/MeetingInfo.h"
+#include "scheduler/tests/OstrelLibrary.h"
 #include "support/MeetingClient.h"
 #include "testing/demo/DemoText.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
-
-#include <shlobj.h>
 
 #include <cstdio>
 #include <string>
@@ -24,30 +23,6 @@ namespace
 using namespace demo_text;
 using namespace meeting_client_testing;
 using GetClassObjectFunction = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
-
-// The per-user settings file the profile object writes; removed again unless it was there before.
-class CUserSettingFileKeeper
-{
-public:
-    CUserSettingFileKeeper()
-    {
-        wchar_t folder[MAX_PATH] = {};
-        SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
-        m_path = std::wstring(folder) + L"\\Orvantel Outlook Plugin\\userSetting.json";
-        m_existed = GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    }
-    ~CUserSettingFileKeeper()
-    {
-        if (!m_existed)
-            DeleteFileW(m_path.c_str());
-    }
-    CUserSettingFileKeeper(const CUserSettingFileKeeper&) = delete;
-    CUserSettingFileKeeper& operator=(const CUserSettingFileKeeper&) = delete;
-
-private:
-    std::wstring m_path;
-    bool m_existed = false;
-};
 
 class COstrelDemo
 {
@@ -162,7 +137,7 @@ private:
     }
 
     CComInitialize m_com;
-    CUserSettingFileKeeper m_settings;
+    ostrel_testing::CUserSettingFileGuard m_settings;
     CClientInstallFixture m_install; // removed after the client has stopped
     CMeetingClientProcess m_client;
     CLibraryHandle m_library; // freed after the objects are gone

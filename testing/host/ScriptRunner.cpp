@@ -503,6 +503,8 @@ HRESULT CScriptRunner::Dump(CSimItem* item, const std::wstring& name)
     for (CSimObject* property : item->UserProperties()->Elements())
         Print(name + L" userprop " + property->ReadText(L"Name") + L" = " +
               FormatValue(property->Read(L"Value")));
+    for (const auto& named : item->MapiMessage()->NamedTexts())
+        Print(name + L" named " + named.first + L" = " + FormatValue(CComVariant(named.second.c_str())));
     for (CSimObject* attachment : item->Attachments()->Elements())
         Print(name + L" attachment " + attachment->ReadText(L"FileName") + L" at " +
               std::to_wstring(attachment->ReadLong(L"Position")));

@@ -25,7 +25,7 @@
 //   reminder A                       fire the application's Reminder for A
 //   now <date>                       set the host's clock
 //   wait <ms>                        pump window messages for that long (the add-in's timers)
-//   dump A                           print the item's state
+//   dump A                           print the item's state (with its named text properties)
 #pragma once
 
 #include <map>

@@ -843,6 +843,16 @@ ULONG CSimMapiSession::NamedPropertyId(const GUID& set, LONG id, const std::wstr
     return propertyId;
 }
 
+std::wstring CSimMapiSession::PropertyName(const GUID& set, ULONG propertyId) const
+{
+    for (const NamedProperty& known : m_names)
+    {
+        if (known.propertyId == propertyId && known.set == set)
+            return known.name;
+    }
+    return std::wstring();
+}
+
 size_t CSimMapiSession::CountCalls(const std::wstring& prefix) const
 {
     return static_cast<size_t>(std::count_if(m_calls.begin(), m_calls.end(), [&](const std::wstring& call) {

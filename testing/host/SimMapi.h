@@ -243,6 +243,9 @@ public:
     // Named properties of the store: the identifier (0x8500 and up) of a name in a property set;
     // 0 when it has none and `create` is false. `name` empty: the numeric `id` names it.
     ULONG NamedPropertyId(const GUID& set, LONG id, const std::wstring& name, bool create);
+    // The string name in `set` that the identifier was given for; empty for another set, a
+    // numeric name or an identifier nobody was given.
+    std::wstring PropertyName(const GUID& set, ULONG propertyId) const;
     // What callers did through the session, its address book, the address book's entries and
     // directory: "OpenAddressBook", "ResolveName <name>", "OpenEntry <distinguished name>",
     // "GetDefaultDir", "GetProps", "GetContentsTable". Tables record their own calls.

@@ -260,6 +260,21 @@ const SimMapiValue* CSimMapiMessage::NamedText(const std::wstring& name) const
     return tag ? Property(tag) : nullptr;
 }
 
+std::vector<std::pair<std::wstring, std::wstring>> CSimMapiMessage::NamedTexts() const
+{
+    std::vector<std::pair<std::wstring, std::wstring>> texts;
+    CSimMapiSession* session = Session();
+    for (const SimMapiValue& value : m_properties)
+    {
+        const std::wstring name = session && PROP_TYPE(value.tag) == PT_UNICODE
+                                      ? session->PropertyName(kPsPublicStrings, PROP_ID(value.tag))
+                                      : std::wstring();
+        if (!name.empty())
+            texts.emplace_back(name, value.text);
+    }
+    return texts;
+}
+
 void CSimMapiMessage::SetNamedText(const std::wstring& name, const std::wstring& text)
 {
     SetNamedValue(kPsPublicStrings, 0, name, MapiText(PT_UNICODE, text));

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/host/SimMapi.h"
@@ -49,6 +50,8 @@ public:
     // A PS_PUBLIC_STRINGS text property by name; null when the message does not hold it.
     const SimMapiValue* NamedText(const std::wstring& name) const;
     void SetNamedText(const std::wstring& name, const std::wstring& text);
+    // Every PS_PUBLIC_STRINGS text property the message holds, by name, in the order first set.
+    std::vector<std::pair<std::wstring, std::wstring>> NamedTexts() const;
     void SetNamedValue(const GUID& set, LONG id, const std::wstring& name, SimMapiValue value);
 
     // What callers did, one line per call: "GetIDsFromNames mapi_ovInfo create",

@@ -101,6 +101,18 @@ delete A
     EXPECT_EQ(1u, m_addin->newInspectors.size()) << "the add-in saw the window";
 }
 
+TEST_F(ScriptRunnerTest, DumpShowsTheNamedTextPropertiesOfTheItemsMessage)
+{
+    ASSERT_EQ(0, Run(L"new appointment A\n"));
+    CSimItem* item = dynamic_cast<CSimItem*>(m_runner.Find(L"A"));
+    ASSERT_NE(nullptr, item);
+    item->MapiMessage()->SetNamedText(L"mapi_ovMeetingKey", L"81000000001");
+    item->MapiMessage()->SetNamedText(L"mapi_ovInfo", L"");
+    ASSERT_EQ(0, Run(L"dump A\n"));
+    EXPECT_TRUE(Printed(L"  A named mapi_ovMeetingKey = 81000000001")) << m_out.str();
+    EXPECT_TRUE(Printed(L"  A named mapi_ovInfo = ")) << m_out.str();
+}
+
 TEST_F(ScriptRunnerTest, ExpectedAndUnexpectedFailures)
 {
     ASSERT_EQ(0, Run(L"new appointment A\n"));
