@@ -15,6 +15,7 @@
 
 #include "platform/Handles.h"
 #include "platform/atl/Atl.h"
+#include "testing/ComServerLibrary.h"
 #include "testing/Scratch.h"
 #include "testing/host/SimHost.h"
 
@@ -92,40 +93,10 @@ inline int RunRegsvr32(const wchar_t* switches)
 }
 
 // The add-in library loaded into this process, with its exports.
-class CMernowLibrary
+class CMernowLibrary : public testing_support::CComServerLibrary
 {
 public:
-    using GetClassObjectFunction = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
-    using CanUnloadNowFunction = HRESULT(STDAPICALLTYPE*)();
-    using RegisterFunction = HRESULT(STDAPICALLTYPE*)();
-    using InstallFunction = HRESULT(STDAPICALLTYPE*)(BOOL, LPCWSTR);
-
-    bool Load()
-    {
-        m_module.Reset(::LoadLibraryW(MernowPath().c_str()));
-        if (!m_module)
-            return false;
-        GetClassObject = Proc<GetClassObjectFunction>("DllGetClassObject");
-        CanUnloadNow = Proc<CanUnloadNowFunction>("DllCanUnloadNow");
-        RegisterServer = Proc<RegisterFunction>("DllRegisterServer");
-        UnregisterServer = Proc<RegisterFunction>("DllUnregisterServer");
-        Install = Proc<InstallFunction>("DllInstall");
-        return GetClassObject && CanUnloadNow && RegisterServer && UnregisterServer && Install;
-    }
-
-    GetClassObjectFunction GetClassObject = nullptr;
-    CanUnloadNowFunction CanUnloadNow = nullptr;
-    RegisterFunction RegisterServer = nullptr;
-    RegisterFunction UnregisterServer = nullptr;
-    InstallFunction Install = nullptr;
-
-private:
-    template <class F> F Proc(const char* name)
-    {
-        return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(m_module.Get(), name)));
-    }
-
-    CLibraryHandle m_module;
+    bool Load() { return CComServerLibrary::Load(MernowPath()); }
 };
 
 // The add-in registered for the machine (regsvr32) from construction to destruction.

@@ -6,13 +6,9 @@
 #include <string>
 
 #include "platform/atl/Atl.h"
+#include "testing/ComServerLibrary.h"
 
 #include "TestCom.h"
-
-using DllGetClassObjectFunction = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
-using DllCanUnloadNowFunction = HRESULT(STDAPICALLTYPE*)();
-using DllRegisterFunction = HRESULT(STDAPICALLTYPE*)();
-using DllInstallFunction = HRESULT(STDAPICALLTYPE*)(BOOL, LPCWSTR);
 
 inline std::wstring ProgramFolder()
 {
@@ -26,38 +22,8 @@ inline std::wstring TestComPath()
     return ProgramFolder() + L"\\ov_testcom.dll";
 }
 
-class CTestComServer
+class CTestComServer : public testing_support::CComServerLibrary
 {
 public:
-    bool Load()
-    {
-        m_module.Reset(LoadLibraryW(TestComPath().c_str()));
-        if (!m_module)
-            return false;
-        GetClassObject = m_module.GetProc<DllGetClassObjectFunction>("DllGetClassObject");
-        CanUnloadNow = m_module.GetProc<DllCanUnloadNowFunction>("DllCanUnloadNow");
-        RegisterServer = m_module.GetProc<DllRegisterFunction>("DllRegisterServer");
-        UnregisterServer = m_module.GetProc<DllRegisterFunction>("DllUnregisterServer");
-        Install = m_module.GetProc<DllInstallFunction>("DllInstall");
-        return GetClassObject && CanUnloadNow && RegisterServer && UnregisterServer && Install;
-    }
-
-    // Creates an object of `clsid` through the server's class factory.
-    template <class T> HRESULT Create(REFCLSID clsid, T** out)
-    {
-        CComPtr<IClassFactory> factory;
-        HRESULT hr = GetClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-        if (FAILED(hr))
-            return hr;
-        return factory->CreateInstance(nullptr, __uuidof(T), reinterpret_cast<void**>(out));
-    }
-
-    DllGetClassObjectFunction GetClassObject = nullptr;
-    DllCanUnloadNowFunction CanUnloadNow = nullptr;
-    DllRegisterFunction RegisterServer = nullptr;
-    DllRegisterFunction UnregisterServer = nullptr;
-    DllInstallFunction Install = nullptr;
-
-private:
-    CLibraryHandle m_module;
+    bool Load() { return CComServerLibrary::Load(TestComPath()); }
 };

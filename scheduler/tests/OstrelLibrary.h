@@ -7,6 +7,7 @@
 #include "KivoSchedulerLib.h"
 #include "platform/Handles.h"
 #include "platform/atl/Atl.h"
+#include "testing/ComServerLibrary.h"
 
 #include <shlobj.h>
 #include <windows.h>
@@ -18,10 +19,7 @@
 namespace ostrel_testing
 {
 
-using DllGetClassObjectFunction = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
-using DllCanUnloadNowFunction = HRESULT(STDAPICALLTYPE*)();
-using DllRegisterFunction = HRESULT(STDAPICALLTYPE*)();
-using DllInstallFunction = HRESULT(STDAPICALLTYPE*)(BOOL, LPCWSTR);
+using testing_support::DllGetClassObjectFunction;
 
 inline std::wstring ProgramFolder()
 {
@@ -36,47 +34,11 @@ inline std::wstring OstrelPath()
     return ProgramFolder() + L"\\Ostrel.dll";
 }
 
-class COstrelLibrary
+// The component's library loaded by path, as the add-in loads it.
+class COstrelLibrary : public testing_support::CComServerLibrary
 {
 public:
-    bool Load()
-    {
-        m_module.Reset(LoadLibraryW(OstrelPath().c_str()));
-        if (!m_module)
-            return false;
-        GetClassObject = Proc<DllGetClassObjectFunction>("DllGetClassObject");
-        CanUnloadNow = Proc<DllCanUnloadNowFunction>("DllCanUnloadNow");
-        RegisterServer = Proc<DllRegisterFunction>("DllRegisterServer");
-        UnregisterServer = Proc<DllRegisterFunction>("DllUnregisterServer");
-        Install = Proc<DllInstallFunction>("DllInstall");
-        return GetClassObject && CanUnloadNow && RegisterServer && UnregisterServer && Install;
-    }
-
-    HMODULE Module() const { return m_module.Get(); }
-
-    // An object of clsid through its class factory, as the add-in makes it.
-    template <class T> HRESULT Create(REFCLSID clsid, T** out)
-    {
-        CComPtr<IClassFactory> factory;
-        HRESULT hr = GetClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-        if (FAILED(hr))
-            return hr;
-        return factory->CreateInstance(nullptr, __uuidof(T), reinterpret_cast<void**>(out));
-    }
-
-    DllGetClassObjectFunction GetClassObject = nullptr;
-    DllCanUnloadNowFunction CanUnloadNow = nullptr;
-    DllRegisterFunction RegisterServer = nullptr;
-    DllRegisterFunction UnregisterServer = nullptr;
-    DllInstallFunction Install = nullptr;
-
-private:
-    template <class F> F Proc(const char* name) const
-    {
-        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_module.Get(), name)));
-    }
-
-    CLibraryHandle m_module;
+    bool Load() { return CComServerLibrary::Load(OstrelPath()); }
 };
 
 // Keeps the real per-user "userSetting.json" as it was: the library's user-profile objects read and
