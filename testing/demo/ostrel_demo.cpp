@@ -10,6 +10,7 @@
 #include "scheduler/records/MeetingInfo.h"
 #include "scheduler/tests/OstrelLibrary.h"
 #include "support/MeetingClient.h"
+#include "testing/ComServerLibrary.h"
 #include "testing/demo/DemoText.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
@@ -22,7 +23,6 @@ namespace
 
 using namespace demo_text;
 using namespace meeting_client_testing;
-using GetClassObjectFunction = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
 
 class COstrelDemo
 {
@@ -38,11 +38,8 @@ public:
         GetModuleFileNameW(nullptr, program, MAX_PATH);
         std::wstring path(program);
         path = path.substr(0, path.find_last_of(L'\\') + 1) + L"Ostrel.dll";
-        m_library.Reset(LoadLibraryW(path.c_str()));
-        m_getClassObject = reinterpret_cast<GetClassObjectFunction>(
-            reinterpret_cast<void*>(GetProcAddress(m_library.Get(), "DllGetClassObject")));
-        if (!m_getClassObject)
-            return Fail("Ostrel.dll or its DllGetClassObject is missing");
+        if (!m_library.Load(path))
+            return Fail("Ostrel.dll or its exports are missing");
         printf("loaded %s\n", Utf8(path).c_str());
         return Drive();
     }
@@ -98,13 +95,7 @@ private:
         return true;
     }
 
-    template <class T> HRESULT Create(REFCLSID clsid, T** out)
-    {
-        CComPtr<IClassFactory> factory;
-        HRESULT hr = m_getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-        return SUCCEEDED(hr) ? factory->CreateInstance(nullptr, __uuidof(T), reinterpret_cast<void**>(out))
-                             : hr;
-    }
+    template <class T> HRESULT Create(REFCLSID clsid, T** out) { return m_library.Create(clsid, out); }
 
     static void Show(const char* call, HRESULT hr)
     {
@@ -140,8 +131,7 @@ private:
     ostrel_testing::CUserSettingFileGuard m_settings;
     CClientInstallFixture m_install; // removed after the client has stopped
     CMeetingClientProcess m_client;
-    CLibraryHandle m_library; // freed after the objects are gone
-    GetClassObjectFunction m_getClassObject = nullptr;
+    testing_support::CComServerLibrary m_library; // freed after the objects are gone
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-// Builders for record tests and benchmarks: the base64 encoder the meeting client would use and the
+// Builders for record tests and benchmarks: the meeting client's own base64 encoder and the
 // wrapping of generated messages into the texts the records read.
 
 #include <cstdint>
@@ -9,36 +9,9 @@
 #include <google/protobuf/message_lite.h>
 
 #include "support/MyString.h"
+#include "testing/meeting_client/common/ClientText.h"
 
-inline std::string Base64Encode(const std::string& bytes)
-{
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3)
-    {
-        const unsigned value = static_cast<unsigned char>(bytes[i]) << 16 |
-                               static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                               static_cast<unsigned char>(bytes[i + 2]);
-        out += kAlphabet[(value >> 18) & 63];
-        out += kAlphabet[(value >> 12) & 63];
-        out += kAlphabet[(value >> 6) & 63];
-        out += kAlphabet[value & 63];
-    }
-    const size_t rest = bytes.size() - i;
-    if (rest > 0)
-    {
-        unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
-        if (rest == 2)
-            value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += kAlphabet[(value >> 18) & 63];
-        out += kAlphabet[(value >> 12) & 63];
-        out += rest == 2 ? kAlphabet[(value >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
+using meeting_client_testing::Base64Encode;
 
 inline CMyString Base64Text(const std::string& bytes)
 {
