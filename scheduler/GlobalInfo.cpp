@@ -4,6 +4,7 @@
 #include "scheduler/OstrelModule.h"
 #include "scheduler/TickGetUserProfile.h"
 #include "scheduler/records/JsonText.h"
+#include "support/FileReplace.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"
 #include "support/Paths.h"
@@ -195,9 +196,15 @@ CMyString CGlobalInfo::GetDataFilePath(const wchar_t* name) const
 void CGlobalInfo::LoadUserSetting()
 {
     CAutoFunTrace trace(L"CGlobalInfo::LoadUserSetting");
-    const CMyString text = ReadFileText(GetDataFilePath(kUserSettingFileName), L"");
+    const CMyString path = GetDataFilePath(kUserSettingFileName);
+    const CMyString text = ReadFileText(path, L"");
     Json::Value setting;
-    if (!text.IsEmpty() && ParseJson(text, setting))
+    if (!text.IsEmpty() && !ParseJson(text, setting))
+    {
+        // A cut or garbled file is kept for inspection; the next save writes a whole one.
+        SetFileAside(path.GetString());
+    }
+    else if (!text.IsEmpty())
     {
         if (FindMember(setting, "profile"))
         {
@@ -237,7 +244,14 @@ bool CGlobalInfo::SaveAlternateHosts()
         return false;
     const CMyString path = GetDataFilePath(kAlternateHostsFileName);
     Json::Value saved;
-    if (!ParseJson(ReadFileText(path, L"[]"), saved) || !saved.isArray())
+    if (!ParseJson(ReadFileText(path, L"[]"), saved))
+    {
+        // A file that is no JSON at all (cut by a failed write of an older version) would refuse
+        // every save: it is kept aside and the list starts afresh.
+        SetFileAside(path.GetString());
+        saved = Json::Value(Json::arrayValue);
+    }
+    if (!saved.isArray())
         return false;
     bool appended = false;
     for (const BuddyInfo& host : m_pendingHosts)

@@ -10,6 +10,8 @@ namespace
 constexpr int kProfileReplyId = 6;
 constexpr int kPacListReplyId = 9;
 
+unsigned g_lastSequence = 0;
+
 } // namespace
 
 int ExpectedReplyId(int kind, const CMyString& payload)
@@ -33,8 +35,8 @@ int ExpectedReplyId(int kind, const CMyString& payload)
 
 CIPCRequest::CIPCRequest(int kind, const CMyString& payload, IKivoServiceCallback* callback,
                          IKivoOutlookPluginIPCSink* owner)
-    : m_kind(kind), m_expectedReplyId(ExpectedReplyId(kind, payload)), m_payload(payload),
-      m_callback(callback), m_owner(owner)
+    : m_kind(kind), m_sequence(++g_lastSequence), m_expectedReplyId(ExpectedReplyId(kind, payload)),
+      m_meetingKey(GetRequestMeetingKey(kind, payload)), m_payload(payload), m_callback(callback), m_owner(owner)
 {
 }
 

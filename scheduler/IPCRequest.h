@@ -40,6 +40,10 @@ public:
     void Withdraw();
 
     int GetKind() const { return m_kind; }
+    // Unique in the process, increasing in the order requests were made.
+    unsigned GetSequence() const { return m_sequence; }
+    // The meeting the request is about (fetch, delete, update); empty for the others.
+    const CMyString& GetMeetingKey() const { return m_meetingKey; }
     int GetState() const { return m_state; }
     int GetExpectedReplyId() const { return m_expectedReplyId; }
     const CMyString& GetPayload() const { return m_payload; }
@@ -50,7 +54,9 @@ private:
     int SendToClient() const;
 
     int m_kind;
+    unsigned m_sequence;
     int m_expectedReplyId = 0;
+    CMyString m_meetingKey;
     CMyString m_payload;
     IKivoServiceCallback* m_callback;
     IKivoOutlookPluginIPCSink* m_owner;

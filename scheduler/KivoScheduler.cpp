@@ -64,6 +64,15 @@ bool AppointmentsDiffer(const CMyString& previous, const CMyString& current)
     return false;
 }
 
+// An empty text, or one that parses as JSON (as an object when asked).
+bool IsJsonOrEmpty(const CMyString& text, bool object)
+{
+    Json::Value value;
+    if (text.IsEmpty())
+        return true;
+    return ParseJson(text, value) && (!object || value.isObject());
+}
+
 // A new BSTR of the text (empty, never null, for an empty text).
 HRESULT CopyText(const CMyString& text, BSTR* out)
 {
@@ -83,21 +92,26 @@ CKivoScheduler::~CKivoScheduler()
     CAutoFunTrace trace(L"CKivoScheduler::~CKivoScheduler");
 }
 
-void CKivoScheduler::SetKivoInfo(const CMyString& text)
+bool CKivoScheduler::SetKivoInfo(const CMyString& text)
 {
     Json::Value info;
-    if (text.IsEmpty() || !ParseJson(text, info))
-        return;
+    if (text.IsEmpty())
+        return true;
+    if (!ParseJson(text, info))
+        return false;
     const Json::Value* key = FindMember(info, "meetingKey");
     if (key && key->isString())
         m_meetingKey = ReadText(*key);
+    return true;
 }
 
-void CKivoScheduler::SetApptInfo(const CMyString& text)
+bool CKivoScheduler::SetApptInfo(const CMyString& text)
 {
     Json::Value appointment;
-    if (text.IsEmpty() || !ParseJson(text, appointment))
-        return;
+    if (text.IsEmpty())
+        return true;
+    if (!ParseJson(text, appointment) || !appointment.isObject())
+        return false;
     if (const Json::Value* owner = FindMember(appointment, "owner"))
     {
         m_owner = WriteCompactJsonText(*owner);
@@ -113,12 +127,21 @@ void CKivoScheduler::SetApptInfo(const CMyString& text)
         m_invitees = L"[]";
     }
     m_appointment = WriteCompactJsonText(appointment);
+    return true;
 }
 
 STDMETHODIMP CKivoScheduler::SetMeetingInfo(BSTR kivoInfo, BSTR apptInfo)
 {
     CAutoFunTrace trace(L"CKivoScheduler::SetMeetingInfo");
+    CComPtr<IKivoScheduler> self(this);
     return AtlGuardedCall([&] {
+        // Both texts are checked before either is taken: a half-taken call would mix two appointments.
+        if ((kivoInfo && !IsJsonOrEmpty(CMyString(kivoInfo), false)) ||
+            (apptInfo && !IsJsonOrEmpty(CMyString(apptInfo), true)))
+        {
+            LOG_ERROR << L"meeting information that is no JSON object is refused";
+            return E_INVALIDARG;
+        }
         if (kivoInfo)
             SetKivoInfo(CMyString(kivoInfo));
         if (apptInfo)
@@ -133,12 +156,17 @@ STDMETHODIMP CKivoScheduler::GetMeetingInfo(__int64 hWndParent, BSTR* lpbstrMeet
     if (!lpbstrMeetingInfo)
         return E_INVALIDARG;
     *lpbstrMeetingInfo = nullptr;
+    CComPtr<IKivoScheduler> self(this);
     return AtlGuardedCall([&] {
-        if (m_meetingMessage.IsEmpty())
+        if (m_meetingMessage.IsEmpty() && !m_meetingKey.IsEmpty())
         {
-            if (!m_meetingKey.IsEmpty() && !RequireLink())
+            if (!RequireLink())
                 return E_FAIL;
-            GetSetting(ParentWindow(hWndParent), m_meetingKey);
+            if (!GetSetting(ParentWindow(hWndParent), m_meetingKey))
+            {
+                m_actionError = GetUnusableReplyText();
+                return E_FAIL;
+            }
         }
         return CopyText(m_meetingMessage, lpbstrMeetingInfo);
     });
@@ -147,7 +175,17 @@ STDMETHODIMP CKivoScheduler::GetMeetingInfo(__int64 hWndParent, BSTR* lpbstrMeet
 STDMETHODIMP CKivoScheduler::Commit(__int64 hWndParent, SETTING_DIALOG_SHOW_TYPE bDlgShowType)
 {
     CAutoFunTrace trace(L"CKivoScheduler::Commit");
+    CComPtr<IKivoScheduler> self(this);
     return AtlGuardedCall([&] {
+        if (m_appointment.IsEmpty())
+        {
+            // Nothing to schedule yet: SetMeetingInfo has not handed over an appointment.
+            LOG_ERROR << L"commit without an appointment refused";
+            return E_UNEXPECTED;
+        }
+        if (bDlgShowType != SHOW_SETTING_ANYWAY && bDlgShowType != NOT_SHOW_SETTING &&
+            bDlgShowType != SHOW_SETTING_AS_NEEDED)
+            return E_INVALIDARG;
         if (!RequireLink() || !RequireUsableKey())
             return E_FAIL;
         return UpdateSettingAndCommit(ParentWindow(hWndParent), bDlgShowType);
@@ -157,6 +195,7 @@ STDMETHODIMP CKivoScheduler::Commit(__int64 hWndParent, SETTING_DIALOG_SHOW_TYPE
 STDMETHODIMP CKivoScheduler::Delete(__int64 hWndParent)
 {
     CAutoFunTrace trace(L"CKivoScheduler::Delete");
+    CComPtr<IKivoScheduler> self(this);
     return AtlGuardedCall([&] {
         if (!m_meetingKey.IsEmpty() && !RequireLink())
             return E_FAIL;
@@ -167,6 +206,7 @@ STDMETHODIMP CKivoScheduler::Delete(__int64 hWndParent)
 STDMETHODIMP CKivoScheduler::Advise(IUnknown* pSink)
 {
     CAutoFunTrace trace(L"CKivoScheduler::Advise");
+    CComPtr<IKivoScheduler> self(this);
     m_sink.Release();
     if (pSink)
         pSink->QueryInterface(IID_IKivoSchedulerSink, reinterpret_cast<void**>(&m_sink));
@@ -176,6 +216,7 @@ STDMETHODIMP CKivoScheduler::Advise(IUnknown* pSink)
 STDMETHODIMP CKivoScheduler::UnAdvise()
 {
     CAutoFunTrace trace(L"CKivoScheduler::UnAdvise");
+    CComPtr<IKivoScheduler> self(this);
     m_sink.Release();
     return S_OK;
 }
@@ -184,14 +225,16 @@ STDMETHODIMP CKivoScheduler::GetActionError(BSTR* lpbstrError)
 {
     CAutoFunTrace trace(L"CKivoScheduler::GetActionError");
     if (!lpbstrError)
-        return S_OK;
+        return E_INVALIDARG;
     *lpbstrError = nullptr;
+    CComPtr<IKivoScheduler> self(this);
     return AtlGuardedCall([&] { return CopyText(m_actionError, lpbstrError); });
 }
 
 STDMETHODIMP CKivoScheduler::WarningAsNeeded(long msgid)
 {
     CAutoFunTrace trace(L"CKivoScheduler::WarningAsNeeded");
+    CComPtr<IKivoScheduler> self(this);
     return AtlGuardedCall([&] {
         const int warningId = static_cast<int>(msgid);
         IMeetingOptionsUi& ui = GetMeetingOptionsUi();
@@ -282,25 +325,26 @@ HRESULT CKivoScheduler::CommitKivoMeeting(HWND parent)
     commit.SetMeetInfo(m_meetingKey, m_appointment, m_settings);
     m_actionError.Empty();
     const int result = commit.Action(parent);
-    if (result == kTickCancelled)
-        return E_ABORT;
-    CMyString error;
-    if (result == kTickSucceeded)
+    const CMyString committedKey = commit.GetMeetingKey();
+    if (!committedKey.IsEmpty())
     {
+        // The client holds the meeting from its answer on, whatever came after (a cancel, a failed
+        // read-back): the key stays, so a retry updates it and a delete removes it.
+        m_meetingKey = committedKey;
         m_lastCommittedAppointment = m_appointment;
         m_lastCommittedSettings = m_settings;
-        commit.GetCommitResult(m_meetingMessage, error);
-        m_meetingKey = commit.GetMeetingKey();
-        if (error.IsEmpty())
-        {
-            GetGlobalInfo().SaveAlternateHosts();
-            return S_OK;
-        }
-        m_actionError = error;
-        return E_FAIL;
+        m_meetingMessage = commit.GetMeetingPBString();
     }
-    CMyString ignored;
-    commit.GetCommitResult(ignored, error);
+    if (result == kTickCancelled)
+        return E_ABORT;
+    CMyString message;
+    CMyString error;
+    commit.GetCommitResult(message, error);
+    if (result == kTickSucceeded && !message.IsEmpty())
+    {
+        GetGlobalInfo().SaveAlternateHosts();
+        return S_OK;
+    }
     m_actionError = error.IsEmpty() ? GetResourceString(kCommitFailedTextId) : error;
     return E_FAIL;
 }
@@ -318,12 +362,17 @@ bool CKivoScheduler::DeleteScheduledMeeting(HWND parent)
         const CMyString error = removal.GetErrorText();
         if (!error.IsEmpty())
             ShowMessageBox(parent, error.GetString(), GetResourceString(kCaptionTextId).GetString(), MB_OK);
-        return false;
     }
+    // Only a delete the client confirmed forgets the meeting: after a cancel, a failed send or an
+    // unusable reply the meeting may still be there, and its key is what finds it again.
+    if (result != kTickSucceeded)
+        return false;
     m_meetingKey.Empty();
     m_meetingMessage.Empty();
     m_settings.Empty();
-    return result == kTickSucceeded;
+    m_lastCommittedAppointment.Empty();
+    m_lastCommittedSettings.Empty();
+    return true;
 }
 
 bool CKivoScheduler::GetSetting(HWND parent, const CMyString& key)

@@ -39,10 +39,12 @@ public:
     const CMyString& GetInvitees() const { return m_invitees; }
     bool HasSink() const { return m_sink != nullptr; }
 
-    // Reads "meetingKey"; a text without it, or one that does not parse, keeps the key.
-    void SetKivoInfo(const CMyString& text);
-    // Takes "owner" and "invitees" out and keeps the rest as the appointment.
-    void SetApptInfo(const CMyString& text);
+    // Reads "meetingKey"; a text without it keeps the key. False, changing nothing, for a text that
+    // does not parse (an empty text is no text and true).
+    bool SetKivoInfo(const CMyString& text);
+    // Takes "owner" and "invitees" out and keeps the rest as the appointment. False, changing nothing,
+    // for a text that is no JSON object (an empty text is no text and true).
+    bool SetApptInfo(const CMyString& text);
 
     // The commit road: profile, settings, options window, duration warning, commit.
     HRESULT UpdateSettingAndCommit(HWND parent, SETTING_DIALOG_SHOW_TYPE showType);

@@ -1,6 +1,7 @@
 #include "scheduler/KivoService.h"
 
 #include "scheduler/GlobalInfo.h"
+#include "scheduler/RequestTexts.h"
 #include "support/DebugText.h"
 #include "support/Log.h"
 #include "support/MessageBoxSeam.h"
@@ -141,6 +142,8 @@ void CKivoService::RemoveRequest(IKivoServiceCallback* callback)
     {
         if (!slot || slot->GetCallback() != callback)
             continue;
+        if (slot->GetState() == REQUEST_SENT)
+            AddWithdrawn(*slot);
         // While the pump runs, a request may be on its call stack: the pump deletes it afterwards.
         if (m_pumpDepth > 0)
             slot->Withdraw();
@@ -171,6 +174,55 @@ void CKivoService::PopupError(int code)
     ShowMessageBox(GetActiveWindow(), text.GetString(), caption.GetString(), MB_OK);
 }
 
+void CKivoService::AddWithdrawn(const CIPCRequest& request)
+{
+    // A client that never answers must not make the marks grow without end.
+    constexpr size_t kMaxWithdrawn = 64;
+    if (m_withdrawn.size() >= kMaxWithdrawn)
+        m_withdrawn.erase(m_withdrawn.begin());
+    m_withdrawn.push_back(
+        WithdrawnRequest{request.GetSequence(), request.GetExpectedReplyId(), request.GetMeetingKey()});
+}
+
+bool CKivoService::FindReplyTarget(int id, const std::vector<CMyString>& replyKeys, CIPCRequest*& request,
+                                   size_t& withdrawn) const
+{
+    const auto namesReply = [&replyKeys](const CMyString& key) {
+        return !key.IsEmpty() && std::find(replyKeys.begin(), replyKeys.end(), key) != replyKeys.end();
+    };
+    // Two passes: first only those about the meeting the reply names, then any of the id.
+    for (int pass = replyKeys.empty() ? 1 : 0; pass < 2; ++pass)
+    {
+        unsigned best = 0;
+        request = nullptr;
+        withdrawn = m_withdrawn.size();
+        for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
+        {
+            if (!slot || slot->GetExpectedReplyId() != id || !slot->IsWaitingForReply() ||
+                (pass == 0 && !namesReply(slot->GetMeetingKey())))
+                continue;
+            best = slot->GetSequence();
+            request = slot.get();
+            break;
+        }
+        for (size_t i = 0; i < m_withdrawn.size(); ++i)
+        {
+            const WithdrawnRequest& mark = m_withdrawn[i];
+            if (mark.expectedReplyId != id || (pass == 0 && !namesReply(mark.meetingKey)))
+                continue;
+            if (!request || mark.sequence < best)
+            {
+                request = nullptr;
+                withdrawn = i;
+            }
+            break;
+        }
+        if (request || withdrawn < m_withdrawn.size())
+            return true;
+    }
+    return false;
+}
+
 void CKivoService::IPCActionReceived(int id, const wchar_t* text)
 {
     CAutoFunTrace trace(L"CKivoService::IPCActionReceived");
@@ -178,25 +230,28 @@ void CKivoService::IPCActionReceived(int id, const wchar_t* text)
     const int length = SafeStrLenW(text);
     DebugTextFormat(L"IPCActionReceived([%d],[%d characters])\n", id, length);
     LOG_INFO << L"Plugin<==Kivo [" << id << L"][" << length << L" characters]";
-    bool matched = false;
-    CMyString matchedPayload;
+    CIPCRequest* target = nullptr;
+    size_t withdrawn = 0;
+    if (!FindReplyTarget(id, GetReplyMeetingKeys(id, CMyString(text)), target, withdrawn))
+    {
+        LOG_DEBUG << L"reply " << id << L" matches no request";
+        return;
+    }
+    if (!target)
+    {
+        // The late reply of a request whose operation has ended: it answers nobody else.
+        LOG_INFO << L"reply " << id << L" of a withdrawn request dropped";
+        m_withdrawn.erase(m_withdrawn.begin() + static_cast<std::ptrdiff_t>(withdrawn));
+        return;
+    }
+    // Requests with the same text (two fetches of one meeting) share the reply.
+    const CMyString payload = target->GetPayload();
     for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
     {
-        if (!slot || slot->GetExpectedReplyId() != id || !slot->IsWaitingForReply())
-            continue;
-        if (!matched)
-        {
-            matched = true;
-            matchedPayload = slot->GetPayload();
+        if (slot && slot->GetExpectedReplyId() == id && slot->IsWaitingForReply() &&
+            (slot.get() == target || slot->GetPayload() == payload))
             slot->OnReply(id, text);
-        }
-        else if (slot->GetPayload() == matchedPayload)
-        {
-            slot->OnReply(id, text);
-        }
     }
-    if (!matched)
-        LOG_DEBUG << L"reply " << id << L" matches no request";
 }
 
 LRESULT CKivoService::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)

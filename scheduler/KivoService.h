@@ -48,6 +48,7 @@ public:
     // Queues a request for the next pump; nothing without callback. Starts the pump when idle.
     void SendRequest(int kind, const wchar_t* payload, IKivoServiceCallback* callback);
     // Removes every request of the callback, in any state: none of them is sent or delivered again.
+    // A request the client already has leaves a mark behind that takes its late reply and drops it.
     void RemoveRequest(IKivoServiceCallback* callback);
 
     // The message box of a send result code (caption string 101); nothing for 0.
@@ -63,6 +64,8 @@ public:
     bool IsPumpRunning() const { return m_pumpRunning; }
     // Requests queued and not yet deleted.
     size_t GetQueuedCount() const;
+    // Marks of removed requests whose reply may still come.
+    size_t GetWithdrawnCount() const { return m_withdrawn.size(); }
 
 private:
     CKivoService();
@@ -75,7 +78,21 @@ private:
     void StartPump();
     void StopPump();
 
+    // A request removed after it was sent: its reply, should it still come, belongs to nobody.
+    struct WithdrawnRequest
+    {
+        unsigned sequence;
+        int expectedReplyId;
+        CMyString meetingKey;
+    };
+    // Where a reply goes: the waiting request or mark of its id that names the reply's meeting, else
+    // the oldest one of its id. False when nothing waits for the id.
+    bool FindReplyTarget(int id, const std::vector<CMyString>& replyKeys, CIPCRequest*& request,
+                         size_t& withdrawn) const;
+    void AddWithdrawn(const CIPCRequest& request);
+
     std::vector<std::unique_ptr<CIPCRequest>> m_queue;
+    std::vector<WithdrawnRequest> m_withdrawn;
     bool m_pumpRunning = false;
     int m_pumpDepth = 0;
     bool m_deleteAfterPump = false;

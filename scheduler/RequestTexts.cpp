@@ -3,9 +3,13 @@
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/IPCRequest.h"
 #include "scheduler/records/JsonText.h"
+#include "scheduler/records/MessageParse.h"
+#include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 
 namespace
 {
+
+namespace pb = com::vandrel::webapp::proto;
 
 // Resource strings of the commit error texts.
 constexpr UINT kSignInAgainTextId = 119;
@@ -13,6 +17,40 @@ constexpr UINT kCannotScheduleForTextId = 137;
 constexpr UINT kHostsNotAddedTextId = 138;
 // Shown when a meeting key is unusable: no meeting can be found under it.
 constexpr UINT kMeetingNotFoundTextId = 110;
+// Shown when the meeting client's reply does not fit the request: it could not complete the request.
+constexpr UINT kUnusableReplyTextId = 109;
+
+bool IsAllZero(const CMyString& digits)
+{
+    for (int i = 0; i < digits.GetLength(); ++i)
+    {
+        if (digits.GetAt(i) != L'0')
+            return false;
+    }
+    return true;
+}
+
+// The keys of a base64 meeting message: field 12, and field 59 when it is above 0. None when the text
+// is not a well-formed meeting.
+std::vector<CMyString> MeetingKeysOf(const CMyString& message)
+{
+    std::vector<CMyString> keys;
+    pb::MeetingProto meeting;
+    if (message.IsEmpty() || !MergeMessageBase64(meeting, message))
+        return keys;
+    CMyString key;
+    if (meeting.has_meeting_key())
+    {
+        key.Format(L"%lld", static_cast<long long>(meeting.meeting_key()));
+        keys.push_back(key);
+    }
+    if (meeting.has_original_meeting_number() && meeting.original_meeting_number() > 0)
+    {
+        key.Format(L"%lld", static_cast<long long>(meeting.original_meeting_number()));
+        keys.push_back(key);
+    }
+    return keys;
+}
 
 bool IsAsciiDigits(const CMyString& text)
 {
@@ -190,24 +228,65 @@ CMyString GetCommitErrorText(const CMyString& rest)
     return HostsNotAddedText(rest);
 }
 
-DeleteReplyResult EvaluateDeleteReply(int id, const CMyString& text, CMyString& errorText)
+DeleteReplyResult EvaluateDeleteReply(int id, const CMyString& text, const CMyString& meetingKey,
+                                      CMyString& errorText)
 {
     errorText.Empty();
-    if (EqualsNoCase(text, L"0;Error 3001") || EqualsNoCase(text, L"0;Error 3018"))
-        return DeleteReplySucceeded;
     if (id == kFailedSendId)
         return DeleteReplySendFailed;
     if (id != OperationDeleteMeeting)
+    {
+        errorText = GetUnusableReplyText();
         return DeleteReplyFailed;
+    }
+    if (EqualsNoCase(text, L"0;Error 3001") || EqualsNoCase(text, L"0;Error 3018"))
+        return DeleteReplySucceeded;
     CMyString key;
     CMyString rest;
     SplitKeyReply(text, key, rest);
     if (key.IsEmpty() || key == L"0")
     {
-        errorText = rest;
+        errorText = rest.IsEmpty() ? GetUnusableReplyText() : rest;
+        return DeleteReplyFailed;
+    }
+    CMyString asked;
+    if (!CheckMeetingKey(meetingKey, asked) || key != asked)
+    {
+        errorText = GetUnusableReplyText();
         return DeleteReplyFailed;
     }
     return DeleteReplySucceeded;
+}
+
+CommitReplyResult EvaluateCommitReply(const CMyString& reply, const CMyString& meetingKey, CMyString& key,
+                                      CMyString& errorText)
+{
+    key.Empty();
+    errorText.Empty();
+    CMyString replyKey;
+    CMyString rest;
+    SplitKeyReply(reply, replyKey, rest);
+    if (replyKey == L"0")
+    {
+        errorText = GetCommitErrorText(rest);
+        return CommitReplyRefused;
+    }
+    CMyString cleaned;
+    if (!CheckMeetingKey(replyKey, cleaned) || IsAllZero(cleaned))
+        return CommitReplyUnusable;
+    if (!meetingKey.IsEmpty())
+    {
+        CMyString asked;
+        if (!CheckMeetingKey(meetingKey, asked) || asked != cleaned)
+            return CommitReplyUnusable;
+    }
+    key = cleaned;
+    return CommitReplyAccepted;
+}
+
+CMyString GetUnusableReplyText()
+{
+    return GetResourceString(kUnusableReplyTextId);
 }
 
 bool IsMeetingNotFoundReply(const CMyString& reply)
@@ -221,4 +300,56 @@ CMyString GetFetchReplyMeeting(const CMyString& reply)
     if (fields.size() <= static_cast<size_t>(kFetchReplyMeetingField))
         return CMyString();
     return fields[kFetchReplyMeetingField];
+}
+
+bool ReadFetchedMeeting(const CMyString& reply, const CMyString& meetingKey, CMyString& message)
+{
+    message.Empty();
+    CMyString asked;
+    if (!CheckMeetingKey(meetingKey, asked))
+        return false;
+    const CMyString field = GetFetchReplyMeeting(reply);
+    for (const CMyString& key : MeetingKeysOf(field))
+    {
+        if (key == asked)
+        {
+            message = field;
+            return true;
+        }
+    }
+    return false;
+}
+
+CMyString GetRequestMeetingKey(int kind, const CMyString& payload)
+{
+    if (kind != REQUEST_SCHEDULE)
+        return CMyString();
+    std::vector<CMyString> fields;
+    payload.Split(L";", fields);
+    if (fields.empty())
+        return CMyString();
+    const int op = _wtoi(fields[0].GetString());
+    CMyString key;
+    if (op == OperationDeleteMeeting || op == OperationFetchMeeting)
+        key = fields.size() > 1 ? fields[1] : CMyString();
+    else if (op == OperationUpdateMeeting)
+        key = CommitTextKey(fields, payload);
+    CMyString cleaned;
+    return CheckMeetingKey(key, cleaned) ? cleaned : CMyString();
+}
+
+std::vector<CMyString> GetReplyMeetingKeys(int id, const CMyString& reply)
+{
+    if (id == OperationFetchMeeting)
+        return MeetingKeysOf(GetFetchReplyMeeting(reply));
+    std::vector<CMyString> keys;
+    if (id != OperationUpdateMeeting && id != OperationDeleteMeeting)
+        return keys;
+    CMyString key;
+    CMyString rest;
+    SplitKeyReply(reply, key, rest);
+    CMyString cleaned;
+    if (CheckMeetingKey(key, cleaned) && !IsAllZero(cleaned))
+        keys.push_back(cleaned);
+    return keys;
 }

@@ -71,12 +71,39 @@ enum DeleteReplyResult : int
 {
     DeleteReplySucceeded = 0,
     DeleteReplySendFailed = 1, // the id reports a failed send; text holds the result code
-    DeleteReplyFailed = 2,     // errorText holds the client's text (may be empty)
+    DeleteReplyFailed = 2,     // errorText holds the client's text, or the text for an unusable reply
 };
-// How a delivery to a delete request ends.
-DeleteReplyResult EvaluateDeleteReply(int id, const CMyString& text, CMyString& errorText);
+// How a delivery to the delete request of meetingKey ends: success only for the reply that names that
+// key, or for the client's word that the meeting is not there (any more).
+DeleteReplyResult EvaluateDeleteReply(int id, const CMyString& text, const CMyString& meetingKey,
+                                      CMyString& errorText);
+
+enum CommitReplyResult : int
+{
+    CommitReplyAccepted = 0, // key holds the committed meeting's key
+    CommitReplyRefused = 1,  // the client said no ("0;..."); errorText holds its text, possibly empty
+    CommitReplyUnusable = 2, // neither: no well-formed key, or another meeting's key for an update
+};
+// A create reply (meetingKey empty) must carry a well-formed new key, an update reply the updated key.
+CommitReplyResult EvaluateCommitReply(const CMyString& reply, const CMyString& meetingKey, CMyString& key,
+                                      CMyString& errorText);
+
+// The text for a reply that does not fit its request.
+CMyString GetUnusableReplyText();
 
 // The whole reply says that the meeting does not exist ("0;Error 3001", any case).
 bool IsMeetingNotFoundReply(const CMyString& reply);
 // Field 14 of a fetch reply; empty when the reply has fewer than 15 fields.
 CMyString GetFetchReplyMeeting(const CMyString& reply);
+// The meeting message of a fetch reply for meetingKey: field 14 when it is base64 of a well-formed
+// meeting whose key (field 12, or field 59) is meetingKey. False, message empty, for anything else.
+bool ReadFetchedMeeting(const CMyString& reply, const CMyString& meetingKey, CMyString& message);
+
+// ---------------------------------------------------------------------------------------------------
+// Matching replies to requests.
+
+// The meeting a request is about: the key of a fetch, delete or update text; empty for the others.
+CMyString GetRequestMeetingKey(int kind, const CMyString& payload);
+// The meeting keys a reply names: the keys of a fetched meeting (fields 12 and 59), or the key of an
+// update or delete reply; none when the reply names no meeting.
+std::vector<CMyString> GetReplyMeetingKeys(int id, const CMyString& reply);

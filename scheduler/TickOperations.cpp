@@ -11,10 +11,6 @@
 namespace
 {
 
-// A fetch reply of this many fields carries the meeting's subject and join link instead of its message.
-constexpr size_t kShortFetchReplyFields = 13;
-constexpr int kShortReplySubjectField = 11;
-constexpr int kShortReplyJoinUrlField = 12;
 constexpr int kMeetingNotFoundCode = 3001;
 
 // The text shown when the link to the meeting client is missing.
@@ -38,6 +34,7 @@ bool CTickCommitMeet::SetMeetInfo(const CMyString& meetingKey, const CMyString& 
 {
     CAutoFunTrace trace(L"CTickCommitMeet::SetMeetInfo");
     m_notSentText.Empty();
+    m_meetingKey = meetingKey;
     if (CJsonTranslator::Translate(meetingKey, apptJson, settingsJson, m_payload))
         return true;
     m_notSentText = GetInvalidMeetingKeyText();
@@ -47,6 +44,10 @@ bool CTickCommitMeet::SetMeetInfo(const CMyString& meetingKey, const CMyString& 
 int CTickCommitMeet::Action(HWND parent)
 {
     CAutoFunTrace trace(L"CTickCommitMeet::Action");
+    m_commitReply.Empty();
+    m_committedKey.Empty();
+    m_meetingMessage.Empty();
+    m_errorText.Empty();
     if (!m_notSentText.IsEmpty())
         return kTickFailed;
     if (!QueueRequest(REQUEST_SCHEDULE, m_payload.GetString()))
@@ -63,17 +64,11 @@ void CTickCommitMeet::KivoFeedback(int id, const wchar_t* text)
     switch (id)
     {
     case OperationCreateMeeting:
-    case OperationUpdateMeeting: {
-        m_commitReply = text;
-        CMyString fetch;
-        // The stored meeting is fetched before the dialog ends.
-        if (!BuildFetchRequest(GetMeetingKey(), fetch) || !QueueRequest(REQUEST_SCHEDULE, fetch.GetString()))
-            EndWithResult(kTickFailed);
+    case OperationUpdateMeeting:
+        OnCommitReply(text);
         break;
-    }
     case OperationFetchMeeting:
-        m_meetingReply = text;
-        EndWithResult(kTickSucceeded);
+        OnFetchReply(text);
         break;
     case kFailedSendId:
         PopupSendFailure(text);
@@ -85,6 +80,49 @@ void CTickCommitMeet::KivoFeedback(int id, const wchar_t* text)
     }
 }
 
+void CTickCommitMeet::OnCommitReply(const wchar_t* text)
+{
+    // One commit reply per operation: a second one (repeated by the client) changes nothing.
+    if (!m_commitReply.IsEmpty() || !m_committedKey.IsEmpty())
+        return;
+    m_commitReply = text;
+    CMyString key;
+    switch (EvaluateCommitReply(m_commitReply, m_meetingKey, key, m_errorText))
+    {
+    case CommitReplyAccepted:
+        break;
+    case CommitReplyRefused:
+        EndWithResult(kTickFailed);
+        return;
+    default:
+        LOG_ERROR << L"the commit reply carries no fitting key: it is not used";
+        EndWithResult(kTickFailed);
+        return;
+    }
+    // The meeting exists on the client from here on, whatever happens to its fetch.
+    m_committedKey = key;
+    CMyString fetch;
+    if (!BuildFetchRequest(m_committedKey, fetch) || !QueueRequest(REQUEST_SCHEDULE, fetch.GetString()))
+    {
+        m_errorText = NoLinkText();
+        EndWithResult(kTickFailed);
+    }
+}
+
+void CTickCommitMeet::OnFetchReply(const wchar_t* text)
+{
+    if (m_committedKey.IsEmpty())
+        return;
+    if (ReadFetchedMeeting(CMyString(text), m_committedKey, m_meetingMessage))
+    {
+        EndWithResult(kTickSucceeded);
+        return;
+    }
+    LOG_ERROR << L"the committed meeting could not be read back";
+    m_errorText = GetUnusableReplyText();
+    EndWithResult(kTickFailed);
+}
+
 bool CTickCommitMeet::GetCommitResult(CMyString& meetingMessage, CMyString& error) const
 {
     if (m_commitReply.IsEmpty())
@@ -93,48 +131,24 @@ bool CTickCommitMeet::GetCommitResult(CMyString& meetingMessage, CMyString& erro
             error = m_notSentText;
         return false;
     }
-    CMyString key;
-    CMyString rest;
-    SplitKeyReply(m_commitReply, key, rest);
-    if (key == L"0")
-        error = GetCommitErrorText(rest);
-    if (!m_meetingReply.IsEmpty())
-        meetingMessage = GetMeetingPBString();
+    if (!m_errorText.IsEmpty())
+        error = m_errorText;
+    if (!m_meetingMessage.IsEmpty())
+        meetingMessage = m_meetingMessage;
     return true;
-}
-
-CMyString CTickCommitMeet::GetMeetingKey() const
-{
-    return GetCommitReplyKey(m_commitReply);
-}
-
-CMyString CTickCommitMeet::GetMeetingPBString() const
-{
-    return GetFetchReplyMeeting(m_meetingReply);
 }
 
 bool CTickCommitMeet::ParseGetMeetingResult(CMeetingInfo& meeting) const
 {
-    if (m_commitReply.IsEmpty())
+    if (m_committedKey.IsEmpty())
         return false;
     CMyString key;
     CMyString rest;
     SplitKeyReply(m_commitReply, key, rest);
-    meeting.SetMeetingNumber(key);
-    if (key != L"0")
-        meeting.SetInvitation(rest);
-    if (m_meetingReply.IsEmpty())
-        return true;
-    const std::vector<CMyString> fields = SplitReplyFields(m_meetingReply);
-    if (fields.size() > static_cast<size_t>(kFetchReplyMeetingField))
-    {
-        meeting.ParseBase64(fields[kFetchReplyMeetingField]);
-    }
-    else if (fields.size() >= kShortFetchReplyFields)
-    {
-        meeting.SetSubject(fields[kShortReplySubjectField]);
-        meeting.SetJoinUrl(fields[kShortReplyJoinUrlField]);
-    }
+    meeting.SetMeetingNumber(m_committedKey);
+    meeting.SetInvitation(rest);
+    if (!m_meetingMessage.IsEmpty())
+        meeting.ParseBase64(m_meetingMessage);
     return true;
 }
 
@@ -163,7 +177,7 @@ void CTickDeleteMeet::KivoFeedback(int id, const wchar_t* text)
 {
     CAutoFunTrace trace(L"CTickDeleteMeet::KivoFeedback");
     CMyString errorText;
-    switch (EvaluateDeleteReply(id, CMyString(text), errorText))
+    switch (EvaluateDeleteReply(id, CMyString(text), m_meetingKey, errorText))
     {
     case DeleteReplySucceeded:
         EndWithResult(kTickSucceeded);
@@ -185,6 +199,8 @@ void CTickDeleteMeet::KivoFeedback(int id, const wchar_t* text)
 int CTickGetMeeting::Action(HWND parent)
 {
     CAutoFunTrace trace(L"CTickGetMeeting::Action");
+    m_meetingMessage.Empty();
+    m_answered = 0;
     CMyString request;
     if (!BuildFetchRequest(m_meetingKey, request))
     {
@@ -211,20 +227,18 @@ void CTickGetMeeting::KivoFeedback(int id, const wchar_t* text)
         EndWithResult(kTickCancelled);
         return;
     }
+    if (m_answered)
+        return;
     m_answered = 1;
-    if (id == OperationFetchMeeting)
-        m_reply = text;
+    // Only the meeting asked for counts: anything else is a failure and brings nothing.
+    if (id != OperationFetchMeeting || !ReadFetchedMeeting(CMyString(text), m_meetingKey, m_meetingMessage))
+        LOG_ERROR << L"the fetch reply does not bring the meeting asked for";
 }
 
 void CTickGetMeeting::OnTick()
 {
     if (m_answered)
-        EndWithResult(m_reply.IsEmpty() ? kTickFailed : kTickSucceeded);
-}
-
-CMyString CTickGetMeeting::GetPBMeetingInfo() const
-{
-    return GetFetchReplyMeeting(m_reply);
+        EndWithResult(m_meetingMessage.IsEmpty() ? kTickFailed : kTickSucceeded);
 }
 
 CMyString CTickGetMeeting::GetJsonMeetingInfo() const

@@ -27,21 +27,30 @@ public:
     void KivoFeedback(int id, const wchar_t* text) override;
 
     // False when no commit reply arrived (error then says why nothing was sent, when it is known).
-    // Otherwise true; error holds the client's error text when it refused the commit, and
-    // meetingMessage the committed meeting's base64 message when its fetch was answered.
+    // Otherwise true; error holds the client's error text when it refused the commit, or the text for a
+    // reply that did not fit, and meetingMessage the committed meeting's base64 message once its fetch
+    // brought that meeting back.
     bool GetCommitResult(CMyString& meetingMessage, CMyString& error) const;
-    // The committed meeting's key; empty without one.
-    CMyString GetMeetingKey() const;
-    // The fetched meeting's base64 message; empty when the fetch reply carries none.
-    CMyString GetMeetingPBString() const;
+    // The committed meeting's key once the client answered the commit with a fitting key (a new
+    // well-formed key for a create, the same key for an update), whatever happened afterwards; empty
+    // otherwise.
+    CMyString GetMeetingKey() const { return m_committedKey; }
+    // The committed meeting's base64 message once its fetch brought it back; empty otherwise.
+    CMyString GetMeetingPBString() const { return m_meetingMessage; }
     // The results read into a meeting record: number and invitation from the commit reply, the rest
-    // from the fetch reply. False when no commit reply arrived.
+    // from the fetched meeting. False when no fitting commit reply arrived.
     bool ParseGetMeetingResult(CMeetingInfo& meeting) const;
 
 private:
+    void OnCommitReply(const wchar_t* text);
+    void OnFetchReply(const wchar_t* text);
+
+    CMyString m_meetingKey;
     CMyString m_payload;
     CMyString m_commitReply;
-    CMyString m_meetingReply;
+    CMyString m_committedKey;
+    CMyString m_meetingMessage;
+    CMyString m_errorText;
     CMyString m_notSentText;
 };
 
@@ -72,13 +81,13 @@ public:
     void OnTick() override;
     void KivoFeedback(int id, const wchar_t* text) override;
 
-    // The meeting's base64 message; empty when the reply carries none.
-    CMyString GetPBMeetingInfo() const;
+    // The meeting's base64 message once a reply brought the meeting asked for; empty otherwise.
+    CMyString GetPBMeetingInfo() const { return m_meetingMessage; }
     // The meeting-info JSON of that message; empty without one.
     CMyString GetJsonMeetingInfo() const;
 
 private:
     CMyString m_meetingKey;
-    CMyString m_reply;
+    CMyString m_meetingMessage;
     int m_answered = 0;
 };

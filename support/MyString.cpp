@@ -1,6 +1,7 @@
 #include "support/MyString.h"
 
 #include "platform/Handles.h"
+#include "support/FileReplace.h"
 
 #define STRSAFE_NO_DEPRECATE
 #include <strsafe.h>
@@ -9,6 +10,7 @@
 #include <cwchar>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -116,21 +118,6 @@ HANDLE OpenUnshared(const wchar_t* path, DWORD access, DWORD disposition)
     return CreateFileW(path, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-bool WriteAll(HANDLE file, const void* data, size_t bytes)
-{
-    const BYTE* next = static_cast<const BYTE*>(data);
-    while (bytes > 0)
-    {
-        const DWORD chunk = bytes > 0x10000000 ? 0x10000000 : static_cast<DWORD>(bytes);
-        DWORD written = 0;
-        if (!WriteFile(file, next, chunk, &written, nullptr) || written != chunk)
-            return false;
-        next += written;
-        bytes -= written;
-    }
-    return true;
-}
-
 bool ReadAll(HANDLE file, void* data, DWORD bytes)
 {
     BYTE* next = static_cast<BYTE*>(data);
@@ -148,19 +135,32 @@ bool ReadAll(HANDLE file, void* data, DWORD bytes)
 // Larger files cannot be held as one text.
 const LONGLONG kMaxFileBytes = 0x7FFFFFF0;
 
-// The file's bytes, zero-filled beyond them, as UTF-16LE after the mark FF FE or as ANSI text.
+// The file's bytes, zero-filled beyond them: UTF-16LE after the mark FF FE, UTF-8 after EF BB BF or
+// when they are valid UTF-8, else ANSI text.
 wchar_t* DecodeFileText(const wchar_t* raw, DWORD bytes)
 {
     const BYTE* head = reinterpret_cast<const BYTE*>(raw);
     if (bytes >= 2 && head[0] == 0xFF && head[1] == 0xFE)
         return DuplicateRange(raw + 1, SafeStrLenW(raw + 1));
 
-    const char* ansi = reinterpret_cast<const char*>(raw);
-    const int units = *ansi ? MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0) : 0;
+    const char* bytesText = reinterpret_cast<const char*>(raw);
+    if (bytes >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF)
+        bytesText += 3;
+    if (!*bytesText)
+        return AllocText(1);
+    // Without a mark the text is UTF-8 when it is valid as such (plain ASCII included); only bytes
+    // that are no UTF-8 are read in the ANSI code page, as older files were written.
+    UINT codePage = CP_UTF8;
+    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytesText, -1, nullptr, 0);
+    if (units <= 0)
+    {
+        codePage = CP_ACP;
+        units = MultiByteToWideChar(CP_ACP, 0, bytesText, -1, nullptr, 0);
+    }
     if (units <= 0)
         return AllocText(1);
     wchar_t* text = AllocText(static_cast<size_t>(units));
-    if (text && MultiByteToWideChar(CP_ACP, 0, ansi, -1, text, units) <= 0)
+    if (text && MultiByteToWideChar(codePage, 0, bytesText, -1, text, units) <= 0)
         text[0] = 0;
     return text;
 }
@@ -880,16 +880,25 @@ std::string CMyString::ToAnsi() const
 
 BOOL CMyString::WriteToFile(const wchar_t* path) const
 {
-    CKernelHandle file(OpenUnshared(path, GENERIC_WRITE, CREATE_ALWAYS));
-    if (!file.IsValid())
-        return FALSE;
     static const BYTE kByteOrderMark[2] = {0xFF, 0xFE};
-    if (!WriteAll(file.Get(), kByteOrderMark, sizeof(kByteOrderMark)))
-        return FALSE;
     const size_t textBytes = static_cast<size_t>(GetLength()) * sizeof(wchar_t);
-    if (textBytes > 0 && !WriteAll(file.Get(), m_pBuffer, textBytes))
+    std::vector<BYTE> content;
+    try
+    {
+        content.reserve(sizeof(kByteOrderMark) + textBytes);
+    }
+    catch (...)
+    {
         return FALSE;
-    return TRUE;
+    }
+    content.assign(kByteOrderMark, kByteOrderMark + sizeof(kByteOrderMark));
+    if (textBytes > 0)
+    {
+        const BYTE* text = reinterpret_cast<const BYTE*>(m_pBuffer);
+        content.insert(content.end(), text, text + textBytes);
+    }
+    // Written beside the file and moved over it: a failed write leaves the old file whole.
+    return ReplaceFileContent(path, content.data(), content.size()) ? TRUE : FALSE;
 }
 
 BOOL CMyString::ReadFromFile(const wchar_t* path)

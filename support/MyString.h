@@ -17,7 +17,7 @@
 //   conversion, a formatting error or an allocation failure, and the string is then empty. While
 //   the buffer is held (GetBuffer without ReleaseBuffer) Format answers FALSE and changes nothing.
 // - WriteToFile: TRUE when the whole file was written; FALSE when it could not be created or the
-//   write failed or was short.
+//   write failed or was short, and the file is then as it was before.
 // - ReadFromFile: TRUE when the file was read (the string then holds its text, which may be empty);
 //   FALSE when the file is missing, empty, too large or unreadable, and the string is unchanged;
 //   FALSE with the string empty when memory for the text could not be allocated.
@@ -126,9 +126,11 @@ public:
     std::string ToUtf8() const;
     std::string ToAnsi() const;
 
-    // The file holds the mark FF FE and the text as UTF-16LE without terminator.
+    // The file holds the mark FF FE and the text as UTF-16LE without terminator. The new content is
+    // written beside the file and then moved over it (support/FileReplace.h).
     BOOL WriteToFile(const wchar_t* path) const;
-    // UTF-16LE after the mark FF FE, otherwise 8-bit text in the ANSI code page.
+    // UTF-16LE after the mark FF FE; UTF-8 after EF BB BF, or without a mark when the bytes are valid
+    // UTF-8; otherwise 8-bit text in the ANSI code page.
     BOOL ReadFromFile(const wchar_t* path);
 
 private:

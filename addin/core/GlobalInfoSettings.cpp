@@ -6,6 +6,7 @@
 
 #include "addin/core/TimeHelpers.h"
 #include "scheduler/records/JsonText.h"
+#include "support/FileReplace.h"
 #include "support/Log.h"
 #include "support/MessageBoxSeam.h"
 #include "support/Paths.h"
@@ -180,7 +181,13 @@ bool CGlobalInfo::SaveEx2Smtp(const CMyString& exchangeAddress,
         CMyString existing;
         if (!existing.ReadFromFile(path))
             return false;
-        if (!existing.IsEmpty() && (!ParseJson(existing, root) || !root.isObject()))
+        if (!existing.IsEmpty() && !ParseJson(existing, root))
+        {
+            // A cut or garbled cache would refuse every save: it is kept aside and starts afresh.
+            SetFileAside(path);
+            root = Json::Value(Json::objectValue);
+        }
+        if (!root.isObject())
             return false;
     }
     Json::Value addresses(Json::arrayValue);

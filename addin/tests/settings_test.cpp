@@ -2,12 +2,17 @@
 // folder and the recording launcher: the automatic update switch of the machine and the user, the
 // once-a-day update check and its time stamp (a stamp in the future counts as due), the explicit
 // check from the ribbon, the other switches, the Exchange-to-SMTP cache file (also one that holds no
-// JSON object), and the message boxes for the meeting client's error codes.
+// JSON object, one cut short and one that cannot be written), and the message boxes for the meeting client's error codes.
 #include "addin/tests/AddinTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
 
 #include "addin/core/GlobalInfo.h"
+#include "testing/FileWriteFaults.h"
 #include "testing/MessageBoxRecorder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -201,7 +206,7 @@ TEST_F(Ex2SmtpTest, AddressesAreSavedReplacedAndLoadedPerExchangeAddress)
 
 TEST_F(Ex2SmtpTest, AFileWithoutAJsonObjectIsNeitherReadNorOverwritten)
 {
-    const char* contents[] = {"[\"/o=Org/cn=anna\", 1]", "\"text\"", "42", "null", "{ broken"};
+    const char* contents[] = {"[\"/o=Org/cn=anna\", 1]", "\"text\"", "42", "null"};
     for (const char* content : contents)
     {
         SCOPED_TRACE(content);
@@ -222,6 +227,29 @@ TEST_F(Ex2SmtpTest, AFileWithoutAJsonObjectIsNeitherReadNorOverwritten)
     EXPECT_EQ((std::vector<std::wstring>{L"bob@example.com", L"5"}), Load(L"/o=Org/cn=bob"));
     ASSERT_TRUE(Save(L"/o=Org/cn=anna", {L"anna@example.com"}));
     EXPECT_EQ(std::vector<std::wstring>{L"anna@example.com"}, Load(L"/o=Org/cn=anna"));
+
+    // A file that is no JSON at all (cut by a failed write) is kept aside and the cache starts afresh.
+    m_file.Write("{\"/o=Org/cn=anna\":[\"anna@exa");
+    EXPECT_TRUE(Load(L"/o=Org/cn=anna").empty());
+    ASSERT_TRUE(Save(L"/o=Org/cn=bob", {L"bob@example.com"}));
+    EXPECT_EQ("{\"/o=Org/cn=bob\":[\"bob@example.com\"]}\n", FileAsUtf8());
+    std::filesystem::path aside = m_file.Path();
+    aside += L".corrupt";
+    {
+        std::ifstream kept(aside, std::ios::binary);
+        EXPECT_EQ("{\"/o=Org/cn=anna\":[\"anna@exa",
+                  std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()));
+    }
+    std::error_code ignored;
+    std::filesystem::remove(aside, ignored);
+
+    // A save that fails for want of room leaves the cache as it was.
+    const std::string before = m_file.Read();
+    {
+        testing_support::CFileWriteFaults full(testing_support::CFileWriteFaults::DiskFull, 7);
+        EXPECT_FALSE(Save(L"/o=Org/cn=carl", {L"carl@example.com"}));
+    }
+    EXPECT_EQ(before, m_file.Read());
 
     // An empty file starts afresh.
     m_file.Write("");

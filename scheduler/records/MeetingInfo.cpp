@@ -59,6 +59,9 @@ Json::Value DialinCountryJson(const pb::AvailableDialinCountry& countries)
             selected.append(country);
         json["selectedCountries"] = std::move(selected);
     }
+    // An entry without any of the three members is the JSON null, not an empty object.
+    if (json.empty())
+        return Json::Value(Json::nullValue);
     return json;
 }
 

@@ -10,6 +10,7 @@
 #include "scheduler/records/tests/RecordsTestSupport.h"
 #include "support/ProcessUser.h"
 #include "support/Registry.h"
+#include "testing/FileWriteFaults.h"
 #include "testing/Scratch.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 
@@ -22,6 +23,7 @@ namespace
 {
 
 namespace pb = com::vandrel::webapp::proto;
+using testing_support::CFileWriteFaults;
 using testing_support::CScratchFolder;
 
 std::wstring Text(const CMyString& text)
@@ -218,6 +220,56 @@ TEST_F(ComponentStateTest, AlternateHostsAreAppendedOnce)
     info.LoadAlternateHosts(hosts);
     ASSERT_EQ(1u, hosts.size());
     EXPECT_EQ(L"eve@example.com", Text(hosts[0].email));
+}
+
+TEST_F(ComponentStateTest, SettingsFilesSurviveFailedWritesAndCutFiles)
+{
+    info.SetProfile(ProfileReply("ann-1"));
+    info.SaveUserSetting();
+    const std::string good = FileBytes(UserSettingPath());
+    info.SetProfile(ProfileReply("bo-2"));
+    for (auto fault : {CFileWriteFaults::DiskFull, CFileWriteFaults::ReadOnlyFolder, CFileWriteFaults::TargetLocked})
+    {
+        CFileWriteFaults faults(fault, 40);
+        info.SaveUserSetting();
+        EXPECT_EQ(good, FileBytes(UserSettingPath())) << "fault " << fault;
+    }
+
+    // A file cut short by an older version is kept aside, and the next save writes a whole one.
+    WriteText(UserSettingPath(), L"{\"pac\":\"\",\"profile\":\"{\\\"roomMee");
+    CGlobalInfo loaded;
+    loaded.SetDataFolder(folder.Path().c_str());
+    loaded.LoadUserSetting();
+    EXPECT_TRUE(loaded.GetProfileText().IsEmpty());
+    EXPECT_EQ(L"{\"pac\":\"\",\"profile\":\"{\\\"roomMee", FileText(UserSettingPath() + L".corrupt"));
+    EXPECT_TRUE(FileBytes(UserSettingPath()).empty());
+    loaded.SetProfile(L"{\"roomMeetingId\":9}");
+    loaded.SaveUserSetting();
+    EXPECT_EQ(L"{\"pac\":\"\",\"profile\":\"{\\\"roomMeetingId\\\":9}\"}\n", FileText(UserSettingPath()));
+
+    // The alternative hosts likewise: a cut list no longer refuses every save.
+    WriteText(HostsPath(), L"[{\"displayName\":\"Ann Lee\",\"email\":\"ann@exa");
+    info.SetAlternateHosts({{L"J\u00f6rg", L"joerg@example.com"}});
+    EXPECT_TRUE(info.SaveAlternateHosts());
+    EXPECT_EQ(L"[{\"displayName\":\"J\u00f6rg\",\"email\":\"joerg@example.com\"}]\n", FileText(HostsPath()));
+    EXPECT_EQ(L"[{\"displayName\":\"Ann Lee\",\"email\":\"ann@exa", FileText(HostsPath() + L".corrupt"));
+    const std::string saved = FileBytes(HostsPath());
+    info.SetAlternateHosts({{L"Cy", L"cy@example.com"}});
+    {
+        CFileWriteFaults full(CFileWriteFaults::DiskFull, 11);
+        info.SaveAlternateHosts();
+    }
+    EXPECT_EQ(saved, FileBytes(HostsPath())) << "a save without room keeps the list";
+
+    // A UTF-8 file without a byte order mark keeps its letters.
+    FILE* file = _wfopen(HostsPath().c_str(), L"wb");
+    ASSERT_NE(nullptr, file);
+    fputs("[{\"displayName\":\"J\xC3\xB6rg\",\"email\":\"joerg@example.com\"}]", file);
+    fclose(file);
+    std::vector<BuddyInfo> hosts;
+    info.LoadAlternateHosts(hosts);
+    ASSERT_EQ(1u, hosts.size());
+    EXPECT_EQ(L"J\u00f6rg", Text(hosts[0].displayName));
 }
 
 TEST(ForceIncludeUrlTest, AbsentCountsAsOn)

@@ -298,23 +298,65 @@ TEST(ReplyTest, DeleteReplies)
         DeleteReplyResult result;
         const wchar_t* error;
     };
+    const std::wstring unusable = GetResourceString(109).GetString();
     const Case cases[] = {
         {3, L"812345;", DeleteReplySucceeded, L""},
+        {3, L" 812 345", DeleteReplySucceeded, L""},
         {3, L"0;Error 3018", DeleteReplySucceeded, L""},
         {3, L"0;ERROR 3018", DeleteReplySucceeded, L""},
-        {753, L"0;error 3001", DeleteReplySucceeded, L""}, // the whole text decides, whatever the id
+        {3, L"0;error 3001", DeleteReplySucceeded, L""},
         {3, L" 0 ;The meeting is in progress.", DeleteReplyFailed, L"The meeting is in progress."},
         {3, L";gone", DeleteReplyFailed, L"gone"},
-        {3, L"", DeleteReplyFailed, L""},
         {3, L"0;Error 3018 ", DeleteReplyFailed, L"Error 3018 "},
         {753, L"5", DeleteReplySendFailed, L""},
-        {4, L"812345;", DeleteReplyFailed, L""},
+        // Only the success form for the key asked for counts as deleted.
+        {3, L"", DeleteReplyFailed, unusable.c_str()},
+        {3, L"0", DeleteReplyFailed, unusable.c_str()},
+        {3, L"7;", DeleteReplyFailed, unusable.c_str()},
+        {3, L"8123456;", DeleteReplyFailed, unusable.c_str()},
+        {3, L"812345x;", DeleteReplyFailed, unusable.c_str()},
+        {3, L"deleted", DeleteReplyFailed, unusable.c_str()},
+        {4, L"812345;", DeleteReplyFailed, unusable.c_str()},
     };
     for (const Case& c : cases)
     {
         CMyString error(L"previous");
-        EXPECT_EQ(c.result, EvaluateDeleteReply(c.id, c.text, error)) << c.id << L" " << c.text;
+        EXPECT_EQ(c.result, EvaluateDeleteReply(c.id, c.text, L"812345", error)) << c.id << L" " << c.text;
         EXPECT_EQ(c.error, Text(error)) << c.id << L" " << c.text;
+    }
+}
+
+TEST(ReplyTest, CommitRepliesMustFitTheirRequest)
+{
+    struct Case
+    {
+        const wchar_t* requestKey;
+        const wchar_t* reply;
+        CommitReplyResult result;
+        const wchar_t* key;
+    };
+    const Case cases[] = {
+        {L"", L"81000000001;invitation", CommitReplyAccepted, L"81000000001"},
+        {L"", L" 810 000 ", CommitReplyAccepted, L"810000"},
+        {L"", L"0;Error 3068", CommitReplyRefused, L""},
+        {L"", L"", CommitReplyUnusable, L""},
+        {L"", L"000;x", CommitReplyUnusable, L""},
+        {L"", L"81x;", CommitReplyUnusable, L""},
+        {L"", L"-5;", CommitReplyUnusable, L""},
+        {L"", L"{\"meetingKey\":\"81\"}", CommitReplyUnusable, L""},
+        {L"81000000777", L"81000000777;", CommitReplyAccepted, L"81000000777"},
+        {L"81000000777", L"7", CommitReplyUnusable, L""},
+        {L"81000000777", L"81000000778;", CommitReplyUnusable, L""},
+        {L"81000000777", L"0;Error 3001", CommitReplyRefused, L""},
+    };
+    for (const Case& c : cases)
+    {
+        CMyString key(L"previous");
+        CMyString error(L"previous");
+        EXPECT_EQ(c.result, EvaluateCommitReply(c.reply, c.requestKey, key, error)) << c.reply;
+        EXPECT_EQ(c.key, Text(key)) << c.reply;
+        if (c.result != CommitReplyRefused)
+            EXPECT_TRUE(error.IsEmpty()) << c.reply;
     }
 }
 

@@ -129,7 +129,15 @@ TEST_F(TickOperationsTest, CommitRepliesEndTheOperation)
          0, L"", "1", false},
         {"fetch reply without meeting", L"",
          R"({"kind": 4, "op": "4", "reply": {"id": 4, "text": "81000000001;a;b;c;d;e;f;g;h;i;j;k;l;m"}})",
-         kTickSucceeded, true, 0, L"", "1 4", false},
+         kTickFailed, true, 109, nullptr, "1 4", false},
+        {"fetch reply with another meeting", L"",
+         R"({"kind": 4, "op": "4", "key": "81000000001", "reply": {"id": 4, "text": "81000000777;a;b;c;d;e;f;g;h;i;j;k;l;m;YIna59+tAg=="}})",
+         kTickFailed, true, 109, nullptr, "1 4", false},
+        {"create reply without a well-formed key", L"",
+         R"({"kind": 4, "op": "1", "reply": {"id": 1, "text": "81x;done"}})", kTickFailed, true, 0, L"", "1",
+         false},
+        {"update reply naming another meeting", L"81000000777",
+         R"({"kind": 4, "op": "2", "reply": {"id": 2, "text": "7"}})", kTickFailed, true, 0, L"", "2", false},
     };
     for (const Case& c : cases)
     {
@@ -202,7 +210,7 @@ TEST_F(TickOperationsTest, FetchRepliesEndTheOperation)
 
     CTickGetMeeting shortReply;
     shortReply.SetMeetingKey(L"81000000014");
-    EXPECT_EQ(kTickSucceeded, shortReply.Action(nullptr)) << "answered, but without a meeting";
+    EXPECT_EQ(kTickFailed, shortReply.Action(nullptr)) << "answered, but without a meeting";
     EXPECT_TRUE(shortReply.GetPBMeetingInfo().IsEmpty());
     EXPECT_TRUE(shortReply.GetJsonMeetingInfo().IsEmpty());
 

@@ -685,7 +685,7 @@ TEST(MyStringTest, ReadFromFileDecodesTheBytes)
          L"A"},
         {L"ANSI", "plain text", L"plain text"},
         {L"ANSI stops at zero byte", std::string("ab\0cd", 5), L"ab"},
-        {L"UTF-8 mark read as ANSI", utf8Mark, FromAnsiCodePage(utf8Mark)},
+        {L"UTF-8 after its mark", utf8Mark, L"abc"},
         {L"only a zero byte", std::string("\0", 1), L""},
     };
     for (const Case& c : cases)

@@ -1,0 +1,47 @@
+#pragma once
+
+// Files that must never be left half-written (the per-user settings and caches). The new content goes
+// to a temporary file in the same folder, which then takes the old file's place in one move; a write
+// that fails on the way (a full disk, a read-only folder) removes its temporary file and leaves the
+// old file as it was.
+//
+//     if (!ReplaceFileContent(path, bytes.data(), bytes.size()))
+//         LOG_ERROR << L"not saved";            // the previous file is still whole
+//
+// A file that cannot be read any more is moved aside rather than overwritten, so that what it held
+// stays for whoever wants to look and the next write starts afresh:
+//
+//     SetFileAside(path);                       // "userSetting.json" becomes "userSetting.json.corrupt"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+// Writes data as the whole new content of path; true once the new file is in place.
+bool ReplaceFileContent(const wchar_t* path, const void* data, size_t bytes);
+
+// Renames path to path + ".corrupt" (then ".corrupt1", ".corrupt2" ... when taken); the new name, or
+// empty when the file is missing or cannot be moved.
+std::wstring SetFileAside(const wchar_t* path);
+
+// The system calls under ReplaceFileContent and SetFileAside. Tests put their own in place to make a
+// disk full or a folder read-only; the production state uses the system's.
+class IFileWriteCalls
+{
+public:
+    // A new file opened for writing; INVALID_HANDLE_VALUE (with the last error set) when it exists
+    // or cannot be made.
+    virtual HANDLE CreateNewFile(const wchar_t* path) = 0;
+    // Writes all bytes; false when fewer were written.
+    virtual bool WriteBytes(HANDLE file, const void* data, DWORD bytes) = 0;
+    virtual bool FlushFile(HANDLE file) = 0;
+    // Moves from over to, replacing an existing to when asked.
+    virtual bool MoveFile(const wchar_t* from, const wchar_t* to, bool replace) = 0;
+
+protected:
+    ~IFileWriteCalls() = default;
+};
+
+// The calls in use; null puts the system's back. Returns the previous ones (null for the system's).
+IFileWriteCalls* SetFileWriteCalls(IFileWriteCalls* calls);
