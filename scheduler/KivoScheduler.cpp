@@ -5,7 +5,9 @@
 #include "scheduler/MeetingOptionsUi.h"
 #include "scheduler/RequestTexts.h"
 #include "scheduler/TickOperations.h"
+#include "scheduler/records/Base64.h"
 #include "scheduler/records/JsonText.h"
+#include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"
 #include "support/MessageBoxSeam.h"
@@ -71,6 +73,14 @@ bool IsJsonOrEmpty(const CMyString& text, bool object)
     if (text.IsEmpty())
         return true;
     return ParseJson(text, value) && (!object || value.isObject());
+}
+
+// A base64 meeting message that carries the meeting key and nothing else.
+CMyString KeyOnlyMeetingMessage(const CMyString& key)
+{
+    com::vandrel::webapp::proto::MeetingProto meeting;
+    meeting.set_meeting_key(_wcstoi64(key.GetString(), nullptr, 10));
+    return CMyString(EncodeBase64Text(meeting.SerializeAsString()).c_str());
 }
 
 // A new BSTR of the text (empty, never null, for an empty text).
@@ -158,6 +168,14 @@ STDMETHODIMP CKivoScheduler::GetMeetingInfo(__int64 hWndParent, BSTR* lpbstrMeet
     *lpbstrMeetingInfo = nullptr;
     CComPtr<IKivoScheduler> self(this);
     return AtlGuardedCall([&] {
+        if (m_keyOnlyPending)
+        {
+            // Right after a commit whose meeting could not be read back (the user cancelled that, or
+            // the reply did not fit): the meeting by its key alone, without asking again.
+            m_keyOnlyPending = false;
+            const HRESULT copied = CopyText(KeyOnlyMeetingMessage(m_meetingKey), lpbstrMeetingInfo);
+            return FAILED(copied) ? copied : S_FALSE;
+        }
         if (m_meetingMessage.IsEmpty() && !m_meetingKey.IsEmpty())
         {
             if (!RequireLink())
@@ -329,22 +347,23 @@ HRESULT CKivoScheduler::CommitKivoMeeting(HWND parent)
     if (!committedKey.IsEmpty())
     {
         // The client holds the meeting from its answer on, whatever came after (a cancel, a failed
-        // read-back): the key stays, so a retry updates it and a delete removes it.
+        // read-back): the key stays, so a retry updates it and a delete removes it. The commit itself
+        // succeeded; a meeting that could not be read back is handed out by its key alone.
         m_meetingKey = committedKey;
         m_lastCommittedAppointment = m_appointment;
         m_lastCommittedSettings = m_settings;
         m_meetingMessage = commit.GetMeetingPBString();
+        m_keyOnlyPending = m_meetingMessage.IsEmpty();
+        if (m_keyOnlyPending)
+            LOG_ERROR << L"the committed meeting could not be read back; only its key is known";
+        GetGlobalInfo().SaveAlternateHosts();
+        return S_OK;
     }
     if (result == kTickCancelled)
         return E_ABORT;
     CMyString message;
     CMyString error;
     commit.GetCommitResult(message, error);
-    if (result == kTickSucceeded && !message.IsEmpty())
-    {
-        GetGlobalInfo().SaveAlternateHosts();
-        return S_OK;
-    }
     m_actionError = error.IsEmpty() ? GetResourceString(kCommitFailedTextId) : error;
     return E_FAIL;
 }
@@ -369,6 +388,7 @@ bool CKivoScheduler::DeleteScheduledMeeting(HWND parent)
         return false;
     m_meetingKey.Empty();
     m_meetingMessage.Empty();
+    m_keyOnlyPending = false;
     m_settings.Empty();
     m_lastCommittedAppointment.Empty();
     m_lastCommittedSettings.Empty();

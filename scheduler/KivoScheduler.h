@@ -79,4 +79,7 @@ private:
     CComPtr<IKivoSchedulerSink> m_sink;
     CMyString m_meetingMessage;
     bool m_durationWarningShown = false;
+    // The last commit was accepted but its meeting not read back: the next GetMeetingInfo answers
+    // S_FALSE with a message that carries the key alone.
+    bool m_keyOnlyPending = false;
 };

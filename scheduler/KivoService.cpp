@@ -187,30 +187,30 @@ void CKivoService::AddWithdrawn(const CIPCRequest& request)
 bool CKivoService::FindReplyTarget(int id, const std::vector<CMyString>& replyKeys, CIPCRequest*& request,
                                    size_t& withdrawn) const
 {
+    request = nullptr;
+    withdrawn = m_withdrawn.size();
+    const auto waits = [id](const std::unique_ptr<CIPCRequest>& slot) {
+        return slot && slot->GetExpectedReplyId() == id && slot->IsWaitingForReply();
+    };
     const auto namesReply = [&replyKeys](const CMyString& key) {
         return !key.IsEmpty() && std::find(replyKeys.begin(), replyKeys.end(), key) != replyKeys.end();
     };
-    // Two passes: first only those about the meeting the reply names, then any of the id.
-    for (int pass = replyKeys.empty() ? 1 : 0; pass < 2; ++pass)
+    // A reply that names its meeting goes to the oldest request or mark about that meeting.
+    if (!replyKeys.empty())
     {
-        unsigned best = 0;
-        request = nullptr;
-        withdrawn = m_withdrawn.size();
         for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
         {
-            if (!slot || slot->GetExpectedReplyId() != id || !slot->IsWaitingForReply() ||
-                (pass == 0 && !namesReply(slot->GetMeetingKey())))
-                continue;
-            best = slot->GetSequence();
-            request = slot.get();
-            break;
+            if (waits(slot) && namesReply(slot->GetMeetingKey()))
+            {
+                request = slot.get();
+                break;
+            }
         }
         for (size_t i = 0; i < m_withdrawn.size(); ++i)
         {
-            const WithdrawnRequest& mark = m_withdrawn[i];
-            if (mark.expectedReplyId != id || (pass == 0 && !namesReply(mark.meetingKey)))
+            if (m_withdrawn[i].expectedReplyId != id || !namesReply(m_withdrawn[i].meetingKey))
                 continue;
-            if (!request || mark.sequence < best)
+            if (!request || m_withdrawn[i].sequence < request->GetSequence())
             {
                 request = nullptr;
                 withdrawn = i;
@@ -220,7 +220,37 @@ bool CKivoService::FindReplyTarget(int id, const std::vector<CMyString>& replyKe
         if (request || withdrawn < m_withdrawn.size())
             return true;
     }
+    // Otherwise the oldest request still waiting for the id, and only without one, the oldest mark.
+    for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
+    {
+        if (waits(slot))
+        {
+            request = slot.get();
+            return true;
+        }
+    }
+    for (size_t i = 0; i < m_withdrawn.size(); ++i)
+    {
+        if (m_withdrawn[i].expectedReplyId == id)
+        {
+            withdrawn = i;
+            return true;
+        }
+    }
     return false;
+}
+
+void CKivoService::RemoveOrphanedMeeting(const wchar_t* createReply)
+{
+    CMyString key;
+    CMyString error;
+    CMyString request;
+    if (EvaluateCommitReply(CMyString(createReply), CMyString(), key, error) != CommitReplyAccepted ||
+        !BuildDeleteRequest(key, request))
+        return;
+    // The user gave up on this meeting before the client answered: nothing holds its key, so it goes.
+    LOG_WARNING << L"a meeting created after its request was withdrawn is deleted again";
+    SendRequest(REQUEST_SCHEDULE, request.GetString(), &m_orphanRemoval);
 }
 
 void CKivoService::IPCActionReceived(int id, const wchar_t* text)
@@ -242,6 +272,8 @@ void CKivoService::IPCActionReceived(int id, const wchar_t* text)
         // The late reply of a request whose operation has ended: it answers nobody else.
         LOG_INFO << L"reply " << id << L" of a withdrawn request dropped";
         m_withdrawn.erase(m_withdrawn.begin() + static_cast<std::ptrdiff_t>(withdrawn));
+        if (id == OperationCreateMeeting)
+            RemoveOrphanedMeeting(text);
         return;
     }
     // Requests with the same text (two fetches of one meeting) share the reply.

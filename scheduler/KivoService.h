@@ -18,6 +18,7 @@
 #include "scheduler/IPCRequest.h"
 #include "scheduler/KivoServiceCallback.h"
 #include "support/MeetingClient.h"
+#include "support/Log.h"
 #include "support/MyTimer.h"
 
 #include <memory>
@@ -90,6 +91,16 @@ private:
     bool FindReplyTarget(int id, const std::vector<CMyString>& replyKeys, CIPCRequest*& request,
                          size_t& withdrawn) const;
     void AddWithdrawn(const CIPCRequest& request);
+    // A create answered after its request was withdrawn made a meeting nobody holds: it is deleted.
+    void RemoveOrphanedMeeting(const wchar_t* createReply);
+
+    // Receives the answers to the deletes of orphaned meetings, which nobody waits for.
+    class COrphanRemoval : public IKivoServiceCallback
+    {
+    public:
+        void KivoFeedback(int id, const wchar_t*) override { LOG_INFO << L"orphaned meeting removal: " << id; }
+    };
+    COrphanRemoval m_orphanRemoval;
 
     std::vector<std::unique_ptr<CIPCRequest>> m_queue;
     std::vector<WithdrawnRequest> m_withdrawn;

@@ -39,12 +39,15 @@ int KindOfReply(ULONG_PTR dwData)
     return 0;
 }
 
-// Only the process that owns the client's host window may answer; the client names its own window in
-// wParam.
-bool IsFromClientProcess(HWND sender)
+// A reply may name its sender in wParam. Our own requests send 0 there and what the client sends is not
+// known, so 0 (or a value that names no window) is taken; a window of a process other than the
+// client's is refused. This is no proof of the sender (any program can name the client's window):
+// replies are trusted only through their match with a request and the check of their content.
+bool MayComeFromClient(WPARAM wParam)
 {
+    HWND sender = reinterpret_cast<HWND>(wParam);
     if (!sender || !IsWindow(sender))
-        return false;
+        return true;
     HWND client = FindClientWindow();
     if (!client)
         return false;
@@ -68,12 +71,12 @@ std::wstring ReplyText(const COPYDATASTRUCT& data)
     return text;
 }
 
-LRESULT OnReply(HWND sender, const COPYDATASTRUCT* data)
+LRESULT OnReply(WPARAM sender, const COPYDATASTRUCT* data)
 {
     CIPCSinkHolder* holder = Holder();
     if (!holder || !holder->sink || !data)
         return 1;
-    if (!IsFromClientProcess(sender))
+    if (!MayComeFromClient(sender))
     {
         LOG_WARNING << L"reply of kind " << data->dwData << L" from a window outside the client dropped";
         return 1;
@@ -94,7 +97,7 @@ LRESULT CALLBACK IPCReplyWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM 
 {
     if (message != WM_COPYDATA)
         return DefWindowProcW(hWnd, message, wParam, lParam);
-    return OnReply(reinterpret_cast<HWND>(wParam), reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    return OnReply(wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
 }
 
 // The class keeps the default procedure; the window is subclassed after creation.

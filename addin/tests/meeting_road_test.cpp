@@ -304,43 +304,23 @@ TEST_F(MeetingRoadTest, ErrorReplyIsShownAndChangesNothing)
     EXPECT_EQ("1", MeetingOperations(m_client));
 }
 
-// The client creates the meeting but its fetch fails: nothing is written, and the user is told.
-TEST_F(MeetingRoadTest, MeetingThatCannotBeReadBackChangesNothingAndIsReported)
+// The client creates the meeting but its fetch fails: the meeting exists, so its key is kept on the
+// appointment (a later save reads it again, a cancel deletes it), and the fetch is not asked twice.
+TEST_F(MeetingRoadTest, NewMeetingThatCannotBeReadBackKeepsItsKey)
 {
-    const std::wstring notCompleted =
-        L"Orvantel Meetings could not complete the request. Please try again later.";
-    struct Case
-    {
-        const char* reply;
-        std::vector<std::wstring> boxes;
-    };
-    const Case cases[] = {
-        {"0;Error 4711", {notCompleted}},
-        // The component says itself that the meeting is missing.
-        {"0;Error 3001",
-         {L"This meeting no longer exists. It may have been deleted from your account.", notCompleted}},
-    };
-    for (const Case& c : cases)
-    {
-        for (size_t i = 0; i < c.boxes.size(); ++i)
-            m_driver.Then(CModalAnswer::Press(IDOK).When([](HWND dialog) { return !IsWaitDialog(dialog); }));
-    }
+    // The last reply brings another meeting than the one created.
+    const char* const replies[] = {"0;Error 4711", "0;Error 3001",
+                                   "81000000777;1;2;3;4;5;6;7;8;9;10;11;12;13;YIna59+tAg=="};
     WaitDialogsCloseByThemselves();
-    size_t seen = 0;
-    for (const Case& c : cases)
+    for (const char* reply : replies)
     {
-        SCOPED_TRACE(c.reply);
+        SCOPED_TRACE(reply);
         CSimAppointment* item = OpenAppointment(
-            std::string(R"({"kind": 4, "op": "4", "reply": {"id": 4, "text": ")") + c.reply + "\"}}");
-        const ApptState before = StateOf(item);
+            std::string(R"({"kind": 4, "op": "4", "reply": {"id": 4, "text": ")") + reply + "\"}}");
         ASSERT_EQ(S_OK, Press(item, L"ovAppnt_Add"));
-        EXPECT_EQ(before, StateOf(item));
-        EXPECT_EQ("1 4 4", MeetingOperations(m_client)) << "created, then asked for twice";
-        std::vector<std::wstring> boxes;
-        for (; seen < m_driver.Seen().size(); ++seen)
-            boxes.push_back(m_driver.Seen()[seen].AllText());
-        EXPECT_EQ(c.boxes, boxes);
-        EXPECT_FALSE(Visible(item, L"ovAppnt_Cancel"));
+        EXPECT_EQ("1 4", MeetingOperations(m_client)) << "created, then asked for once";
+        EXPECT_EQ(L"81000000001", Stored(item, L"ovMeetingKey")) << "the client's first new meeting";
+        EXPECT_TRUE(Visible(item, L"ovAppnt_Cancel"));
     }
 }
 } // namespace

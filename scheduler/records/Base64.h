@@ -17,3 +17,6 @@ int Base64Decode(unsigned char* out, const char* text, int length);
 // The bytes of a base64 text as the meeting client sends it (wide text of ASCII characters).
 // False, with bytes empty, for an empty text or one that does not decode.
 bool DecodeBase64Text(const CMyString& text, std::string& bytes);
+
+// The standard base64 text (RFC 4648 alphabet, "=" padding) of bytes.
+std::string EncodeBase64Text(const std::string& bytes);

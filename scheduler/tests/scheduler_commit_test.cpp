@@ -307,7 +307,7 @@ TEST_F(SchedulerCommitTest, Delete)
     StartClient(
         Script(R"({"kind": 4, "op": "3", "key": "81000000555", "reply": {"id": 3, "text": "0;Error 3018"}},
                           {"kind": 4, "op": "3", "key": "81000000666", "reply": {"id": 3, "text": "0;Error 1234"}},
-                          {"kind": 4, "op": "3", "key": "81000000444", "noReply": true})"));
+                          {"kind": 4, "op": "3", "key": "81000000444", "times": 1, "noReply": true})"));
     CComPtr<IKivoScheduler> scheduler = NewScheduler(L"{}", Appointment(L"Gone soon", 30));
     ASSERT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING));
     EXPECT_EQ(S_OK, scheduler->Delete(0));
@@ -331,15 +331,18 @@ TEST_F(SchedulerCommitTest, Delete)
     EXPECT_EQ(E_FAIL, refused->Delete(0));
     EXPECT_EQ("6 1 4 3 3 3 3 3", ReceivedOperations(client));
 
-    // A delete cancelled in the wait dialog fails, and the key is dropped.
+    // A delete cancelled in the wait dialog fails and keeps the key: the meeting may still be there.
     CModalDriver cancel;
     cancel.Then(
         CModalAnswer::Press(IDCANCEL).When([&](HWND) { return client.Events("request").size() >= 9; }));
+    cancel.Then(UnlessItCloses());
     CComPtr<IKivoScheduler> cancelled = NewScheduler(KeyInfo(L"81000000444"), L"{}");
     EXPECT_EQ(E_FAIL, cancelled->Delete(0));
+    EXPECT_EQ(S_OK, cancelled->Delete(0)) << "asked again, and gone";
     EXPECT_TRUE(cancel.Problems().empty());
-    EXPECT_EQ(S_OK, cancelled->Delete(0));
-    EXPECT_EQ(9u, client.Events("request").size());
+    EXPECT_EQ(10u, client.Events("request").size());
+    EXPECT_EQ(S_OK, cancelled->Delete(0)) << "no key any more: nothing sent";
+    EXPECT_EQ(10u, client.Events("request").size());
 }
 
 TEST_F(SchedulerCommitTest, ActionErrorTexts)
@@ -397,7 +400,10 @@ TEST_F(SchedulerCommitTest, GetMeetingInfoFetchesWhenNothingIsHeld)
 
     // A meeting the client no longer knows: said so, and nothing to hand back.
     CComPtr<IKivoScheduler> missing = NewScheduler(KeyInfo(L"81000000999"), L"{}");
-    EXPECT_EQ(L"", MeetingInfo(missing));
+    CComBSTR nothing;
+    EXPECT_EQ(E_FAIL, missing->GetMeetingInfo(0, &nothing));
+    EXPECT_EQ(0u, nothing.Length());
+    EXPECT_FALSE(ActionError(missing).empty());
     ASSERT_EQ(1u, boxes.Calls().size());
     EXPECT_EQ(Resource(110), boxes.Calls()[0].text);
 }
@@ -445,7 +451,8 @@ TEST(SchedulerWithoutLinkTest, FailsWithAText)
     ASSERT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&object));
     CComPtr<IKivoScheduler> scheduler(object);
     CComBSTR kivo(L"{\"meetingKey\":\"81000000777\"}");
-    scheduler->SetMeetingInfo(kivo, nullptr);
+    CComBSTR appointment(L"{\"subject\":\"x\"}");
+    scheduler->SetMeetingInfo(kivo, appointment);
     const std::wstring noLink = GetResourceString(109).GetString();
 
     EXPECT_EQ(E_FAIL, scheduler->Commit(0, NOT_SHOW_SETTING));

@@ -48,12 +48,12 @@ protected:
         m_object->Release();
     }
 
-    void SetInfo(const wchar_t* kivoInfo, const wchar_t* apptInfo)
+    void SetInfo(const wchar_t* kivoInfo, const wchar_t* apptInfo, HRESULT expected = S_OK)
     {
         CComBSTR kivo(kivoInfo);
         CComBSTR appt(apptInfo);
-        ASSERT_EQ(S_OK, m_scheduler->SetMeetingInfo(kivoInfo ? kivo.m_str : nullptr,
-                                                    apptInfo ? appt.m_str : nullptr));
+        ASSERT_EQ(expected, m_scheduler->SetMeetingInfo(kivoInfo ? kivo.m_str : nullptr,
+                                                       apptInfo ? appt.m_str : nullptr));
     }
 
     CComObject<CKivoScheduler>* m_object = nullptr;
@@ -87,16 +87,23 @@ TEST_F(SchedulerObjectTest, TextsThatDoNotApplyChangeNothing)
     {
         const wchar_t* kivoInfo;
         const wchar_t* apptInfo;
+        HRESULT result;
     } cases[] = {
-        {L"null", L"not json"},
-        {L"{}", L""},
-        {LR"({"meetingKey":4712})", nullptr},
-        {L"", nullptr},
-        {LR"({"meetingKey":null})", nullptr},
+        // A text that is no JSON (or an appointment that is no object) is refused whole: the key
+        // beside it is not taken either.
+        {LR"({"meetingKey":"4712"})", L"not json", E_INVALIDARG},
+        {L"{\"meetingKey\":\"4712", nullptr, E_INVALIDARG},
+        {LR"({"meetingKey":"4712"})", L"[{\"subject\":\"x\"}]", E_INVALIDARG},
+        {LR"({"meetingKey":"4712"})", L"null", E_INVALIDARG},
+        {L"null", L"", S_OK},
+        {L"{}", L"", S_OK},
+        {LR"({"meetingKey":4712})", nullptr, S_OK},
+        {L"", nullptr, S_OK},
+        {LR"({"meetingKey":null})", nullptr, S_OK},
     };
     for (const auto& c : cases)
     {
-        SetInfo(c.kivoInfo, c.apptInfo);
+        SetInfo(c.kivoInfo, c.apptInfo, c.result);
         EXPECT_EQ(L"4711", std::wstring(m_object->GetMeetingKey())) << c.kivoInfo;
         EXPECT_EQ(L"{\"subject\":\"Kept\"}\n", std::wstring(m_object->GetAppointment())) << c.kivoInfo;
     }
@@ -135,7 +142,11 @@ TEST_F(SchedulerObjectTest, AnswersWithoutTheMeetingClient)
     EXPECT_EQ(S_OK, m_scheduler->GetActionError(&error));
     EXPECT_TRUE(error.m_str != nullptr);
     EXPECT_EQ(0u, error.Length());
-    EXPECT_EQ(S_OK, m_scheduler->GetActionError(nullptr));
+    EXPECT_EQ(E_INVALIDARG, m_scheduler->GetActionError(nullptr));
+    // Nothing handed over yet: a commit would schedule an empty appointment.
+    EXPECT_EQ(E_UNEXPECTED, m_scheduler->Commit(0, NOT_SHOW_SETTING));
+    SetInfo(nullptr, L"{\"subject\":\"x\"}");
+    EXPECT_EQ(E_INVALIDARG, m_scheduler->Commit(0, static_cast<SETTING_DIALOG_SHOW_TYPE>(9)));
 
     EXPECT_EQ(E_INVALIDARG, m_scheduler->GetMeetingInfo(0, nullptr));
     CComBSTR meeting;

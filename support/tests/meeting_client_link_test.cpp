@@ -157,17 +157,17 @@ TEST_F(MeetingClientLinkTest, LongReplyArrivesWhole)
     EXPECT_EQ(std::wstring(text.size(), L'q'), sink.replies[0].text);
 }
 
-TEST_F(MeetingClientLinkTest, RepliesFromOutsideTheClientProcessAreRefused)
+TEST_F(MeetingClientLinkTest, RepliesNamingAWindowOutsideTheClientProcessAreRefused)
 {
     struct Case
     {
         const char* replyFrom;
         bool accepted;
     };
-    // host and helper are windows of the client's process; the desktop, our own reply window and no
-    // window at all are not.
+    // host and helper are windows of the client's process; the desktop and our own reply window are
+    // not. A reply that names no window (as our own requests do) is taken.
     const Case cases[] = {
-        {"desktop", false}, {"target", false}, {"none", false}, {"helper", true}, {"host", true}};
+        {"desktop", false}, {"target", false}, {"none", true}, {"helper", true}, {"host", true}};
     std::string rules;
     for (const Case& item : cases)
     {
