@@ -72,6 +72,7 @@ void CKivoUserProfile::StopOwnGdiplus()
 STDMETHODIMP CKivoUserProfile::StartGet(__int64 hWndParent, VARIANT_BOOL bSilent)
 {
     CAutoFunTrace trace(L"CKivoUserProfile::StartGet");
+    CComPtr<IKivoUserProfile> self(this);
     if (bSilent != VARIANT_TRUE)
         return S_OK;
     AtlGuardedCall([&] {
@@ -84,8 +85,9 @@ STDMETHODIMP CKivoUserProfile::StartGet(__int64 hWndParent, VARIANT_BOOL bSilent
 STDMETHODIMP CKivoUserProfile::GetUserConfig(BSTR* lpbstrUserProfile)
 {
     CAutoFunTrace trace(L"CKivoUserProfile::GetUserConfig");
+    CComPtr<IKivoUserProfile> self(this);
     if (!lpbstrUserProfile)
-        return S_OK;
+        return E_INVALIDARG;
     *lpbstrUserProfile = nullptr;
     AtlGuardedCall([&] {
         *lpbstrUserProfile = ::SysAllocString(GetGlobalInfo().GetUserSettingJson().GetString());
@@ -97,6 +99,7 @@ STDMETHODIMP CKivoUserProfile::GetUserConfig(BSTR* lpbstrUserProfile)
 STDMETHODIMP CKivoUserProfile::Advise(IUnknown* pSink)
 {
     CAutoFunTrace trace(L"CKivoUserProfile::Advise");
+    CComPtr<IKivoUserProfile> self(this);
     m_sink.Release();
     if (pSink)
         pSink->QueryInterface(IID_IKivoSchedulerSink, reinterpret_cast<void**>(&m_sink));
@@ -106,6 +109,7 @@ STDMETHODIMP CKivoUserProfile::Advise(IUnknown* pSink)
 STDMETHODIMP CKivoUserProfile::UnAdvise()
 {
     CAutoFunTrace trace(L"CKivoUserProfile::UnAdvise");
+    CComPtr<IKivoUserProfile> self(this);
     m_sink.Release();
     return S_OK;
 }
@@ -113,6 +117,7 @@ STDMETHODIMP CKivoUserProfile::UnAdvise()
 STDMETHODIMP CKivoUserProfile::Init(BSTR customInfo)
 {
     CAutoFunTrace trace(L"CKivoUserProfile::Init");
+    CComPtr<IKivoUserProfile> self(this);
     AtlGuardedCall([&] {
         if (customInfo)
             ApplyCustomInfo(CMyString(customInfo));

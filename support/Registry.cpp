@@ -74,9 +74,9 @@ bool SetValue(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD 
 }
 
 // Reads a value of the expected type into data (size bytes at most); the caller clears the buffer
-// when this fails.
+// when this fails. read receives the number of bytes the value held.
 bool GetValue(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD expectedType, BYTE* data,
-              DWORD size, REGSAM view)
+              DWORD size, REGSAM view, DWORD* read = nullptr)
 {
     CRegRoot userRoot(root);
     CRegKeyHandle key;
@@ -84,6 +84,8 @@ bool GetValue(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD 
         return false;
     DWORD type = REG_NONE;
     LONG result = RegQueryValueExW(key.Get(), valueName, nullptr, &type, data, &size);
+    if (read)
+        *read = size;
     return result == ERROR_SUCCESS && type == expectedType;
 }
 
@@ -203,7 +205,11 @@ bool RegGetDWORD(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWO
     if (!root || !subKey || !valueName || !out)
         return false;
     DWORD value = 0;
-    if (!GetValue(root, subKey, valueName, REG_DWORD, reinterpret_cast<BYTE*>(&value), sizeof(value), view))
+    DWORD read = 0;
+    // A value of the type with fewer than four bytes holds no number: the caller's default stands.
+    if (!GetValue(root, subKey, valueName, REG_DWORD, reinterpret_cast<BYTE*>(&value), sizeof(value), view,
+                  &read) ||
+        read != sizeof(value))
         return false;
     *out = value;
     return true;

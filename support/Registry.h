@@ -49,7 +49,7 @@ CRegKeyHandle RegCreateKeyView(HKEY root, const wchar_t* subKey, REGSAM view);
 // user's own when there is no desktop user to impersonate. Always true.
 bool OpenInteractiveUserHive(CRegRoot& root);
 
-// True only for a REG_DWORD value; out is left as it was otherwise.
+// True only for a REG_DWORD value of four bytes; out is untouched otherwise.
 bool RegGetDWORD(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD* out, REGSAM view = 0);
 // Creates the key when it cannot be opened for writing.
 bool RegSetDWORD(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD value, REGSAM view = 0);

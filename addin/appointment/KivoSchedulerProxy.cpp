@@ -160,7 +160,13 @@ HRESULT CKivoSchedulerProxy::UpdateSettingAndCommit(SETTING_DIALOG_SHOW_TYPE sho
         }
         const bool hadKey = HasMeetingKey();
         SendMeetingInfo();
-        HRESULT hr = m_scheduler->Commit(ParentWindow(), showType);
+        // The commit runs modal windows: the appointment may be detached meanwhile, releasing the
+        // proxy's members. Both objects stay alive until the call returns.
+        CComPtr<IUnknown> self(GetUnknown());
+        CComPtr<IKivoScheduler> scheduler(m_scheduler);
+        HRESULT hr = scheduler->Commit(ParentWindow(), showType);
+        if (!m_scheduler || !m_service)
+            return FAILED(hr) ? hr : E_ABORT;
         if (hr == E_ABORT)
             return E_ABORT;
         if (FAILED(hr))
@@ -194,7 +200,11 @@ HRESULT CKivoSchedulerProxy::DeleteMeeting()
             return E_FAIL;
         }
         SendMeetingInfo();
-        const HRESULT hr = m_scheduler->Delete(ParentWindow());
+        CComPtr<IUnknown> self(GetUnknown());
+        CComPtr<IKivoScheduler> scheduler(m_scheduler);
+        const HRESULT hr = scheduler->Delete(ParentWindow());
+        if (!m_service)
+            return FAILED(hr) ? hr : E_ABORT;
         if (hr != S_OK)
             return FAILED(hr) ? hr : E_FAIL;
         CComBSTR droppedId;

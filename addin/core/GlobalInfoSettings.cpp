@@ -135,7 +135,8 @@ void CGlobalInfo::CheckForUpdateIfDue()
     NowUnixTime(&now);
     // A time in the future (the clock was set back) counts as due, or no check would run until
     // the clock caught up with it.
-    if (now - last > kSecondsPerDay || now < last)
+    // Compared without subtracting the stored value: any 64-bit value (INT64_MIN included) may be there.
+    if (last < now - kSecondsPerDay || now < last)
         CheckForUpdate(false);
 }
 

@@ -205,6 +205,10 @@ void COutlookConnector::Disconnect()
     m_ribbons.clear();
     m_application.Release();
     m_initialised = false;
+    // The scheduling component's profile object goes while the host still runs, not from a static
+    // destructor at process exit, when the component's library may be detaching already.
+    if (CGlobalInfo* globalInfo = CGlobalInfo::Instance())
+        globalInfo->Uninit();
 }
 
 void COutlookConnector::OnNewInspector(IDispatch* inspector)

@@ -410,7 +410,7 @@ TEST_F(UserProfileObjectTest, AnswersThatNeedNoMeetingClient)
     ASSERT_EQ(S_OK, Create(first));
     EXPECT_EQ(S_OK, first->StartGet(0, VARIANT_FALSE));
     EXPECT_EQ(S_OK, first->StartGet(0, 1));
-    EXPECT_EQ(S_OK, first->GetUserConfig(nullptr));
+    EXPECT_EQ(E_INVALIDARG, first->GetUserConfig(nullptr));
     EXPECT_EQ(S_OK, first->Advise(nullptr));
     EXPECT_EQ(S_OK, first->UnAdvise());
     CComPtr<IDispatch> dispatch;
