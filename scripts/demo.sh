@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # The product end to end under Wine. Builds both trees and boots the project's Wine prefix, then:
+# 0. the installer: the test package installed and removed by msiexec, which runs Felsup.dll's custom
+#    actions, with the registry difference of each step;
 # 1. the meeting-client link: the demo program installs the stand-in meeting client, starts it,
 #    drives it through the access functions and prints what went over the link;
 # 2. the scheduling component's own road: Ostrel.dll loaded as the add-in loads it, a meeting
@@ -28,6 +30,7 @@ unregister() {
 }
 trap 'unregister; scripts/wine-prefix.sh stop' EXIT
 
+scripts/wine-run.sh "$bin/installer_demo.exe"
 scripts/wine-run.sh "$bin/meeting_demo.exe"
 scripts/wine-run.sh "$bin/ostrel_demo.exe"
 

@@ -8,6 +8,7 @@ packages=(
   wine64 libwine-dev
   xvfb x11-apps imagemagick
   protobuf-compiler googletest libstb-dev
+  wixl
 )
 
 missing=()
