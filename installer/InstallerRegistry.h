@@ -33,10 +33,5 @@ constexpr const wchar_t* DisabledItemsKeys[] = {
 // The add-in's own settings, removed with it (the per-user and the machine's).
 constexpr const wchar_t* AddinSettingsKey = L"SOFTWARE\\Orvantel\\OutlookPlugin";
 
-// The conversation application of the launcher below each of the two Lync parents (HKEY_LOCAL_MACHINE),
-// written in the 32-bit, then the 64-bit, then the default view.
-constexpr const wchar_t* LyncApplicationParents[] = {
-    L"SOFTWARE\\Microsoft\\Office\\15.0\\Lync\\SessionManager\\Apps\\",
-    L"SOFTWARE\\Microsoft\\Communicator\\SessionManager\\Apps\\"};
-constexpr const wchar_t* LyncApplicationId = L"{A851C249-861B-46cd-B3F1-81E070EEB946}";
+// The views the launcher's Lync application key (support/LyncApplication.h) is written in, in order.
 constexpr REGSAM LyncApplicationViews[] = {View32, View64, DefaultView};

@@ -2,6 +2,7 @@
 
 #include "installer/InstallerRegistry.h"
 #include "support/Log.h"
+#include "support/LyncApplication.h"
 #include "support/Paths.h"
 #include "support/Registry.h"
 #include "support/SipHandler.h"
@@ -14,7 +15,7 @@ constexpr DWORD ConversationSession = 0;
 CMyString ApplicationKey(const wchar_t* parent)
 {
     CMyString key(parent);
-    key += LyncApplicationId;
+    key += kLyncApplicationId;
     return key;
 }
 
@@ -30,19 +31,12 @@ void WriteApplicationKey(const CMyString& key, const CMyString& launcherPath, co
     for (REGSAM view : LyncApplicationViews)
         RegSetDWORD(HKEY_LOCAL_MACHINE, key.GetString(), L"SessionType", ConversationSession, view);
     WriteString(key, L"ApplicationInstallPath", launcherPath);
-    WriteString(key, L"Path", LyncApplicationCommand(launcherPath));
+    WriteString(key, L"Path", CMyString(LyncApplicationCommand(launcherPath.GetString()).c_str()));
     WriteString(key, L"Name", name);
     WriteString(key, L"SmallIcon", iconPath);
 }
 
 } // namespace
-
-CMyString LyncApplicationCommand(const CMyString& launcherPath)
-{
-    CMyString command;
-    command.Format(L"\"%s\" /Invite \"Host=<%%user-id%%>\" \"Contacts=%%contact-id%%\"", launcherPath.GetString());
-    return command;
-}
 
 void RegisterLyncApplication(const CMyString& installFolder, const CInstallFolderResources& resources)
 {
@@ -52,7 +46,7 @@ void RegisterLyncApplication(const CMyString& installFolder, const CInstallFolde
     CMyString iconPath(installFolder);
     AppendPath(iconPath, L"logo.ico");
     const CMyString name = resources.LoadString(LyncApplicationNameString);
-    for (const wchar_t* parent : LyncApplicationParents)
+    for (const wchar_t* parent : kLyncApplicationParents)
         WriteApplicationKey(ApplicationKey(parent), launcherPath, name, iconPath);
     if (IsLyncDefaultSipHandler())
         RegisterSipHandler(launcherPath.GetString());
@@ -61,7 +55,7 @@ void RegisterLyncApplication(const CMyString& installFolder, const CInstallFolde
 void RemoveLyncApplication()
 {
     CAutoFunTrace trace(L"RemoveLyncApplication");
-    for (const wchar_t* parent : LyncApplicationParents)
+    for (const wchar_t* parent : kLyncApplicationParents)
     {
         const CMyString key = ApplicationKey(parent);
         for (REGSAM view : LyncApplicationViews)

@@ -6,10 +6,6 @@
 #include "installer/ResourceStrings.h"
 #include "support/MyString.h"
 
-// The command Lync runs for the conversation application: the launcher of the install folder with
-// the invitation switch, the host and the contacts.
-CMyString LyncApplicationCommand(const CMyString& launcherPath);
-
 // The application key below both Lync parents in every view; then, when Lync is the sip: handler,
 // the install folder's launcher becomes the handler.
 void RegisterLyncApplication(const CMyString& installFolder, const CInstallFolderResources& resources);

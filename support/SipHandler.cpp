@@ -59,8 +59,12 @@ int UnregisterSipHandler()
     CMyString saved;
     if (RegGetMyString(HKEY_CURRENT_USER, SipHandlerCommandKey, SipHandlerBackupValue, saved) && !saved.IsEmpty())
     {
-        RegSetMyString(HKEY_CURRENT_USER, SipHandlerCommandKey, L"", saved);
-        RegDeleteValueView(HKEY_CURRENT_USER, SipHandlerCommandKey, SipHandlerBackupValue);
+        // Lync's command goes back only in place of ours: a handler the user chose since stays.
+        CMyString current = HandlerCommand();
+        current.MakeLower();
+        const bool ours = current.Find(OurSipHandlerProgram) >= 0;
+        if (!ours || RegSetMyString(HKEY_CURRENT_USER, SipHandlerCommandKey, L"", saved))
+            RegDeleteValueView(HKEY_CURRENT_USER, SipHandlerCommandKey, SipHandlerBackupValue);
     }
     DebugText(L"delete DisabledProtocolHandlerRegistrations");
     // Removed in the reverse order of writing.

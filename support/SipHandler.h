@@ -18,11 +18,15 @@ constexpr const wchar_t* LyncOptionKeys[] = {L"Software\\Microsoft\\Office\\16.0
                                              L"Software\\Microsoft\\Office\\15.0\\Lync"};
 constexpr const wchar_t* LyncHandlerGuardValue = L"DisabledProtocolHandlerRegistrations";
 
+// The file name of our handler program, lower-cased, as it appears in the handler's command.
+constexpr const wchar_t* OurSipHandlerProgram = L"brevik.exe";
+
 // The handler's command, lower-cased, names "lync.exe".
 bool IsLyncDefaultSipHandler();
 // Makes programPath (a full path) the handler, with the link as its one quoted argument, after
 // saving Lync's command. -1 with nothing written when Lync is not the handler (so a foreign command,
 // ours included, is never saved as Lync's) or the path is empty or holds a double quote; 0 otherwise.
 int RegisterSipHandler(const wchar_t* programPath);
-// Puts a saved command back and removes the saved copy, then lets Lync register again. Always 0.
+// Puts a saved command back while our program still holds the handler (a handler chosen since is
+// left alone) and removes the saved copy, then lets Lync register again. Always 0.
 int UnregisterSipHandler();

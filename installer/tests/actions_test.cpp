@@ -183,10 +183,4 @@ TEST(InstallFolder, TheSessionsActionDataIsReadWholeOrNotAtAll)
     EXPECT_TRUE(folder.IsEmpty());
 }
 
-TEST(LyncApplication, TheCommandCarriesTheHostAndTheContacts)
-{
-    EXPECT_EQ(CMyString(L"\"C:\\Orvantel\\brevik.exe\" /Invite \"Host=<%user-id%>\" \"Contacts=%contact-id%\""),
-              LyncApplicationCommand(L"C:\\Orvantel\\brevik.exe"));
-}
-
 } // namespace

@@ -74,6 +74,19 @@ TEST_F(SipHandlerTest, AnotherHandlerOrAnUnusablePathIsRefusedWithNothingWritten
     EXPECT_NE(before, lync);
 }
 
+TEST_F(SipHandlerTest, AHandlerTheUserChoseSinceIsNotReplacedByLyncs)
+{
+    SetHandler(L"lync.exe \"%1\"");
+    ASSERT_EQ(0, RegisterSipHandler(L"C:\\Orvantel\\brevik.exe"));
+    const std::wstring chosen = L"\"C:\\Phone\\phone.exe\" \"%1\"";
+    SetHandler(chosen);
+    EXPECT_EQ(0, UnregisterSipHandler());
+    RegistryTable after = ReadRegistryTable(kPlaces);
+    EXPECT_EQ(L"REG_SZ " + chosen, after[kCommandRow]);
+    EXPECT_EQ(0u, after.count(kBackupRow));
+    EXPECT_EQ(0u, after.count(kGuard15Row));
+}
+
 TEST_F(SipHandlerTest, GivingBackWithoutASavedCommandKeepsTheHandlerAndDropsLyncsGuard)
 {
     SetHandler(L"\"C:\\Phone\\phone.exe\" \"%1\"");
