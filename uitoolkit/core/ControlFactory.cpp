@@ -1,0 +1,83 @@
+// The control factory: markup element names (exact case) and the classes they make. Entries without a
+// maker belong to control classes that are not part of this library yet; their names give null, like
+// any unknown name.
+
+#include "uitoolkit/core/PaintManagerUI.h"
+
+#include "uitoolkit/core/ContainerUI.h"
+#include "uitoolkit/core/ControlUI.h"
+
+#include <cwchar>
+
+namespace UiKit
+{
+
+namespace
+{
+
+using MakeControl = CControlUI* (*)();
+
+template <class T> CControlUI* Make()
+{
+    return new T;
+}
+
+struct FactoryEntry
+{
+    LPCWSTR name;
+    MakeControl make;
+};
+
+const FactoryEntry kFactory[] = {
+    {L"Control", Make<CControlUI>},
+    {L"Container", Make<CContainerUI>},
+    {L"ScrollBar", nullptr},
+    {L"VerticalLayout", nullptr},
+    {L"HorizontalLayout", nullptr},
+    {L"TileLayout", nullptr},
+    {L"TabLayout", nullptr},
+    {L"ChildLayout", nullptr},
+    {L"EditStyleLayout", nullptr},
+    {L"List", nullptr},
+    {L"ListHeader", nullptr},
+    {L"ListHeaderItem", nullptr},
+    {L"ListTextElement", nullptr},
+    {L"ListLabelElement", nullptr},
+    {L"ListContainerElement", nullptr},
+    {L"Combo", nullptr},
+    {L"GroupBox", nullptr},
+    {L"Label", nullptr},
+    {L"Text", nullptr},
+    {L"Edit", nullptr},
+    {L"Button", nullptr},
+    {L"Option", nullptr},
+    {L"CheckBox", nullptr},
+    {L"Progress", nullptr},
+    {L"Slider", nullptr},
+    {L"RichEdit", nullptr},
+    {L"MeetingNumberEdit", nullptr},
+    {L"WinObject", nullptr},
+    {L"BubbleButton", nullptr},
+    {L"BubbleOption", nullptr},
+    {L"GifImage", nullptr},
+    {L"VerticalTabBar", nullptr},
+    {L"HorizontalTabBar", nullptr},
+    {L"HorizontalTabExBar", nullptr},
+    {L"TabBarSimpleItem", nullptr},
+    {L"TabBarBubbleItem", nullptr},
+    {L"Icon", nullptr},
+};
+
+} // namespace
+
+CControlUI* CPaintManagerUI::CreateControl(LPCWSTR pstrClass)
+{
+    if (!pstrClass)
+        return nullptr;
+    for (const FactoryEntry& entry : kFactory)
+        if (wcscmp(entry.name, pstrClass) == 0)
+            return entry.make ? entry.make() : nullptr;
+    return nullptr;
+}
+
+} // namespace UiKit

@@ -1,0 +1,881 @@
+// The paint manager's message handling: translation of queued messages, pre-message handling (tab
+// navigation, default buttons, shortcuts), layout and painting (plain and layered), mouse and keyboard
+// events, tooltips, accessibility objects and reflection of native children's notifications.
+
+#include "uitoolkit/core/PaintManagerUI.h"
+
+#include "uitoolkit/core/ControlUI.h"
+#include "uitoolkit/core/HighDpi.h"
+#include "uitoolkit/core/PaintManagerPrivate.h"
+#include "uitoolkit/core/RenderEngine.h"
+
+#include <windowsx.h>
+
+#ifndef WM_POINTERDOWN
+#define WM_POINTERDOWN 0x0246
+#define WM_POINTERUP 0x0247
+#endif
+
+namespace UiKit
+{
+
+namespace
+{
+
+AccessibleResultFn g_accessibleResult = nullptr;
+
+bool IsChildWindow(HWND hWnd)
+{
+    return (::GetWindowLongW(hWnd, GWL_STYLE) & WS_CHILD) != 0;
+}
+
+bool IsNavigationKey(const MSG* pMsg)
+{
+    return (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP) &&
+           (pMsg->wParam == VK_TAB || pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN);
+}
+
+POINT PointOf(LPARAM lParam)
+{
+    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
+
+TEventUI MakeEvent(int type, CControlUI* pSender, POINT pt)
+{
+    TEventUI event = {};
+    event.Type = type;
+    event.pSender = pSender;
+    event.ptMouse = pt;
+    event.dwTimestamp = ::GetTickCount();
+    return event;
+}
+
+bool IsEmptyRect(const RECT& rc)
+{
+    return rc.right <= rc.left || rc.bottom <= rc.top;
+}
+
+} // namespace
+
+void CPaintManagerUI::SetAccessibleResult(AccessibleResultFn fn)
+{
+    g_accessibleResult = fn;
+}
+
+WORD CPaintManagerUI::CurrentKeyState()
+{
+    WORD state = 0;
+    if (::GetKeyState(VK_LBUTTON) < 0)
+        state |= UISTATE_LBUTTON;
+    if (::GetKeyState(VK_RBUTTON) < 0)
+        state |= UISTATE_RBUTTON;
+    if (::GetKeyState(VK_SHIFT) < 0)
+        state |= UISTATE_SHIFT;
+    if (::GetKeyState(VK_CONTROL) < 0)
+        state |= UISTATE_CONTROL;
+    if (::GetKeyState(VK_MENU) < 0)
+        state |= UISTATE_ALT;
+    return state;
+}
+
+bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
+{
+    if (!pMsg)
+        return false;
+    const CStdPtrArray& managers = PreMessageManagers();
+    LRESULT lRes = 0;
+    if (IsChildWindow(pMsg->hwnd))
+    {
+        for (int i = 0; i < managers.GetSize(); ++i)
+        {
+            auto* pT = static_cast<CPaintManagerUI*>(managers[i]);
+            if (pT->GetPaintWindow() == pMsg->hwnd)
+                return pT->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, lRes);
+        }
+        for (int i = 0; i < managers.GetSize(); ++i)
+        {
+            auto* pT = static_cast<CPaintManagerUI*>(managers[i]);
+            for (HWND hWnd = pMsg->hwnd; hWnd; hWnd = ::GetParent(hWnd))
+            {
+                if (hWnd == pT->GetPaintWindow())
+                {
+                    if (IsNavigationKey(pMsg))
+                        return pT->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, lRes);
+                    return false;
+                }
+                if (!IsChildWindow(hWnd))
+                    break;
+            }
+        }
+        return false;
+    }
+    for (int i = 0; i < managers.GetSize(); ++i)
+    {
+        auto* pT = static_cast<CPaintManagerUI*>(managers[i]);
+        if (pT->GetPaintWindow() == pMsg->hwnd)
+            return pT->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, lRes);
+    }
+    return false;
+}
+
+bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+{
+    if (m_pFocus && m_pFocus->IsVisible() && m_pFocus->IsEnabled() &&
+        m_pFocus->IsMsgFocusControlWant(uMsg, wParam, lParam))
+        return false;
+    for (int i = 0; i < m_aPreMessageFilters.GetSize(); ++i)
+    {
+        bool bHandled = false;
+        lRes = static_cast<IMessageFilterUI*>(m_aPreMessageFilters[i])->MessageHandler(uMsg, wParam, lParam, bHandled);
+        if (bHandled)
+            return true;
+    }
+    switch (uMsg)
+    {
+    case WM_KEYDOWN:
+        if (wParam == VK_TAB)
+        {
+            const bool forward = ::GetKeyState(VK_SHIFT) >= 0;
+            if (::GetKeyState(VK_LCONTROL) < 0 || ::GetKeyState(VK_RCONTROL) < 0)
+                SetNextTabPage(forward);
+            else
+                SetNextTabControl(forward);
+            return true;
+        }
+        if (wParam == VK_RETURN)
+            SendNotify(nullptr, L"dialogidok", 1, 0);
+        else if (wParam == VK_ESCAPE)
+            SendNotify(nullptr, L"dialogidcancel", 1, 0);
+        return false;
+    case WM_SYSKEYDOWN:
+        if (m_pFocus)
+        {
+            TEventUI event = MakeEvent(UIEVT_SYSKEY, nullptr, m_ptLastMousePos);
+            event.chKey = static_cast<wchar_t>(wParam);
+            event.wKeyState = CurrentKeyState();
+            m_pFocus->Event(event);
+        }
+        return false;
+    case WM_SYSCHAR:
+    {
+        if (!m_pRoot)
+            return false;
+        ShortcutSearchState fs = {};
+        fs.ch = static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(
+            ::CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(static_cast<wchar_t>(wParam))))));
+        // In document order, so that a label's shortcut reaches the control that follows it.
+        CControlUI* pControl =
+            m_pRoot->FindControl(__FindControlFromShortcut, &fs, FINDFLAG_ENABLED | FINDFLAG_ME_FIRST);
+        if (!pControl)
+            return false;
+        pControl->SetFocus();
+        pControl->Activate();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+{
+    if (!m_hWndPaint)
+        return false;
+    DeliverAsyncNotifications();
+    for (int i = 0; i < m_aMessageFilters.GetSize(); ++i)
+    {
+        bool bHandled = false;
+        const LRESULT lResult =
+            static_cast<IMessageFilterUI*>(m_aMessageFilters[i])->MessageHandler(uMsg, wParam, lParam, bHandled);
+        if (bHandled)
+        {
+            lRes = lResult;
+            return true;
+        }
+    }
+    switch (uMsg)
+    {
+    case WM_UI_DELAYED_CLEANUP:
+        RunDelayedCleanup();
+        break;
+    case WM_UI_SHOW_TOUCH_KEYBOARD:
+        ShowVirtualKeyBoard();
+        break;
+    case WM_CLOSE:
+        HandleClose();
+        break;
+    case WM_ERASEBKGND:
+        lRes = 1;
+        return true;
+    case WM_PAINT:
+        PaintWindow(lRes);
+        return true;
+    case WM_PRINTCLIENT:
+    {
+        if (!m_pRoot)
+            break;
+        RECT rcClient = {};
+        ::GetClientRect(m_hWndPaint, &rcClient);
+        HDC hDC = reinterpret_cast<HDC>(wParam);
+        const int save = ::SaveDC(hDC);
+        m_pRoot->DoPaint(hDC, rcClient);
+        if ((lParam & PRF_CHILDREN) != 0)
+        {
+            for (HWND hWndChild = ::GetWindow(m_hWndPaint, GW_CHILD); hWndChild;
+                 hWndChild = ::GetWindow(hWndChild, GW_HWNDNEXT))
+            {
+                RECT rcPos = {};
+                ::GetWindowRect(hWndChild, &rcPos);
+                ::MapWindowPoints(HWND_DESKTOP, m_hWndPaint, reinterpret_cast<LPPOINT>(&rcPos), 2);
+                ::SetWindowOrgEx(hDC, -rcPos.left, -rcPos.top, nullptr);
+                ::SendMessageW(hWndChild, WM_PRINT, wParam, lParam | PRF_NONCLIENT);
+            }
+        }
+        ::RestoreDC(hDC, save);
+        break;
+    }
+    case WM_GETMINMAXINFO:
+    {
+        auto* lpMMI = reinterpret_cast<LPMINMAXINFO>(lParam);
+        if (m_szMinWindow.cx > 0)
+            lpMMI->ptMinTrackSize.x = m_szMinWindow.cx;
+        if (m_szMinWindow.cy > 0)
+            lpMMI->ptMinTrackSize.y = m_szMinWindow.cy;
+        if (m_szMaxWindow.cx > 0)
+            lpMMI->ptMaxTrackSize.x = m_szMaxWindow.cx;
+        if (m_szMaxWindow.cy > 0)
+            lpMMI->ptMaxTrackSize.y = m_szMaxWindow.cy;
+        break;
+    }
+    case WM_SIZE:
+        if (m_pFocus)
+        {
+            TEventUI event = MakeEvent(UIEVT_WINDOWSIZE, m_pFocus, POINT{0, 0});
+            m_pFocus->Event(event);
+        }
+        if (m_pRoot)
+            m_pRoot->NeedUpdate();
+        return true;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
+        if (uMsg == WM_SETFOCUS)
+        {
+            if (m_pFocus)
+                m_pFocus->NotifyGotAccFocus();
+            else if (m_pRoot)
+                m_pRoot->SetFocus();
+        }
+        break;
+    case WM_SETCURSOR:
+    {
+        if (LOWORD(lParam) != HTCLIENT)
+            break;
+        if (m_bMouseCapture)
+            return true;
+        POINT pt = {};
+        ::GetCursorPos(&pt);
+        ::ScreenToClient(m_hWndPaint, &pt);
+        for (CControlUI* pControl = FindControl(pt); pControl; pControl = pControl->GetParent())
+        {
+            if ((pControl->GetControlFlags() & CTRLFLAG_SETCURSOR) == 0)
+                continue;
+            TEventUI event = MakeEvent(UIEVT_SETCURSOR, nullptr, pt);
+            event.wParam = wParam;
+            event.lParam = lParam;
+            event.wKeyState = CurrentKeyState();
+            pControl->Event(event);
+            return true;
+        }
+        break;
+    }
+    case WM_GETOBJECT:
+        if (HandleGetObject(wParam, lParam, lRes))
+            return true;
+        break;
+    case WM_NOTIFY:
+    {
+        auto* lpNMHDR = reinterpret_cast<LPNMHDR>(lParam);
+        if (lpNMHDR)
+            lRes = ::SendMessageW(lpNMHDR->hwndFrom, UI_REFLECT_BASE + uMsg, wParam, lParam);
+        return true;
+    }
+    case WM_COMMAND:
+        if (lParam == 0)
+            break;
+        lRes = ::SendMessageW(reinterpret_cast<HWND>(lParam), UI_REFLECT_BASE + uMsg, wParam, lParam);
+        return true;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        if (lParam == 0)
+            break;
+        lRes = ::SendMessageW(reinterpret_cast<HWND>(lParam), UI_REFLECT_BASE + uMsg, wParam, lParam);
+        return true;
+    case WM_CONTEXTMENU:
+    {
+        POINT pt = PointOf(lParam);
+        ::ScreenToClient(m_hWndPaint, &pt);
+        m_ptLastMousePos = pt;
+        ReleaseCapture();
+        if (m_pEventClick)
+        {
+            CControlUI* pControl = m_pEventClick;
+            m_pEventClick = nullptr;
+            TEventUI event = MakeEvent(UIEVT_CONTEXTMENU, pControl, pt);
+            event.wKeyState = LOWORD(wParam);
+            event.lParam = reinterpret_cast<LPARAM>(pControl);
+            pControl->Event(event);
+        }
+        break;
+    }
+    case WM_KEYDOWN:
+        if (m_pFocus)
+        {
+            TEventUI event = MakeEvent(UIEVT_KEYDOWN, nullptr, m_ptLastMousePos);
+            event.chKey = static_cast<wchar_t>(wParam);
+            event.wKeyState = CurrentKeyState();
+            m_pEventKey = m_pFocus;
+            m_pFocus->Event(event);
+        }
+        break;
+    case WM_KEYUP:
+        if (m_pEventKey)
+        {
+            TEventUI event = MakeEvent(UIEVT_KEYUP, nullptr, m_ptLastMousePos);
+            event.chKey = static_cast<wchar_t>(wParam);
+            event.wKeyState = CurrentKeyState();
+            CControlUI* pControl = m_pEventKey;
+            m_pEventKey = nullptr;
+            pControl->Event(event);
+        }
+        break;
+    case WM_CHAR:
+        if (m_pFocus)
+        {
+            TEventUI event = MakeEvent(UIEVT_CHAR, nullptr, m_ptLastMousePos);
+            event.chKey = static_cast<wchar_t>(wParam);
+            event.wKeyState = CurrentKeyState();
+            m_pFocus->Event(event);
+        }
+        break;
+    case WM_MOUSEMOVE:
+        HandleMouseMove(wParam, lParam);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_POINTERDOWN:
+        if (HandleButtonDown(uMsg, wParam, lParam, lRes))
+            return true;
+        break;
+    case WM_LBUTTONUP:
+    case WM_POINTERUP:
+        if (HandleButtonUp(uMsg, wParam, lParam, lRes))
+            return true;
+        break;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    {
+        if (TakesFocusOnClick())
+            ::SetFocus(m_hWndPaint);
+        const POINT pt = PointOf(lParam);
+        m_ptLastMousePos = pt;
+        CControlUI* pControl = FindControl(pt);
+        if (!pControl || pControl->GetManager() != this)
+            break;
+        if (uMsg == WM_RBUTTONDOWN)
+        {
+            if (CControlUI* pTabStop = FindTabStopAncestor(pControl))
+                pTabStop->SetFocus();
+        }
+        SetCapture();
+        m_pEventClick = pControl;
+        TEventUI event = MakeEvent(uMsg == WM_RBUTTONDOWN ? UIEVT_RBUTTONDOWN : UIEVT_DBLCLICK, pControl, pt);
+        event.wKeyState = LOWORD(wParam);
+        if (uMsg == WM_RBUTTONDOWN)
+        {
+            event.wParam = wParam;
+            event.lParam = lParam;
+        }
+        pControl->Event(event);
+        break;
+    }
+    case WM_MOUSEWHEEL:
+    {
+        POINT pt = PointOf(lParam);
+        ::ScreenToClient(m_hWndPaint, &pt);
+        m_ptLastMousePos = pt;
+        CControlUI* pControl = FindControl(pt);
+        if (!pControl || pControl->GetManager() != this)
+            break;
+        const int zDelta = GET_WHEEL_DELTA_WPARAM(wParam);
+        TEventUI event = MakeEvent(UIEVT_SCROLLWHEEL, pControl, pt);
+        event.wParam = zDelta < 0 ? 1 : 0;
+        event.lParam = lParam;
+        event.wKeyState = CurrentKeyState();
+        pControl->Event(event);
+        ::SendMessageW(m_hWndPaint, WM_MOUSEMOVE, 0, MAKELPARAM(m_ptLastMousePos.x, m_ptLastMousePos.y));
+        break;
+    }
+    case WM_MOUSEHOVER:
+        if (HandleHover(wParam, lParam))
+            return true;
+        break;
+    case WM_MOUSELEAVE:
+    {
+        HideToolTip();
+        if (m_bMouseTracking)
+            ::SendMessageW(m_hWndPaint, WM_MOUSEMOVE, 0, MAKELPARAM(-1, -1));
+        if (m_pEventHover)
+        {
+            CControlUI* pControl = m_pEventHover;
+            m_pEventHover = nullptr;
+            TEventUI event = MakeEvent(UIEVT_MOUSELEAVE, pControl, POINT{0, 0});
+            pControl->Event(event);
+        }
+        m_bMouseTracking = false;
+        break;
+    }
+    default:
+        break;
+    }
+    DeliverAsyncNotifications();
+    return false;
+}
+
+bool CPaintManagerUI::TakesFocusOnClick() const
+{
+    return (::GetWindowLongW(m_hWndPaint, GWL_EXSTYLE) & WS_EX_NOACTIVATE) == 0;
+}
+
+bool CPaintManagerUI::BelongsHere(const CControlUI* pControl) const
+{
+    return pControl && pControl->GetManager() == this;
+}
+
+CControlUI* CPaintManagerUI::FindTabStopAncestor(CControlUI* pControl) const
+{
+    for (CControlUI* p = pControl; p; p = p->GetParent())
+        if ((p->GetControlFlags() & CTRLFLAG_TABSTOP) != 0)
+            return p;
+    return nullptr;
+}
+
+void CPaintManagerUI::HandleClose()
+{
+    if (m_pEventHover)
+    {
+        CControlUI* pControl = m_pEventHover;
+        m_pEventHover = nullptr;
+        TEventUI event = MakeEvent(UIEVT_MOUSELEAVE, pControl, m_ptLastMousePos);
+        pControl->Event(event);
+    }
+    if (m_pEventClick)
+    {
+        CControlUI* pControl = m_pEventClick;
+        m_pEventClick = nullptr;
+        TEventUI event = MakeEvent(UIEVT_BUTTONUP, pControl, m_ptLastMousePos);
+        pControl->Event(event);
+    }
+    SetFocus(nullptr);
+    SetNeedFocusIndicator(false);
+    HWND hwndParent = ::GetWindow(m_hWndPaint, GW_OWNER);
+    if (hwndParent && ::IsWindow(hwndParent) && ::IsWindowVisible(hwndParent))
+        ::SetFocus(hwndParent);
+}
+
+void CPaintManagerUI::HandleMouseMove(WPARAM wParam, LPARAM lParam)
+{
+    if (!m_bMouseTracking)
+    {
+        TRACKMOUSEEVENT tme = {};
+        tme.cbSize = sizeof(tme);
+        tme.dwFlags = TME_HOVER | TME_LEAVE;
+        tme.hwndTrack = m_hWndPaint;
+        tme.dwHoverTime = m_hwndTooltip ? static_cast<DWORD>(::SendMessageW(m_hwndTooltip, TTM_GETDELAYTIME,
+                                                                             TTDT_INITIAL, 0L))
+                                        : 100;
+        ::TrackMouseEvent(&tme);
+        m_bMouseTracking = true;
+    }
+    const POINT pt = PointOf(lParam);
+    m_ptLastMousePos = pt;
+    CControlUI* pNewHover = FindControl(pt);
+    if (pNewHover && pNewHover->GetManager() != this)
+        return;
+    if (pNewHover != m_pEventHover && m_pEventHover)
+    {
+        CControlUI* pOld = m_pEventHover;
+        m_pEventHover = nullptr;
+        TEventUI event = MakeEvent(UIEVT_MOUSELEAVE, pOld, pt);
+        pOld->Event(event);
+        if (m_hwndTooltip)
+            HideToolTip();
+    }
+    if (pNewHover != m_pEventHover && pNewHover)
+    {
+        TEventUI event = MakeEvent(UIEVT_MOUSEENTER, pNewHover, pt);
+        m_pEventHover = pNewHover;
+        pNewHover->Event(event);
+    }
+    CControlUI* pTarget = m_pEventClick ? m_pEventClick : pNewHover;
+    // The controls above may have been destroyed in their events: only live ones are addressed.
+    if (pTarget && (pTarget == m_pEventClick || pTarget == m_pEventHover))
+    {
+        TEventUI event = MakeEvent(UIEVT_MOUSEMOVE, pTarget, pt);
+        event.wKeyState = LOWORD(wParam);
+        pTarget->Event(event);
+    }
+}
+
+bool CPaintManagerUI::HandleButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+{
+    if (TakesFocusOnClick())
+        ::SetFocus(m_hWndPaint);
+    POINT pt = PointOf(lParam);
+    if (uMsg == WM_POINTERDOWN)
+        ::ScreenToClient(m_hWndPaint, &pt);
+    m_ptLastMousePos = pt;
+    CControlUI* pControl = FindControl(pt);
+    if (!pControl)
+        return false;
+    if (uMsg == WM_POINTERDOWN && (pControl->GetControlFlags() & CTRLFLAG_POINTERINPUT) == 0)
+    {
+        lRes = ::DefWindowProcW(m_hWndPaint, uMsg, wParam, lParam);
+        return lRes == 0;
+    }
+    if (pControl->GetManager() != this)
+        return false;
+    m_pEventClick = pControl;
+    if (CControlUI* pTabStop = FindTabStopAncestor(pControl))
+        pTabStop->SetFocus();
+    SetCapture();
+    // The focus change may have destroyed the pressed control.
+    if (m_pEventClick != pControl)
+        return uMsg == WM_POINTERDOWN;
+    TEventUI event = MakeEvent(UIEVT_BUTTONDOWN, pControl, pt);
+    event.wKeyState = LOWORD(wParam);
+    event.wParam = wParam;
+    event.lParam = lParam;
+    pControl->Event(event);
+    return uMsg == WM_POINTERDOWN;
+}
+
+bool CPaintManagerUI::HandleButtonUp(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+{
+    POINT pt = PointOf(lParam);
+    if (uMsg == WM_POINTERUP)
+        ::ScreenToClient(m_hWndPaint, &pt);
+    m_ptLastMousePos = pt;
+    ReleaseCapture();
+    if (!m_pEventClick)
+        return false;
+    if (uMsg == WM_POINTERUP && (m_pEventClick->GetControlFlags() & CTRLFLAG_POINTERINPUT) == 0)
+    {
+        lRes = ::DefWindowProcW(m_hWndPaint, uMsg, wParam, lParam);
+        return lRes == 0;
+    }
+    CControlUI* pControl = m_pEventClick;
+    m_pEventClick = nullptr;
+    TEventUI event = MakeEvent(UIEVT_BUTTONUP, pControl, pt);
+    event.wKeyState = LOWORD(wParam);
+    event.wParam = wParam;
+    event.lParam = lParam;
+    pControl->Event(event);
+    return false;
+}
+
+void CPaintManagerUI::HideToolTip()
+{
+    if (m_hwndTooltip)
+        ::SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&m_ToolTip));
+    m_tooltipStatus.bShown = false;
+}
+
+bool CPaintManagerUI::HandleHover(WPARAM, LPARAM lParam)
+{
+    m_bMouseTracking = false;
+    const POINT pt = PointOf(lParam);
+    CControlUI* pHover = FindControl(pt);
+    if (!pHover)
+    {
+        m_tooltipStatus.pControl = nullptr;
+        return false;
+    }
+    if (m_pEventHover)
+    {
+        TEventUI event = MakeEvent(UIEVT_MOUSEHOVER, m_pEventHover, pt);
+        m_pEventHover->Event(event);
+        pHover = FindControl(pt); // the hover event may have changed the tree
+        if (!pHover)
+            return true;
+    }
+    const CUiString sToolTip = pHover->GetToolTip();
+    if (sToolTip.IsEmpty())
+    {
+        m_tooltipStatus.sText.Empty();
+        return true;
+    }
+    ::ZeroMemory(&m_ToolTip, sizeof(TOOLINFOW));
+    m_ToolTip.cbSize = sizeof(TOOLINFOW);
+    m_ToolTip.uFlags = TTF_IDISHWND;
+    m_ToolTip.hwnd = m_hWndPaint;
+    m_ToolTip.uId = reinterpret_cast<UINT_PTR>(m_hWndPaint);
+    m_ToolTip.hinst = GetInstance();
+    m_tooltipStatus.sText = sToolTip;
+    m_ToolTip.lpszText = const_cast<LPWSTR>(m_tooltipStatus.sText.GetData());
+    m_ToolTip.rect = pHover->GetPos();
+    if (!m_hwndTooltip)
+    {
+        m_hwndTooltip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint,
+                                          nullptr, GetInstance(), nullptr);
+        if (!m_hwndTooltip)
+            return true;
+        ::SendMessageW(m_hwndTooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&m_ToolTip));
+    }
+    if (!m_tooltipStatus.bShown || m_tooltipStatus.pControl != pHover)
+    {
+        ::SendMessageW(m_hwndTooltip, TTM_SETDELAYTIME, TTDT_INITIAL, 100);
+        ::SendMessageW(m_hwndTooltip, TTM_SETMAXTIPWIDTH, 0, pHover->GetToolTipWidth(true));
+        ::SendMessageW(m_hwndTooltip, TTM_SETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&m_ToolTip));
+        ::SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&m_ToolTip));
+        m_tooltipStatus.bShown = true;
+        m_tooltipStatus.pControl = pHover;
+    }
+    return true;
+}
+
+bool CPaintManagerUI::HandleGetObject(WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+{
+    const LONG objectId = static_cast<LONG>(lParam);
+    CControlUI* pControl = nullptr;
+    bool rootPanel = false;
+    if (objectId == OBJID_CLIENT)
+    {
+        pControl = m_pRoot;
+        rootPanel = true;
+    }
+    else
+    {
+        // Only the small identities this manager handed out answer; nothing else is taken for a control.
+        pControl = FindAccessibleControl(objectId);
+    }
+    if (!pControl || !g_accessibleResult)
+        return false;
+    return g_accessibleResult(pControl, rootPanel, wParam, &lRes);
+}
+
+// --- layout and painting ---------------------------------------------------------------------------
+
+bool CPaintManagerUI::LayoutIfNeeded(const RECT& rcClient)
+{
+    if (!m_bUpdateNeeded)
+        return false;
+    m_bUpdateNeeded = false;
+    bool rootLaidOut = false;
+    if (!IsEmptyRect(rcClient) && m_pRoot)
+    {
+        if (m_pRoot->IsUpdateNeeded())
+        {
+            m_pRoot->SetPos(rcClient, true);
+            DeleteOffscreen();
+            DeleteLayered();
+            rootLaidOut = true;
+        }
+        else
+        {
+            // Each pass lays out one control; a control that stays "needing an update" after SetPos would
+            // loop forever, so the passes are bounded.
+            for (int guard = 0; guard < 100000 && m_pRoot; ++guard)
+            {
+                CControlUI* pControl =
+                    m_pRoot->FindControl(__FindControlFromUpdate, nullptr, FINDFLAG_VISIBLE | FINDFLAG_ME_FIRST);
+                if (!pControl)
+                    break;
+                pControl->SetPos(pControl->GetPos(), true);
+            }
+        }
+        if (m_bFirstLayout && m_pRoot)
+        {
+            m_bFirstLayout = false;
+            SendNotify(m_pRoot, L"windowinit", 0, 0, false);
+        }
+    }
+    return rootLaidOut;
+}
+
+void CPaintManagerUI::DeleteOffscreen()
+{
+    if (m_hDcOffscreen)
+        ::DeleteDC(m_hDcOffscreen);
+    if (m_hbmpOffscreen)
+        ::DeleteObject(m_hbmpOffscreen);
+    m_hDcOffscreen = nullptr;
+    m_hbmpOffscreen = nullptr;
+}
+
+void CPaintManagerUI::DeleteLayered()
+{
+    if (m_hDcLayered)
+    {
+        if (m_hbmpLayeredOld)
+            ::SelectObject(m_hDcLayered, m_hbmpLayeredOld);
+        ::DeleteDC(m_hDcLayered);
+    }
+    if (m_hbmpLayered)
+        ::DeleteObject(m_hbmpLayered);
+    m_hDcLayered = nullptr;
+    m_hbmpLayered = nullptr;
+    m_hbmpLayeredOld = nullptr;
+    m_pLayeredBits = nullptr;
+    m_szLayered = SIZE{0, 0};
+}
+
+void CPaintManagerUI::PaintWindow(LRESULT& lRes)
+{
+    lRes = 0;
+    RECT rcPaint = {};
+    if (!::GetUpdateRect(m_hWndPaint, &rcPaint, FALSE))
+        return;
+    if (!m_pRoot)
+    {
+        PAINTSTRUCT ps = {};
+        ::BeginPaint(m_hWndPaint, &ps);
+        ::EndPaint(m_hWndPaint, &ps);
+        return;
+    }
+    if (m_bLayered)
+    {
+        const LONG exStyle = ::GetWindowLongW(m_hWndPaint, GWL_EXSTYLE);
+        if ((exStyle & WS_EX_LAYERED) == 0)
+            ::SetWindowLongW(m_hWndPaint, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+        PaintLayeredWindow();
+        return;
+    }
+    RECT rcClient = {};
+    ::GetClientRect(m_hWndPaint, &rcClient);
+    LayoutIfNeeded(rcClient);
+    if (!m_pRoot)
+        return;
+    if (m_bOffscreenPaint && !m_hbmpOffscreen)
+    {
+        m_hDcOffscreen = ::CreateCompatibleDC(m_hDcPaint);
+        m_hbmpOffscreen = ::CreateCompatibleBitmap(m_hDcPaint, rcClient.right - rcClient.left,
+                                                   rcClient.bottom - rcClient.top);
+    }
+    PAINTSTRUCT ps = {};
+    ::BeginPaint(m_hWndPaint, &ps);
+    if (m_bOffscreenPaint && m_hDcOffscreen && m_hbmpOffscreen)
+    {
+        HGDIOBJ hOldBitmap = ::SelectObject(m_hDcOffscreen, m_hbmpOffscreen);
+        const int save = ::SaveDC(m_hDcOffscreen);
+        m_pRoot->DoPaint(m_hDcOffscreen, ps.rcPaint);
+        for (int i = 0; i < m_aPostPaintControls.GetSize(); ++i)
+            static_cast<CControlUI*>(m_aPostPaintControls[i])->DoPostPaint(m_hDcOffscreen, ps.rcPaint);
+        ::RestoreDC(m_hDcOffscreen, save);
+        ::BitBlt(ps.hdc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                 ps.rcPaint.bottom - ps.rcPaint.top, m_hDcOffscreen, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+        ::SelectObject(m_hDcOffscreen, hOldBitmap);
+        if (m_bShowUpdateRect)
+        {
+            HGDIOBJ hOldPen = ::SelectObject(ps.hdc, GetUpdateRectPen());
+            HGDIOBJ hOldBrush = ::SelectObject(ps.hdc, ::GetStockObject(HOLLOW_BRUSH));
+            ::Rectangle(ps.hdc, rcPaint.left, rcPaint.top, rcPaint.right, rcPaint.bottom);
+            ::SelectObject(ps.hdc, hOldBrush);
+            ::SelectObject(ps.hdc, hOldPen);
+        }
+    }
+    else
+    {
+        const int save = ::SaveDC(ps.hdc);
+        m_pRoot->DoPaint(ps.hdc, ps.rcPaint);
+        for (int i = 0; i < m_aPostPaintControls.GetSize(); ++i)
+            static_cast<CControlUI*>(m_aPostPaintControls[i])->DoPostPaint(ps.hdc, ps.rcPaint);
+        ::RestoreDC(ps.hdc, save);
+    }
+    ::EndPaint(m_hWndPaint, &ps);
+    if (m_bUpdateNeeded)
+        ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
+}
+
+void CPaintManagerUI::PaintLayeredWindow()
+{
+    PAINTSTRUCT ps = {};
+    ::BeginPaint(m_hWndPaint, &ps);
+    RECT rcClient = {};
+    ::GetClientRect(m_hWndPaint, &rcClient);
+    DeleteLayered();
+    LayoutIfNeeded(rcClient);
+    const int width = rcClient.right - rcClient.left;
+    const int height = rcClient.bottom - rcClient.top;
+    if (!m_pRoot || width <= 0 || height <= 0)
+    {
+        ::EndPaint(m_hWndPaint, &ps);
+        return;
+    }
+    if (m_bOffscreenPaint)
+    {
+        m_hDcLayered = ::CreateCompatibleDC(m_hDcPaint);
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = width;
+        bmi.bmiHeader.biHeight = -height;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        bmi.bmiHeader.biSizeImage = static_cast<DWORD>(width) * height * 4;
+        void* bits = nullptr;
+        m_hbmpLayered = ::CreateDIBSection(m_hDcPaint, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_pLayeredBits = static_cast<LPDWORD>(bits);
+        m_szLayered = SIZE{width, height};
+    }
+    if (!m_hDcLayered || !m_hbmpLayered || !m_pLayeredBits)
+    {
+        DeleteLayered();
+        ::EndPaint(m_hWndPaint, &ps);
+        return;
+    }
+    m_hbmpLayeredOld = static_cast<HBITMAP>(::SelectObject(m_hDcLayered, m_hbmpLayered));
+    auto* pixels = reinterpret_cast<LPBYTE>(m_pLayeredBits);
+    CRenderEngine::ClearAlphaPixel(pixels, width, height, rcClient);
+    const int save = ::SaveDC(m_hDcLayered);
+    m_pRoot->DoPaint(m_hDcLayered, rcClient);
+    for (int i = 0; i < m_aPostPaintControls.GetSize(); ++i)
+        static_cast<CControlUI*>(m_aPostPaintControls[i])->DoPostPaint(m_hDcLayered, rcClient);
+    ::RestoreDC(m_hDcLayered, save);
+    CRenderEngine::RestoreAlphaColor(pixels, width, height, rcClient);
+
+    RECT rcWnd = {};
+    ::GetWindowRect(m_hWndPaint, &rcWnd);
+    POINT ptDest = {rcWnd.left, rcWnd.top};
+    SIZE size = {width, height};
+    POINT ptSrc = {0, 0};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, m_nBackgroundAlpha, AC_SRC_ALPHA};
+    ::UpdateLayeredWindow(m_hWndPaint, nullptr, &ptDest, &size, m_hDcLayered, &ptSrc, 0, &blend, ULW_ALPHA);
+    ::EndPaint(m_hWndPaint, &ps);
+}
+
+const DWORD* CPaintManagerUI::GetLayeredPixels(SIZE* pSize) const
+{
+    if (pSize)
+        *pSize = m_szLayered;
+    return m_pLayeredBits;
+}
+
+bool CPaintManagerUI::IsCaptured() const
+{
+    return m_bMouseCapture;
+}
+
+void CPaintManagerUI::SetCapture()
+{
+    ::SetCapture(m_hWndPaint);
+    m_bMouseCapture = true;
+}
+
+void CPaintManagerUI::ReleaseCapture()
+{
+    ::ReleaseCapture();
+    m_bMouseCapture = false;
+}
+
+} // namespace UiKit

@@ -1,0 +1,354 @@
+#pragma once
+
+// The per-window engine of the toolkit. One manager is bound to one native window and owns the tree of
+// controls shown in it: it lays the tree out and paints it (plain or layered), turns window messages into
+// control events, moves the focus, delivers notifications, runs control timers, destroys controls when
+// that is safe, and keeps the fonts, images, default attribute lists and option groups of its controls
+// (optionally shared with a parent manager).
+
+#include "uitoolkit/core/UiEvents.h"
+#include "uitoolkit/core/UiTypes.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+namespace UiKit
+{
+
+class CControlUI;
+
+typedef struct tagTFontInfo
+{
+    HFONT hFont;
+    CUiString sFontName;
+    int iSize; // pixels
+    bool bBold;
+    bool bUnderline;
+    bool bItalic;
+    TEXTMETRICW tm; // all zero until first measured
+} TFontInfo;
+
+// An image record, made by the render engine and owned by a manager's image map.
+typedef struct tagTImageInfo
+{
+    HBITMAP hBitmap;
+    int nX; // width
+    int nY; // height
+    bool alphaChannel;
+    CUiString sResType;
+    DWORD dwMask;
+} TImageInfo;
+
+typedef struct tagTOOLTIP_STATUS_DATA
+{
+    CControlUI* pControl;
+    bool bShown;
+    CUiString sText;
+} TOOLTIP_STATUS_DATA;
+
+// Private window messages.
+enum : UINT
+{
+    WM_UI_DELAYED_CLEANUP = WM_APP + 1,    // 0x8001
+    WM_UI_SHOW_TOUCH_KEYBOARD = 0x13171,
+    UI_REFLECT_BASE = 0x2000,               // reflected messages: 0x2000 + the message
+};
+
+typedef CControlUI* (*LPCREATECONTROL)(LPCWSTR pstrType);
+// Answers WM_GETOBJECT for a control (the accessibility layer sets it): fills the result and answers
+// true when the control has an accessible object. The root panel is asked for OBJID_CLIENT.
+typedef bool (*AccessibleResultFn)(CControlUI* pControl, bool bRootPanel, WPARAM wParam, LRESULT* pResult);
+typedef CControlUI*(CALLBACK* FINDCONTROLPROC)(CControlUI*, LPVOID);
+
+class CPaintManagerUI
+{
+public:
+    CPaintManagerUI();
+    CPaintManagerUI(const CPaintManagerUI&) = delete;
+    CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+    ~CPaintManagerUI();
+
+    // --- life ----------------------------------------------------------------------------------------
+    void Init(HWND hWnd);
+    bool AttachDialog(CControlUI* pControl);
+    bool InitControls(CControlUI* pControl, CControlUI* pParent = nullptr);
+    void NeedUpdate();
+    void Invalidate(RECT& rcItem);
+
+    HDC GetPaintDC() const;
+    HWND GetPaintWindow() const;
+    CControlUI* GetRoot() const;
+    POINT GetMousePos() const;
+    bool IsCaptured() const;
+    void SetCapture();
+    void ReleaseCapture();
+
+    // --- process-wide settings -----------------------------------------------------------------------
+    static HINSTANCE GetInstance();
+    static CUiString GetInstancePath();
+    static void SetInstance(HINSTANCE hInst);
+    static HINSTANCE GetResourceDll();
+    static void SetResourceDll(HINSTANCE hInst);
+    static const CUiString& GetResourcePath();
+    static void SetResourcePath(LPCWSTR pStrPath);
+    static const CUiString& GetResourceZip();
+    static bool IsCachedResourceZip();
+    static HANDLE GetResourceZipHandle();
+    static void GetHSL(short* H, short* S, short* L);
+    static CStdPtrArray* GetPlugins();
+    // Managers with a window, child windows first (used by TranslateMessage).
+    static const CStdPtrArray& GetPreMessages();
+
+    // --- window settings (logical units unless the last argument says pixels) ------------------------
+    SIZE GetInitSize() const;
+    void SetInitSize(int cx, int cy, bool bPixels = false);
+    RECT GetSizeBox() const;
+    void SetSizeBox(const RECT& rcSizeBox, bool bPixels = false);
+    RECT GetCaptionRect() const;
+    void SetCaptionRect(const RECT& rcCaption, bool bPixels = false);
+    SIZE GetRoundCorner() const;
+    void SetRoundCorner(int cx, int cy, bool bPixels = false);
+    SIZE GetMinInfo() const;
+    void SetMinInfo(int cx, int cy, bool bPixels = false);
+    SIZE GetMaxInfo() const;
+    void SetMaxInfo(int cx, int cy, bool bPixels = false);
+    int GetTransparent() const;
+    void SetTransparent(int nOpacity);
+    void SetBackgroundTransparent(bool bTrans);
+    bool IsBackgroundTransparent() const;
+    BYTE GetBackgroundAlpha() const;
+    bool IsShowUpdateRect() const;
+    void SetShowUpdateRect(bool show);
+    bool IsTextAntiAlias() const;
+    void SetTextAntiAlias(bool bAntiAlias);
+    void SetOffscreenPaint(bool bOffscreen);
+    bool IsOffscreenPaint() const;
+
+    // --- colours (read from the top-most manager of the parent chain) --------------------------------
+    DWORD GetDefaultDisabledColor() const;
+    void SetDefaultDisabledColor(DWORD dwColor);
+    DWORD GetDefaultFontColor() const;
+    void SetDefaultFontColor(DWORD dwColor);
+    DWORD GetDefaultLinkFontColor() const;
+    void SetDefaultLinkFontColor(DWORD dwColor);
+    DWORD GetDefaultLinkHoverFontColor() const;
+    void SetDefaultLinkHoverFontColor(DWORD dwColor);
+    DWORD GetDefaultSelectedBkColor() const;
+    void SetDefaultSelectedBkColor(DWORD dwColor);
+
+    // --- fonts ---------------------------------------------------------------------------------------
+    TFontInfo* GetDefaultFontInfo();
+    void SetDefaultFont(LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
+                        bool bPixels = false);
+    DWORD GetCustomFontCount() const;
+    HFONT AddFont(LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic, bool bPixels = false);
+    HFONT GetFont(int index);
+    HFONT GetFont(LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic, bool bPixels = false);
+    TFontInfo* GetFontInfo(int index);
+    TFontInfo* GetFontInfo(HFONT hFont);
+    void RemoveAllFonts();
+
+    // --- images --------------------------------------------------------------------------------------
+    const TImageInfo* GetImage(LPCWSTR bitmap);
+    const TImageInfo* GetImageEx(LPCWSTR bitmap, LPCWSTR type = nullptr, DWORD mask = 0);
+    const TImageInfo* AddImage(LPCWSTR bitmap, LPCWSTR type = nullptr, DWORD mask = 0);
+    void RemoveAllImages();
+
+    // --- default attribute lists, option groups, parent resources ------------------------------------
+    void AddDefaultAttributeList(LPCWSTR pStrControlName, LPCWSTR pStrControlAttrList);
+    LPCWSTR GetDefaultAttributeList(LPCWSTR pStrControlName) const;
+    void RemoveAllDefaultAttributeList();
+
+    bool AddOptionGroup(LPCWSTR pStrGroupName, CControlUI* pControl);
+    CStdPtrArray* GetOptionGroup(LPCWSTR pStrGroupName);
+    void RemoveOptionGroup(LPCWSTR pStrGroupName, CControlUI* pControl);
+    void RemoveAllOptionGroups();
+
+    CPaintManagerUI* GetParentResource() const;
+    bool UseParentResource(CPaintManagerUI* pm);
+
+    // --- control factory and registry ----------------------------------------------------------------
+    // A new control for one of the markup element names (exact case), or null.
+    static CControlUI* CreateControl(LPCWSTR pstrClass);
+
+    CControlUI* FindControl(POINT pt) const;
+    CControlUI* FindControl(LPCWSTR pstrName) const;
+    CControlUI* FindSubControlByName(CControlUI* pParent, LPCWSTR pstrName) const;
+    CStdPtrArray* FindSubControlsByClass(CControlUI* pParent, LPCWSTR pstrClass);
+    CStdPtrArray* GetSubControlsByClass();
+    CControlUI* FindControlByPtr(CControlUI* pControl) const;
+
+    // --- notifications, filters, post-paint, cleanup -------------------------------------------------
+    bool AddNotifier(INotifyUI* pControl);
+    bool RemoveNotifier(INotifyUI* pControl);
+    void SendNotify(TNotifyUI& Msg, bool bAsync = false);
+    void SendNotify(CControlUI* pControl, LPCWSTR pstrMessage, WPARAM wParam = 0, LPARAM lParam = 0,
+                    bool bAsync = false);
+    void UsedVirtualWnd(bool bUsed);
+
+    bool AddPreMessageFilter(IMessageFilterUI* pFilter);
+    bool RemovePreMessageFilter(IMessageFilterUI* pFilter);
+    bool AddMessageFilter(IMessageFilterUI* pFilter);
+    bool RemoveMessageFilter(IMessageFilterUI* pFilter);
+
+    int GetPostPaintCount() const;
+    bool AddPostPaint(CControlUI* pControl);
+    bool RemovePostPaint(CControlUI* pControl);
+    bool SetPostPaintIndex(CControlUI* pControl, int iIndex);
+
+    void AddDelayedCleanup(CControlUI* pControl);
+    // Forgets every reference to a control that is being destroyed.
+    void ReapObjects(CControlUI* pControl);
+
+    // --- timers (thread timers without a window; their ticks reach the control as UIEVT_TIMER) -------
+    bool SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse);
+    bool KillTimer(CControlUI* pControl, UINT nTimerID);
+    void KillTimer(CControlUI* pControl);
+    void RemoveAllTimers();
+    int GetTimerCount() const;
+
+    // --- focus and keyboard navigation ---------------------------------------------------------------
+    CControlUI* GetFocus() const;
+    void SetFocus(CControlUI* pControl);
+    void SetFocusNeeded(CControlUI* pControl);
+    void RemoveFocus(CControlUI* pControl);
+    bool SetNextTabControl(bool bForward = true);
+    bool SetNextTabPage(bool bForward = true);
+    CControlUI* GetFirstFocusableControl();
+    void SetNeedFocusIndicator(bool value);
+    bool IsNeedFocusIndicator() const;
+    HWND GetTopMostParent() const;
+    bool IsPaintWindowActive() const;
+    bool IsPaintWindowFocusOwner() const;
+
+    // --- accessibility identities --------------------------------------------------------------------
+    // A small identity (0x10000 and up) standing for a control of this manager in accessibility events
+    // and WM_GETOBJECT; 0 for a null control.
+    LONG GetAccessibleId(CControlUI* pControl);
+    CControlUI* FindAccessibleControl(LONG id) const;
+    static void SetAccessibleResult(AccessibleResultFn fn);
+
+    // --- touch keyboard ------------------------------------------------------------------------------
+    static bool IsVirtualKeyBoardShown();
+    static void ShowVirtualKeyBoard();
+    static void CloseVirtualKeyBoard();
+
+    // --- messages and painting -----------------------------------------------------------------------
+    static bool TranslateMessage(const LPMSG pMsg);
+    bool PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    void PaintLayeredWindow();
+    // The pixels (top-down, 32 bits) of the last layered paint, valid until the next one; null before.
+    const DWORD* GetLayeredPixels(SIZE* pSize) const;
+    // The key-state word of the current input state (left 1, right 2, Shift 4, Ctrl 8, Alt 0x20).
+    static WORD CurrentKeyState();
+
+private:
+    struct TimerRecord;
+    class CTimerTable;
+    static void CALLBACK TimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
+
+    CPaintManagerUI* TopResource() const;
+    void MeasureFont(TFontInfo* pFontInfo, CPaintManagerUI* pOwner);
+    HFONT CreateFontFromDescription(LPCWSTR pStrFontName, int nPixels, bool bBold, bool bUnderline, bool bItalic);
+    void DeliverAsyncNotifications();
+    void RunDelayedCleanup();
+    bool LayoutIfNeeded(const RECT& rcClient);
+    void PaintWindow(LRESULT& lRes);
+    void DeleteOffscreen();
+    void DeleteLayered();
+    void HandleMouseMove(WPARAM wParam, LPARAM lParam);
+    bool HandleButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    bool HandleButtonUp(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    bool HandleHover(WPARAM wParam, LPARAM lParam);
+    bool HandleGetObject(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    void HandleClose();
+    void HideToolTip();
+    bool TakesFocusOnClick() const;
+    bool BelongsHere(const CControlUI* pControl) const;
+    CControlUI* FindTabStopAncestor(CControlUI* pControl) const;
+    void SendFocusChange(CControlUI* pOld, CControlUI* pNew, LPARAM lParam);
+
+    static CControlUI* CALLBACK __FindControlFromNameHash(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK __FindControlFromCount(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK __FindControlFromPoint(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK __FindControlFromTab(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK __FindControlFromShortcut(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK __FindControlFromUpdate(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK __FindControlFromName(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK __FindControlFromClass(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK __FindControlsFromClass(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK __FindControlFromPtr(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK __FindControlToForgetName(CControlUI* pThis, LPVOID pData);
+
+    HWND m_hWndPaint = nullptr;
+    int m_nOpacity = 255;
+    HDC m_hDcPaint = nullptr;
+    HDC m_hDcOffscreen = nullptr;
+    HBITMAP m_hbmpOffscreen = nullptr;
+    HBITMAP m_hbmpOffscreenOld = nullptr;
+    HDC m_hDcLayered = nullptr;
+    HBITMAP m_hbmpLayered = nullptr;
+    HBITMAP m_hbmpLayeredOld = nullptr;
+    LPDWORD m_pLayeredBits = nullptr;
+    SIZE m_szLayered = {0, 0};
+    HWND m_hwndTooltip = nullptr;
+    TOOLINFOW m_ToolTip = {};
+    bool m_bShowUpdateRect = false;
+
+    CControlUI* m_pRoot = nullptr;
+    CControlUI* m_pFocus = nullptr;
+    CControlUI* m_pEventHover = nullptr;
+    CControlUI* m_pEventClick = nullptr;
+    CControlUI* m_pEventKey = nullptr;
+
+    POINT m_ptLastMousePos = {-1, -1};
+    SIZE m_szMinWindow = {0, 0};
+    SIZE m_szMaxWindow = {0, 0};
+    SIZE m_szInitWindowSize = {0, 0};
+    RECT m_rcSizeBox = {0, 0, 0, 0};
+    SIZE m_szRoundCorner = {0, 0};
+    RECT m_rcCaption = {0, 0, 0, 0};
+
+    bool m_bFirstLayout = true;
+    bool m_bUpdateNeeded = false;
+    bool m_bFocusNeeded = false;
+    bool m_bOffscreenPaint = true;
+    bool m_bLayered = false;
+    bool m_bMouseTracking = false;
+    bool m_bMouseCapture = false;
+    bool m_bUsedVirtualWnd = false;
+
+    CStdPtrArray m_aNotifiers;
+    CStdPtrArray m_aTimers;
+    CStdPtrArray m_aPreMessageFilters;
+    CStdPtrArray m_aMessageFilters;
+    CStdPtrArray m_aPostPaintControls;
+    CStdPtrArray m_aDelayedCleanup;
+    CStdPtrArray m_aAsyncNotify;
+    CStdPtrArray m_aFoundControls;
+    CStdStringPtrMap m_mNameHash;
+    CStdStringPtrMap m_mOptionGroup;
+
+    CPaintManagerUI* m_pParentResourcePM = nullptr;
+    DWORD m_dwDefaultDisabledColor = 0xFFA7A6AA;
+    DWORD m_dwDefaultFontColor = 0xFF000000;
+    DWORD m_dwDefaultLinkFontColor = 0xFF0000FF;
+    DWORD m_dwDefaultLinkHoverFontColor = 0xFFD3215F;
+    DWORD m_dwDefaultSelectedBkColor = 0xFFBAE4FF;
+    TFontInfo m_DefaultFontInfo;
+    CStdPtrArray m_aCustomFonts;
+
+    CStdStringPtrMap m_mImageHash;
+    CStdStringPtrMap m_DefaultAttrHash;
+
+    int m_nFocusIndicator = 0;
+    TOOLTIP_STATUS_DATA m_tooltipStatus = {nullptr, false, CUiString()};
+    bool m_bTextAntiAlias = false;
+    BYTE m_nBackgroundAlpha = 255;
+
+    // Accessibility identities: id -> control and control -> id.
+    CStdPtrArray m_aAccControls; // index i holds the control of id kFirstAccessibleId + i (null when gone)
+};
+
+} // namespace UiKit

@@ -1,0 +1,69 @@
+#pragma once
+
+// The base of every native window of the toolkit: registers its class (or a superclass of a system
+// class), creates the window in logical units, binds it to the object through a window property, routes
+// every message to HandleMessage, runs a private modal loop, centres and closes the window.
+
+#include "uitoolkit/core/UiTypes.h"
+
+#include <windows.h>
+
+namespace UiKit
+{
+
+class CWindowWnd
+{
+public:
+    CWindowWnd() noexcept;
+    CWindowWnd(const CWindowWnd&) = delete;
+    CWindowWnd& operator=(const CWindowWnd&) = delete;
+    virtual ~CWindowWnd() = default;
+
+    HWND GetHWND() const noexcept { return m_hWnd; }
+    operator HWND() const noexcept { return m_hWnd; }
+
+    bool RegisterWindowClass();
+    bool RegisterSuperclass();
+
+    // Position and size in logical units.
+    HWND Create(HWND hwndParent, LPCWSTR pstrName, DWORD dwStyle, DWORD dwExStyle, const RECT& rc,
+                HMENU hMenu = nullptr);
+    HWND Create(HWND hwndParent, LPCWSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x = CW_USEDEFAULT,
+                int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT, HMENU hMenu = nullptr);
+
+    void ShowWindow(bool bShow = true, bool bTakeFocus = true);
+    // Shows the window and runs a modal loop until it is gone; answers the result given to Close.
+    UINT ShowModal();
+    void Close(UINT nRet = IDOK);
+    void CenterWindow();
+
+    LRESULT SendMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+    LRESULT PostMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+protected:
+    virtual LPCWSTR GetWndClassName() const = 0;
+    virtual LPCWSTR GetSuperClassName() const;
+    virtual UINT GetClassStyle() const;
+    virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    virtual void OnFinalMessage(HWND hWnd);
+
+    static LRESULT CALLBACK __WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK __ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+    HWND m_hWnd;
+    WNDPROC m_OldWndProc;
+
+private:
+    static LRESULT Route(LPCWSTR property, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+};
+
+// The running system's version (RtlGetVersion of ntdll) is at least major.minor with the given
+// service-pack major; false when it cannot be read.
+bool OsVersionAtLeast(DWORD major, DWORD minor, WORD servicePackMajor);
+// The comparison itself, for a version already read.
+bool VersionAtLeast(DWORD haveMajor, DWORD haveMinor, WORD haveServicePack, DWORD major, DWORD minor,
+                    WORD servicePackMajor);
+bool IsWin81OrLater();
+bool OsIsWindows8OrLater();
+
+} // namespace UiKit
