@@ -12,6 +12,7 @@
 // Header only: it uses the toolkit, which links its own library.
 
 #include "uitoolkit/core/ControlUI.h"
+#include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/PaintManagerUI.h"
 #include "uitoolkit/core/WindowWnd.h"
 
@@ -22,6 +23,19 @@
 
 namespace testing_support
 {
+
+// Sets the toolkit's scale for a test and restores the previous one when it goes.
+class CScaleGuard
+{
+public:
+    explicit CScaleGuard(UINT scale) : m_old(UiKit::CHighDpi::GetScale()) { UiKit::CHighDpi::SetScale(scale); }
+    CScaleGuard(const CScaleGuard&) = delete;
+    CScaleGuard& operator=(const CScaleGuard&) = delete;
+    ~CScaleGuard() { UiKit::CHighDpi::SetScale(m_old); }
+
+private:
+    UINT m_old;
+};
 
 struct CRecordedNotify
 {

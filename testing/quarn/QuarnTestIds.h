@@ -26,3 +26,6 @@
 #define QUARN_TEST_BITMAP_32_V5 9022            // 32 bits, 124-byte header holding the colour masks
 #define QUARN_TEST_BITMAP_TRUNCATED 9023        // 24 bits, half of the pixels missing
 #define QUARN_TEST_BITMAP_OVERSIZED_HEADER 9024 // a header size beyond the bitmap's end
+
+// Toolkit layouts (type "XML").
+#define QUARN_TEST_UIKIT_LAYOUT 9040 // a window with a font, a default list and a container

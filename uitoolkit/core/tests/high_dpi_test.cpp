@@ -1,3 +1,4 @@
+#include "testing/UiTestWindow.h"
 #include "uitoolkit/core/HighDpi.h"
 
 #include <gtest/gtest.h>
@@ -6,17 +7,6 @@ using namespace UiKit;
 
 namespace
 {
-
-// Restores the scale a test changed.
-class ScaleGuard
-{
-public:
-    explicit ScaleGuard(UINT scale) : m_old(CHighDpi::GetScale()) { CHighDpi::SetScale(scale); }
-    ~ScaleGuard() { CHighDpi::SetScale(m_old); }
-
-private:
-    UINT m_old;
-};
 
 struct FakeSystem
 {
@@ -56,7 +46,7 @@ TEST(HighDpi, ScaleFromDpiTable)
 
 TEST(HighDpi, IdenticalScalePassesEverythingThrough)
 {
-    ScaleGuard guard(100);
+    testing_support::CScaleGuard guard(100);
     EXPECT_TRUE(CHighDpi::IsIdenticalScale());
     EXPECT_EQ(7, CHighDpi::ToPixel(7));
     EXPECT_EQ(-7, CHighDpi::ToLogic(-7));
@@ -67,7 +57,7 @@ TEST(HighDpi, IdenticalScalePassesEverythingThrough)
 
 TEST(HighDpi, ConversionsRoundHalvesAwayFromZero)
 {
-    ScaleGuard guard(125);
+    testing_support::CScaleGuard guard(125);
     EXPECT_EQ(13, CHighDpi::ToPixel(10));
     EXPECT_EQ(-13, CHighDpi::ToPixel(-10));
     EXPECT_EQ(10, CHighDpi::ToLogic(13));
@@ -87,7 +77,7 @@ TEST(HighDpi, ConversionsRoundHalvesAwayFromZero)
 
 TEST(HighDpi, RectangleMembersRoundSeparately)
 {
-    ScaleGuard guard(150);
+    testing_support::CScaleGuard guard(150);
     const RECT rc = CHighDpi::ToPixel(RECT{1, 1, 2, 2});
     EXPECT_EQ(2, rc.left);
     EXPECT_EQ(2, rc.top);
@@ -101,7 +91,7 @@ TEST(HighDpi, RectangleMembersRoundSeparately)
 
 TEST(HighDpi, WindowWrappersSpeakLogicalUnits)
 {
-    ScaleGuard guard(150);
+    testing_support::CScaleGuard guard(150);
     HWND hWnd = CHighDpi::CreateWindowExHdpi(0, L"STATIC", L"", WS_POPUP, 200, 100, 100, 60, nullptr, nullptr,
                                              nullptr, nullptr);
     ASSERT_NE(nullptr, hWnd);
@@ -138,7 +128,7 @@ TEST(HighDpi, WindowWrappersSpeakLogicalUnits)
 
 TEST(HighDpi, CreateWindowKeepsTheDefaultPositionMarker)
 {
-    ScaleGuard guard(200);
+    testing_support::CScaleGuard guard(200);
     HWND hWnd = CHighDpi::CreateWindowExHdpi(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                              200, 150, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, hWnd);
