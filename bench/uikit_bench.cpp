@@ -115,4 +115,4 @@ static void BM_ParseLayout(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseLayout)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseLayout)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);

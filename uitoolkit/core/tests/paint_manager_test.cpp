@@ -452,33 +452,45 @@ TEST_F(PaintManagerTest, TimerTicksInsideAModalLoopAndStopsWithItsControl)
     EXPECT_EQ(1, pm.GetTimerCount());
     ASSERT_TRUE(pm.SetTimer(left, 1, 15)); // another interval: replaced
     EXPECT_EQ(1, pm.GetTimerCount());
-    // A modal message box's loop dispatches the thread timer; the timer notification closes the box.
-    struct Closer : INotifyUI
+    ASSERT_TRUE(pm.SetTimer(right, 7, 10));
+    EXPECT_EQ(2, pm.GetTimerCount());
+
+    // A control that goes takes its timers with it and gets no further event.
+    struct Counter : INotifyUI
     {
-        int ticks = 0;
+        CUiTestWindow* window = nullptr;
+        CControlUI* closeOn = nullptr;
+        int leftTicks = 0;
+        int rightTicks = 0;
         void Notify(TNotifyUI& msg) override
         {
-            if (msg.sType == L"timer" && ++ticks == 3)
-                PostQuitMessage(0);
+            if (msg.sType != L"timer")
+                return;
+            if (msg.wParam == 7)
+                ++rightTicks;
+            else
+                ++leftTicks;
+            if (closeOn == msg.pSender && leftTicks == 3)
+                window->Close(5);
         }
-    } closer;
-    pm.AddNotifier(&closer);
-    testing_support::PumpUntil([&] { return closer.ticks >= 3; }, 5000);
-    MSG quit;
-    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-    {
-    }
-    EXPECT_GE(closer.ticks, 3);
-    EXPECT_GE(CountEvents(left->events, UIEVT_TIMER), 3);
-    // The control goes: its timer goes with it and no further event arrives.
+    } counter;
+    counter.window = &window;
+    pm.AddNotifier(&counter);
+    testing_support::PumpUntil([&] { return counter.rightTicks >= 1; }, 5000);
     root->SetDelayedDestroy(false);
-    root->Remove(left);
-    left = nullptr;
-    EXPECT_EQ(0, pm.GetTimerCount());
-    const int ticksBefore = closer.ticks;
-    testing_support::PumpUntil([] { return false; }, 60);
-    EXPECT_EQ(ticksBefore, closer.ticks);
-    pm.RemoveNotifier(&closer);
+    root->Remove(right);
+    right = nullptr;
+    EXPECT_EQ(1, pm.GetTimerCount());
+    const int rightBefore = counter.rightTicks;
+    counter.leftTicks = 0;
+
+    // The window's own modal loop dispatches the thread timer; the third tick closes the window.
+    counter.closeOn = left;
+    EXPECT_EQ(5u, window.ShowModal());
+    EXPECT_EQ(3, counter.leftTicks);
+    EXPECT_EQ(rightBefore, counter.rightTicks);
+    EXPECT_GE(CountEvents(left->events, UIEVT_TIMER), 3);
+    pm.RemoveNotifier(&counter);
 }
 
 TEST_F(PaintManagerTest, AControlThatRemovesItselfInItsOwnEventIsDestroyedLater)
@@ -588,4 +600,93 @@ TEST(PaintManagerObjects, UpdatePenSurvivesAnotherManagersDestructor)
     testing_support::CopyClient(window, shown, 50, 50);
     EXPECT_EQ(0xDC0000u, shown.At(0, 0)); // the red outline of the update rectangle
     EXPECT_EQ(0x00FF00u, shown.At(25, 25));
+}
+
+TEST_F(PaintManagerTest, HoverShowsTheControlsTooltip)
+{
+    left->SetToolTip(L"first<n>second");
+    right->SetToolTipWidth(120);
+    window.SendMessage(WM_MOUSEMOVE, 0, At(30, 30));
+    window.SendMessage(WM_MOUSEHOVER, 0, At(30, 30));
+    EXPECT_EQ(1, CountEvents(left->events, UIEVT_MOUSEHOVER));
+    HWND tooltip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr);
+    bool ours = false;
+    for (; tooltip; tooltip = FindWindowExW(nullptr, tooltip, TOOLTIPS_CLASSW, nullptr))
+        ours = ours || GetWindow(tooltip, GW_OWNER) == window.GetHWND();
+    EXPECT_TRUE(ours);
+    // Hovering a control without a tooltip shows none and says so.
+    window.SendMessage(WM_MOUSEMOVE, 0, At(120, 30));
+    LRESULT lRes = 0;
+    EXPECT_TRUE(window.Manager().MessageHandler(WM_MOUSEHOVER, 0, At(120, 30), lRes));
+    window.SendMessage(WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(1, CountEvents(right->events, UIEVT_MOUSELEAVE));
+}
+
+TEST_F(PaintManagerTest, NativeChildNotificationsAreReflected)
+{
+    struct Reflector : CWindowWnd
+    {
+        UINT last = 0;
+        LPCWSTR GetWndClassName() const override { return L"UiKitReflectTest"; }
+        LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
+        {
+            if (uMsg >= UI_REFLECT_BASE && uMsg < UI_REFLECT_BASE + 0x1000)
+            {
+                last = uMsg;
+                return 77;
+            }
+            return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+        }
+    } child;
+    ASSERT_NE(nullptr, child.Create(window, L"", WS_CHILD, 0, 0, 0, 10, 10));
+    EXPECT_EQ(77, window.SendMessage(WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), reinterpret_cast<LPARAM>(child.GetHWND())));
+    EXPECT_EQ(UI_REFLECT_BASE + WM_COMMAND, child.last);
+    NMHDR header = {child.GetHWND(), 1, 0};
+    EXPECT_EQ(77, window.SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&header)));
+    EXPECT_EQ(0x204Eu, child.last);
+    DestroyWindow(child);
+}
+
+TEST_F(PaintManagerTest, WindowSettingsReachTheWindow)
+{
+    CPaintManagerUI& pm = window.Manager();
+    pm.SetMinInfo(100, 50);
+    pm.SetMaxInfo(300, 0);
+    MINMAXINFO info = {};
+    info.ptMaxTrackSize = POINT{5000, 6000};
+    window.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(100, info.ptMinTrackSize.x);
+    EXPECT_EQ(50, info.ptMinTrackSize.y);
+    EXPECT_EQ(300, info.ptMaxTrackSize.x);
+    EXPECT_EQ(6000, info.ptMaxTrackSize.y); // 0: left as it was
+    pm.SetTransparent(128);
+    EXPECT_EQ(128, pm.GetTransparent());
+    EXPECT_NE(0, GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED);
+    pm.SetTransparent(300); // out of range: clamped, and the window is no longer layered
+    EXPECT_EQ(255, pm.GetTransparent());
+    EXPECT_EQ(0, GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED);
+    pm.SetTransparent(-1);
+    EXPECT_EQ(0, pm.GetTransparent());
+    EXPECT_EQ(0, GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED);
+    LRESULT lRes = 0;
+    EXPECT_TRUE(pm.MessageHandler(WM_ERASEBKGND, 0, 0, lRes));
+    EXPECT_EQ(1, lRes);
+}
+
+TEST_F(PaintManagerTest, KeyStateWordOfTheInputState)
+{
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    BYTE changed[256];
+    memcpy(changed, keys, sizeof(keys));
+    changed[VK_LBUTTON] = 0x80;
+    changed[VK_RBUTTON] = 0;
+    changed[VK_SHIFT] = changed[VK_CONTROL] = changed[VK_MENU] = 0;
+    SetKeyboardState(changed);
+    EXPECT_EQ(UISTATE_LBUTTON, CPaintManagerUI::CurrentKeyState());
+    changed[VK_LBUTTON] = 0;
+    changed[VK_RBUTTON] = 0x80;
+    SetKeyboardState(changed);
+    EXPECT_EQ(UISTATE_RBUTTON, CPaintManagerUI::CurrentKeyState());
+    SetKeyboardState(keys);
 }
