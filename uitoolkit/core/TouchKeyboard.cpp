@@ -1,6 +1,7 @@
 #include "uitoolkit/core/TouchKeyboard.h"
 
 #include "platform/Handles.h"
+#include "platform/atl/ComPtr.h"
 #include "uitoolkit/core/WindowWnd.h"
 
 #include <objbase.h>
@@ -53,22 +54,13 @@ private:
     bool m_initialised;
 };
 
-template <class T> struct ComReleaseTraits
+CComPtr<ITouchKeyboardInvocationLocal> CreateInvocation()
 {
-    using Handle = T*;
-    static Handle None() noexcept { return nullptr; }
-    static bool IsValid(Handle h) noexcept { return h != nullptr; }
-    static void Close(Handle h) noexcept { h->Release(); }
-};
-template <class T> using CComRef = CHandleOwner<ComReleaseTraits<T>>;
-
-CComRef<ITouchKeyboardInvocationLocal> CreateInvocation()
-{
-    ITouchKeyboardInvocationLocal* raw = nullptr;
+    CComPtr<ITouchKeyboardInvocationLocal> invocation;
     if (FAILED(CoCreateInstance(kClsidTouchKeyboard, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_HANDLER,
-                                kIidTouchKeyboardInvocation, reinterpret_cast<void**>(&raw))))
-        raw = nullptr;
-    return CComRef<ITouchKeyboardInvocationLocal>(raw);
+                                kIidTouchKeyboardInvocation, reinterpret_cast<void**>(&invocation))))
+        return CComPtr<ITouchKeyboardInvocationLocal>();
+    return invocation;
 }
 
 bool RealIsWin81OrLater()
@@ -131,12 +123,11 @@ int RealEnumerateKeyboards(KeyboardDeviceKind* kinds, int capacity)
 bool RealIsKeyboardShown()
 {
     CComScope com;
-    IFrameworkInputPaneLocal* pane = nullptr;
+    CComPtr<IFrameworkInputPaneLocal> pane;
     if (FAILED(CoCreateInstance(kClsidFrameworkInputPane, nullptr, CLSCTX_INPROC_SERVER, kIidFrameworkInputPane,
                                 reinterpret_cast<void**>(&pane))) ||
         !pane)
         return false;
-    CComRef<IFrameworkInputPaneLocal> owner(pane);
     RECT rc = {};
     if (FAILED(pane->Location(&rc)))
         return false;
@@ -145,7 +136,7 @@ bool RealIsKeyboardShown()
 
 bool RealCanCreateInvocation()
 {
-    return static_cast<bool>(CreateInvocation());
+    return CreateInvocation() != nullptr;
 }
 
 bool RealToggleKeyboard()
@@ -153,7 +144,7 @@ bool RealToggleKeyboard()
     auto invocation = CreateInvocation();
     if (!invocation)
         return false;
-    invocation.Get()->ToggleKeyboard(GetDesktopWindow());
+    invocation->ToggleKeyboard(GetDesktopWindow());
     return true;
 }
 
