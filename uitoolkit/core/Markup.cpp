@@ -1,4 +1,5 @@
 #include "uitoolkit/core/Markup.h"
+#include "support/Log.h"
 
 #include "platform/Handles.h"
 #include "uitoolkit/core/PaintManagerUI.h"
@@ -250,6 +251,7 @@ void CMarkup::SetPreserveWhitespace(bool bPreserve) noexcept
 
 bool CMarkup::Load(LPCWSTR pstrXML) noexcept
 {
+    CAutoFunTrace trace(L"CMarkup::Load");
     Release();
     if (!pstrXML)
         return Failed(L"Error loading text");
@@ -266,6 +268,7 @@ bool CMarkup::Load(LPCWSTR pstrXML) noexcept
 
 bool CMarkup::LoadFromMem(const BYTE* pByte, DWORD dwSize, int) noexcept
 {
+    CAutoFunTrace trace(L"CMarkup::LoadFromMem");
     if (!pByte && dwSize > 0)
         return Failed(L"Error loading text");
     if (dwSize > 2 && pByte[0] == 0xEF && pByte[1] == 0xBB && pByte[2] == 0xBF)
@@ -293,6 +296,7 @@ bool CMarkup::LoadFromMem(const BYTE* pByte, DWORD dwSize, int) noexcept
 
 bool CMarkup::LoadFromFile(LPCWSTR pstrFilename, int encoding) noexcept
 {
+    CAutoFunTrace trace(L"CMarkup::LoadFromFile");
     Release();
     CUiString sFile = CPaintManagerUI::GetResourcePath();
     sFile += pstrFilename;

@@ -509,6 +509,10 @@ void CPaintManagerUI::HandleMouseMove(WPARAM wParam, LPARAM lParam)
         pOld->Event(event);
         if (m_hwndTooltip)
             HideToolTip();
+        // The leave event may have changed the tree: look again.
+        pNewHover = FindControl(pt);
+        if (pNewHover && pNewHover->GetManager() != this)
+            return;
     }
     if (pNewHover != m_pEventHover && pNewHover)
     {

@@ -3,6 +3,7 @@
 // the touch keyboard.
 
 #include "uitoolkit/core/PaintManagerUI.h"
+#include "support/Log.h"
 
 #include "uitoolkit/core/ControlUI.h"
 #include "uitoolkit/core/PaintManagerPrivate.h"
@@ -158,6 +159,7 @@ bool CPaintManagerUI::SetPostPaintIndex(CControlUI* pControl, int iIndex)
 
 void CPaintManagerUI::AddDelayedCleanup(CControlUI* pControl)
 {
+    CAutoFunTrace trace(L"CPaintManagerUI::AddDelayedCleanup");
     if (!pControl)
         return;
     pControl->SetManager(this, nullptr, false);
@@ -352,11 +354,13 @@ void CALLBACK CPaintManagerUI::TimerProc(HWND, UINT, UINT_PTR idEvent, DWORD)
 
 bool CPaintManagerUI::IsVirtualKeyBoardShown()
 {
+    CAutoFunTrace trace(L"CPaintManagerUI::IsVirtualKeyBoardShown");
     return GetTouchKeyboardSystem().IsKeyboardShown();
 }
 
 void CPaintManagerUI::ShowVirtualKeyBoard()
 {
+    CAutoFunTrace trace(L"CPaintManagerUI::ShowVirtualKeyBoard");
     const TouchKeyboardSystem& system = GetTouchKeyboardSystem();
     if (system.IsKeyboardShown())
         return;
@@ -382,6 +386,7 @@ void CPaintManagerUI::ShowVirtualKeyBoard()
 
 void CPaintManagerUI::CloseVirtualKeyBoard()
 {
+    CAutoFunTrace trace(L"CPaintManagerUI::CloseVirtualKeyBoard");
     const TouchKeyboardSystem& system = GetTouchKeyboardSystem();
     if (!system.IsKeyboardShown())
         return;

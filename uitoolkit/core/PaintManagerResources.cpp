@@ -246,6 +246,7 @@ CUiString CPaintManagerUI::GetInstancePath()
 
 void CPaintManagerUI::SetInstance(HINSTANCE hInst)
 {
+    CAutoFunTrace trace(L"CPaintManagerUI::SetInstance");
     g_hInstance = hInst;
 }
 
@@ -256,6 +257,7 @@ HINSTANCE CPaintManagerUI::GetResourceDll()
 
 void CPaintManagerUI::SetResourceDll(HINSTANCE hInst)
 {
+    CAutoFunTrace trace(L"CPaintManagerUI::SetResourceDll");
     g_hResourceInstance = hInst;
 }
 
@@ -266,6 +268,7 @@ const CUiString& CPaintManagerUI::GetResourcePath()
 
 void CPaintManagerUI::SetResourcePath(LPCWSTR pStrPath)
 {
+    CAutoFunTrace trace(L"CPaintManagerUI::SetResourcePath");
     CUiString& path = ResourcePath();
     path = pStrPath;
     if (path.IsEmpty())
@@ -574,6 +577,7 @@ TFontInfo* CPaintManagerUI::GetDefaultFontInfo()
 void CPaintManagerUI::SetDefaultFont(LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
                                      bool bPixels)
 {
+    CAutoFunTrace trace(L"CPaintManagerUI::SetDefaultFont");
     const int pixels = FontPixels(nSize, bPixels);
     HFONT hFont = CreateFontFromDescription(pStrFontName, pixels, bBold, bUnderline, bItalic);
     if (!hFont)
@@ -598,6 +602,7 @@ DWORD CPaintManagerUI::GetCustomFontCount() const
 HFONT CPaintManagerUI::AddFont(LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
                                bool bPixels)
 {
+    CAutoFunTrace trace(L"CPaintManagerUI::AddFont");
     const int pixels = FontPixels(nSize, bPixels);
     HFONT hFont = CreateFontFromDescription(pStrFontName, pixels, bBold, bUnderline, bItalic);
     if (!hFont)
@@ -696,6 +701,7 @@ const TImageInfo* CPaintManagerUI::GetImageEx(LPCWSTR bitmap, LPCWSTR type, DWOR
 
 const TImageInfo* CPaintManagerUI::AddImage(LPCWSTR bitmap, LPCWSTR type, DWORD mask)
 {
+    CAutoFunTrace trace(L"CPaintManagerUI::AddImage");
     if (!bitmap)
         return nullptr;
     TImageInfo* data = nullptr;
@@ -823,6 +829,7 @@ CPaintManagerUI* CPaintManagerUI::GetParentResource() const
 
 bool CPaintManagerUI::UseParentResource(CPaintManagerUI* pm)
 {
+    CAutoFunTrace trace(L"CPaintManagerUI::UseParentResource");
     if (!pm)
     {
         m_pParentResourcePM = nullptr;

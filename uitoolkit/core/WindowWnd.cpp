@@ -133,6 +133,7 @@ UINT CWindowWnd::ShowModal()
 
 void CWindowWnd::Close(UINT nRet)
 {
+    CAutoFunTrace trace(L"CWindowWnd::Close");
     if (!::IsWindow(m_hWnd))
         return;
     ::PostMessageW(m_hWnd, WM_CLOSE, static_cast<WPARAM>(nRet), 0L);
@@ -140,6 +141,7 @@ void CWindowWnd::Close(UINT nRet)
 
 void CWindowWnd::CenterWindow()
 {
+    CAutoFunTrace trace(L"CWindowWnd::CenterWindow");
     if (!::IsWindow(m_hWnd))
         return;
     RECT rcDlg = {};

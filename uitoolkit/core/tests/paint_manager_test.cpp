@@ -690,3 +690,37 @@ TEST_F(PaintManagerTest, KeyStateWordOfTheInputState)
     EXPECT_EQ(UISTATE_RBUTTON, CPaintManagerUI::CurrentKeyState());
     SetKeyboardState(keys);
 }
+
+TEST_F(PaintManagerTest, AControlDestroyedByItsNeighboursLeaveEventGetsNoEnter)
+{
+    struct Leaver : CProbeUI
+    {
+        CContainerUI* parent = nullptr;
+        CControlUI* victim = nullptr;
+        void DoEvent(TEventUI& event) override
+        {
+            if (event.Type == UIEVT_MOUSELEAVE && victim)
+            {
+                parent->SetDelayedDestroy(false);
+                parent->Remove(victim); // destroyed at once
+                victim = nullptr;
+            }
+            CProbeUI::DoEvent(event);
+        }
+    };
+    auto* leaver = new Leaver;
+    leaver->parent = root;
+    leaver->victim = right;
+    leaver->SetFloat(true);
+    leaver->SetFixedXY(SIZE{60, 10}, true);
+    leaver->SetFixedWidth(40, true);
+    leaver->SetFixedHeight(40, true);
+    root->Add(leaver);
+    window.PaintNow();
+    window.SendMessage(WM_MOUSEMOVE, 0, At(70, 30));  // over the leaver
+    window.SendMessage(WM_MOUSEMOVE, 0, At(120, 30)); // over right, which the leave event destroys
+    right = nullptr;
+    EXPECT_EQ(nullptr, window.Manager().FindControl(L"right"));
+    window.SendMessage(WM_MOUSEMOVE, 0, At(30, 30));
+    EXPECT_EQ(1, CountEvents(left->events, UIEVT_MOUSEENTER));
+}
