@@ -30,6 +30,25 @@ BodyEditorSettings CurrentBodySettings()
     return settings;
 }
 
+// What became of the invitation, as the interface tells it: S_OK written, removed or already as
+// wanted; S_FALSE when the previous invitation could not be found and stays in the body (the new one
+// was added, or nothing was removed) for the user to remove by hand; E_FAIL when a write failed and
+// the body and identifier are as they were.
+HRESULT SegmentResultCode(int result)
+{
+    switch (result)
+    {
+    case kSegmentDone:
+    case kSegmentUnchanged:
+        return S_OK;
+    case kSegmentAdded:
+    case kSegmentNotFound:
+        return S_FALSE;
+    default:
+        return E_FAIL;
+    }
+}
+
 bool DatesWithinASecond(IDispatch* a, IDispatch* b, LPCOLESTR name)
 {
     const CComVariant first = ReadItemValue(a, name, VT_DATE);
@@ -180,22 +199,12 @@ HRESULT CAppointmentService::CommitCustMailSeg(BSTR bstrCustMailSeg, BSTR bstrOl
         CAutoFunTrace trace(L"CAppointmentService::CommitCustMailSeg");
         CBody body(m_item, CurrentBodySettings());
         const CMyString segment(bstrCustMailSeg ? bstrCustMailSeg : L"");
-        const CMyString oldId(bstrOldSegId ? bstrOldSegId : L"");
-        CMyString newId;
-        if (!segment.IsEmpty() || oldId.IsEmpty())
-        {
-            CMyString id = oldId;
-            body.UpdateSegment(segment, id);
-            newId = id;
-        }
-        else
-        {
-            CMyString id = oldId;
-            body.RemoveSegment(id);
-        }
-        if (!newId.IsEmpty() && lpbstrNewSegId)
-            *lpbstrNewSegId = newId.AllocSysString();
-        return S_OK;
+        CMyString id(bstrOldSegId ? bstrOldSegId : L"");
+        const bool remove = segment.IsEmpty() && !id.IsEmpty();
+        const int result = remove ? body.RemoveSegment(id) : body.UpdateSegment(segment, id);
+        if (!remove && result != kSegmentFailed && !id.IsEmpty() && lpbstrNewSegId)
+            *lpbstrNewSegId = id.AllocSysString();
+        return SegmentResultCode(result);
     });
 }
 

@@ -55,6 +55,9 @@ public:
 
     // IAppointmentService
     STDMETHOD(GetApptInfo)(BSTR* lpbJsonApptInfo) override;
+    // Writes, replaces or removes the invitation: S_OK when done, S_FALSE when the previous
+    // invitation could not be found and stays in the body, E_FAIL when nothing could be written.
+    // The new identifier is handed out whenever the body holds a new invitation.
     STDMETHOD(CommitCustMailSeg)(BSTR bstrCustMailSeg, BSTR bstrOldSegId, BSTR* lpbstrNewSegId) override;
     STDMETHOD(StoreData)(BSTR bstrName, BSTR bstrValue) override;
     STDMETHOD(GetStoreData)(BSTR bstrName, BSTR* lpbstrValue) override;

@@ -44,9 +44,8 @@ CBody::~CBody()
 int CBody::AppendSegment(const CMyString& segment, CMyString& segmentId)
 {
     CAutoFunTrace trace(L"CBody::AppendSegment");
-    if (!m_editor)
+    if (!m_editor || !m_editor->Append(segment))
         return 0;
-    m_editor->Append(segment);
     return m_editor->GetID(segmentId);
 }
 
@@ -54,36 +53,30 @@ int CBody::UpdateSegment(const CMyString& segment, CMyString& segmentId)
 {
     CAutoFunTrace trace(L"CBody::UpdateSegment");
     if (!m_editor)
-        return 0;
+        return kSegmentFailed;
     if (segmentId.IsEmpty())
-        return AppendSegment(segment, segmentId);
-    if (!m_editor->Init(segmentId))
-    {
-        if (m_editor->IsSegmentWritten())
-            m_editor->ReplaceLostSegment(segment);
-        else
-            m_editor->Append(segment);
-        return m_editor->GetID(segmentId);
-    }
-    if (m_editor->Update(segment) != 1)
-        return 0;
-    return m_editor->GetID(segmentId);
+        return AppendSegment(segment, segmentId) ? kSegmentDone : kSegmentFailed;
+    m_editor->Init(segmentId);
+    const int result = m_editor->Update(segment);
+    if (result == kSegmentAdded)
+        LOG_WARNING << L"the previous segment cannot be found, it stays and the new one is added";
+    if ((result == kSegmentDone || result == kSegmentAdded) && !m_editor->GetID(segmentId))
+        return kSegmentFailed;
+    return result;
 }
 
 int CBody::RemoveSegment(CMyString& segmentId)
 {
     CAutoFunTrace trace(L"CBody::RemoveSegment");
     if (!m_editor)
-        return 0;
-    if (!m_editor->Init(segmentId))
-    {
-        LOG_INFO << L"the segment cannot be found, the body stays as it is";
-        return 0;
-    }
-    const int removed = m_editor->Remove();
-    if (removed == 1)
+        return kSegmentFailed;
+    m_editor->Init(segmentId);
+    const int result = m_editor->Remove();
+    if (result == kSegmentDone)
         segmentId.Empty();
-    return removed;
+    else if (result == kSegmentNotFound)
+        LOG_INFO << L"the segment cannot be found, the body stays as it is";
+    return result;
 }
 
 int CBody::CanIdentifySegment(const CMyString& segmentId)
@@ -91,8 +84,7 @@ int CBody::CanIdentifySegment(const CMyString& segmentId)
     CAutoFunTrace trace(L"CBody::CanIdentifySegment");
     if (!m_editor || !m_editor->Init(segmentId))
         return 0;
-    CMyString scratch;
-    return m_editor->GetID(scratch);
+    return m_editor->IsSegmentPresent() ? 1 : 0;
 }
 
 int CBody::IsInviteChanged(const CMyString& segmentId, const CMyString& segment)

@@ -10,9 +10,9 @@
 //     CMyString id = storedId;                // the appointment's "ovInfo"
 //     body.UpdateSegment(segment, id);        // id now names the written segment
 //
-// The user's text around the segment is never touched. When a stored segment cannot be found any
-// more, the whole body goes to the clipboard and is emptied before the new segment is written, but
-// only when the copy worked; otherwise the new segment is added to the body as it stands.
+// No operation removes a character of the user's text outside the segment. A stored segment that
+// cannot be found with confidence is left where it is: the new segment is added, and the result
+// says so, for the user to be told. A failed write leaves the body and the identifier as they were.
 
 #include <memory>
 
@@ -27,16 +27,16 @@ public:
     CBody& operator=(const CBody&) = delete;
     virtual ~CBody();
 
-    // A new segment; segmentId receives its identifier. 0 when no identifier came out.
+    // A new segment; segmentId receives its identifier. 0 when nothing was written (segmentId then
+    // unchanged).
     int AppendSegment(const CMyString& segment, CMyString& segmentId);
-    // Replaces the segment of segmentId (appends one when segmentId is empty) and leaves the new
-    // identifier in segmentId. 0 when nothing was written (an unchanged segment), segmentId then
-    // unchanged.
+    // Replaces the segment of segmentId (appends one when segmentId is empty); a SegmentResult. For
+    // kSegmentDone and kSegmentAdded segmentId names the new segment, otherwise it is unchanged.
     int UpdateSegment(const CMyString& segment, CMyString& segmentId);
-    // Removes the segment of segmentId and empties segmentId; 0 when it cannot be found, the body
-    // and segmentId then untouched.
+    // Removes the segment of segmentId and empties segmentId (kSegmentDone); kSegmentNotFound and
+    // kSegmentFailed leave the body and segmentId untouched.
     int RemoveSegment(CMyString& segmentId);
-    // The segment can be located (the plain-body editor answers yes for any non-empty identifier).
+    // The segment can be found in the body.
     int CanIdentifySegment(const CMyString& segmentId);
     // The segment of segmentId differs from the given one or cannot be found; 1 without an
     // appointment item.

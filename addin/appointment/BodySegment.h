@@ -23,25 +23,44 @@ struct BodyEditorSettings
     std::function<CMyString()> makeName;
 };
 
-// The abstract body editor. Every operation but EraseAllContent returns nonzero for success or yes.
+// Results of updating and removing a segment.
+enum SegmentResult : int
+{
+    // A write failed: the body, its marks and the identifier are as they were.
+    kSegmentFailed = -1,
+    // The body already holds the segment; nothing was written.
+    kSegmentUnchanged = 0,
+    // Written in place of the old segment (or as the first one), or removed.
+    kSegmentDone = 1,
+    // Written as a new segment because the old one could not be found: whatever is left of the old
+    // one stays in the body, and the user must be told to remove it by hand.
+    kSegmentAdded = 2,
+    // Remove: the segment could not be found; the body is untouched.
+    kSegmentNotFound = 3,
+};
+
+// The abstract body editor. A failed operation leaves the body, its marks and the identifier as
+// they were.
 class CBodySegment
 {
 public:
     virtual ~CBodySegment() = default;
 
     // Inserts a new segment and keeps its identifier. A segment without text writes nothing.
+    // Nonzero when done.
     virtual int Append(const CMyString& segment) = 0;
-    // Takes the identifier of the segment to work on (the word-processor editor also locates it).
+    // Takes the identifier of the segment to work on.
     virtual int Init(const CMyString& segmentId) = 0;
-    // Replaces the segment taken by Init; 1 when the editor holds the identifier to hand out.
+    // Replaces the segment taken by Init (a SegmentResult); the editor then holds the identifier
+    // to hand out for kSegmentDone and kSegmentAdded.
     virtual int Update(const CMyString& segment) = 0;
-    // Removes the segment taken by Init; 1 when removed. A segment that cannot be found leaves the
-    // body untouched.
+    // Removes the segment taken by Init (a SegmentResult).
     virtual int Remove() = 0;
     // The identifier kept by the editor.
     virtual int GetID(CMyString& segmentId) = 0;
     virtual void EraseAllContent() = 0;
-    // The segment taken by Init differs from the given one or cannot be found.
+    // The segment taken by Init differs from the given one, the user changed it in the body, or it
+    // cannot be found.
     virtual int IsInviteChanged(const CMyString& segment) = 0;
     // The whole body onto the clipboard; false when nothing was copied.
     virtual int CopyAllContentToClipboard() = 0;
@@ -50,9 +69,6 @@ public:
     // After Init: the identifier names text that was written into the body. One whose segment had
     // no text names nothing, so there is nothing to find again and nothing to lose.
     virtual bool IsSegmentWritten() = 0;
-
-    // The segment taken by Init is lost while the body still holds whatever became of it: the
-    // body is copied to the clipboard and emptied only when the copy worked, then the new segment
-    // is appended. A body that could not be copied is kept whole.
-    int ReplaceLostSegment(const CMyString& segment);
+    // After Init: the segment can be found in the body.
+    virtual bool IsSegmentPresent() = 0;
 };

@@ -16,8 +16,29 @@ namespace
 {
 constexpr UINT kCaptionText = 101;
 constexpr UINT kRequestNotCompletedText = 109;
-constexpr long kSegmentNotFoundWarning = 135;
 constexpr long kSegmentChangedWarning = 136;
+constexpr UINT kPreviousInvitationKeptText = 155;
+constexpr UINT kInvitationNotWrittenText = 156;
+constexpr UINT kInvitationNotRemovedText = 157;
+
+// What the user is told when the resource library has no text of its own for it.
+const wchar_t* FallbackText(UINT id)
+{
+    switch (id)
+    {
+    case kPreviousInvitationKeptText:
+        return L"The previous meeting invitation could not be found in the appointment. The new invitation "
+               L"was added; please remove the previous one by hand.";
+    case kInvitationNotWrittenText:
+        return L"The meeting was saved, but its invitation could not be written into the appointment yet. "
+               L"It will be written when you save the appointment again.";
+    case kInvitationNotRemovedText:
+        return L"The meeting was cancelled, but its invitation could not be removed from the appointment. "
+               L"Please remove it by hand.";
+    default:
+        return L"";
+    }
+}
 
 constexpr wchar_t kMeetingKeyName[] = L"ovMeetingKey";
 constexpr wchar_t kSegmentIdName[] = L"ovInfo";
@@ -116,6 +137,11 @@ HRESULT CKivoSchedulerProxy::OnCommit()
         }
         if (!HasMeetingKey())
             return S_OK;
+        if (GetStoredSegmentId().IsEmpty())
+        {
+            LOG_INFO << L"the meeting's invitation is not written yet";
+            return UpdateSettingAndCommit(NOT_SHOW_SETTING, false);
+        }
         if (AnythingChanged() || ExceedMinutesLimit())
             return UpdateSettingAndCommit(NOT_SHOW_SETTING, true);
         return S_OK;
@@ -176,15 +202,19 @@ HRESULT CKivoSchedulerProxy::UpdateSettingAndCommit(SETTING_DIALOG_SHOW_TYPE sho
         }
         CMeetingInfo meeting;
         hr = ReadCommittedMeeting(meeting);
-        if (FAILED(hr))
+        // Reading back runs modal windows as well.
+        if (!m_scheduler || !m_service)
+            return FAILED(hr) ? hr : E_ABORT;
+        if (hr == S_FALSE && !hadKey)
+            return KeepUnreadMeeting(meeting);
+        if (hr != S_OK)
         {
             // The component may have committed the meeting: the user must not be left thinking
             // nothing happened.
             ShowActionError(kRequestNotCompletedText);
-            return hr;
+            return FAILED(hr) ? hr : E_FAIL;
         }
-        WriteMeetingBack(meeting, checkSegment, hadKey);
-        return hr;
+        return WriteMeetingBack(meeting, checkSegment, hadKey);
     });
 }
 
@@ -208,7 +238,8 @@ HRESULT CKivoSchedulerProxy::DeleteMeeting()
         if (hr != S_OK)
             return FAILED(hr) ? hr : E_FAIL;
         CComBSTR droppedId;
-        m_service->CommitCustMailSeg(nullptr, CComBSTR(GetStoredSegmentId()), &droppedId);
+        if (m_service->CommitCustMailSeg(nullptr, CComBSTR(GetStoredSegmentId()), &droppedId) != S_OK)
+            TellUser(kInvitationNotRemovedText);
         m_meetingKey.Empty();
         StoreData(kMeetingKeyName, CMyString());
         StoreData(kSegmentIdName, CMyString());
@@ -268,7 +299,8 @@ HRESULT CKivoSchedulerProxy::SendMeetingInfo()
 }
 
 // The committed meeting. A meeting that cannot be read (a failed fetch, a text without a meeting
-// key) is a failure: writing it back would orphan the meeting and strip its invitation.
+// key) is a failure: writing it back would orphan the meeting and strip its invitation. S_FALSE: the
+// component knows only the committed meeting's key.
 HRESULT CKivoSchedulerProxy::ReadCommittedMeeting(CMeetingInfo& meeting)
 {
     CComBSTR text;
@@ -284,29 +316,55 @@ HRESULT CKivoSchedulerProxy::ReadCommittedMeeting(CMeetingInfo& meeting)
         LOG_ERROR << L"the committed meeting has no meeting key";
         return E_FAIL;
     }
-    return hr;
+    return hr == S_FALSE ? S_FALSE : S_OK;
 }
 
-void CKivoSchedulerProxy::WriteMeetingBack(const CMeetingInfo& meeting, bool checkSegment, bool hadKey)
+// A new meeting was committed but cannot be read back: its key is kept on the appointment, so that
+// a later save reads it again and writes the invitation, and a cancel deletes it.
+HRESULT CKivoSchedulerProxy::KeepUnreadMeeting(const CMeetingInfo& meeting)
+{
+    LOG_ERROR << L"the new meeting cannot be read back, only its key is kept";
+    m_meetingKey = meeting.GetMeetingNumber();
+    StoreData(kMeetingKeyName, m_meetingKey);
+    TellUser(kInvitationNotWrittenText);
+    return S_FALSE;
+}
+
+// The key goes onto the appointment first, whatever becomes of the invitation. An invitation that
+// cannot be written leaves the stored identifier (and the last committed appointment) as they were,
+// so that the next save writes it; the user is told, and the result is S_FALSE.
+HRESULT CKivoSchedulerProxy::WriteMeetingBack(const CMeetingInfo& meeting, bool checkSegment, bool hadKey)
 {
     m_meetingKey = meeting.GetMeetingNumber();
+    StoreData(kMeetingKeyName, m_meetingKey);
     SetSubjectIfEmpty(meeting.GetSubject());
     UpdateLocation(meeting, GetMeetingRooms());
-    m_lastApptInfo = GetApptInfo();
+    const CMyString apptInfo = GetApptInfo();
     const CMyString oldSegmentId = GetStoredSegmentId();
     const CMyString segment = BuildSegmentText(meeting);
     const long warning = hadKey && checkSegment ? CheckOldSegment(oldSegmentId, segment) : 0;
     CComBSTR newSegmentId;
-    m_service->CommitCustMailSeg(CComBSTR(segment), CComBSTR(oldSegmentId), &newSegmentId);
-    StoreData(kMeetingKeyName, m_meetingKey);
+    const HRESULT written = m_service->CommitCustMailSeg(CComBSTR(segment), CComBSTR(oldSegmentId), &newSegmentId);
+    if (FAILED(written) || newSegmentId.IsEmpty())
+    {
+        LOG_ERROR << L"the invitation cannot be written: " << written;
+        // The next save commits again and writes it.
+        m_lastApptInfo.Empty();
+        TellUser(kInvitationNotWrittenText);
+        return S_FALSE;
+    }
+    m_lastApptInfo = apptInfo;
     StoreData(kSegmentIdName, TextOf(newSegmentId));
-    if (warning != 0)
+    if (written == S_FALSE)
+        TellUser(kPreviousInvitationKeptText);
+    else if (warning != 0)
         m_scheduler->WarningAsNeeded(warning);
+    return S_OK;
 }
 
-// The warning the user gets about the invitation in the body before it is replaced: 135 when it
-// cannot be found (the whole body goes to the clipboard), 136 when the user changed it (its old
-// text goes to the clipboard), else 0.
+// The warning the user gets before the invitation in the body is replaced: 136 when the user changed
+// it (its old text goes to the clipboard), else 0. One that cannot be found is left in the body, and
+// the user is told so after the new one was written.
 long CKivoSchedulerProxy::CheckOldSegment(const CMyString& oldSegmentId, const CMyString& segment)
 {
     VARIANT_BOOL found = VARIANT_FALSE;
@@ -314,19 +372,23 @@ long CKivoSchedulerProxy::CheckOldSegment(const CMyString& oldSegmentId, const C
     const CComBSTR oldId(oldSegmentId);
     m_service->CanIdentifySegment(oldId, &found);
     m_service->IsInviteChanged(oldId, CComBSTR(segment), &changed);
-    if (found != VARIANT_TRUE)
-    {
-        m_service->CopyAllContentToClipboard();
-        LOG_INFO << L"cannot find the segment, will erase all";
-        return kSegmentNotFoundWarning;
-    }
-    if (changed == VARIANT_TRUE)
+    if (found == VARIANT_TRUE && changed == VARIANT_TRUE)
     {
         m_service->CopyKivoSegmentToClipboard(oldId);
         LOG_INFO << L"invite changed, will update kivo information";
         return kSegmentChangedWarning;
     }
     return 0;
+}
+
+void CKivoSchedulerProxy::TellUser(UINT textId)
+{
+    CGlobalInfo* info = CGlobalInfo::Instance();
+    CMyString text = info ? info->Resources().LoadString(textId) : CMyString();
+    if (text.IsEmpty())
+        text = FallbackText(textId);
+    const CMyString caption = info ? info->Resources().LoadString(kCaptionText) : CMyString();
+    ShowMessageBox(::GetActiveWindow(), text, caption, MB_OK);
 }
 
 void CKivoSchedulerProxy::ShowActionError(UINT fallbackText)
@@ -364,7 +426,7 @@ void CKivoSchedulerProxy::UpdateLocation(const CMeetingInfo& meeting, const CMyS
         IsLinkInLocation(location, meeting, personalLink))
         return;
     if (!personalLink.IsEmpty() && !location.IsEmpty())
-        location.Replace(personalLink.GetString(), L"");
+        location = BuildLocation(location, personalLink, CMyString(), {});
     std::vector<CMyString> previousNames;
     ParseRoomNames(m_lastRooms, previousNames);
     m_service->put_Location(CComBSTR(BuildLocation(location, oldLink, newLink, names, previousNames)));

@@ -63,7 +63,9 @@ public:
     const CMyString& GetPendingCommand() const noexcept { return m_pendingCommand; }
 
     // The road: commits with the options window shown as `showType` asks and writes the meeting
-    // back. E_ABORT when the user cancelled; any failure leaves the appointment as it was.
+    // back. E_ABORT when the user cancelled; any failure leaves the appointment as it was. S_FALSE:
+    // the meeting is committed and its key stored, but its invitation could not be written yet (the
+    // user was told; the next save writes it).
     HRESULT UpdateSettingAndCommit(SETTING_DIALOG_SHOW_TYPE showType, bool checkSegment);
     HRESULT DeleteMeeting();
 
@@ -77,8 +79,12 @@ public:
 private:
     HRESULT SendMeetingInfo();
     HRESULT ReadCommittedMeeting(CMeetingInfo& meeting);
-    void WriteMeetingBack(const CMeetingInfo& meeting, bool checkSegment, bool hadKey);
+    HRESULT KeepUnreadMeeting(const CMeetingInfo& meeting);
+    HRESULT WriteMeetingBack(const CMeetingInfo& meeting, bool checkSegment, bool hadKey);
     long CheckOldSegment(const CMyString& oldSegmentId, const CMyString& segment);
+    // A message box with text `textId` of the resource library (a text of its own when the library
+    // has none).
+    void TellUser(UINT textId);
     // The component's action error in a message box; without one, text `fallbackText` of the
     // resource library (0: no box).
     void ShowActionError(UINT fallbackText = 0);

@@ -46,25 +46,41 @@ long long LeadingDecimal(const CMyString& text)
     return negative ? -value : value;
 }
 
-// Cuts every occurrence of the span that the names' first occurrences cover.
-void RemoveRoomSpan(CMyString& base, const std::vector<CMyString>& names)
+bool IsTokenEdge(const std::wstring& text, size_t at)
 {
-    int start = -1;
-    int end = -1;
-    for (const CMyString& name : names)
+    return at == 0 || at >= text.size() || text[at] == L' ' || text[at] == L';' || text[at] == L'\t' ||
+           text[at - 1] == L' ' || text[at - 1] == L';' || text[at - 1] == L'\t';
+}
+
+// Takes [at, at + length) out of the text, with one of two blanks that then meet.
+void CutOut(std::wstring& text, size_t at, size_t length)
+{
+    text.erase(at, length);
+    if (at > 0 && at < text.size() && text[at - 1] == L' ' && text[at] == L' ')
+        text.erase(at, 1);
+}
+
+// Takes the first occurrence of the text out that stands as a word of its own; false when there is
+// none.
+bool RemoveToken(std::wstring& text, const std::wstring& token, bool room)
+{
+    if (token.empty())
+        return false;
+    for (size_t at = text.find(token); at != std::wstring::npos; at = text.find(token, at + 1))
     {
-        const int at = name.IsEmpty() ? -1 : base.Find(name.GetString());
-        if (at < 0)
+        const size_t end = at + token.size();
+        if (!IsTokenEdge(text, at) || !(end == text.size() || IsTokenEdge(text, end)))
             continue;
-        if (start < 0 || at < start)
-            start = at;
-        end = (std::max)(end, at + name.GetLength());
+        // A room goes with the separator the rooms were written with.
+        if (room && end < text.size() && text[end] == L';')
+            CutOut(text, at, token.size() + 1);
+        else if (room && at > 0 && text[at - 1] == L';')
+            CutOut(text, at - 1, token.size() + 1);
+        else
+            CutOut(text, at, token.size());
+        return true;
     }
-    if (start >= 0 && end > start)
-    {
-        const CMyString span = base.Mid(start, end - start);
-        base.Replace(span.GetString(), L"");
-    }
+    return false;
 }
 
 CMyString RoomsAndLink(const std::vector<CMyString>& names, const CMyString& newLink)
@@ -132,23 +148,36 @@ void ParseRoomNames(const CMyString& rooms, std::vector<CMyString>& names)
 CMyString BuildLocation(const CMyString& location, const CMyString& oldLink, const CMyString& newLink,
                         const std::vector<CMyString>& names, const std::vector<CMyString>& previousNames)
 {
-    CMyString base(location);
-    base.TrimLeft();
-    base.TrimRight();
-    if (!base.IsEmpty())
+    CMyString trimmed(location);
+    trimmed.TrimLeft();
+    trimmed.TrimRight();
+    std::wstring base = trimmed.GetString();
+    if (!base.empty())
     {
-        const int at = oldLink.IsEmpty() ? -1 : base.Find(oldLink.GetString());
-        if (at >= 0)
-            base = base.Left(at);
-        base.TrimRight();
-        std::vector<CMyString> written(names);
+        if (RemoveToken(base, oldLink.GetString(), false))
+        {
+            CMyString cut(base.c_str());
+            cut.TrimRight();
+            base = cut.GetString();
+        }
+        std::vector<std::wstring> written;
+        auto add = [&written](const CMyString& name) {
+            if (!name.IsEmpty() && std::find(written.begin(), written.end(), name.GetString()) == written.end())
+                written.push_back(name.GetString());
+        };
+        for (const CMyString& name : names)
+            add(name);
         if (!newLink.IsEmpty())
-            written.insert(written.end(), previousNames.begin(), previousNames.end());
-        RemoveRoomSpan(base, written);
+        {
+            for (const CMyString& name : previousNames)
+                add(name);
+        }
+        for (const std::wstring& name : written)
+            RemoveToken(base, name, true);
     }
     if (newLink.IsEmpty())
-        return base;
-    CMyString result(base);
+        return CMyString(base.c_str());
+    CMyString result(base.c_str());
     result.TrimRight(L' ');
     result += L' ';
     result += RoomsAndLink(names, newLink);

@@ -26,11 +26,11 @@ CMyString BuildSegmentText(const CMeetingInfo& meeting);
 // The "displayName" texts of a rooms JSON array, in order (nothing for a text that is no array).
 void ParseRoomNames(const CMyString& rooms, std::vector<CMyString>& names);
 
-// The location with the old join link and whatever followed it cut off, the rooms taken out, and
-// then, when there is a new link, the rooms ("R1;R2") and the new link appended: "X R1;R2 L",
-// "X  L" without rooms, "L" alone for an empty location. When a new link goes in, the rooms written
-// there before (`previousNames`) are taken out with the current ones, so a room no longer booked
-// leaves no fragment behind.
+// The location with the old join link and the rooms taken out (each once, as a word of its own: the
+// user's words around them stay), and then, when there is a new link, the rooms ("R1;R2") and the
+// new link appended: "X R1;R2 L", "X  L" without rooms, "L" alone for an empty location. When a new
+// link goes in, the rooms written there before (`previousNames`) are taken out with the current
+// ones, so a room no longer booked leaves no fragment behind.
 CMyString BuildLocation(const CMyString& location, const CMyString& oldLink, const CMyString& newLink,
                         const std::vector<CMyString>& names,
                         const std::vector<CMyString>& previousNames = std::vector<CMyString>());

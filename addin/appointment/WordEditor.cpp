@@ -1,6 +1,7 @@
 // The word-processor body editor.
 #include "addin/appointment/WordEditor.h"
 
+#include "addin/appointment/SegmentLocator.h"
 #include "addin/appointment/SegmentText.h"
 #include "addin/appointment/TemporaryHtmlFile.h"
 #include "platform/host/HostObjectModel.h"
@@ -15,8 +16,6 @@
 
 namespace
 {
-// A segment holding no more than this many characters is taken for gone.
-constexpr size_t kMinimumSegmentLength = 20;
 // Random bookmark names are five hexadecimal digits: a few attempts find a free one.
 constexpr int kNameAttempts = 16;
 const std::wstring kLineBreak = L"\r\n";
@@ -122,6 +121,12 @@ int CWordEditor::GetTailOffset(const std::wstring& text)
 // ---------------------------------------------------------------------------------------------------
 // Writing
 
+long CWordEditor::DocumentEnd() const
+{
+    const long end = Content().End();
+    return end >= 0 ? end : Content().End();
+}
+
 int CWordEditor::Append(const CMyString& segment)
 {
     CAutoFunTrace trace(L"CWordEditor::Append");
@@ -136,17 +141,19 @@ int CWordEditor::Append(const CMyString& segment)
 int CWordEditor::Initialize(const CMyString& segment)
 {
     CAutoFunTrace trace(L"CWordEditor::Initialize");
-    if (!segtext::ParseObject(segment, m_custMailSeg))
+    Json::Value parsed;
+    if (!segtext::ParseObject(segment, parsed))
         return 0;
+    m_custMailSeg.swap(parsed);
     const Kind wanted = segtext::MemberText(m_custMailSeg, "html").IsEmpty() ? Kind::PlainText : Kind::Html;
     if (wanted == Kind::PlainText && segtext::IsBlank(Wide(segtext::MemberText(m_custMailSeg, "txt"))))
-        return GenerateID(L"", Kind::PlainText, std::wstring(), std::wstring());
+        return GenerateID(L"", Kind::PlainText, std::wstring(), std::wstring(), -1, 0);
 
     CWordRange at = GetSelectionRange();
     if (!at.IsValid())
         at = Content();
     const long position = at.End();
-    const long length = Content().End();
+    const long length = DocumentEnd();
     if (position < 0 || length < 0)
     {
         LOG_ERROR << L"spRange == NULL";
@@ -161,7 +168,7 @@ int CWordEditor::Initialize(const CMyString& segment)
     const long start = position + TextLength(lead);
     long written = 0;
     Kind kind = wanted;
-    if (!WriteContent(start, start, wanted, written, kind))
+    if (!WriteContent(start, wanted, written, kind))
     {
         DeleteText(position, start);
         return 0;
@@ -176,49 +183,71 @@ int CWordEditor::Initialize(const CMyString& segment)
         DeleteText(position, end + TextLength(trail));
         return 0;
     }
-    return GenerateID(name, kind, lead, trail);
+    return GenerateID(name, kind, lead, trail, start, written);
 }
 
 bool CWordEditor::InsertText(long at, const std::wstring& text)
 {
     if (text.empty())
         return true;
+    const long before = DocumentEnd();
     CWordRange range = Content();
-    return range.SetRange(at, at) && range.InsertAfter(text);
+    if (before >= 0 && range.SetRange(at, at) && range.InsertAfter(text))
+        return true;
+    // Whatever went in goes again.
+    const long grown = DocumentEnd() - before;
+    if (before >= 0 && grown > 0)
+        DeleteText(at, at + grown);
+    return false;
 }
 
-void CWordEditor::DeleteText(long start, long end)
+bool CWordEditor::DeleteText(long start, long end)
 {
     if (end <= start)
-        return;
+        return true;
     CWordRange range = Content();
-    if (!range.SetRange(start, end) || !range.SetText(std::wstring()))
-        LOG_ERROR << L"cannot take back the text written at " << start;
+    if (range.SetRange(start, end) && range.SetText(std::wstring()))
+        return true;
+    LOG_ERROR << L"cannot delete the text at " << start;
+    return false;
 }
 
-bool CWordEditor::WriteContent(long start, long end, Kind wanted, long& length, Kind& written)
+bool CWordEditor::WriteContent(long at, Kind wanted, long& length, Kind& written)
 {
-    if (wanted == Kind::Html && ImportHtml(start, end, length))
+    long grown = 0;
+    if (wanted == Kind::Html)
     {
-        written = Kind::Html;
-        return true;
+        if (ImportHtml(at, grown))
+        {
+            length = grown;
+            written = Kind::Html;
+            return true;
+        }
+        if (grown > 0 && !DeleteText(at, at + grown))
+            return false;
     }
     const std::wstring text = Wide(segtext::MemberText(m_custMailSeg, "txt"));
     if (segtext::IsBlank(text))
         return false;
+    const long before = DocumentEnd();
     CWordRange range = Content();
-    const long before = range.End();
-    if (!range.SetRange(start, end) || !range.SetText(text))
-        return false;
-    length = end - start + Content().End() - before;
-    written = Kind::PlainText;
-    return length > 0;
+    const bool set = before >= 0 && range.SetRange(at, at) && range.SetText(text);
+    grown = before >= 0 ? DocumentEnd() - before : -1;
+    if (set && grown > 0)
+    {
+        length = grown;
+        written = Kind::PlainText;
+        return true;
+    }
+    if (grown > 0)
+        DeleteText(at, at + grown);
+    return false;
 }
 
-// Imports the HTML in place of [start, end); on failure `end` is where the range now ends, so that
-// the plain text replaces whatever the attempt left.
-bool CWordEditor::ImportHtml(long start, long& end, long& length)
+// Imports the HTML at `at`; `grown` is how much the document grew, also when the import failed.
+bool CWordEditor::ImportHtml(long at, long& grown)
 {
+    grown = 0;
     CTemporaryHtmlFile file;
     if (!file.Create(
             DataFolder(), [this] { return GetRandomString(); }, segtext::MemberText(m_custMailSeg, "html")))
@@ -226,16 +255,17 @@ bool CWordEditor::ImportHtml(long start, long& end, long& length)
         LOG_WARNING << L"no temporary file for the HTML, insert the plain text";
         return false;
     }
-    const long before = Content().End();
+    const long before = DocumentEnd();
+    if (before < 0)
+        return false;
     CWordRange range = Content();
-    const HRESULT hr = range.SetRange(start, end) ? range.InsertFile(file.Path()) : E_FAIL;
-    const long grown = Content().End() - before;
-    length = end - start + grown;
-    if (SUCCEEDED(hr) && length > 0)
+    const HRESULT hr = range.SetRange(at, at) ? range.InsertFile(file.Path()) : E_FAIL;
+    const long after = DocumentEnd();
+    grown = after >= 0 ? after - before : 0;
+    if (SUCCEEDED(hr) && after >= 0 && grown > 0)
         return true;
     LOG_WARNING << L"cannot import the HTML (0x" << std::hex << static_cast<unsigned long>(hr) << std::dec
                 << L"), insert the plain text";
-    end += grown;
     return false;
 }
 
@@ -259,55 +289,94 @@ bool CWordEditor::MarkSegment(const CMyString& name, long start, long end, Kind 
 int CWordEditor::Update(const CMyString& segment)
 {
     CAutoFunTrace trace(L"CWordEditor::Update");
-    if (!segtext::ParseObject(segment, m_custMailSeg))
-        return 0;
-    if (!IsSegmentChanged(m_custMailSeg) && IsSegIdentifiable())
+    Json::Value parsed;
+    if (!segtext::ParseObject(segment, parsed))
+        return kSegmentFailed;
+    const bool written = IsSegmentWritten();
+    Place place;
+    if (!written || !IdentifySeg(place))
+    {
+        if (written)
+            LOG_ERROR << L"IdentifySeg == FALSE";
+        if (!Initialize(segment))
+            return kSegmentFailed;
+        return written ? kSegmentAdded : kSegmentDone;
+    }
+    if (!IsSegmentChanged(parsed) && place.asWritten)
     {
         LOG_INFO << L"the segment is unchanged";
-        return 0;
+        return kSegmentUnchanged;
     }
-    Place place;
-    CWordRange segmentRange;
-    if (!IdentifySeg(place, segmentRange))
-    {
-        LOG_ERROR << L"IdentifySeg == FALSE";
-        return 0;
-    }
-    const CMyString name = GetBookmarkName();
-    RemoveBookmark(name);
+    m_custMailSeg.swap(parsed);
+    return ReplaceSegment(place);
+}
+
+// The new segment goes in front of the old one first; only when it is in place and marked does the
+// old text go. Any failure takes back what was done.
+int CWordEditor::ReplaceSegment(const Place& place)
+{
+    const CMyString oldName = place.byBookmark ? GetBookmarkName() : CMyString();
     const Kind wanted = segtext::MemberText(m_custMailSeg, "html").IsEmpty() ? Kind::PlainText : Kind::Html;
     if (wanted == Kind::PlainText && segtext::IsBlank(Wide(segtext::MemberText(m_custMailSeg, "txt"))))
     {
         // Nothing to write in its place: the segment goes as a removed one does.
-        DeleteText(place.outerStart, place.outerEnd);
-        return GenerateID(L"", Kind::PlainText, std::wstring(), std::wstring());
+        if (!DeleteText(place.outerStart, place.outerEnd))
+            return kSegmentFailed;
+        RemoveBookmark(oldName);
+        return GenerateID(L"", Kind::PlainText, std::wstring(), std::wstring(), -1, 0) ? kSegmentDone
+                                                                                         : kSegmentFailed;
     }
+    long oldMarkStart = 0;
+    long oldMarkEnd = 0;
+    if (place.byBookmark && !FindBookmark(oldMarkStart, oldMarkEnd))
+        return kSegmentFailed;
     long written = 0;
     Kind kind = wanted;
-    if (!WriteContent(place.start, place.end, wanted, written, kind) ||
-        !MarkSegment(name, place.start, place.start + written, kind))
+    if (!WriteContent(place.start, wanted, written, kind))
+    {
+        LOG_ERROR << L"cannot write the segment";
+        return kSegmentFailed;
+    }
+    const CMyString name = place.byBookmark ? oldName : NewBookmarkName();
+    const bool marked = MarkSegment(name, place.start, place.start + written, kind);
+    if (!marked || !DeleteText(place.start + written, place.end + written))
     {
         LOG_ERROR << L"AddBookmark == FALSE";
-        return 0;
+        DeleteText(place.start, place.start + written);
+        if (place.byBookmark)
+            AddBookmark(oldName, oldMarkStart, oldMarkEnd);
+        else if (marked)
+            RemoveBookmark(name);
+        return kSegmentFailed;
     }
-    return GenerateID(name, kind, Wide(segtext::MemberText(m_segId, "lead")),
-                      Wide(segtext::MemberText(m_segId, "trail")));
+    // The line breaks written with the old segment stay with the new one where they still stand.
+    std::wstring lead = Wide(segtext::MemberText(m_segId, "lead"));
+    std::wstring trail = Wide(segtext::MemberText(m_segId, "trail"));
+    if (!place.byBookmark && place.start - place.outerStart != TextLength(lead))
+        lead.clear();
+    if (!place.byBookmark && place.outerEnd - place.end != TextLength(trail))
+        trail.clear();
+    GenerateID(name, kind, lead, trail, place.start, written);
+    return kSegmentDone;
 }
 
 int CWordEditor::Remove()
 {
     CAutoFunTrace trace(IsHtmlId() ? L"CWordEditor::Remove_Html" : L"CWordEditor::Remove_Plaintext");
+    if (!IsSegmentWritten())
+        return kSegmentDone;
     Place place;
-    CWordRange segmentRange;
-    if (!IdentifySeg(place, segmentRange))
+    if (!IdentifySeg(place))
     {
         LOG_ERROR << L"IdentifySeg == FALSE";
-        return 0;
+        return kSegmentNotFound;
     }
-    RemoveBookmark(GetBookmarkName());
-    DeleteText(place.outerStart, place.outerEnd);
+    if (!DeleteText(place.outerStart, place.outerEnd))
+        return kSegmentFailed;
+    if (place.byBookmark)
+        RemoveBookmark(GetBookmarkName());
     m_custMailSeg = Json::Value();
-    return 1;
+    return kSegmentDone;
 }
 
 void CWordEditor::EraseAllContent()
@@ -565,12 +634,13 @@ int CWordEditor::ParseID(const CMyString& segmentId)
     return 1;
 }
 
-int CWordEditor::GenerateID(const CMyString& name, Kind kind, const std::wstring& lead,
-                            const std::wstring& trail)
+int CWordEditor::GenerateID(const CMyString& name, Kind kind, const std::wstring& lead, const std::wstring& trail,
+                            long at, long length)
 {
     CAutoFunTrace trace(L"CWordEditor::GenerateID");
     Json::Value id(Json::objectValue);
     id["type"] = "bookmark";
+    id["editor"] = "word";
     id["pattern"] = Json::Value(Json::arrayValue);
     if (kind == Kind::Html)
     {
@@ -584,6 +654,16 @@ int CWordEditor::GenerateID(const CMyString& name, Kind kind, const std::wstring
         id["txt"] = segtext::HasMember(m_custMailSeg, "txt") ? m_custMailSeg["txt"] : Json::Value();
         id["txtMd5"] = segtext::Md5Hex(segtext::MemberText(m_custMailSeg, "txt"));
     }
+    // What the document shows of it, read once more when a read fails; its plain text otherwise.
+    std::wstring shown;
+    const auto read = [&] {
+        CWordRange range = Content();
+        return range.SetRange(at, at + length) && range.Text(shown);
+    };
+    if (length > 0 && !read() && !read())
+        shown = Wide(segtext::MemberText(m_custMailSeg, "txt"));
+    id["shown"] = segtext::JsonString(shown.c_str());
+    PutMarkersAndPlace(id, SegmentMarkers(m_custMailSeg), at);
     id["bookmark"] = segtext::JsonString(name);
     id["lead"] = segtext::JsonString(lead.c_str());
     id["trail"] = segtext::JsonString(trail.c_str());
@@ -608,32 +688,43 @@ bool CWordEditor::IsHtmlId() const
 bool CWordEditor::IsSegmentWritten()
 {
     return m_segId.isObject() &&
-           (!GetBookmarkName().IsEmpty() || !segtext::IsBlank(Wide(segtext::MemberText(m_segId, "txt"))));
+           (!GetBookmarkName().IsEmpty() || !segtext::IsBlank(StoredSegmentOf(m_segId).text));
 }
 
-bool CWordEditor::IdentifySeg(Place& place, CWordRange& segmentRange)
+bool CWordEditor::IdentifySeg(Place& place)
 {
     CAutoFunTrace trace(L"CWordEditor::IdentifySeg");
-    long start = 0;
-    long end = 0;
-    if (!FindBookmark(start, end))
-        return false;
-    CWordRange document = Content();
     std::wstring text;
-    if (!document.Text(text))
+    // A failed read is tried once more: a segment is not lost because its text could not be read.
+    if (!m_spWord || (!Content().Text(text) && !Content().Text(text)))
     {
         LOG_ERROR << L"spRange == NULL";
         return false;
     }
+    return FindByBookmark(text, place) || FindByText(text, place);
+}
+
+bool CWordEditor::FindByBookmark(const std::wstring& text, Place& place)
+{
+    long start = 0;
+    long end = 0;
+    if (GetBookmarkName().IsEmpty() || !FindBookmark(start, end))
+        return false;
     const bool html = IsHtmlId();
     place.coreStart = html ? start : std::max(start - 1, 0L);
-    place.coreEnd = end;
-    segmentRange = Content();
-    std::wstring segmentText;
-    if (!segmentRange.SetRange(place.coreStart, place.coreEnd) || !segmentRange.Text(segmentText) ||
-        segmentText.size() <= kMinimumSegmentLength)
+    // A plain-text bookmark starts one after the segment's first printable character; when that
+    // character is no longer the one written (the user edited the first line), the character before
+    // the bookmark is not the segment's.
+    const std::wstring shown = Wide(segtext::MemberText(m_segId, "shown"));
+    const size_t first = static_cast<size_t>(GetHeadOffset(shown));
+    if (!html && first < shown.size() && place.coreStart < start &&
+        (static_cast<size_t>(place.coreStart) >= text.size() ||
+         text[static_cast<size_t>(place.coreStart)] != shown[first]))
+        place.coreStart = start;
+    place.coreEnd = std::min(end, TextLength(text));
+    if (place.coreEnd <= place.coreStart)
     {
-        LOG_ERROR << L"bstrRangeContent.Length() <= 20";
+        LOG_ERROR << L"the bookmark holds nothing";
         return false;
     }
     place.start = place.coreStart;
@@ -663,14 +754,39 @@ bool CWordEditor::IdentifySeg(Place& place, CWordRange& segmentRange)
         else if (place.outerStart > 0 && IsLineBreak(text[static_cast<size_t>(place.outerStart - 1)]))
             --place.outerStart;
     }
+    place.byBookmark = true;
+    place.asWritten =
+        !segtext::HasMember(m_segId, "shown") ||
+        segtext::IsSameText(text.substr(static_cast<size_t>(place.coreStart),
+                                        static_cast<size_t>(place.coreEnd - place.coreStart))
+                                .c_str(),
+                            segtext::MemberText(m_segId, "shown"));
     return true;
 }
 
-bool CWordEditor::IsSegIdentifiable()
+bool CWordEditor::FindByText(const std::wstring& text, Place& place)
+{
+    SegmentSpan span;
+    if (!LocateSegment(text, StoredSegmentOf(m_segId), span))
+        return false;
+    place.coreStart = place.start = place.outerStart = span.start;
+    place.coreEnd = place.end = place.outerEnd = span.end;
+    place.byBookmark = false;
+    place.asWritten = span.kind == SegmentSpan::Kind::Exact || span.kind == SegmentSpan::Kind::Blanks;
+    if (place.asWritten)
+    {
+        segtext::WidenOverEdges(text, place.outerStart, place.outerEnd,
+                                Wide(segtext::MemberText(m_segId, "lead")),
+                                Wide(segtext::MemberText(m_segId, "trail")));
+    }
+    LOG_INFO << L"the segment is found by its text";
+    return true;
+}
+
+bool CWordEditor::IsSegmentPresent()
 {
     Place place;
-    CWordRange segmentRange;
-    return IdentifySeg(place, segmentRange);
+    return IdentifySeg(place);
 }
 
 bool CWordEditor::IsSegmentChanged(const Json::Value& segment) const
@@ -693,14 +809,7 @@ bool CWordEditor::IsSegmentChanged(const Json::Value& segment) const
 int CWordEditor::Init(const CMyString& segmentId)
 {
     CAutoFunTrace trace(L"CWordEditor::Init");
-    ParseID(segmentId);
-    if (IsSegIdentifiable())
-    {
-        LOG_INFO << L"IdentifySeg return TRUE";
-        return 1;
-    }
-    LOG_ERROR << L"IdentifySeg return FALSE";
-    return 0;
+    return ParseID(segmentId);
 }
 
 int CWordEditor::IsInviteChanged(const CMyString& segment)
@@ -710,7 +819,8 @@ int CWordEditor::IsInviteChanged(const CMyString& segment)
         return 1;
     if (IsSegmentChanged(m_custMailSeg))
         return 1;
-    return IsSegIdentifiable() ? 0 : 1;
+    Place place;
+    return IdentifySeg(place) && place.asWritten ? 0 : 1;
 }
 
 int CWordEditor::CopyAllContentToClipboard()
@@ -725,8 +835,8 @@ int CWordEditor::CopyKivoSegmentToClipboard(const CMyString& segmentId)
     CAutoFunTrace trace(L"CWordEditor::CopyKivoSegmentToClipboard");
     ParseID(segmentId);
     Place place;
-    CWordRange segmentRange;
-    if (!IdentifySeg(place, segmentRange))
+    if (!IdentifySeg(place))
         return CopyAllContentToClipboard();
-    return segmentRange.Copy() ? 1 : 0;
+    CWordRange range = Content();
+    return range.SetRange(place.coreStart, place.coreEnd) && range.Copy() ? 1 : 0;
 }

@@ -5,15 +5,19 @@
 // set off from the user's text by line breaks, and marked with a bookmark of a random name; its
 // identifier holds the bookmark name and the MD5 digest of what was written:
 //
-//   {"bookmark": "q1A2B3", "category": "html" | "plainText", "html" | "txt": the text written,
-//    "htmlMd5" | "txtMd5": its digest, "lead": line breaks written before it, "pattern": [],
-//    "trail": line breaks written after it, "type": "bookmark"}
+//   {"at": where it was written, "bookmark": "q1A2B3", "category": "html" | "plainText",
+//    "editor": "word", "html" | "txt": the text written, "htmlMd5" | "txtMd5": its digest,
+//    "lead": line breaks written before it, "markers": the meeting's own texts, "pattern": [],
+//    "shown": the segment's text as the document shows it, "trail": line breaks written after it,
+//    "type": "bookmark"}
 //
 // A plain-text bookmark starts one character after the segment's first printable character and ends
 // after its last one; the segment runs from that first printable character, with the non-printable
 // characters of its own text around it. An HTML bookmark covers exactly what was imported. A segment
-// counts as present only when its range holds more than 20 characters. Removing a segment removes
-// exactly what was written with it and nothing of the user's text around it.
+// whose bookmark is gone (or was never made: the plain editor's identifiers) is found by its text as
+// SegmentLocator.h describes. Removing a segment removes exactly what was written with it and
+// nothing of the user's text around it. A write that fails is taken back: the document, its
+// bookmarks and the identifier stay as they were.
 
 #include <string>
 
@@ -43,6 +47,7 @@ public:
     int CopyAllContentToClipboard() override;
     int CopyKivoSegmentToClipboard(const CMyString& segmentId) override;
     bool IsSegmentWritten() override;
+    bool IsSegmentPresent() override;
 
     // Leading characters that are not printable, looking at indexes 0 to length - 2 only.
     static int GetHeadOffset(const std::wstring& text);
@@ -56,7 +61,8 @@ private:
         Html,
     };
     // Where a located segment stands: its range, the range with the non-printable characters of its
-    // own text around it, and that with the line breaks written around it.
+    // own text around it, and that with the line breaks written around it; whether its bookmark
+    // marks it, and whether the document shows exactly what was written.
     struct Place
     {
         long coreStart = 0;
@@ -65,19 +71,24 @@ private:
         long end = 0;
         long outerStart = 0;
         long outerEnd = 0;
+        bool byBookmark = false;
+        bool asWritten = false;
     };
 
     CWordRange Content() const;
     CWordRange GetSelectionRange() const;
+    // The end of the document's text; a failed read is tried once more. -1 when it cannot be had.
+    long DocumentEnd() const;
 
     int Initialize(const CMyString& segment);
     bool InsertText(long at, const std::wstring& text);
-    void DeleteText(long start, long end);
-    // Writes the segment in place of [start, end): the HTML when wanted and it can be imported,
-    // its plain text otherwise. Gives the length written and what was written.
-    bool WriteContent(long start, long end, Kind wanted, long& length, Kind& written);
-    bool ImportHtml(long start, long& end, long& length);
+    bool DeleteText(long start, long end);
+    // Writes the segment at `at`: the HTML when wanted and it can be imported, its plain text
+    // otherwise. Gives the length written and what was written; on failure nothing stays.
+    bool WriteContent(long at, Kind wanted, long& length, Kind& written);
+    bool ImportHtml(long at, long& grown);
     bool MarkSegment(const CMyString& name, long start, long end, Kind kind);
+    int ReplaceSegment(const Place& place);
 
     CMyString GetRandomString() const;
     CMyString NewBookmarkName();
@@ -93,10 +104,12 @@ private:
     CMyString GetBookmarkName() const;
 
     int ParseID(const CMyString& segmentId);
-    int GenerateID(const CMyString& name, Kind kind, const std::wstring& lead, const std::wstring& trail);
+    int GenerateID(const CMyString& name, Kind kind, const std::wstring& lead, const std::wstring& trail,
+                   long at, long length);
     bool IsHtmlId() const;
-    bool IdentifySeg(Place& place, CWordRange& segmentRange);
-    bool IsSegIdentifiable();
+    bool IdentifySeg(Place& place);
+    bool FindByBookmark(const std::wstring& text, Place& place);
+    bool FindByText(const std::wstring& text, Place& place);
     bool IsSegmentChanged(const Json::Value& segment) const;
     void ResetRangeFont(long start, long end);
 

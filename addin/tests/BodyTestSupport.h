@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <json/value.h>
 
@@ -20,14 +22,17 @@
 namespace body_tests
 {
 
-// A CustMailSeg text; null members are left out.
-inline CMyString Segment(const wchar_t* txt, const wchar_t* html = nullptr)
+// A CustMailSeg text; null members are left out, and "markers" when there are none.
+inline CMyString Segment(const wchar_t* txt, const wchar_t* html = nullptr,
+                         const std::vector<std::wstring>& markers = {})
 {
     Json::Value segment(Json::objectValue);
     if (txt)
         segment["txt"] = CMyString(txt).ToUtf8();
     if (html)
         segment["html"] = CMyString(html).ToUtf8();
+    for (const std::wstring& marker : markers)
+        segment["markers"].append(CMyString(marker.c_str()).ToUtf8());
     return WriteCompactJsonText(segment);
 }
 
@@ -116,6 +121,29 @@ protected:
                 return true;
         return false;
     }
+    // Fails the `n`th call (counted from 1) that `counts` picks of the host's objects, once; 0: none.
+    // Gives back how many calls it saw.
+    using CallFilter = std::function<bool(simhost::CSimObject&, const std::wstring&, WORD)>;
+    void FailCall(int n, CallFilter counts)
+    {
+        m_calls = 0;
+        if (n <= 0)
+        {
+            m_host->SetCallHook(nullptr);
+            return;
+        }
+        m_host->SetCallHook([this, n, counts](simhost::CSimObject& object, const std::wstring& member, WORD flags) {
+            if (!counts(object, member, flags))
+                return S_OK;
+            return ++m_calls == n ? E_FAIL : S_OK;
+        });
+    }
+    int CallsSeen()
+    {
+        m_host->SetCallHook(nullptr);
+        return m_calls;
+    }
+
     CBody MakeBody(bool forcePlaintext = false)
     {
         BodyEditorSettings settings = m_settings;
@@ -129,6 +157,24 @@ protected:
     BodyEditorSettings m_settings;
     std::unique_ptr<simhost::CSimHost> m_host;
     simhost::CSimAppointment* m_item = nullptr;
+    int m_calls = 0;
 };
+
+// The calls a body editor makes into the word processor's document.
+inline bool IsDocumentCall(simhost::CSimObject& object, const std::wstring&, WORD)
+{
+    for (const wchar_t* kind : {L"Document ", L"Range ", L"Bookmark", L"Window", L"Selection ", L"Font ",
+                                L"Paragraphs ", L"ListFormat ", L"Characters "})
+        if (object.Label().rfind(kind, 0) == 0)
+            return true;
+    return false;
+}
+
+// Writes of the item's plain body.
+inline bool IsBodyWrite(simhost::CSimObject& object, const std::wstring& member, WORD flags)
+{
+    return object.Label().rfind(L"Appointment ", 0) == 0 && member == L"Body" &&
+           (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+}
 
 } // namespace body_tests

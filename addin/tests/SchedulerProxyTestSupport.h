@@ -66,6 +66,7 @@ public:
     std::wstring owner; // empty: no owner (E_FAIL)
     std::wstring rooms = L"null\n";
     std::wstring invitees; // empty: the out argument stays untouched
+    HRESULT segmentResult = S_OK; // what writing the invitation answers (no identifier on failure)
     bool segmentFound = true;
     bool inviteChanged = false;
     int segmentsWritten = 0;
@@ -82,9 +83,11 @@ public:
     STDMETHOD(CommitCustMailSeg)(BSTR segment, BSTR oldId, BSTR* newId) override
     {
         writes.push_back(L"Segment " + Text(segment) + L" old " + Text(oldId));
-        if (::SysStringLen(segment) == 0 && ::SysStringLen(oldId) != 0)
-            return S_OK;
-        return CopyOut(L"{\"id\":\"seg" + std::to_wstring(++segmentsWritten) + L"\"}\n", newId);
+        if (FAILED(segmentResult) || (::SysStringLen(segment) == 0 && ::SysStringLen(oldId) != 0))
+            return segmentResult;
+        const HRESULT copied =
+            CopyOut(L"{\"id\":\"seg" + std::to_wstring(++segmentsWritten) + L"\"}\n", newId);
+        return FAILED(copied) ? copied : segmentResult;
     }
     STDMETHOD(StoreData)(BSTR name, BSTR value) override
     {
@@ -194,7 +197,8 @@ public:
         Record(L"GetMeetingInfo");
         if (FAILED(g_schedulerRecord.meetingInfoResult))
             return g_schedulerRecord.meetingInfoResult;
-        return CopyOut(g_schedulerRecord.meetingText, out);
+        const HRESULT copied = CopyOut(g_schedulerRecord.meetingText, out);
+        return FAILED(copied) ? copied : g_schedulerRecord.meetingInfoResult;
     }
     STDMETHOD(Commit)(__int64, SETTING_DIALOG_SHOW_TYPE showType) override
     {

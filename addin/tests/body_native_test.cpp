@@ -2,7 +2,6 @@
 // user's text, a segment the body no longer holds, the clipboard copies and the attachments.
 #include "BodyTestSupport.h"
 
-#include "addin/appointment/NativeEditor.h"
 
 namespace
 {
@@ -67,7 +66,8 @@ TEST_F(NativeBodyTest, UpdateCases)
     const Case cases[] = {
         {L"new text replaces the old", L"Dear all,\r\n", L"\r\nBye", kNew, 1,
          std::wstring(L"Dear all,\r\n") + kNew + L"\r\nBye", true},
-        {L"only blanks differ: nothing written", L"Dear all,\r\n", L"\r\nBye", spaced, 1, L"", false},
+        {L"only blanks differ: nothing written", L"Dear all,\r\n", L"\r\nBye", spaced, kSegmentUnchanged, L"",
+         false},
         {L"letter case differs: written", L"Dear all,\r\n", L"\r\nBye",
          L"JOIN the meeting: https://meet.example/j/111\r\nMeeting ID: 111 222 333", 1,
          L"Dear all,\r\nJOIN the meeting: https://meet.example/j/111\r\nMeeting ID: 111 222 333\r\nBye",
@@ -108,31 +108,21 @@ TEST_F(NativeBodyTest, AnEditedMiddleIsPartOfTheSegment)
     EXPECT_EQ(std::wstring(L"Dear all,\r\n") + kNew + L"\r\nBye", BodyText());
 }
 
-TEST_F(NativeBodyTest, ALostSegmentIsReplacedOnlyAfterTheBodyWasCopied)
+TEST_F(NativeBodyTest, ALostSegmentStaysAndTheNewOneIsAdded)
 {
-    // The first line of the old segment is gone: it cannot be found.
+    // The first line of the old segment is gone: it cannot be found with confidence.
     const std::wstring edited = L"Dear all,\r\nMeeting ID: 111 222 333\r\nBye";
-    {
-        CMyString id = Insert(L"Dear all,\r\n", L"\r\nBye");
-        m_item->Write(L"Body", CComVariant(edited.c_str()));
-        EXPECT_EQ(1, MakeBody().CanIdentifySegment(id)) << "the plain editor does not look";
-        EXPECT_EQ(1, MakeBody().IsInviteChanged(id, Segment(kOld)));
-        ASSERT_TRUE(CClipboardText::Write(L"sentinel"));
-        ASSERT_EQ(1, MakeBody().UpdateSegment(Segment(kNew), id));
-        EXPECT_EQ(edited, ClipboardText()) << "the whole body went to the clipboard first";
-        EXPECT_EQ(kNew, BodyText());
-        EXPECT_EQ(kNew, Member(id, "txt"));
-    }
-    {
-        CMyString id = Insert(L"Dear all,\r\n", L"\r\nBye");
-        m_item->Write(L"Body", CComVariant(edited.c_str()));
-        ASSERT_TRUE(CClipboardText::Write(L"sentinel"));
-        testing_support::CClipboardHolder holder;
-        ASSERT_TRUE(holder.IsHolding());
-        ASSERT_EQ(1, MakeBody().UpdateSegment(Segment(kNew), id));
-        EXPECT_EQ(edited + kNew, BodyText()) << "not copied, so nothing erased";
-    }
-    EXPECT_EQ(L"sentinel", ClipboardText());
+    CMyString id = Insert(L"Dear all,\r\n", L"\r\nBye");
+    m_item->Write(L"Body", CComVariant(edited.c_str()));
+    EXPECT_EQ(0, MakeBody().CanIdentifySegment(id));
+    EXPECT_EQ(1, MakeBody().IsInviteChanged(id, Segment(kOld)));
+    ASSERT_TRUE(CClipboardText::Write(L"sentinel"));
+    ASSERT_EQ(kSegmentAdded, MakeBody().UpdateSegment(Segment(kNew), id));
+    EXPECT_EQ(edited + kNew, BodyText()) << "nothing of the body is lost";
+    EXPECT_EQ(kNew, Member(id, "txt"));
+    EXPECT_EQ(L"sentinel", ClipboardText()) << "the clipboard is not the only copy of anything";
+    EXPECT_EQ(kSegmentDone, MakeBody().RemoveSegment(id));
+    EXPECT_EQ(edited, BodyText());
 }
 
 TEST_F(NativeBodyTest, ASegmentThatNeverHadTextIsNotLost)
@@ -164,7 +154,7 @@ TEST_F(NativeBodyTest, RemoveCases)
         {L"a copy of it stays", std::wstring(kOld) + L"|", L"|" + std::wstring(kOld), L"", 1,
          std::wstring(kOld) + L"||" + kOld},
         {L"a segment that cannot be found leaves the body", L"Dear all,\r\n", L"",
-         L"Dear all,\r\nsomething else", 0, L""},
+         L"Dear all,\r\nsomething else", kSegmentNotFound, L""},
     };
     for (const Case& c : cases)
     {
@@ -179,12 +169,13 @@ TEST_F(NativeBodyTest, RemoveCases)
         EXPECT_EQ(!c.expected.empty(), BodyWritten()) << c.what;
         EXPECT_EQ(c.result == 1 ? CMyString() : oldId, id) << c.what;
     }
-    // An identifier whose text is empty would match everywhere: it matches nowhere.
+    // An identifier whose text is empty would match everywhere: it names nothing written, so there
+    // is nothing to remove.
     NewItem(L"Keep all of this");
     for (const wchar_t* empty : {L"{\"txt\":\"\"}\n", L"{}", L"{\"txt\":\" \\r\\n\"}"})
     {
         CMyString id = empty;
-        EXPECT_EQ(0, MakeBody().RemoveSegment(id)) << empty;
+        EXPECT_EQ(kSegmentDone, MakeBody().RemoveSegment(id)) << empty;
         EXPECT_EQ(1, MakeBody().IsInviteChanged(id, Segment(L"x"))) << empty;
         EXPECT_EQ(L"Keep all of this", BodyText()) << empty;
     }
@@ -219,43 +210,6 @@ TEST_F(NativeBodyTest, AttachmentsInsideTheNewSegmentMoveToItsStart)
         EXPECT_EQ(expected[i],
                   static_cast<simhost::CSimObject*>(m_item->Attachments()->At(i))->ReadLong(L"Position"))
             << "attachment " << i;
-}
-
-// Finding the stored text again, case by case.
-TEST(NativeFindTest, FindsTheStoredTextNearestWhereItWasWritten)
-{
-    struct Case
-    {
-        const wchar_t* what;
-        std::wstring body;
-        std::wstring stored;
-        long hint;
-        long start; // -1: not found
-        long end;
-    };
-    const Case cases[] = {
-        {L"exact", L"ab\r\nSEG one\r\nSEG two\r\ncd", L"SEG one\r\nSEG two", -1, 4, 20},
-        {L"exact, twice, no hint: the last", L"X1 Y1 X1 Y1", L"X1 Y1", -1, 6, 11},
-        {L"exact, twice, hint: the nearest", L"X1 Y1 X1 Y1", L"X1 Y1", 1, 0, 5},
-        {L"blanks around it where they stand", L"ab\r\n\tSEG\r\n", L"\r\n\tSEG\r\n", -1, 2, 10},
-        {L"exact: the user's break before it stays", L"ab\r\n\r\nSEG\r\n", L"\r\nSEG\r\n", -1, 4, 11},
-        {L"blanks around it gone", L"abSEG!", L"\r\nSEG\r\n", -1, 2, 5},
-        {L"first to next last line", L"a HEAD x\r\nmid\r\nTAIL b TAIL", L"HEAD x\r\nold\r\nTAIL", -1, 2, 19},
-        {L"last line before the first", L"TAIL HEAD", L"HEAD\r\nTAIL", -1, -1, 0},
-        {L"nothing but blanks", L"a \r\n b", L" \r\n ", -1, -1, 0},
-        {L"empty", L"abc", L"", -1, -1, 0},
-    };
-    for (const Case& c : cases)
-    {
-        CNativeEditor::Place place;
-        const bool found = CNativeEditor::FindStoredText(c.body, c.stored, c.hint, place);
-        EXPECT_EQ(c.start >= 0, found) << c.what;
-        if (found && c.start >= 0)
-        {
-            EXPECT_EQ(c.start, place.start) << c.what;
-            EXPECT_EQ(c.end, place.end) << c.what;
-        }
-    }
 }
 
 } // namespace

@@ -194,7 +194,7 @@ TEST_F(WordBodyTest, UpdateCases)
          Segment(L"JOIN the meeting: https://meet.example/j/111\r\nMeeting ID: 111 222 333"), 1,
          L"Dear all,\r\nJOIN the meeting: https://meet.example/j/111\r\nMeeting ID: 111 222 333\r\nBye"},
         {L"now with HTML", Segment(kOld.c_str(), kHtml), 1, L"Dear all,\r\n" + kHtmlText + L"\r\nBye"},
-        {L"not a segment", L"not json", 0, L""},
+        {L"not a segment", L"not json", kSegmentFailed, L""},
     };
     for (const Case& c : cases)
     {
@@ -214,63 +214,75 @@ TEST_F(WordBodyTest, UpdateCases)
     }
 }
 
-TEST_F(WordBodyTest, ALostSegmentIsReplacedOnlyAfterTheBodyWasCopied)
+TEST_F(WordBodyTest, ASegmentWithoutItsBookmarkIsFoundByItsTextAndShortOnesToo)
 {
     struct Case
     {
         const wchar_t* what;
-        CMyString segment;
+        std::wstring text;
         bool loseBookmark;
     };
     const Case cases[] = {
-        {L"bookmark deleted", Segment(kOld.c_str()), true},
-        {L"20 characters are too few to be found", Segment(L"Short invitation 20!"), false},
+        {L"bookmark deleted", kOld, true},
+        {L"20 characters", L"Short invitation 20!", false},
+        {L"20 characters, bookmark deleted", L"Short invitation 20!", true},
     };
     for (const Case& c : cases)
     {
-        CMyString id = Insert(L"Dear all,", 9, c.segment);
+        CMyString id = Insert(L"Dear all,", 9, Segment(c.text.c_str()));
         Document()->AddBookmark(L"mine", 0, 4);
         if (c.loseBookmark)
             Document()->DeleteBookmark(Document()->Bookmark(Member(id, "bookmark")));
-        const std::wstring body = BodyText();
-        EXPECT_EQ(0, MakeBody().CanIdentifySegment(id)) << c.what;
-        EXPECT_EQ(1, MakeBody().IsInviteChanged(id, c.segment)) << c.what;
-
-        {
-            testing_support::CClipboardHolder holder;
-            CMyString kept = id;
-            ASSERT_EQ(1, MakeBody().UpdateSegment(Segment(kNew.c_str()), kept)) << c.what;
-            EXPECT_EQ(body + L"\r\n" + kNew, BodyText()) << c.what << ": not copied, so nothing erased";
-            EXPECT_EQ(L"Dear", BookmarkText(L"mine")) << c.what;
-            ASSERT_EQ(1, MakeBody().RemoveSegment(kept)) << c.what;
-            EXPECT_EQ(body, BodyText()) << c.what;
-        }
-
-        Document()->Select(static_cast<long>(body.size()), static_cast<long>(body.size()));
-        ASSERT_EQ(1, MakeBody().UpdateSegment(Segment(kNew.c_str()), id)) << c.what;
-        EXPECT_EQ(body, ClipboardText()) << c.what << ": the whole body went to the clipboard first";
-        EXPECT_EQ(kNew, BodyText()) << c.what;
-        EXPECT_EQ(1u, Document()->Bookmarks().size()) << c.what << ": erasing takes every bookmark";
+        EXPECT_EQ(1, MakeBody().CanIdentifySegment(id)) << c.what;
+        EXPECT_EQ(0, MakeBody().IsInviteChanged(id, Segment(c.text.c_str()))) << c.what;
+        CClipboardText::Write(L"sentinel");
+        ASSERT_EQ(kSegmentDone, MakeBody().UpdateSegment(Segment(kNew.c_str()), id)) << c.what;
+        EXPECT_EQ(L"Dear all,\r\n" + kNew, BodyText()) << c.what;
+        EXPECT_EQ(L"sentinel", ClipboardText()) << c.what;
         EXPECT_EQ(kNew.substr(1), BookmarkText(Member(id, "bookmark"))) << c.what;
+        EXPECT_EQ(L"Dear", BookmarkText(L"mine")) << c.what;
+        ASSERT_EQ(kSegmentDone, MakeBody().RemoveSegment(id)) << c.what;
+        EXPECT_EQ(L"Dear all,", BodyText()) << c.what;
         m_names = CNameSequence();
     }
+}
+
+TEST_F(WordBodyTest, ALostSegmentStaysAndTheNewOneIsAdded)
+{
+    CMyString id = Insert(L"Dear all,", 9, Segment(kOld.c_str()));
+    Document()->AddBookmark(L"mine", 0, 4);
+    Document()->DeleteBookmark(Document()->Bookmark(Member(id, "bookmark")));
+    Document()->SetText(L"Dear all,\r\nJoin (mine)\r\nMeeting ID: mine too");
+    const std::wstring body = BodyText();
+    EXPECT_EQ(0, MakeBody().CanIdentifySegment(id));
+    EXPECT_EQ(1, MakeBody().IsInviteChanged(id, Segment(kOld.c_str())));
+    CClipboardText::Write(L"sentinel");
+    Document()->Select(static_cast<long>(body.size()), static_cast<long>(body.size()));
+    ASSERT_EQ(kSegmentAdded, MakeBody().UpdateSegment(Segment(kNew.c_str()), id));
+    EXPECT_EQ(body + L"\r\n" + kNew, BodyText()) << "nothing erased";
+    EXPECT_EQ(L"sentinel", ClipboardText());
+    EXPECT_EQ(L"Dear", BookmarkText(L"mine"));
+    ASSERT_EQ(kSegmentDone, MakeBody().RemoveSegment(id));
+    EXPECT_EQ(body, BodyText());
 }
 
 TEST_F(WordBodyTest, RemovingASegmentThatCannotBeFoundLeavesTheBody)
 {
     CMyString id = Insert(L"Dear all,", 9, Segment(kOld.c_str()));
     Document()->DeleteBookmark(Document()->Bookmark(L"q00001"));
+    Document()->SetText(L"Dear all,\r\nsomething else");
     const std::wstring body = BodyText();
     const CMyString oldId = id;
-    EXPECT_EQ(0, MakeBody().RemoveSegment(id));
+    EXPECT_EQ(kSegmentNotFound, MakeBody().RemoveSegment(id));
     EXPECT_EQ(body, BodyText());
     EXPECT_EQ(oldId, id);
 
-    // The plain form names no bookmark and is never found.
+    // The plain editor's identifier is found by its text.
+    NewItem(L"Dear all,\r\nJoin the meeting: https://meet.example/j/111\r\nBye");
     CMyString plain = L"{\"txt\":\"Join the meeting: https://meet.example/j/111\"}\n";
-    EXPECT_EQ(0, MakeBody().CanIdentifySegment(plain));
-    EXPECT_EQ(0, MakeBody().RemoveSegment(plain));
-    EXPECT_EQ(body, BodyText());
+    EXPECT_EQ(1, MakeBody().CanIdentifySegment(plain));
+    EXPECT_EQ(kSegmentDone, MakeBody().RemoveSegment(plain));
+    EXPECT_EQ(L"Dear all,\r\n\r\nBye", BodyText());
 }
 
 TEST_F(WordBodyTest, AnIdentifierWithoutRecordedBreaksTakesTheBreakBefore)
@@ -299,9 +311,10 @@ TEST_F(WordBodyTest, CopiesGoToTheClipboard)
     EXPECT_EQ(S_OK, MakeBody().CopyAllContentToClipboard());
     EXPECT_EQ(L"Dear all,\r\n" + kOld, ClipboardText());
     Document()->DeleteBookmark(Document()->Bookmark(L"q00001"));
+    Document()->SetText(L"Dear all,\r\nnothing of it left");
     CClipboardText::Write(L"sentinel");
     EXPECT_EQ(S_OK, MakeBody().CopyKivoSegmentToClipboard(id));
-    EXPECT_EQ(L"Dear all,\r\n" + kOld, ClipboardText()) << "a lost segment copies the whole document";
+    EXPECT_EQ(L"Dear all,\r\nnothing of it left", ClipboardText()) << "a lost segment copies the whole document";
     testing_support::CClipboardHolder holder;
     EXPECT_EQ(E_FAIL, MakeBody().CopyAllContentToClipboard());
 }
@@ -313,7 +326,8 @@ TEST_F(WordBodyTest, TheEditorFollowsTheSettingAndTheItem)
     ASSERT_EQ(1, MakeBody(true).UpdateSegment(Segment(kOld.c_str()), id));
     EXPECT_EQ(L"", Member(id, "bookmark")) << "plain text forced: the plain form";
     EXPECT_EQ(L"Dear all," + kOld, BodyText());
-    EXPECT_EQ(1, MakeBody(true).CanIdentifySegment(L"{\"txt\":\"anything\"}"));
+    EXPECT_EQ(0, MakeBody(true).CanIdentifySegment(L"{\"txt\":\"anything\"}")) << "not in the body";
+    EXPECT_EQ(1, MakeBody(true).CanIdentifySegment(id));
 
     // Not shown: no window, so no insertion point; the segment goes to the end.
     m_item = m_host->CreateAppointment();
@@ -325,7 +339,7 @@ TEST_F(WordBodyTest, TheEditorFollowsTheSettingAndTheItem)
     // Not an appointment: nothing.
     CBody mail(m_host->CreateMail()->GetDispatch(), m_settings);
     id.Empty();
-    EXPECT_EQ(0, mail.UpdateSegment(Segment(kOld.c_str()), id));
+    EXPECT_EQ(kSegmentFailed, mail.UpdateSegment(Segment(kOld.c_str()), id));
     EXPECT_EQ(0, mail.CanIdentifySegment(L"{}"));
     EXPECT_EQ(1, mail.IsInviteChanged(L"{}", Segment(kOld.c_str())));
     EXPECT_EQ(E_FAIL, mail.CopyAllContentToClipboard());

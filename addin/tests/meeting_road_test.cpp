@@ -3,9 +3,10 @@
 // of a new appointment's window creates a meeting whose invitation goes into the body, whose join
 // link goes into the location and whose key and segment identifier are stored on the item; a moved
 // appointment is committed again silently; an invitation the user edited is written anew with its
-// old text on the clipboard; the cancel button deletes the meeting. A wait the user cancels, an
-// error reply and a meeting that cannot be read back leave the appointment as it was. Every dialog
-// is answered by the modal driver: the component's windows are out of reach of any seam here.
+// old text on the clipboard; the cancel button deletes the meeting. A wait the user cancels and an
+// error reply leave the appointment as it was; a new meeting that cannot be read back keeps its key.
+// Every dialog is answered by the modal driver: the component's windows are out of reach of any
+// seam here.
 #include "addin/tests/AddinTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
 #include "addin/tests/MeetingClientTestSupport.h"
@@ -18,6 +19,7 @@
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -305,22 +307,51 @@ TEST_F(MeetingRoadTest, ErrorReplyIsShownAndChangesNothing)
 }
 
 // The client creates the meeting but its fetch fails: the meeting exists, so its key is kept on the
-// appointment (a later save reads it again, a cancel deletes it), and the fetch is not asked twice.
-TEST_F(MeetingRoadTest, NewMeetingThatCannotBeReadBackKeepsItsKey)
+// appointment and the user is told that its invitation is not written yet, without the fetch being
+// asked twice; the next save reads the meeting and writes the invitation, and the cancel button
+// deletes the meeting.
+TEST_F(MeetingRoadTest, NewMeetingThatCannotBeReadBackKeepsItsKeyAndTheNextSaveWritesIt)
 {
+    const std::wstring notWritten = L"The meeting was saved, but its invitation could not be written into the "
+                                    L"appointment yet. It will be written when you save the appointment again.";
     // The last reply brings another meeting than the one created.
     const char* const replies[] = {"0;Error 4711", "0;Error 3001",
                                    "81000000777;1;2;3;4;5;6;7;8;9;10;11;12;13;YIna59+tAg=="};
+    for (size_t i = 0; i < std::size(replies); ++i)
+        m_driver.Then(CModalAnswer::Press(IDOK).When([](HWND dialog) { return !IsWaitDialog(dialog); }));
     WaitDialogsCloseByThemselves();
+    size_t seen = 0;
     for (const char* reply : replies)
     {
         SCOPED_TRACE(reply);
         CSimAppointment* item = OpenAppointment(
-            std::string(R"({"kind": 4, "op": "4", "reply": {"id": 4, "text": ")") + reply + "\"}}");
+            std::string(R"({"kind": 4, "op": "4", "times": 1, "reply": {"id": 4, "text": ")") + reply + "\"}}");
+        const ApptState before = StateOf(item);
         ASSERT_EQ(S_OK, Press(item, L"ovAppnt_Add"));
         EXPECT_EQ("1 4", MeetingOperations(m_client)) << "created, then asked for once";
-        EXPECT_EQ(L"81000000001", Stored(item, L"ovMeetingKey")) << "the client's first new meeting";
-        EXPECT_TRUE(Visible(item, L"ovAppnt_Cancel"));
+        ApptState kept = before;
+        kept.key = kKey;
+        EXPECT_EQ(kept, StateOf(item)) << "only the key of the client's first new meeting is written";
+        ASSERT_LT(seen, m_driver.Seen().size());
+        EXPECT_EQ(notWritten, m_driver.Seen().back().AllText());
+        seen = m_driver.Seen().size();
+        EXPECT_TRUE(Visible(item, L"ovAppnt_Cancel")) << "the meeting exists and can be cancelled";
+
+        // Saved: the meeting is read again and its invitation written.
+        ASSERT_EQ(S_OK, item->Save());
+        const ApptState written = StateOf(item);
+        EXPECT_EQ(kKey, written.key);
+        EXPECT_TRUE(Contains(written.body, kAgenda)) << written;
+        EXPECT_TRUE(Contains(written.body, L"Meeting ID: 81000000001")) << written;
+        EXPECT_FALSE(written.segmentId.empty()) << written;
+        EXPECT_EQ(std::wstring(kLocation) + L"  " + kLink, written.location);
+        EXPECT_EQ(seen, m_driver.Seen().size()) << "nothing more to tell";
+
+        ASSERT_EQ(S_OK, Press(item, L"ovAppnt_Cancel"));
+        EXPECT_EQ(before, StateOf(item)) << "the meeting and its invitation are gone again";
+        const std::string operations = MeetingOperations(m_client);
+        EXPECT_EQ('3', operations.back()) << operations;
+        EXPECT_EQ(1, std::count(operations.begin(), operations.end(), '1')) << "one meeting: " << operations;
     }
 }
 } // namespace

@@ -107,10 +107,10 @@ TEST_F(SchedulerProxyTest, ANewMeetingSendsNullAndTheAppointmentAsItIsAndIsWritt
     EXPECT_TRUE(m_service->checks.empty()) << "no segment check for a new meeting";
     EXPECT_EQ(
         (std::vector<std::wstring>{
-            L"Subject=Review",
+            L"StoreData ovMeetingKey=81000000001", L"Subject=Review",
             L"Segment {\"html\":\"<p>Join</p>\",\"txt\":\"Join the meeting:\\r\\nhttps://orvantel.example/j/"
             L"81000000001\\r\\n\"}\n old ",
-            L"StoreData ovMeetingKey=81000000001", L"StoreData ovInfo={\"id\":\"seg1\"}\n"}),
+            L"StoreData ovInfo={\"id\":\"seg1\"}\n"}),
         m_service->writes)
         << "the location stays untouched while nothing put a link there";
     EXPECT_TRUE(m_proxy->HasMeetingKey());
@@ -254,8 +254,9 @@ TEST_F(SchedulerProxyTest, TheOldInvitationIsCheckedAndTheUserWarnedBeforeItIsRe
         const wchar_t* warning;
     } cases[] = {
         {true, false, {}, nullptr},
-        {false, false, {L"CopyAll"}, L"WarningAsNeeded 135"},
-        {false, true, {L"CopyAll"}, L"WarningAsNeeded 135"},
+        // one that cannot be found stays in the body: nothing to copy, nothing to warn of before
+        {false, false, {}, nullptr},
+        {false, true, {}, nullptr},
         {true, true, {L"CopySegment {\"id\":\"old\"}\n"}, L"WarningAsNeeded 136"},
     };
     for (const auto& c : cases)
@@ -268,11 +269,11 @@ TEST_F(SchedulerProxyTest, TheOldInvitationIsCheckedAndTheUserWarnedBeforeItIsRe
         m_owner.Release();
         Attach();
         EXPECT_EQ(S_OK, m_scheduler->OnChangeSetting());
-        std::vector<std::wstring> writes(c.extraWrites);
+        std::vector<std::wstring> writes{L"StoreData ovMeetingKey=81000000001"};
+        writes.insert(writes.end(), c.extraWrites.begin(), c.extraWrites.end());
         writes.push_back(
             L"Segment {\"html\":\"<p>Join</p>\",\"txt\":\"Join the meeting:\\r\\nhttps://orvantel.example/"
             L"j/81000000001\\r\\n\"}\n old {\"id\":\"old\"}\n");
-        writes.push_back(L"StoreData ovMeetingKey=81000000001");
         writes.push_back(L"StoreData ovInfo={\"id\":\"seg1\"}\n");
         EXPECT_EQ(writes, m_service->writes) << c.found << c.changed;
         EXPECT_EQ(c.warning ? c.warning : L"GetMeetingInfo", g_schedulerRecord.calls.back());
@@ -370,7 +371,8 @@ TEST_F(SchedulerProxyTest, DeletingRemovesKeyInvitationAndLinkOnlyWhenTheCompone
     EXPECT_EQ(L"{\"meetingKey\":\"81000000001\"}\n", g_schedulerRecord.kivoInfos.back());
     EXPECT_EQ(
         (std::vector<std::wstring>{L"Segment  old {\"id\":\"old\"}\n", L"StoreData ovMeetingKey=",
-                                   L"StoreData ovInfo=", L"Location=Office R1", L"StoreData ovMeeingLink="}),
+                                   L"StoreData ovInfo=", L"Location=Office R1 old text",
+                                   L"StoreData ovMeeingLink="}),
         m_service->writes);
     EXPECT_FALSE(m_proxy->HasMeetingKey());
 

@@ -41,8 +41,14 @@ TEST(SchedulerTexts, BuildLocationPutsRoomsAndTheLinkAfterWhatTheUserWrote)
         {L"", L"", L"L", Names({}), L"L"},
         {L"", L"", L"L", Names({L"R1"}), L"R1 L"},
         {L"  Office \t", L"", L" L ", Names({}), L"Office  L"},
-        // the old link and what followed it go; the rooms written before are not doubled
-        {L"Office R1;R2 OLD trailing", L"OLD", L"NEW", Names({L"R1", L"R2"}), L"Office R1;R2 NEW"},
+        // the old link goes, the user's words after it stay; the rooms written before are not doubled
+        {L"Office R1;R2 OLD trailing", L"OLD", L"NEW", Names({L"R1", L"R2"}), L"Office trailing R1;R2 NEW"},
+        // only the rooms go, each once, not the user's words between them nor a copy of them
+        {L"R1 my words R2 OLD; R1 my words R2", L"OLD", L"NEW", Names({L"R1", L"R2"}),
+         L"my words ; R1 my words R2 R1;R2 NEW"},
+        // a room's name inside a word of the user's is not the room
+        {L"R1x Office R1 OLD", L"OLD", L"NEW", Names({L"R1"}), L"R1x Office R1 NEW"},
+        {L"Office OLDER OLD", L"OLD", L"NEW", Names({}), L"Office OLDER  NEW"},
         {L"Office  OLD", L"OLD", L"NEW", Names({}), L"Office  NEW"},
         // no new link: the old one and what followed it go, nothing is added
         {L"Office R1 OLD", L"OLD", L"", Names({L"R1"}), L"Office "},

@@ -243,6 +243,9 @@ HRESULT CDispatchMembers::DispInvoke(DISPID id, REFIID iid, WORD flags, DISPPARA
     Member* member = Find(id);
     if (!member)
         return DISP_E_MEMBERNOTFOUND;
+    hr = CheckMemberCall(member->name, flags);
+    if (FAILED(hr))
+        return hr;
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
     DISPPARAMS& call = params ? *params : none;
     if (call.cArgs && !call.rgvarg)

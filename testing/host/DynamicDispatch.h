@@ -110,6 +110,9 @@ public:
 protected:
     // Asked before every call; a failure is returned as it is (a host that has gone away).
     virtual HRESULT CheckCallable() { return S_OK; }
+    // Asked before a call of a member that exists (flags as IDispatch::Invoke has them); a failure
+    // fails the call with nothing done.
+    virtual HRESULT CheckMemberCall(const std::wstring& /*member*/, WORD /*flags*/) { return S_OK; }
 
 private:
     struct Member

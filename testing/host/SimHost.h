@@ -104,6 +104,15 @@ public:
     void SetWindowShownHook(WindowHook hook) { m_windowShown = std::move(hook); }
     void WindowShown(CSimObject* window);
 
+    // Faults: a hook asked before every late-bound call of a member of the host's objects (flags as
+    // IDispatch::Invoke has them); a failure it gives fails the call with nothing done. Null: none.
+    using CallHook = std::function<HRESULT(CSimObject& object, const std::wstring& member, WORD flags)>;
+    void SetCallHook(CallHook hook) { m_callHook = std::move(hook); }
+    HRESULT BeforeCall(CSimObject& object, const std::wstring& member, WORD flags)
+    {
+        return m_callHook ? m_callHook(object, member, flags) : S_OK;
+    }
+
     // For the objects: a new object of this host with a journal label "<kind> <n>".
     template <class T> T* Create(const wchar_t* kind);
     std::wstring NewEntryId();
@@ -122,6 +131,7 @@ private:
     CSimExplorer* m_activeExplorer = nullptr;
     CSimInspector* m_activeInspector = nullptr;
     WindowHook m_windowShown;
+    CallHook m_callHook;
     DATE m_now = 0;
     unsigned m_nextEntry = 1;
 };

@@ -1,6 +1,8 @@
 // Values, late-bound access and events common to the simulated host's objects.
 #include "testing/host/SimObject.h"
 
+#include "testing/host/SimHost.h"
+
 namespace simhost
 {
 
@@ -20,6 +22,11 @@ void CSimObject::Shutdown()
 HRESULT CSimObject::CheckCallable()
 {
     return m_host ? S_OK : RPC_E_DISCONNECTED;
+}
+
+HRESULT CSimObject::CheckMemberCall(const std::wstring& member, WORD flags)
+{
+    return m_host ? m_host->BeforeCall(*this, member, flags) : S_OK;
 }
 
 CComVariant CSimObject::Read(LPCWSTR name)

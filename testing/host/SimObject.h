@@ -65,6 +65,7 @@ protected:
     void OfferEventPoint(CConnectionPoint& point);
 
     HRESULT CheckCallable() override;
+    HRESULT CheckMemberCall(const std::wstring& member, WORD flags) override;
 
     CSimHost* m_host = nullptr;
 
