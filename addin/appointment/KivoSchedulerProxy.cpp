@@ -238,7 +238,8 @@ HRESULT CKivoSchedulerProxy::DeleteMeeting()
         if (hr != S_OK)
             return FAILED(hr) ? hr : E_FAIL;
         CComBSTR droppedId;
-        if (m_service->CommitCustMailSeg(nullptr, CComBSTR(GetStoredSegmentId()), &droppedId) != S_OK)
+        const CMyString segmentId = GetStoredSegmentId();
+        if (m_service->CommitCustMailSeg(nullptr, CComBSTR(segmentId), &droppedId) != S_OK && !segmentId.IsEmpty())
             TellUser(kInvitationNotRemovedText);
         m_meetingKey.Empty();
         StoreData(kMeetingKeyName, CMyString());

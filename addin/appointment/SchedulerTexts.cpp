@@ -129,6 +129,13 @@ CMyString BuildSegmentText(const CMeetingInfo& meeting)
     root["txt"] = meeting.GetInvitation().ToUtf8();
     if (!meeting.GetInvitationHtml().IsEmpty())
         root["html"] = meeting.GetInvitationHtml().ToUtf8();
+    // The meeting's own texts, by which its invitation is found again when the user edited the
+    // lines around them.
+    for (const CMyString* marker : {&meeting.GetJoinUrl(), &meeting.GetMeetingNumber()})
+    {
+        if (!marker->IsEmpty())
+            root["markers"].append(marker->ToUtf8());
+    }
     return WriteCompactJsonText(root);
 }
 

@@ -20,7 +20,8 @@ CMyString BuildKivoInfoText(const CMyString& meetingKey);
 // no JSON object comes back unchanged.
 CMyString BuildApptInfoText(const CMyString& apptInfo, const CMyString& owner, const CMyString& invitees);
 
-// The invitation segment {"txt": invitation, "html": HTML (only when there is one)}.
+// The invitation segment {"txt": invitation, "html": HTML (only when there is one), "markers": the
+// meeting's join link and number (those it has)}.
 CMyString BuildSegmentText(const CMeetingInfo& meeting);
 
 // The "displayName" texts of a rooms JSON array, in order (nothing for a text that is no array).

@@ -108,7 +108,8 @@ TEST_F(SchedulerProxyTest, ANewMeetingSendsNullAndTheAppointmentAsItIsAndIsWritt
     EXPECT_EQ(
         (std::vector<std::wstring>{
             L"StoreData ovMeetingKey=81000000001", L"Subject=Review",
-            L"Segment {\"html\":\"<p>Join</p>\",\"txt\":\"Join the meeting:\\r\\nhttps://orvantel.example/j/"
+            L"Segment {\"html\":\"<p>Join</p>\",\"markers\":[\"https://orvantel.example/j/81000000001\",\"81000000001\"],"
+            L"\"txt\":\"Join the meeting:\\r\\nhttps://orvantel.example/j/"
             L"81000000001\\r\\n\"}\n old ",
             L"StoreData ovInfo={\"id\":\"seg1\"}\n"}),
         m_service->writes)
@@ -272,7 +273,8 @@ TEST_F(SchedulerProxyTest, TheOldInvitationIsCheckedAndTheUserWarnedBeforeItIsRe
         std::vector<std::wstring> writes{L"StoreData ovMeetingKey=81000000001"};
         writes.insert(writes.end(), c.extraWrites.begin(), c.extraWrites.end());
         writes.push_back(
-            L"Segment {\"html\":\"<p>Join</p>\",\"txt\":\"Join the meeting:\\r\\nhttps://orvantel.example/"
+            L"Segment {\"html\":\"<p>Join</p>\",\"markers\":[\"https://orvantel.example/j/81000000001\",\"81000000001\"],"
+            L"\"txt\":\"Join the meeting:\\r\\nhttps://orvantel.example/"
             L"j/81000000001\\r\\n\"}\n old {\"id\":\"old\"}\n");
         writes.push_back(L"StoreData ovInfo={\"id\":\"seg1\"}\n");
         EXPECT_EQ(writes, m_service->writes) << c.found << c.changed;
@@ -477,4 +479,49 @@ TEST_F(SchedulerProxyTest, TheProxyIsAComObjectThatRefusesNotifications)
     IUnknown* owner = nullptr;
     EXPECT_EQ(E_POINTER, CreateKivoSchedulerProxy(&owner, nullptr));
 }
+TEST_F(SchedulerProxyTest, TheUserIsToldOnceWhatBecameOfTheInvitation)
+{
+    const std::wstring kept = L"The previous meeting invitation could not be found in the appointment. The new "
+                              L"invitation was added; please remove the previous one by hand.";
+    const std::wstring notRemoved = L"The meeting was cancelled, but its invitation could not be removed from the "
+                                    L"appointment. Please remove it by hand.";
+    const struct
+    {
+        const char* what;
+        bool remove;
+        bool storedId;
+        HRESULT segmentResult;
+        std::vector<std::wstring> boxes;
+    } cases[] = {
+        {"written, the previous one not found", false, true, S_FALSE, {kept}},
+        {"removed", true, true, S_OK, {}},
+        {"not found to remove", true, true, S_FALSE, {notRemoved}},
+        {"failed to remove", true, true, E_FAIL, {notRemoved}},
+        {"nothing stored to remove", true, false, E_FAIL, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_service = CFakeAppointmentService::Make();
+        GiveMeeting();
+        if (!c.storedId)
+            m_service->stored.erase(L"ovInfo");
+        m_service->segmentResult = c.segmentResult;
+        m_service->segmentFound = false;
+        m_service->inviteChanged = true;
+        m_owner.Release();
+        Attach();
+        const size_t shown = m_boxes.Calls().size();
+        EXPECT_EQ(S_OK, c.remove ? m_scheduler->OnDetach() : m_scheduler->OnChangeSetting());
+        std::vector<std::wstring> boxes;
+        for (size_t i = shown; i < m_boxes.Calls().size(); ++i)
+            boxes.push_back(m_boxes.Calls()[i].text);
+        EXPECT_EQ(c.boxes, boxes);
+        EXPECT_EQ(c.remove ? L"" : L"{\"id\":\"seg1\"}\n", m_service->Stored(L"ovInfo"));
+        EXPECT_EQ(c.remove ? L"" : kKey, m_service->Stored(L"ovMeetingKey"));
+        EXPECT_EQ(c.remove ? L"Delete" : L"GetMeetingInfo", g_schedulerRecord.calls.back()) << "no warning of its own";
+        m_proxy->Detach();
+    }
+}
+
 } // namespace

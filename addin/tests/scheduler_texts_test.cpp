@@ -208,13 +208,16 @@ TEST(SchedulerTexts, TheSegmentCarriesTheInvitationAndItsHtmlWhenThereIsOne)
     fields.invitation = "Join: \xC3\xA4\r\n";
     CMeetingInfo meeting;
     ASSERT_TRUE(meeting.ParseBase64(MeetingText(fields).c_str()));
-    EXPECT_EQ(std::wstring(L"{\"html\":\"<p>Join</p>\",\"txt\":\"Join: \u00e4\\r\\n\"}\n"),
+    EXPECT_EQ(std::wstring(L"{\"html\":\"<p>Join</p>\",\"markers\":[\"https://orvantel.example/j/81000000001\","
+                           L"\"81000000001\"],\"txt\":\"Join: \u00e4\\r\\n\"}\n"),
               BuildSegmentText(meeting).GetString());
 
     fields.html.clear();
     CMeetingInfo plain;
     ASSERT_TRUE(plain.ParseBase64(MeetingText(fields).c_str()));
-    EXPECT_EQ(std::wstring(L"{\"txt\":\"Join: \u00e4\\r\\n\"}\n"), BuildSegmentText(plain).GetString());
+    EXPECT_EQ(std::wstring(L"{\"markers\":[\"https://orvantel.example/j/81000000001\",\"81000000001\"],"
+                           L"\"txt\":\"Join: \u00e4\\r\\n\"}\n"),
+              BuildSegmentText(plain).GetString());
 
     const CMeetingInfo none;
     EXPECT_EQ(std::wstring(L"{\"txt\":\"\"}\n"), BuildSegmentText(none).GetString());
