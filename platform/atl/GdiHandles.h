@@ -19,6 +19,32 @@ template <class THandle> using CGdiObject = CHandleOwner<GdiObjectTraits<THandle
 using CBitmapHandle = CGdiObject<HBITMAP>;
 using CBrushHandle = CGdiObject<HBRUSH>;
 using CFontHandle = CGdiObject<HFONT>;
+using CPenHandle = CGdiObject<HPEN>;
+
+// Memory device contexts (CreateCompatibleDC) held by an object for longer than one call; deleted with
+// DeleteDC. Objects selected into it are not deleted with it.
+struct MemoryDCTraits
+{
+    using Handle = HDC;
+    static Handle None() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { ::DeleteDC(h); }
+};
+using CMemoryDCHandle = CHandleOwner<MemoryDCTraits>;
+
+// Windows an object creates for itself (a tooltip, a popup), destroyed with it.
+struct WindowHandleTraits
+{
+    using Handle = HWND;
+    static Handle None() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept
+    {
+        if (::IsWindow(h))
+            ::DestroyWindow(h);
+    }
+};
+using CWindowHandle = CHandleOwner<WindowHandleTraits>;
 
 // A memory device context compatible with another one (or the screen); deleted when it goes.
 class CCompatibleDC

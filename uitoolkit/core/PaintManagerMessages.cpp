@@ -490,7 +490,7 @@ void CPaintManagerUI::HandleMouseMove(WPARAM wParam, LPARAM lParam)
         tme.cbSize = sizeof(tme);
         tme.dwFlags = TME_HOVER | TME_LEAVE;
         tme.hwndTrack = m_hWndPaint;
-        tme.dwHoverTime = m_hwndTooltip ? static_cast<DWORD>(::SendMessageW(m_hwndTooltip, TTM_GETDELAYTIME,
+        tme.dwHoverTime = m_hwndTooltip ? static_cast<DWORD>(::SendMessageW(m_hwndTooltip.Get(), TTM_GETDELAYTIME,
                                                                              TTDT_INITIAL, 0L))
                                         : 100;
         ::TrackMouseEvent(&tme);
@@ -590,7 +590,7 @@ bool CPaintManagerUI::HandleButtonUp(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
 void CPaintManagerUI::HideToolTip()
 {
     if (m_hwndTooltip)
-        ::SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&m_ToolTip));
+        ::SendMessageW(m_hwndTooltip.Get(), TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&m_ToolTip));
     m_tooltipStatus.bShown = false;
 }
 
@@ -629,19 +629,20 @@ bool CPaintManagerUI::HandleHover(WPARAM, LPARAM lParam)
     m_ToolTip.rect = pHover->GetPos();
     if (!m_hwndTooltip)
     {
-        m_hwndTooltip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint,
-                                          nullptr, GetInstance(), nullptr);
+        m_hwndTooltip.Reset(::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                              m_hWndPaint, nullptr, GetInstance(), nullptr));
         if (!m_hwndTooltip)
             return true;
-        ::SendMessageW(m_hwndTooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&m_ToolTip));
+        ::SendMessageW(m_hwndTooltip.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&m_ToolTip));
     }
     if (!m_tooltipStatus.bShown || m_tooltipStatus.pControl != pHover)
     {
-        ::SendMessageW(m_hwndTooltip, TTM_SETDELAYTIME, TTDT_INITIAL, 100);
-        ::SendMessageW(m_hwndTooltip, TTM_SETMAXTIPWIDTH, 0, pHover->GetToolTipWidth(true));
-        ::SendMessageW(m_hwndTooltip, TTM_SETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&m_ToolTip));
-        ::SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&m_ToolTip));
+        HWND tooltip = m_hwndTooltip.Get();
+        ::SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, 100);
+        ::SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, pHover->GetToolTipWidth(true));
+        ::SendMessageW(tooltip, TTM_SETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&m_ToolTip));
+        ::SendMessageW(tooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&m_ToolTip));
         m_tooltipStatus.bShown = true;
         m_tooltipStatus.pControl = pHover;
     }
@@ -709,27 +710,15 @@ bool CPaintManagerUI::LayoutIfNeeded(const RECT& rcClient)
 
 void CPaintManagerUI::DeleteOffscreen()
 {
-    if (m_hDcOffscreen)
-        ::DeleteDC(m_hDcOffscreen);
-    if (m_hbmpOffscreen)
-        ::DeleteObject(m_hbmpOffscreen);
-    m_hDcOffscreen = nullptr;
-    m_hbmpOffscreen = nullptr;
+    m_hDcOffscreen.Reset();
+    m_hbmpOffscreen.Reset();
 }
 
 void CPaintManagerUI::DeleteLayered()
 {
-    if (m_hDcLayered)
-    {
-        if (m_hbmpLayeredOld)
-            ::SelectObject(m_hDcLayered, m_hbmpLayeredOld);
-        ::DeleteDC(m_hDcLayered);
-    }
-    if (m_hbmpLayered)
-        ::DeleteObject(m_hbmpLayered);
-    m_hDcLayered = nullptr;
-    m_hbmpLayered = nullptr;
-    m_hbmpLayeredOld = nullptr;
+    // The device context goes first, so that the bitmap is no longer selected when it goes.
+    m_hDcLayered.Reset();
+    m_hbmpLayered.Reset();
     m_pLayeredBits = nullptr;
     m_szLayered = SIZE{0, 0};
 }
@@ -762,23 +751,25 @@ void CPaintManagerUI::PaintWindow(LRESULT& lRes)
         return;
     if (m_bOffscreenPaint && !m_hbmpOffscreen)
     {
-        m_hDcOffscreen = ::CreateCompatibleDC(m_hDcPaint);
-        m_hbmpOffscreen = ::CreateCompatibleBitmap(m_hDcPaint, rcClient.right - rcClient.left,
-                                                   rcClient.bottom - rcClient.top);
+        m_hDcOffscreen.Reset(::CreateCompatibleDC(m_hDcPaint));
+        m_hbmpOffscreen.Reset(::CreateCompatibleBitmap(m_hDcPaint, rcClient.right - rcClient.left,
+                                                       rcClient.bottom - rcClient.top));
     }
     PAINTSTRUCT ps = {};
     ::BeginPaint(m_hWndPaint, &ps);
     if (m_bOffscreenPaint && m_hDcOffscreen && m_hbmpOffscreen)
     {
-        HGDIOBJ hOldBitmap = ::SelectObject(m_hDcOffscreen, m_hbmpOffscreen);
-        const int save = ::SaveDC(m_hDcOffscreen);
-        m_pRoot->DoPaint(m_hDcOffscreen, ps.rcPaint);
-        for (int i = 0; i < m_aPostPaintControls.GetSize(); ++i)
-            static_cast<CControlUI*>(m_aPostPaintControls[i])->DoPostPaint(m_hDcOffscreen, ps.rcPaint);
-        ::RestoreDC(m_hDcOffscreen, save);
-        ::BitBlt(ps.hdc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-                 ps.rcPaint.bottom - ps.rcPaint.top, m_hDcOffscreen, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-        ::SelectObject(m_hDcOffscreen, hOldBitmap);
+        HDC hDC = m_hDcOffscreen.Get();
+        {
+            CSelectObjectScope bitmap(hDC, m_hbmpOffscreen.Get());
+            const int save = ::SaveDC(hDC);
+            m_pRoot->DoPaint(hDC, ps.rcPaint);
+            for (int i = 0; i < m_aPostPaintControls.GetSize(); ++i)
+                static_cast<CControlUI*>(m_aPostPaintControls[i])->DoPostPaint(hDC, ps.rcPaint);
+            ::RestoreDC(hDC, save);
+            ::BitBlt(ps.hdc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                     ps.rcPaint.bottom - ps.rcPaint.top, hDC, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+        }
         if (m_bShowUpdateRect)
         {
             HGDIOBJ hOldPen = ::SelectObject(ps.hdc, GetUpdateRectPen());
@@ -818,7 +809,7 @@ void CPaintManagerUI::PaintLayeredWindow()
     }
     if (m_bOffscreenPaint)
     {
-        m_hDcLayered = ::CreateCompatibleDC(m_hDcPaint);
+        m_hDcLayered.Reset(::CreateCompatibleDC(m_hDcPaint));
         BITMAPINFO bmi = {};
         bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         bmi.bmiHeader.biWidth = width;
@@ -828,7 +819,7 @@ void CPaintManagerUI::PaintLayeredWindow()
         bmi.bmiHeader.biCompression = BI_RGB;
         bmi.bmiHeader.biSizeImage = static_cast<DWORD>(width) * height * 4;
         void* bits = nullptr;
-        m_hbmpLayered = ::CreateDIBSection(m_hDcPaint, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_hbmpLayered.Reset(::CreateDIBSection(m_hDcPaint, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
         m_pLayeredBits = static_cast<LPDWORD>(bits);
         m_szLayered = SIZE{width, height};
     }
@@ -838,14 +829,16 @@ void CPaintManagerUI::PaintLayeredWindow()
         ::EndPaint(m_hWndPaint, &ps);
         return;
     }
-    m_hbmpLayeredOld = static_cast<HBITMAP>(::SelectObject(m_hDcLayered, m_hbmpLayered));
+    HDC hDC = m_hDcLayered.Get();
+    // Stays selected until the next layered paint or the manager's end deletes the context.
+    ::SelectObject(hDC, m_hbmpLayered.Get());
     auto* pixels = reinterpret_cast<LPBYTE>(m_pLayeredBits);
     CRenderEngine::ClearAlphaPixel(pixels, width, height, rcClient);
-    const int save = ::SaveDC(m_hDcLayered);
-    m_pRoot->DoPaint(m_hDcLayered, rcClient);
+    const int save = ::SaveDC(hDC);
+    m_pRoot->DoPaint(hDC, rcClient);
     for (int i = 0; i < m_aPostPaintControls.GetSize(); ++i)
-        static_cast<CControlUI*>(m_aPostPaintControls[i])->DoPostPaint(m_hDcLayered, rcClient);
-    ::RestoreDC(m_hDcLayered, save);
+        static_cast<CControlUI*>(m_aPostPaintControls[i])->DoPostPaint(hDC, rcClient);
+    ::RestoreDC(hDC, save);
     CRenderEngine::RestoreAlphaColor(pixels, width, height, rcClient);
 
     RECT rcWnd = {};
@@ -854,7 +847,7 @@ void CPaintManagerUI::PaintLayeredWindow()
     SIZE size = {width, height};
     POINT ptSrc = {0, 0};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, m_nBackgroundAlpha, AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(m_hWndPaint, nullptr, &ptDest, &size, m_hDcLayered, &ptSrc, 0, &blend, ULW_ALPHA);
+    ::UpdateLayeredWindow(m_hWndPaint, nullptr, &ptDest, &size, hDC, &ptSrc, 0, &blend, ULW_ALPHA);
     ::EndPaint(m_hWndPaint, &ps);
 }
 

@@ -48,14 +48,18 @@ constexpr int kMaxFontSize = 1024;
 
 // The update-rectangle pen is shared by every manager and counted, so that one manager's destructor
 // never deletes it under the others.
-HPEN g_hUpdateRectPen = nullptr;
+CPenHandle& UpdateRectPen()
+{
+    static CPenHandle pen;
+    return pen;
+}
 int g_updateRectPenUsers = 0;
 
 void AcquireUpdatePen()
 {
-    if (g_updateRectPenUsers++ == 0 || !g_hUpdateRectPen)
+    if (g_updateRectPenUsers++ == 0 || !UpdateRectPen())
     {
-        g_hUpdateRectPen = ::CreatePen(PS_SOLID, CHighDpi::ToPixel(1), RGB(220, 0, 0));
+        UpdateRectPen().Reset(::CreatePen(PS_SOLID, CHighDpi::ToPixel(1), RGB(220, 0, 0)));
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
         ::InitCommonControlsEx(&controls);
     }
@@ -63,11 +67,8 @@ void AcquireUpdatePen()
 
 void ReleaseUpdatePen()
 {
-    if (g_updateRectPenUsers > 0 && --g_updateRectPenUsers == 0 && g_hUpdateRectPen)
-    {
-        ::DeleteObject(g_hUpdateRectPen);
-        g_hUpdateRectPen = nullptr;
-    }
+    if (g_updateRectPenUsers > 0 && --g_updateRectPenUsers == 0)
+        UpdateRectPen().Reset();
 }
 
 void FillFontRecordFromDefault(TFontInfo& info)
@@ -98,7 +99,7 @@ bool IsAllDigits(LPCWSTR text)
 
 HPEN GetUpdateRectPen()
 {
-    return g_hUpdateRectPen;
+    return UpdateRectPen().Get();
 }
 
 CStdPtrArray& PreMessageManagers()
@@ -132,11 +133,7 @@ CPaintManagerUI::~CPaintManagerUI()
     RemoveAllDefaultAttributeList();
     RemoveAllOptionGroups();
     RemoveAllTimers();
-    if (m_hwndTooltip)
-    {
-        ::DestroyWindow(m_hwndTooltip);
-        m_hwndTooltip = nullptr;
-    }
+    m_hwndTooltip.Reset();
     DeleteOffscreen();
     DeleteLayered();
     if (m_hDcPaint)

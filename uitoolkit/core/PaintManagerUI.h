@@ -6,6 +6,7 @@
 // that is safe, and keeps the fonts, images, default attribute lists and option groups of its controls
 // (optionally shared with a parent manager).
 
+#include "platform/atl/GdiHandles.h"
 #include "uitoolkit/core/UiEvents.h"
 #include "uitoolkit/core/UiTypes.h"
 
@@ -284,15 +285,13 @@ private:
     HWND m_hWndPaint = nullptr;
     int m_nOpacity = 255;
     HDC m_hDcPaint = nullptr;
-    HDC m_hDcOffscreen = nullptr;
-    HBITMAP m_hbmpOffscreen = nullptr;
-    HBITMAP m_hbmpOffscreenOld = nullptr;
-    HDC m_hDcLayered = nullptr;
-    HBITMAP m_hbmpLayered = nullptr;
-    HBITMAP m_hbmpLayeredOld = nullptr;
+    CMemoryDCHandle m_hDcOffscreen;
+    CBitmapHandle m_hbmpOffscreen;
+    CMemoryDCHandle m_hDcLayered;
+    CBitmapHandle m_hbmpLayered;
     LPDWORD m_pLayeredBits = nullptr;
     SIZE m_szLayered = {0, 0};
-    HWND m_hwndTooltip = nullptr;
+    CWindowHandle m_hwndTooltip;
     TOOLINFOW m_ToolTip = {};
     bool m_bShowUpdateRect = false;
 
