@@ -30,8 +30,11 @@ constexpr const wchar_t* DisabledItemsKeys[] = {
     L"Software\\Microsoft\\Office\\14.0\\Outlook\\Resiliency\\DisabledItems\\",
     L"Software\\Microsoft\\Office\\12.0\\Outlook\\Resiliency\\DisabledItems\\"};
 
-// The add-in's own settings, removed with it (the per-user and the machine's).
+// The add-in's own settings, removed with it: the user's, and the machine's in this library's view
+// and in the 64-bit one, where a 64-bit add-in keeps them.
 constexpr const wchar_t* AddinSettingsKey = L"SOFTWARE\\Orvantel\\OutlookPlugin";
+inline const RegistryPlace AddinSettingsPlaces[] = {
+    {HKEY_CURRENT_USER, DefaultView}, {HKEY_LOCAL_MACHINE, DefaultView}, {HKEY_LOCAL_MACHINE, View64}};
 
 // The views the launcher's Lync application key (support/LyncApplication.h) is written in, in order.
 constexpr REGSAM LyncApplicationViews[] = {View32, View64, DefaultView};

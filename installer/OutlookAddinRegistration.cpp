@@ -71,10 +71,10 @@ void WriteAddinKey(const RegistryPlace& place, const CMyString& friendlyName)
     RegSetDWORD(place.root, OutlookAddinKey, L"LoadBehavior", LoadAtStartup, place.view);
 }
 
-// The user's data folder of the add-in, without creating it.
+// The desktop user's data folder of the add-in, without creating it.
 bool UserDataFolder(CMyString& folder)
 {
-    if (!GetAppDataFolder(folder))
+    if (!GetInteractiveUserAppDataFolder(folder))
         return false;
     AppendPath(folder, AppDataProductFolderName);
     return true;
@@ -115,7 +115,7 @@ void RemoveOutlookAddin(const CMyString& installFolder)
     for (const RegistryPlace& place : OutlookAddinPlaces)
         RegDeleteKeyTree(place.root, OutlookAddinKey, place.view);
     RegisterLibraries(installFolder, false);
-    RegDeleteKeyTree(HKEY_CURRENT_USER, AddinSettingsKey);
-    RegDeleteKeyTree(HKEY_LOCAL_MACHINE, AddinSettingsKey);
+    for (const RegistryPlace& place : AddinSettingsPlaces)
+        RegDeleteKeyTree(place.root, AddinSettingsKey, place.view);
     DeleteSavedDefaultOptions();
 }

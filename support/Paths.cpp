@@ -137,6 +137,21 @@ bool GetAppDataFolder(CMyString& out)
     return true;
 }
 
+bool GetInteractiveUserAppDataFolder(CMyString& out)
+{
+    CAutoFunTrace trace(L"GetInteractiveUserAppDataFolder");
+    if (GetProcessUserClass() != UserClassSystem)
+        return GetAppDataFolder(out);
+    CKernelHandle token = DuplicateExplorerToken();
+    if (!token)
+        return false;
+    wchar_t folder[PathCapacity] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, token.Get(), SHGFP_TYPE_CURRENT, folder)))
+        return false;
+    out = folder;
+    return true;
+}
+
 bool GetDownloadedProgramFilesFolder(CMyString& out)
 {
     CAutoFunTrace trace(L"GetDownloadedProgramFilesFolder");

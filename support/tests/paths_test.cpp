@@ -1,5 +1,6 @@
 #include "platform/Handles.h"
 #include "support/Paths.h"
+#include "support/ProcessUser.h"
 #include "testing/Scratch.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,26 @@ TEST(WellKnownFolders, AreBuiltFromTheWindowsAndShellFolders)
     ASSERT_EQ(S_OK, SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData));
     EXPECT_TRUE(GetAppDataFolder(folder));
     EXPECT_STREQ(appData, folder.GetString());
+}
+
+TEST(WellKnownFolders, AProcessRunningAsSystemFindsTheDesktopUsersDataFolder)
+{
+    CMyString own;
+    ASSERT_TRUE(GetAppDataFolder(own));
+    CMyString folder;
+    EXPECT_TRUE(GetInteractiveUserAppDataFolder(folder));
+    EXPECT_EQ(own, folder);
+
+    // Here the desktop shell runs as the same user, so System is shown the same folder.
+    ProcessUserClassSource previous = SetProcessUserClassSource([] { return int(UserClassSystem); });
+    folder.Empty();
+    const bool found = GetInteractiveUserAppDataFolder(folder);
+    SetProcessUserClassSource(previous);
+    ASSERT_EQ(DuplicateExplorerToken().IsValid(), found);
+    if (found)
+    {
+        EXPECT_EQ(own, folder);
+    }
 }
 
 TEST(IsExistingFolder, OnlyExistingDirectories)
