@@ -29,3 +29,12 @@
 
 // Toolkit layouts (type "XML").
 #define QUARN_TEST_UIKIT_LAYOUT 9040 // a window with a font, a default list and a container
+// Layouts of the containers and the dialog builder: 9060 to 9079.
+#define QUARN_TEST_UIKIT_INCLUDED 9060      // two controls, included by the next ones
+#define QUARN_TEST_UIKIT_INCLUDE_COUNT 9061 // a vertical layout including 9060 three times
+#define QUARN_TEST_UIKIT_INCLUDE_NESTED 9062 // includes 9061
+#define QUARN_TEST_UIKIT_INCLUDE_SELF 9063  // includes itself
+#define QUARN_TEST_UIKIT_INCLUDE_MISSING 9064 // includes a layout that does not exist
+#define QUARN_TEST_UIKIT_INCLUDE_CYCLE_A 9065 // includes 9066, which includes 9065 again
+#define QUARN_TEST_UIKIT_INCLUDE_CYCLE_B 9066
+#define QUARN_TEST_UIKIT_GALLERY 9070       // the toolkit gallery window

@@ -2,8 +2,14 @@
 
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
+#include "uitoolkit/core/ListItemInterface.h"
 #include "uitoolkit/core/RenderClip.h"
 #include "uitoolkit/core/RenderEngine.h"
+#include "uitoolkit/core/ScrollBarUI.h"
+#include "uitoolkit/core/UiClock.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace UiKit
 {
@@ -23,8 +29,12 @@ CContainerUI::CContainerUI() = default;
 
 CContainerUI::~CContainerUI()
 {
+    if (IsTouchScrollEnabled() && m_pManager)
+        m_pManager->KillTimer(this, TOUCH_SCROLL_TIMER_ID);
     m_bDelayedDestroy = false;
     RemoveAll();
+    delete m_pVerticalScrollBar;
+    delete m_pHorizontalScrollBar;
 }
 
 LPCWSTR CContainerUI::GetClass() const
@@ -77,6 +87,8 @@ bool CContainerUI::AddAt(CControlUI* pControl, int iIndex)
         return false;
     if (iIndex < 0 || iIndex > m_items.GetSize())
         return false;
+    if (IsTouchScrollEnabled())
+        AttachTouchHandler(pControl);
     if (m_pManager)
         m_pManager->InitControls(pControl, this);
     else
@@ -105,6 +117,8 @@ bool CContainerUI::Remove(CControlUI* pControl)
     const int index = m_items.Find(pControl);
     if (index < 0)
         return false;
+    if (IsTouchScrollEnabled())
+        DetachTouchHandler(pControl);
     NeedUpdate();
     // Unlinked before it is destroyed, so that its destructor never finds itself among the children.
     m_items.Remove(index);
@@ -124,7 +138,12 @@ void CContainerUI::RemoveAll()
     CStdPtrArray items(m_items);
     m_items.Empty();
     for (int i = 0; i < items.GetSize(); ++i)
-        DestroyChild(static_cast<CControlUI*>(items[i]));
+    {
+        auto* pControl = static_cast<CControlUI*>(items[i]);
+        if (IsTouchScrollEnabled())
+            DetachTouchHandler(pControl);
+        DestroyChild(pControl);
+    }
     NeedUpdate();
 }
 
@@ -132,6 +151,10 @@ void CContainerUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bo
 {
     for (int i = 0; i < m_items.GetSize(); ++i)
         static_cast<CControlUI*>(m_items[i])->SetManager(pManager, this, bInit);
+    if (m_pVerticalScrollBar)
+        m_pVerticalScrollBar->SetManager(pManager, this, bInit);
+    if (m_pHorizontalScrollBar)
+        m_pHorizontalScrollBar->SetManager(pManager, this, bInit);
     CControlUI::SetManager(pManager, pParent, bInit);
 }
 
@@ -224,6 +247,10 @@ void CContainerUI::SetInternVisible(bool bVisible)
 
 void CContainerUI::SetMouseEnabled(bool bEnable)
 {
+    if (m_pVerticalScrollBar)
+        m_pVerticalScrollBar->SetMouseEnabled(bEnable);
+    if (m_pHorizontalScrollBar)
+        m_pHorizontalScrollBar->SetMouseEnabled(bEnable);
     CControlUI::SetMouseEnabled(bEnable);
 }
 
@@ -238,15 +265,32 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT u
         if (!::PtInRect(&m_rcItem, *static_cast<LPPOINT>(pData)))
             return nullptr;
         if (!m_bMouseChildEnabled)
-            return CControlUI::FindControl(Proc, pData, uFlags);
+        {
+            CControlUI* pResult = nullptr;
+            if (m_pVerticalScrollBar)
+                pResult = m_pVerticalScrollBar->FindControl(Proc, pData, uFlags);
+            if (!pResult && m_pHorizontalScrollBar)
+                pResult = m_pHorizontalScrollBar->FindControl(Proc, pData, uFlags);
+            return pResult ? pResult : CControlUI::FindControl(Proc, pData, uFlags);
+        }
     }
+    if (m_pVerticalScrollBar)
+        if (CControlUI* pResult = m_pVerticalScrollBar->FindControl(Proc, pData, uFlags))
+            return pResult;
+    if (m_pHorizontalScrollBar)
+        if (CControlUI* pResult = m_pHorizontalScrollBar->FindControl(Proc, pData, uFlags))
+            return pResult;
     if ((uFlags & FINDFLAG_ME_FIRST) != 0)
     {
         if (CControlUI* pResult = CControlUI::FindControl(Proc, pData, uFlags))
             return pResult;
     }
-    const RECT rcInner = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
-                          m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
+    RECT rcInner = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top, m_rcItem.right - m_rcInset.right,
+                    m_rcItem.bottom - m_rcInset.bottom};
+    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+        rcInner.right -= m_pVerticalScrollBar->GetFixedWidth(true);
+    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+        rcInner.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
     const int count = m_items.GetSize();
     for (int n = 0; n < count; ++n)
     {
@@ -264,9 +308,75 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT u
     return nullptr;
 }
 
+namespace
+{
+
+bool IsMouseEvent(const TEventUI& event)
+{
+    return event.Type > UIEVT__MOUSEBEGIN && event.Type < UIEVT__MOUSEEND;
+}
+
+} // namespace
+
 void CContainerUI::DoEvent(TEventUI& event)
 {
+    if (!IsMouseEnabled() && IsMouseEvent(event))
+    {
+        if (m_pParent)
+            m_pParent->DoEvent(event);
+        else
+            CControlUI::DoEvent(event);
+        return;
+    }
+    if (event.Type == UIEVT_SETFOCUS || event.Type == UIEVT_KILLFOCUS)
+    {
+        m_bFocused = event.Type == UIEVT_SETFOCUS;
+        if (IsSupportTabStop())
+            Invalidate();
+        return;
+    }
+    const bool vertical = IsVerticalBarActive();
+    if (vertical || IsHorizontalBarActive())
+    {
+        if (event.Type == UIEVT_KEYDOWN)
+        {
+            switch (event.chKey)
+            {
+            case VK_UP: vertical ? LineUp() : LineLeft(); return;
+            case VK_DOWN: vertical ? LineDown() : LineRight(); return;
+            case VK_PRIOR: vertical ? PageUp() : PageLeft(); return;
+            case VK_NEXT: vertical ? PageDown() : PageRight(); return;
+            case VK_HOME: vertical ? HomeUp() : HomeLeft(); return;
+            case VK_END: vertical ? EndDown() : EndRight(); return;
+            default: break;
+            }
+        }
+        else if (event.Type == UIEVT_SCROLLWHEEL)
+        {
+            switch (LOWORD(event.wParam))
+            {
+            case SB_LINEUP: vertical ? LineUp() : LineLeft(); return;
+            case SB_LINEDOWN: vertical ? LineDown() : LineRight(); return;
+            default: break;
+            }
+        }
+    }
+    if (event.Type == UIEVT_TIMER && event.wParam == TOUCH_SCROLL_TIMER_ID)
+    {
+        FlingStep();
+        return;
+    }
     CControlUI::DoEvent(event);
+}
+
+bool CContainerUI::IsVerticalBarActive() const
+{
+    return m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible() && m_pVerticalScrollBar->IsEnabled();
+}
+
+bool CContainerUI::IsHorizontalBarActive() const
+{
+    return m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible() && m_pHorizontalScrollBar->IsEnabled();
 }
 
 void CContainerUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
@@ -281,6 +391,37 @@ void CContainerUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
         SetMouseChildEnabled(ParseBool(pstrValue));
     else if (wcscmp(pstrName, L"childpadding") == 0)
         SetChildPadding(_wtoi(pstrValue));
+    else if (wcscmp(pstrName, L"vscrollbar") == 0)
+    {
+        m_bShowVScrollWhileDragging = ParseBool(pstrValue);
+        if (m_bTouchMode)
+        {
+            EnableScrollBar(true, false);
+            ShowVScrollBar(false);
+        }
+        else
+        {
+            EnableScrollBar(m_bShowVScrollWhileDragging, m_pHorizontalScrollBar != nullptr);
+        }
+    }
+    else if (wcscmp(pstrName, L"vscrollbarstyle") == 0)
+    {
+        EnableScrollBar(true, m_pHorizontalScrollBar != nullptr);
+        m_pVerticalScrollBar->ApplyAttributeList(pstrValue);
+    }
+    else if (wcscmp(pstrName, L"hscrollbar") == 0)
+        EnableScrollBar(m_pVerticalScrollBar != nullptr, ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"hscrollbarstyle") == 0)
+    {
+        EnableScrollBar(m_pVerticalScrollBar != nullptr, true);
+        m_pHorizontalScrollBar->ApplyAttributeList(pstrValue);
+    }
+    else if (wcscmp(pstrName, L"floatvscrollbar") == 0)
+        SetVScrollBarFloat(ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"touchmode") == 0)
+        SetIsTouchMode(ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"touchscroll") == 0)
+        SetIsTouchScrollEnabled(ParseBool(pstrValue));
     else
         CControlUI::SetAttribute(pstrName, pstrValue);
 }
@@ -293,11 +434,27 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
     CRenderClip clip;
     CRenderClip::GenerateClip(hDC, rcTemp, clip);
     CControlUI::DoPaint(hDC, rcPaint);
+    PaintChildren(hDC, rcPaint);
+    for (CScrollBarUI* pBar : {m_pVerticalScrollBar, m_pHorizontalScrollBar})
+        if (pBar && pBar->IsVisible() && Meets(rcPaint, pBar->GetPos()))
+            pBar->DoPaint(hDC, rcPaint);
+    if (m_bOutlineFocus && IsFocused() && IsEnabled())
+        PaintDefaultFocusFrame(hDC);
+}
+
+void CContainerUI::PaintChildren(HDC hDC, const RECT& rcPaint)
+{
     if (m_items.IsEmpty())
         return;
-
-    const RECT rcChildArea = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
-                              m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
+    RECT rcChildArea = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
+                        m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
+    if (!m_bTouchMode)
+    {
+        if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+            rcChildArea.right -= m_pVerticalScrollBar->GetFixedWidth(true);
+        if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+            rcChildArea.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
+    }
     RECT rcInside = {};
     if (!::IntersectRect(&rcInside, &rcPaint, &rcChildArea))
     {
@@ -406,6 +563,480 @@ bool CContainerUI::IsOutlineFocusEnabled() const
 void CContainerUI::EnableOutlineFocus(bool bEnable)
 {
     m_bOutlineFocus = bEnable;
+}
+
+void CContainerUI::DoInit()
+{
+    CControlUI::DoInit();
+    if (m_bTouchMode)
+    {
+        EnableScrollBar(true, false);
+        ShowVScrollBar(false);
+    }
+}
+
+void CContainerUI::SetVScrollBarFloat(bool bFloat)
+{
+    m_bFloatVScrollBar = bFloat;
+}
+
+void CContainerUI::ShowVScrollBar(bool bShow)
+{
+    if (m_pVerticalScrollBar)
+        m_pVerticalScrollBar->SetShow(bShow);
+}
+
+void CContainerUI::SetIsTouchMode(bool bTouchMode)
+{
+    const bool wasTouchScroll = IsTouchScrollEnabled();
+    m_bTouchMode = bTouchMode;
+    if (wasTouchScroll && !IsTouchScrollEnabled() && m_pManager)
+        m_pManager->KillTimer(this, TOUCH_SCROLL_TIMER_ID);
+    NeedUpdate();
+    if (m_bTouchMode)
+        ShowVScrollBar(false);
+}
+
+bool CContainerUI::IsTouchMode() const
+{
+    return m_bTouchMode;
+}
+
+void CContainerUI::SetIsTouchScrollEnabled(bool bEnable)
+{
+    const bool wasTouchScroll = IsTouchScrollEnabled();
+    m_bTouchScroll = bEnable;
+    if (wasTouchScroll && !IsTouchScrollEnabled() && m_pManager)
+        m_pManager->KillTimer(this, TOUCH_SCROLL_TIMER_ID);
+}
+
+bool CContainerUI::IsTouchScrollEnabled() const
+{
+    return m_bTouchScroll || m_bTouchMode;
+}
+
+int CContainerUI::FindSelectable(int iIndex, bool bForward) const
+{
+    const int count = GetCount();
+    if (count == 0)
+        return -1;
+    iIndex = std::max(0, std::min(iIndex, count - 1));
+    auto selectable = [this](int i) {
+        auto* item = static_cast<IListItemUI*>(GetItemAt(i)->GetInterface(L"ListItem"));
+        return item != nullptr && item->IsSelectable();
+    };
+    if (bForward)
+    {
+        for (int i = iIndex; i < count; ++i)
+            if (selectable(i))
+                return i;
+        return -1;
+    }
+    for (int i = iIndex; i >= 0; --i)
+        if (selectable(i))
+            return i;
+    return FindSelectable(0, true);
+}
+
+SIZE CContainerUI::GetScrollPos(bool bPixels) const
+{
+    SIZE sz = {0, 0};
+    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+        sz.cy = m_pVerticalScrollBar->GetScrollPos(true);
+    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+        sz.cx = m_pHorizontalScrollBar->GetScrollPos(true);
+    return bPixels ? sz : CHighDpi::ToLogic(sz);
+}
+
+SIZE CContainerUI::GetScrollRange(bool bPixels) const
+{
+    SIZE sz = {0, 0};
+    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+        sz.cy = m_pVerticalScrollBar->GetScrollRange(true);
+    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+        sz.cx = m_pHorizontalScrollBar->GetScrollRange(true);
+    return bPixels ? sz : CHighDpi::ToLogic(sz);
+}
+
+void CContainerUI::SetScrollPos(SIZE szPos, bool bPixels)
+{
+    if (!bPixels)
+        szPos = CHighDpi::ToPixel(szPos);
+    int dx = 0;
+    int dy = 0;
+    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+    {
+        const int before = m_pVerticalScrollBar->GetScrollPos(true);
+        m_pVerticalScrollBar->SetScrollPos(szPos.cy, true);
+        dy = m_pVerticalScrollBar->GetScrollPos(true) - before;
+    }
+    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+    {
+        const int before = m_pHorizontalScrollBar->GetScrollPos(true);
+        m_pHorizontalScrollBar->SetScrollPos(szPos.cx, true);
+        dx = m_pHorizontalScrollBar->GetScrollPos(true) - before;
+    }
+    if (dx == 0 && dy == 0)
+        return;
+    for (int i = 0; i < m_items.GetSize(); ++i)
+    {
+        auto* pControl = static_cast<CControlUI*>(m_items[i]);
+        if (!pControl->IsVisible() || pControl->IsFloat())
+            continue;
+        RECT rc = pControl->GetPos();
+        ::OffsetRect(&rc, -dx, -dy);
+        pControl->SetPos(rc, true);
+    }
+    Invalidate();
+}
+
+namespace
+{
+
+int LineHeight(CPaintManagerUI* pManager)
+{
+    if (!pManager)
+        return 0;
+    const TFontInfo* pFont = pManager->GetDefaultFontInfo();
+    return pFont ? pFont->tm.tmHeight : 0;
+}
+
+} // namespace
+
+void CContainerUI::LineUp()
+{
+    SIZE sz = GetScrollPos(true);
+    sz.cy -= CHighDpi::ToPixel(20) + LineHeight(m_pManager);
+    SetScrollPos(sz, true);
+}
+
+void CContainerUI::LineDown()
+{
+    SIZE sz = GetScrollPos(true);
+    sz.cy += CHighDpi::ToPixel(20) + LineHeight(m_pManager);
+    SetScrollPos(sz, true);
+}
+
+void CContainerUI::PageUp()
+{
+    SIZE sz = GetScrollPos(true);
+    int page = (m_rcItem.bottom - m_rcItem.top) - m_rcInset.top - m_rcInset.bottom;
+    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+        page -= m_pHorizontalScrollBar->GetFixedHeight(true);
+    sz.cy -= page;
+    SetScrollPos(sz, true);
+}
+
+void CContainerUI::PageDown()
+{
+    SIZE sz = GetScrollPos(true);
+    int page = (m_rcItem.bottom - m_rcItem.top) - m_rcInset.top - m_rcInset.bottom;
+    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+        page -= m_pHorizontalScrollBar->GetFixedHeight(true);
+    sz.cy += page;
+    SetScrollPos(sz, true);
+}
+
+void CContainerUI::HomeUp()
+{
+    SIZE sz = GetScrollPos(true);
+    sz.cy = 0;
+    SetScrollPos(sz, true);
+}
+
+void CContainerUI::EndDown()
+{
+    SIZE sz = GetScrollPos(true);
+    sz.cy = GetScrollRange(true).cy;
+    SetScrollPos(sz, true);
+}
+
+void CContainerUI::LineLeft()
+{
+    SIZE sz = GetScrollPos(true);
+    sz.cx -= CHighDpi::ToPixel(8);
+    SetScrollPos(sz, true);
+}
+
+void CContainerUI::LineRight()
+{
+    SIZE sz = GetScrollPos(true);
+    sz.cx += CHighDpi::ToPixel(8);
+    SetScrollPos(sz, true);
+}
+
+void CContainerUI::PageLeft()
+{
+    SIZE sz = GetScrollPos(true);
+    int page = (m_rcItem.right - m_rcItem.left) - m_rcInset.left - m_rcInset.right;
+    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+        page -= m_pVerticalScrollBar->GetFixedWidth(true);
+    sz.cx -= page;
+    SetScrollPos(sz, true);
+}
+
+void CContainerUI::PageRight()
+{
+    SIZE sz = GetScrollPos(true);
+    int page = (m_rcItem.right - m_rcItem.left) - m_rcInset.left - m_rcInset.right;
+    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+        page -= m_pVerticalScrollBar->GetFixedWidth(true);
+    sz.cx += page;
+    SetScrollPos(sz, true);
+}
+
+void CContainerUI::HomeLeft()
+{
+    SIZE sz = GetScrollPos(true);
+    sz.cx = 0;
+    SetScrollPos(sz, true);
+}
+
+void CContainerUI::EndRight()
+{
+    SIZE sz = GetScrollPos(true);
+    sz.cx = GetScrollRange(true).cx;
+    SetScrollPos(sz, true);
+}
+
+void CContainerUI::EnableScrollBar(bool bEnableVertical, bool bEnableHorizontal)
+{
+    auto update = [this](CScrollBarUI*& pBar, bool enable, bool horizontal) {
+        if (!enable)
+        {
+            delete pBar;
+            pBar = nullptr;
+            return;
+        }
+        if (pBar)
+            return;
+        pBar = new CScrollBarUI;
+        pBar->SetHorizontal(horizontal);
+        pBar->SetOwner(this);
+        pBar->SetManager(m_pManager, nullptr, false);
+        if (m_pManager)
+            if (LPCWSTR list = m_pManager->GetDefaultAttributeList(horizontal ? L"HScrollBar" : L"VScrollBar"))
+                pBar->ApplyAttributeList(list);
+    };
+    update(m_pVerticalScrollBar, bEnableVertical, false);
+    update(m_pHorizontalScrollBar, bEnableHorizontal, true);
+    NeedUpdate();
+}
+
+CScrollBarUI* CContainerUI::GetVerticalScrollBar() const
+{
+    return m_pVerticalScrollBar;
+}
+
+CScrollBarUI* CContainerUI::GetHorizontalScrollBar() const
+{
+    return m_pHorizontalScrollBar;
+}
+
+bool CContainerUI::IsVerticalBarShown() const
+{
+    return m_bFloatVScrollBar ? m_pVerticalScrollBar->IsNeeded() : m_pVerticalScrollBar->IsVisible();
+}
+
+void CContainerUI::ProcessScrollBar(RECT rc, int /*cxRequired*/, int cyRequired)
+{
+    if (m_bFloatVScrollBar)
+    {
+        if (m_pVerticalScrollBar)
+            m_pVerticalScrollBar->SetVisible(true);
+        if (m_pHorizontalScrollBar)
+            m_pHorizontalScrollBar->SetVisible(true);
+    }
+    const int touchExtra = m_bTouchMode ? CHighDpi::ToPixel(10) : 0;
+    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+    {
+        RECT rcBar = {rc.left - touchExtra, rc.bottom, rc.right + touchExtra,
+                      rc.bottom + m_pHorizontalScrollBar->GetFixedHeight(true)};
+        m_pHorizontalScrollBar->SetPos(rcBar, true);
+    }
+    if (!m_pVerticalScrollBar)
+        return;
+    auto show = [this](bool bShow) {
+        if (m_bFloatVScrollBar)
+            m_pVerticalScrollBar->SetNeeded(bShow);
+        else
+            m_pVerticalScrollBar->SetVisible(bShow);
+    };
+    const int height = rc.bottom - rc.top;
+    if (cyRequired > height && !IsVerticalBarShown())
+    {
+        show(true);
+        m_pVerticalScrollBar->SetScrollRange(cyRequired - height, true);
+        m_pVerticalScrollBar->SetScrollPos(0, true);
+        m_bScrollProcess = true;
+        SetPos(m_rcItem, true);
+        m_bScrollProcess = false;
+        return;
+    }
+    if (!IsVerticalBarShown())
+        return;
+    const int S = cyRequired - height;
+    if (S <= 0 && !m_bScrollProcess)
+    {
+        show(false);
+        m_pVerticalScrollBar->SetScrollPos(0, true);
+        m_pVerticalScrollBar->SetScrollRange(0, true);
+        SetPos(m_rcItem, true);
+        return;
+    }
+    RECT rcBar = {rc.right, rc.top - touchExtra, rc.right + m_pVerticalScrollBar->GetFixedWidth(true),
+                  rc.bottom + touchExtra};
+    m_pVerticalScrollBar->SetPos(rcBar, true);
+    if (m_pVerticalScrollBar->GetScrollRange(true) != S)
+    {
+        const int lastPos = m_pVerticalScrollBar->GetScrollPos(true);
+        m_pVerticalScrollBar->SetScrollRange(std::abs(S), true);
+        if (m_pVerticalScrollBar->GetScrollRange(true) == 0)
+        {
+            show(false);
+            m_pVerticalScrollBar->SetScrollPos(0, true);
+        }
+        if (lastPos > m_pVerticalScrollBar->GetScrollPos(true))
+            SetPos(m_rcItem, true);
+    }
+}
+
+// --- touch scrolling -------------------------------------------------------------------------------
+
+void CContainerUI::AttachTouchHandler(CControlUI* pControl)
+{
+    pControl->OnEvent += MakeDelegate(this, &CContainerUI::OnItemEvent);
+}
+
+void CContainerUI::DetachTouchHandler(CControlUI* pControl)
+{
+    pControl->OnEvent -= MakeDelegate(this, &CContainerUI::OnItemEvent);
+}
+
+bool CContainerUI::OnItemEvent(void* pParam)
+{
+    if (IsTouchScrollEnabled() && pParam)
+        HandleTouchEvent(*static_cast<TEventUI*>(pParam));
+    return true;
+}
+
+namespace
+{
+
+void RaiseOn(CControlUI* pControl, UiEventType type)
+{
+    TEventUI event = {};
+    event.Type = type;
+    event.pSender = pControl;
+    event.dwTimestamp = CUiClock::Now();
+    pControl->Event(event);
+}
+
+} // namespace
+
+void CContainerUI::HandleTouchEvent(TEventUI& event)
+{
+    if (event.Type == UIEVT_BUTTONDOWN)
+        TouchDown(event.ptMouse);
+    else if (event.Type == UIEVT_BUTTONUP)
+        TouchUp();
+    else if (event.Type == UIEVT_MOUSEMOVE && m_bTouchDown)
+        TouchMove(event.ptMouse);
+}
+
+void CContainerUI::TouchDown(POINT pt)
+{
+    if (m_pManager)
+        m_pManager->KillTimer(this, TOUCH_SCROLL_TIMER_ID);
+    m_bTouchDown = true;
+    m_ptPress = pt;
+    m_szPressScrollPos = GetScrollPos(true);
+    m_szLastScrollPos = m_szPressScrollPos;
+    m_dwLastTick = CUiClock::Now();
+    m_nVelocity = 0;
+    RaiseOn(this, UIEVT_TOUCHSCROLLSTART);
+}
+
+void CContainerUI::TouchUp()
+{
+    m_bTouchDown = false;
+    const DWORD now = CUiClock::Now();
+    if (now >= m_dwLastTick && now - m_dwLastTick < 100 && m_pManager && m_nVelocity != 0)
+    {
+        m_pManager->SetTimer(this, TOUCH_SCROLL_TIMER_ID, 40);
+        m_dwLastTick = now;
+        return;
+    }
+    if (m_bTouchMode)
+        ShowVScrollBar(false);
+    m_dwLastTick = 0;
+    m_nVelocity = 0;
+    RaiseOn(this, UIEVT_TOUCHSCROLLEND);
+}
+
+void CContainerUI::TouchMove(POINT pt)
+{
+    ShowVScrollBar(m_bShowVScrollWhileDragging);
+    const int target = m_szPressScrollPos.cy + (m_ptPress.y - pt.y);
+    SetScrollPos(SIZE{m_szPressScrollPos.cx, target}, true);
+    const SIZE now = GetScrollPos(true);
+    const DWORD tick = CUiClock::Now();
+    if (tick > m_dwLastTick)
+    {
+        if (now.cy == target)
+        {
+            const int limit = CHighDpi::ToPixel(1000);
+            const double v = static_cast<double>(now.cy - m_szLastScrollPos.cy) * 1000.0 / (tick - m_dwLastTick);
+            m_nVelocity = std::max(-limit, std::min(limit, static_cast<int>(v)));
+        }
+        else
+        {
+            m_nVelocity = 0;
+        }
+    }
+    m_szLastScrollPos = now;
+    m_dwLastTick = tick;
+}
+
+void CContainerUI::StopFling(bool bRaiseEnd)
+{
+    m_nVelocity = 0;
+    if (m_pManager)
+        m_pManager->KillTimer(this, TOUCH_SCROLL_TIMER_ID);
+    if (m_bTouchMode)
+        ShowVScrollBar(false);
+    if (bRaiseEnd)
+        RaiseOn(this, UIEVT_TOUCHSCROLLEND);
+}
+
+void CContainerUI::FlingStep()
+{
+    if (m_nVelocity == 0)
+    {
+        StopFling(true);
+        return;
+    }
+    const DWORD now = CUiClock::Now();
+    const int target =
+        m_szLastScrollPos.cy + static_cast<int>(static_cast<double>(now - m_dwLastTick) * m_nVelocity / 1000.0);
+    SetScrollPos(SIZE{m_szLastScrollPos.cx, target}, true);
+    const SIZE pos = GetScrollPos(true);
+    if (pos.cy != target)
+    {
+        StopFling(true);
+        m_dwLastTick = now;
+        return;
+    }
+    const int step = CHighDpi::ToPixel(20);
+    const int slowed = m_nVelocity > 0 ? m_nVelocity - step : m_nVelocity + step;
+    if ((slowed > 0) != (m_nVelocity > 0) || slowed == 0)
+    {
+        StopFling(true);
+        return;
+    }
+    m_nVelocity = slowed;
+    m_szLastScrollPos = pos;
+    m_dwLastTick = now;
 }
 
 } // namespace UiKit

@@ -6,6 +6,7 @@
 // client area; layouts derive from it.
 
 #include "uitoolkit/core/ControlUI.h"
+#include "uitoolkit/core/Delegate.h"
 
 namespace UiKit
 {
@@ -26,6 +27,11 @@ public:
 protected:
     ~IContainerUI() = default;
 };
+
+class CScrollBarUI;
+
+// The container's fling timer (a manager timer of the container).
+const UINT TOUCH_SCROLL_TIMER_ID = 0x7F00;
 
 class CContainerUI : public CControlUI, public IContainerUI
 {
@@ -55,6 +61,14 @@ public:
     void DoEvent(TEventUI& event) override;
     void SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) override;
     void DoPaint(HDC hDC, const RECT& rcPaint) override;
+    void DoInit() override;
+
+    virtual void SetVScrollBarFloat(bool bFloat);
+    virtual void ShowVScrollBar(bool bShow);
+    virtual void SetIsTouchMode(bool bTouchMode);
+    virtual bool IsTouchMode() const;
+    virtual void SetIsTouchScrollEnabled(bool bEnable);
+    virtual bool IsTouchScrollEnabled() const;
 
     virtual RECT GetInset(bool bPixels = false) const;
     virtual void SetInset(RECT rcInset, bool bPixels = false);
@@ -66,7 +80,28 @@ public:
     virtual void SetDelayedDestroy(bool bDelayed);
     virtual bool IsMouseChildEnabled() const;
     virtual void SetMouseChildEnabled(bool bEnable = true);
+    virtual int FindSelectable(int iIndex, bool bForward = true) const;
+
+    virtual SIZE GetScrollPos(bool bPixels = false) const;
+    virtual SIZE GetScrollRange(bool bPixels = false) const;
+    virtual void SetScrollPos(SIZE szPos, bool bPixels = false);
+    virtual void LineUp();
+    virtual void LineDown();
+    virtual void PageUp();
+    virtual void PageDown();
+    virtual void HomeUp();
+    virtual void EndDown();
+    virtual void LineLeft();
+    virtual void LineRight();
+    virtual void PageLeft();
+    virtual void PageRight();
+    virtual void HomeLeft();
+    virtual void EndRight();
+    virtual void EnableScrollBar(bool bEnableVertical = true, bool bEnableHorizontal = false);
+    virtual CScrollBarUI* GetVerticalScrollBar() const;
+    virtual CScrollBarUI* GetHorizontalScrollBar() const;
     virtual void SetFloatPos(int iIndex);
+    virtual void ProcessScrollBar(RECT rc, int cxRequired, int cyRequired);
 
     CControlUI* FindSubControl(LPCWSTR pstrSubControlName);
     bool IsOutlineFocusEnabled() const;
@@ -75,6 +110,22 @@ public:
 protected:
     // Hands a removed child to the delayed cleanup or deletes it, as the container is set up.
     void DestroyChild(CControlUI* pControl);
+    // The client area for children: the item rectangle less the inset and the visible bars.
+    void PaintChildren(HDC hDC, const RECT& rcPaint);
+    bool IsVerticalBarActive() const;
+    bool IsHorizontalBarActive() const;
+    bool IsVerticalBarShown() const;
+
+    // Touch scrolling: the handler attached to children's OnEvent, the drag and the fling.
+    bool OnItemEvent(void* pParam);
+    void AttachTouchHandler(CControlUI* pControl);
+    void DetachTouchHandler(CControlUI* pControl);
+    void HandleTouchEvent(TEventUI& event);
+    void TouchDown(POINT pt);
+    void TouchMove(POINT pt);
+    void TouchUp();
+    void FlingStep();
+    void StopFling(bool bRaiseEnd);
 
     CStdPtrArray m_items;
     RECT m_rcInset = {0, 0, 0, 0};
@@ -82,7 +133,20 @@ protected:
     bool m_bAutoDestroy = true;
     bool m_bDelayedDestroy = true;
     bool m_bMouseChildEnabled = true;
+    bool m_bScrollProcess = false;
+    CScrollBarUI* m_pVerticalScrollBar = nullptr;
+    CScrollBarUI* m_pHorizontalScrollBar = nullptr;
+    bool m_bFloatVScrollBar = false;
     bool m_bOutlineFocus = false;
+    bool m_bTouchMode = false;
+    bool m_bTouchScroll = false;
+    bool m_bTouchDown = false;
+    POINT m_ptPress = {0, 0};
+    DWORD m_dwLastTick = 0;
+    int m_nVelocity = 0;
+    SIZE m_szPressScrollPos = {0, 0};
+    SIZE m_szLastScrollPos = {0, 0};
+    bool m_bShowVScrollWhileDragging = false;
 };
 
 } // namespace UiKit

@@ -6,6 +6,8 @@
 
 #include "uitoolkit/core/ContainerUI.h"
 #include "uitoolkit/core/ControlUI.h"
+#include "uitoolkit/core/ScrollBarUI.h"
+#include "uitoolkit/core/StackLayouts.h"
 
 #include <cwchar>
 
@@ -31,9 +33,9 @@ struct FactoryEntry
 const FactoryEntry kFactory[] = {
     {L"Control", Make<CControlUI>},
     {L"Container", Make<CContainerUI>},
-    {L"ScrollBar", nullptr},
-    {L"VerticalLayout", nullptr},
-    {L"HorizontalLayout", nullptr},
+    {L"ScrollBar", Make<CScrollBarUI>},
+    {L"VerticalLayout", Make<CVerticalLayoutUI>},
+    {L"HorizontalLayout", Make<CHorizontalLayoutUI>},
     {L"TileLayout", nullptr},
     {L"TabLayout", nullptr},
     {L"ChildLayout", nullptr},

@@ -67,6 +67,18 @@ enum : UINT
     FINDFLAG_ME_FIRST = 0x80000000,
 };
 
+// State bits of the parts of a control that shows pressed, hot or disabled looks.
+enum : UINT
+{
+    CTRLSTATE_FOCUSED = 0x00000001,
+    CTRLSTATE_SELECTED = 0x00000002,
+    CTRLSTATE_DISABLED = 0x00000004,
+    CTRLSTATE_HOT = 0x00000008,
+    CTRLSTATE_PUSHED = 0x00000010,
+    CTRLSTATE_READONLY = 0x00000020,
+    CTRLSTATE_CAPTURED = 0x00000040,
+};
+
 // Key-state bits of TEventUI::wKeyState.
 enum : WORD
 {

@@ -1,0 +1,343 @@
+#include "uitoolkit/core/DialogBuilder.h"
+
+#include "support/Log.h"
+#include "uitoolkit/core/AttributeValues.h"
+#include "uitoolkit/core/ContainerUI.h"
+
+#include <cwchar>
+#include <memory>
+
+namespace UiKit
+{
+
+namespace
+{
+
+const SIZE_T kMaxIncludeSource = 500;
+
+bool Is(LPCWSTR a, LPCWSTR b)
+{
+    return a && b && wcscmp(a, b) == 0;
+}
+
+// An attribute's value, or null when the element does not have it.
+LPCWSTR Attribute(CMarkupNode& node, LPCWSTR name)
+{
+    return node.HasAttribute(name) ? node.GetAttributeValue(name) : nullptr;
+}
+
+bool IsDefinition(LPCWSTR name)
+{
+    return Is(name, L"Image") || Is(name, L"Font") || Is(name, L"Default");
+}
+
+} // namespace
+
+void IDialogBuilderCallback::OnBuildComplete(CControlUI*, STRINGorID)
+{
+}
+
+CDialogBuilder::CDialogBuilder() = default;
+
+CDialogBuilder::CDialogBuilder(const CDialogBuilder* pIncluder) : m_pIncluder(pIncluder)
+{
+}
+
+CMarkup* CDialogBuilder::GetMarkup()
+{
+    return &m_xml;
+}
+
+std::wstring CDialogBuilder::SourceKey(STRINGorID xml, LPCWSTR type)
+{
+    if (xml.IsId())
+    {
+        std::wstring key = L"#" + std::to_wstring(reinterpret_cast<UINT_PTR>(xml.m_lpstr)) + L":";
+        if (type && IS_INTRESOURCE(type))
+            key += std::to_wstring(reinterpret_cast<UINT_PTR>(type));
+        else if (type)
+            key += type;
+        return key;
+    }
+    return xml.m_lpstr ? xml.m_lpstr : L"";
+}
+
+int CDialogBuilder::Depth() const
+{
+    int depth = 0;
+    for (const CDialogBuilder* p = m_pIncluder; p; p = p->m_pIncluder)
+        ++depth;
+    return depth;
+}
+
+bool CDialogBuilder::IsInChain(const std::wstring& key) const
+{
+    for (const CDialogBuilder* p = this; p; p = p->m_pIncluder)
+        if (p->m_sourceKey == key)
+            return true;
+    return false;
+}
+
+bool CDialogBuilder::Load(STRINGorID xml, LPCWSTR type)
+{
+    if (xml.IsId())
+    {
+        HINSTANCE module = CPaintManagerUI::GetResourceDll();
+        HRSRC resource = ::FindResourceW(module, xml.m_lpstr, type);
+        if (!resource)
+            return false;
+        HGLOBAL loaded = ::LoadResource(module, resource);
+        const DWORD size = ::SizeofResource(module, resource);
+        const BYTE* bytes = loaded ? static_cast<const BYTE*>(::LockResource(loaded)) : nullptr;
+        if (!bytes || !m_xml.LoadFromMem(bytes, size, 0))
+            return false;
+        m_pstrType = type;
+        return true;
+    }
+    if (!xml.m_lpstr)
+        return false;
+    if (*xml.m_lpstr == L'<')
+        return m_xml.Load(xml.m_lpstr);
+    return m_xml.LoadFromFile(xml.m_lpstr, 0);
+}
+
+CControlUI* CDialogBuilder::Create(STRINGorID xml, LPCWSTR type, IDialogBuilderCallback* pCallback,
+                                   CPaintManagerUI* pManager, CControlUI* pParent)
+{
+    CAutoFunTrace trace(L"CDialogBuilder::Create");
+    m_sourceKey = SourceKey(xml, type);
+    if (!Load(xml, type))
+        return nullptr;
+    m_pCallback = pCallback;
+    CControlUI* pRoot = Create(pCallback, pManager, pParent);
+    if (pRoot && m_pCallback)
+        m_pCallback->OnBuildComplete(pRoot, xml);
+    return pRoot;
+}
+
+CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* pCallback, CPaintManagerUI* pManager,
+                                   CControlUI* pParent)
+{
+    m_pCallback = pCallback;
+    CMarkupNode root = m_xml.GetRoot();
+    if (!root.IsValid())
+        return nullptr;
+    if (pManager)
+        ApplyDefinitions(root, pManager);
+    if (Is(root.GetName(), L"Window") && pManager && pManager->GetPaintWindow())
+        ApplyWindowAttributes(root, pManager);
+    return Parse(&root, pParent, pManager);
+}
+
+void CDialogBuilder::ApplyDefinitions(CMarkupNode& root, CPaintManagerUI* pManager)
+{
+    for (CMarkupNode node = root.GetChild(); node.IsValid(); node = node.GetSibling())
+    {
+        LPCWSTR name = node.GetName();
+        if (Is(name, L"Image"))
+        {
+            LPCWSTR image = Attribute(node, L"name");
+            if (!image || !*image)
+                continue;
+            LPCWSTR restype = Attribute(node, L"restype");
+            LPCWSTR mask = Attribute(node, L"mask");
+            pManager->AddImage(image, restype, mask ? ParseColor(mask) : 0);
+        }
+        else if (Is(name, L"Font"))
+        {
+            LPCWSTR face = Attribute(node, L"name");
+            if (!face || !*face)
+                continue;
+            LPCWSTR size = Attribute(node, L"size");
+            const int nSize = size ? _wtoi(size) : 12;
+            auto flag = [&node](LPCWSTR attribute) {
+                LPCWSTR value = Attribute(node, attribute);
+                return value && ParseBool(value);
+            };
+            const bool bold = flag(L"bold");
+            const bool underline = flag(L"underline");
+            const bool italic = flag(L"italic");
+            pManager->AddFont(face, nSize, bold, underline, italic, false);
+            if (flag(L"default"))
+                pManager->SetDefaultFont(face, nSize, bold, underline, italic, false);
+        }
+        else if (Is(name, L"Default"))
+        {
+            LPCWSTR control = Attribute(node, L"name");
+            LPCWSTR value = Attribute(node, L"value");
+            if (control && value)
+                pManager->AddDefaultAttributeList(control, value);
+        }
+    }
+}
+
+void CDialogBuilder::ApplyWindowAttributes(CMarkupNode& root, CPaintManagerUI* pManager)
+{
+    const int count = root.GetAttributeCount();
+    for (int i = 0; i < count; ++i)
+    {
+        LPCWSTR name = root.GetAttributeName(i);
+        LPCWSTR value = root.GetAttributeValue(i);
+        if (!name || !value)
+            continue;
+        if (Is(name, L"size"))
+        {
+            const SIZE sz = ParseSize(value);
+            pManager->SetInitSize(sz.cx, sz.cy);
+        }
+        else if (Is(name, L"sizebox"))
+            pManager->SetSizeBox(ParseRect(value));
+        else if (Is(name, L"caption"))
+            pManager->SetCaptionRect(ParseRect(value));
+        else if (Is(name, L"roundcorner"))
+        {
+            const SIZE sz = ParseSize(value);
+            pManager->SetRoundCorner(sz.cx, sz.cy);
+        }
+        else if (Is(name, L"mininfo"))
+        {
+            const SIZE sz = ParseSize(value);
+            pManager->SetMinInfo(sz.cx, sz.cy);
+        }
+        else if (Is(name, L"maxinfo"))
+        {
+            const SIZE sz = ParseSize(value);
+            pManager->SetMaxInfo(sz.cx, sz.cy);
+        }
+        else if (Is(name, L"showdirty"))
+            pManager->SetShowUpdateRect(ParseBool(value));
+        else if (Is(name, L"alpha"))
+            pManager->SetTransparent(_wtoi(value));
+        else if (Is(name, L"bktrans"))
+            pManager->SetBackgroundTransparent(ParseBool(value));
+        else if (Is(name, L"textantialias"))
+            pManager->SetTextAntiAlias(ParseBool(value));
+        else if (Is(name, L"disabledfontcolor"))
+            pManager->SetDefaultDisabledColor(ParseColor(value));
+        else if (Is(name, L"defaultfontcolor"))
+            pManager->SetDefaultFontColor(ParseColor(value));
+        else if (Is(name, L"linkfontcolor"))
+            pManager->SetDefaultLinkFontColor(ParseColor(value));
+        else if (Is(name, L"linkhoverfontcolor"))
+            pManager->SetDefaultLinkHoverFontColor(ParseColor(value));
+        else if (Is(name, L"selectedcolor"))
+            pManager->SetDefaultSelectedBkColor(ParseColor(value));
+    }
+}
+
+void CDialogBuilder::BuildInclude(CMarkupNode& node, CControlUI* pParent, CPaintManagerUI* pManager)
+{
+    wchar_t source[kMaxIncludeSource] = {};
+    if (!node.HasAttribute(L"source") || !node.GetAttributeValue(L"source", source, kMaxIncludeSource - 1) ||
+        source[0] == L'\0')
+        return;
+    LPCWSTR countText = Attribute(node, L"count");
+    const int count = countText ? _wtoi(countText) : 1;
+    // A layout loaded from a resource includes other resources of the same type by their decimal ids.
+    const STRINGorID xml = m_pstrType ? STRINGorID(static_cast<UINT>(_wtoi(source))) : STRINGorID(source);
+    const std::wstring key = SourceKey(xml, m_pstrType);
+    if (Depth() + 1 >= kMaxIncludeDepth)
+    {
+        LOG_ERROR << L"CDialogBuilder: includes nest deeper than " << kMaxIncludeDepth << L"; include skipped";
+        return;
+    }
+    if (IsInChain(key))
+    {
+        LOG_ERROR << L"CDialogBuilder: a layout includes itself; include skipped";
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        CDialogBuilder nested(this);
+        nested.Create(xml, m_pstrType, m_pCallback, pManager, pParent);
+    }
+}
+
+CControlUI* CDialogBuilder::MakeControl(LPCWSTR pstrClass)
+{
+    CControlUI* pControl = CPaintManagerUI::CreateControl(pstrClass);
+    if (!pControl && m_pCallback)
+        pControl = m_pCallback->CreateControl(pstrClass);
+    return pControl;
+}
+
+void CDialogBuilder::Configure(CMarkupNode& node, CControlUI* pControl, CPaintManagerUI* pManager)
+{
+    if (pManager)
+    {
+        LPCWSTR style = Attribute(node, L"style");
+        if (style && *style)
+        {
+            if (LPCWSTR list = pManager->GetDefaultAttributeList(style))
+                pControl->ApplyAttributeList(list);
+        }
+        else
+        {
+            pControl->SetManager(pManager, nullptr, false);
+            if (LPCWSTR list = pManager->GetDefaultAttributeList(node.GetName()))
+                pControl->ApplyAttributeList(list);
+        }
+    }
+    const int count = node.GetAttributeCount();
+    for (int i = 0; i < count; ++i)
+    {
+        LPCWSTR name = node.GetAttributeName(i);
+        if (!Is(name, L"style"))
+            pControl->SetAttribute(name, node.GetAttributeValue(i));
+    }
+    if (pManager)
+        pControl->SetManager(nullptr, nullptr, false);
+}
+
+CControlUI* CDialogBuilder::Parse(CMarkupNode* pParentNode, CControlUI* pParent, CPaintManagerUI* pManager)
+{
+    IContainerUI* pContainer = nullptr;
+    bool containerFetched = false;
+    CControlUI* pResult = nullptr;
+    for (CMarkupNode node = pParentNode->GetChild(); node.IsValid(); node = node.GetSibling())
+    {
+        LPCWSTR name = node.GetName();
+        if (IsDefinition(name))
+            continue;
+        if (Is(name, L"Include"))
+        {
+            if (node.HasAttributes())
+                BuildInclude(node, pParent, pManager);
+            continue;
+        }
+        std::unique_ptr<CControlUI> pControl(MakeControl(name));
+        if (!pControl)
+            continue;
+        if (node.HasChildren())
+            Parse(&node, pControl.get(), pManager);
+
+        if (pParent)
+        {
+            if (!containerFetched)
+            {
+                pContainer = static_cast<IContainerUI*>(pParent->GetInterface(L"IContainer"));
+                containerFetched = true;
+            }
+            if (!pContainer)
+                return nullptr; // the control (and its subtree) goes with pControl
+            if (!pContainer->Add(pControl.get()))
+                continue;
+            CControlUI* pAdded = pControl.release();
+            Configure(node, pAdded, pManager);
+            if (!pResult)
+                pResult = pAdded;
+            continue;
+        }
+        Configure(node, pControl.get(), pManager);
+        if (pResult)
+        {
+            // Without a parent only the first control of a level has an owner: the caller.
+            LOG_WARNING << L"CDialogBuilder: a second top-level control has no parent and is dropped";
+            continue;
+        }
+        pResult = pControl.release();
+    }
+    return pResult;
+}
+
+} // namespace UiKit

@@ -1,0 +1,67 @@
+#pragma once
+
+// Builds a tree of controls from a window layout in the toolkit's markup and applies the layout's
+// window-wide definitions (images, fonts, default attribute lists, window attributes) to a paint manager.
+// The layout is a resource id (type "XML" in practice), a markup text starting with "<" or a file name
+// below the resource path. Failures answer null and leave nothing behind.
+
+#include "uitoolkit/core/ControlUI.h"
+#include "uitoolkit/core/Markup.h"
+#include "uitoolkit/core/UiTypes.h"
+
+#include <string>
+
+namespace UiKit
+{
+
+class IDialogBuilderCallback
+{
+public:
+    virtual CControlUI* CreateControl(LPCWSTR pstrClass) = 0;
+    virtual void OnBuildComplete(CControlUI* pRoot, STRINGorID xml);
+
+protected:
+    ~IDialogBuilderCallback() = default;
+};
+
+class CDialogBuilder
+{
+public:
+    // Includes nest at most this deep; a layout already being built is never included again.
+    static const int kMaxIncludeDepth = 16;
+
+    CDialogBuilder();
+    CDialogBuilder(const CDialogBuilder&) = delete;
+    CDialogBuilder& operator=(const CDialogBuilder&) = delete;
+
+    CControlUI* Create(STRINGorID xml, LPCWSTR type = nullptr, IDialogBuilderCallback* pCallback = nullptr,
+                       CPaintManagerUI* pManager = nullptr, CControlUI* pParent = nullptr);
+    CControlUI* Create(IDialogBuilderCallback* pCallback = nullptr, CPaintManagerUI* pManager = nullptr,
+                       CControlUI* pParent = nullptr);
+
+    CMarkup* GetMarkup();
+
+private:
+    // A builder made for an "Include" of the layout being built by pIncluder.
+    explicit CDialogBuilder(const CDialogBuilder* pIncluder);
+
+    bool Load(STRINGorID xml, LPCWSTR type);
+    static std::wstring SourceKey(STRINGorID xml, LPCWSTR type);
+    bool IsInChain(const std::wstring& key) const;
+    int Depth() const;
+
+    void ApplyDefinitions(CMarkupNode& root, CPaintManagerUI* pManager);
+    void ApplyWindowAttributes(CMarkupNode& root, CPaintManagerUI* pManager);
+    CControlUI* Parse(CMarkupNode* pParentNode, CControlUI* pParent, CPaintManagerUI* pManager);
+    void BuildInclude(CMarkupNode& node, CControlUI* pParent, CPaintManagerUI* pManager);
+    CControlUI* MakeControl(LPCWSTR pstrClass);
+    void Configure(CMarkupNode& node, CControlUI* pControl, CPaintManagerUI* pManager);
+
+    CMarkup m_xml;
+    IDialogBuilderCallback* m_pCallback = nullptr;
+    LPCWSTR m_pstrType = nullptr;
+    const CDialogBuilder* m_pIncluder = nullptr;
+    std::wstring m_sourceKey;
+};
+
+} // namespace UiKit

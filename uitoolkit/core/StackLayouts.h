@@ -1,0 +1,82 @@
+#pragma once
+
+// Layouts that stack their children: the vertical layout from top to bottom and the horizontal one from
+// left to right. Fixed sizes are taken first and the space left is shared among the children without a
+// size; an optional separator band lets the user drag the layout's own height (width).
+
+#include "uitoolkit/core/ContainerUI.h"
+
+namespace UiKit
+{
+
+enum VL_ALIGN
+{
+    VL_ALIGN_LEFT = 0,
+    VL_ALIGN_CENTER = 1,
+    VL_ALIGN_RIGHT = 2,
+};
+
+enum HL_ALIGN
+{
+    HL_ALIGN_TOP = 0,
+    HL_ALIGN_CENTER = 1,
+    HL_ALIGN_BOTTOM = 2,
+};
+
+class CVerticalLayoutUI : public CContainerUI
+{
+public:
+    LPCWSTR GetClass() const override;
+    LPVOID GetInterface(LPCWSTR pstrName) override;
+    UINT GetControlFlags() const override;
+    void SetPos(RECT rc, bool bPixels = false) override;
+    void DoEvent(TEventUI& event) override;
+    void SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) override;
+    void DoPostPaint(HDC hDC, const RECT& rcPaint) override;
+
+    void SetAlign(VL_ALIGN align);
+    VL_ALIGN GetAlign() const;
+    void SetSepHeight(int iHeight);
+    int GetSepHeight() const;
+    void SetSepImmMode(bool bImmediately);
+    bool IsSepImmMode() const;
+    RECT GetThumbRect(bool bUseNew = false) const;
+
+protected:
+    int m_iSepHeight = 0;
+    UINT m_uButtonState = 0;
+    POINT m_ptLastMouse = {0, 0};
+    RECT m_rcNewPos = {0, 0, 0, 0};
+    bool m_bImmMode = false;
+    VL_ALIGN m_align = VL_ALIGN_LEFT;
+};
+
+class CHorizontalLayoutUI : public CContainerUI
+{
+public:
+    LPCWSTR GetClass() const override;
+    LPVOID GetInterface(LPCWSTR pstrName) override;
+    UINT GetControlFlags() const override;
+    void SetPos(RECT rc, bool bPixels = false) override;
+    void DoEvent(TEventUI& event) override;
+    void SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) override;
+    void DoPostPaint(HDC hDC, const RECT& rcPaint) override;
+
+    void SetAlign(HL_ALIGN align);
+    HL_ALIGN GetAlign() const;
+    void SetSepWidth(int iWidth);
+    int GetSepWidth() const;
+    void SetSepImmMode(bool bImmediately);
+    bool IsSepImmMode() const;
+    RECT GetThumbRect(bool bUseNew = false) const;
+
+protected:
+    int m_iSepWidth = 0;
+    UINT m_uButtonState = 0;
+    POINT m_ptLastMouse = {0, 0};
+    RECT m_rcNewPos = {0, 0, 0, 0};
+    bool m_bImmMode = false;
+    HL_ALIGN m_align = HL_ALIGN_TOP;
+};
+
+} // namespace UiKit
