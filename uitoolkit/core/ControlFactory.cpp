@@ -6,6 +6,7 @@
 
 #include "uitoolkit/core/ContainerUI.h"
 #include "uitoolkit/core/ControlUI.h"
+#include "uitoolkit/core/GridLayouts.h"
 #include "uitoolkit/core/ScrollBarUI.h"
 #include "uitoolkit/core/StackLayouts.h"
 
@@ -36,10 +37,10 @@ const FactoryEntry kFactory[] = {
     {L"ScrollBar", Make<CScrollBarUI>},
     {L"VerticalLayout", Make<CVerticalLayoutUI>},
     {L"HorizontalLayout", Make<CHorizontalLayoutUI>},
-    {L"TileLayout", nullptr},
-    {L"TabLayout", nullptr},
-    {L"ChildLayout", nullptr},
-    {L"EditStyleLayout", nullptr},
+    {L"TileLayout", Make<CTileLayoutUI>},
+    {L"TabLayout", Make<CTabLayoutUI>},
+    {L"ChildLayout", Make<CChildLayoutUI>},
+    {L"EditStyleLayout", Make<CEditStyleLayoutUI>},
     {L"List", nullptr},
     {L"ListHeader", nullptr},
     {L"ListHeaderItem", nullptr},

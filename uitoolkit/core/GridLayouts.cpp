@@ -1,0 +1,552 @@
+#include "uitoolkit/core/GridLayouts.h"
+
+#include "uitoolkit/core/AttributeValues.h"
+#include "uitoolkit/core/DialogBuilder.h"
+#include "uitoolkit/core/HighDpi.h"
+#include "uitoolkit/core/ScrollBarUI.h"
+
+#include <algorithm>
+
+namespace UiKit
+{
+
+namespace
+{
+
+int Clamp(int value, int minimum, int maximum)
+{
+    return std::min(std::max(value, minimum), maximum);
+}
+
+bool BarVisible(const CScrollBarUI* pBar)
+{
+    return pBar && pBar->IsVisible();
+}
+
+bool IsPlaced(const CControlUI* pControl)
+{
+    return pControl->IsVisible() && !pControl->IsFloat();
+}
+
+RECT Shrink(RECT rc, const RECT& by)
+{
+    return RECT{rc.left + by.left, rc.top + by.top, rc.right - by.right, rc.bottom - by.bottom};
+}
+
+} // namespace
+
+// --- tile layout ---------------------------------------------------------------------------------------
+
+LPCWSTR CTileLayoutUI::GetClass() const
+{
+    return L"TileLayoutUI";
+}
+
+LPVOID CTileLayoutUI::GetInterface(LPCWSTR pstrName)
+{
+    if (pstrName && wcscmp(pstrName, L"TileLayout") == 0)
+        return static_cast<CTileLayoutUI*>(this);
+    return CContainerUI::GetInterface(pstrName);
+}
+
+UINT CTileLayoutUI::GetControlFlags() const
+{
+    return IsKeyboardEnabled() ? CTRLFLAG_TABSTOP : 0;
+}
+
+SIZE CTileLayoutUI::GetItemSize(bool bPixels) const
+{
+    return bPixels ? m_szItem : CHighDpi::ToLogic(m_szItem);
+}
+
+void CTileLayoutUI::SetItemSize(SIZE szItem, bool bPixels)
+{
+    if (!bPixels)
+        szItem = CHighDpi::ToPixel(szItem);
+    if (m_szItem.cx == szItem.cx && m_szItem.cy == szItem.cy)
+        return;
+    m_szItem = szItem;
+    NeedUpdate();
+}
+
+int CTileLayoutUI::GetColumns() const
+{
+    return m_nColumns;
+}
+
+void CTileLayoutUI::SetColumns(int nCols)
+{
+    if (nCols <= 0)
+        return;
+    m_nColumns = nCols;
+    NeedUpdate();
+}
+
+void CTileLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    if (!pstrName || !pstrValue)
+        return;
+    if (wcscmp(pstrName, L"itemsize") == 0)
+        SetItemSize(ParseSize(pstrValue));
+    else if (wcscmp(pstrName, L"columns") == 0)
+        SetColumns(_wtoi(pstrValue));
+    else
+        CContainerUI::SetAttribute(pstrName, pstrValue);
+}
+
+void CTileLayoutUI::DoEvent(TEventUI& event)
+{
+    if (event.Type == UIEVT_SETFOCUS || event.Type == UIEVT_KILLFOCUS)
+    {
+        m_bFocused = event.Type == UIEVT_SETFOCUS;
+        Invalidate();
+        return;
+    }
+    CContainerUI::DoEvent(event);
+}
+
+// The height of the row starting at firstIndex: the tallest child of the row with its paddings, each
+// measured in the width its cell leaves it, bounded by the row's first child's limits.
+int CTileLayoutUI::RowHeight(int firstIndex, int cellWidth) const
+{
+    const CControlUI* pFirst = GetItemAt(firstIndex);
+    int height = 0;
+    int inRow = 0;
+    for (int i = firstIndex; i < m_items.GetSize() && inRow < m_nColumns; ++i)
+    {
+        auto* pControl = static_cast<CControlUI*>(m_items[i]);
+        if (!IsPlaced(pControl))
+            continue;
+        const RECT padding = pControl->GetPadding(true);
+        const bool edge = inRow == 0 || inRow == m_nColumns - 1;
+        int available = cellWidth - padding.left - padding.right - (edge ? m_iChildPadding / 2 : m_iChildPadding);
+        available = Clamp(available, pFirst->GetMinWidth(true), pFirst->GetMaxWidth(true));
+        SIZE sz = pControl->EstimateSize(SIZE{available, 9999});
+        sz.cy = Clamp(sz.cy, pFirst->GetMinHeight(true), pFirst->GetMaxHeight(true));
+        height = std::max(height, static_cast<int>(padding.top + sz.cy + padding.bottom));
+        ++inRow;
+    }
+    return height;
+}
+
+void CTileLayoutUI::SetPos(RECT rc, bool bPixels)
+{
+    CControlUI::SetPos(rc, bPixels);
+    rc = Shrink(m_rcItem, m_rcInset);
+    if (m_items.IsEmpty())
+    {
+        ProcessScrollBar(rc, 0, 0);
+        return;
+    }
+    const bool vBar = BarVisible(m_pVerticalScrollBar);
+    const bool hBar = BarVisible(m_pHorizontalScrollBar);
+    if (vBar)
+        rc.right -= m_pVerticalScrollBar->GetFixedWidth(true);
+    if (hBar)
+        rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
+    const int width = rc.right - rc.left;
+    if (m_szItem.cx > 0)
+        m_nColumns = std::max(1, static_cast<int>(width / m_szItem.cx));
+    const int cellWidth = (width + (hBar ? m_pHorizontalScrollBar->GetScrollRange(true) : 0)) / m_nColumns;
+
+    const int rowStartX = rc.left - (hBar ? m_pHorizontalScrollBar->GetScrollPos(true) : 0);
+    int x = rowStartX;
+    int y = rc.top - (vBar ? m_pVerticalScrollBar->GetScrollPos(true) : 0);
+    int rowHeight = 0;
+    int placed = 0;
+    int needed = 0;
+    for (int i = 0; i < m_items.GetSize(); ++i)
+    {
+        auto* pControl = static_cast<CControlUI*>(m_items[i]);
+        if (!pControl->IsVisible())
+            continue;
+        if (pControl->IsFloat())
+        {
+            SetFloatPos(i);
+            continue;
+        }
+        const int column = placed % m_nColumns;
+        if (column == 0)
+            rowHeight = RowHeight(i, cellWidth);
+        const RECT padding = pControl->GetPadding(true);
+        RECT cell = {x + padding.left + (column == 0 ? 0 : m_iChildPadding / 2), y + padding.top,
+                     x + cellWidth - padding.right - (column == m_nColumns - 1 ? 0 : m_iChildPadding / 2),
+                     y + rowHeight};
+        SIZE sz = pControl->EstimateSize(SIZE{cellWidth, rowHeight - padding.top});
+        if (sz.cx == 0)
+            sz.cx = cell.right - cell.left;
+        if (sz.cy == 0)
+            sz.cy = cell.bottom - cell.top;
+        sz.cx = Clamp(sz.cx, pControl->GetMinWidth(true), pControl->GetMaxWidth(true));
+        sz.cy = Clamp(sz.cy, pControl->GetMinHeight(true), pControl->GetMaxHeight(true));
+        const int left = (cell.left + cell.right - sz.cx) / 2;
+        pControl->SetPos(RECT{left, cell.top, left + sz.cx, cell.top + sz.cy}, true);
+
+        needed = y + rowHeight - rc.top + (vBar ? m_pVerticalScrollBar->GetScrollPos(true) : 0);
+        ++placed;
+        if (placed % m_nColumns != 0)
+        {
+            x += cellWidth;
+        }
+        else
+        {
+            x = rowStartX;
+            y += m_iChildPadding + rowHeight;
+            rowHeight = 0;
+        }
+    }
+    ProcessScrollBar(rc, 0, needed);
+}
+
+// --- tab layout ----------------------------------------------------------------------------------------
+
+LPCWSTR CTabLayoutUI::GetClass() const
+{
+    return L"TabLayoutUI";
+}
+
+LPVOID CTabLayoutUI::GetInterface(LPCWSTR pstrName)
+{
+    if (pstrName && wcscmp(pstrName, L"TabLayout") == 0)
+        return static_cast<CTabLayoutUI*>(this);
+    return CContainerUI::GetInterface(pstrName);
+}
+
+int CTabLayoutUI::GetCurSel() const
+{
+    return m_iCurSel;
+}
+
+bool CTabLayoutUI::Add(CControlUI* pControl)
+{
+    if (!CContainerUI::Add(pControl))
+        return false;
+    if (m_iCurSel == -1 && pControl->IsVisible())
+        m_iCurSel = GetItemIndex(pControl);
+    else
+        pControl->SetVisible(false);
+    return true;
+}
+
+bool CTabLayoutUI::AddAt(CControlUI* pControl, int iIndex)
+{
+    if (!CContainerUI::AddAt(pControl, iIndex))
+        return false;
+    if (m_iCurSel == -1 && pControl->IsVisible())
+        m_iCurSel = GetItemIndex(pControl);
+    else if (m_iCurSel != -1 && iIndex <= m_iCurSel)
+        ++m_iCurSel;
+    else
+        pControl->SetVisible(false);
+    return true;
+}
+
+bool CTabLayoutUI::Remove(CControlUI* pControl)
+{
+    const int index = GetItemIndex(pControl);
+    if (!CContainerUI::Remove(pControl))
+        return false;
+    if (index == m_iCurSel)
+    {
+        m_iCurSel = GetCount() > 0 ? 0 : -1;
+        if (m_iCurSel == 0)
+            GetItemAt(0)->SetVisible(true);
+        NeedParentUpdate();
+    }
+    else if (index < m_iCurSel)
+    {
+        --m_iCurSel;
+    }
+    return true;
+}
+
+void CTabLayoutUI::RemoveAll()
+{
+    m_iCurSel = -1;
+    CContainerUI::RemoveAll();
+    NeedParentUpdate();
+}
+
+bool CTabLayoutUI::SelectItem(int iIndex)
+{
+    if (iIndex < 0 || iIndex >= GetCount())
+        return false;
+    if (iIndex == m_iCurSel)
+        return true;
+    const int old = m_iCurSel;
+    m_iCurSel = iIndex;
+    for (int i = 0; i < GetCount(); ++i)
+    {
+        if (i == iIndex)
+        {
+            GetItemAt(i)->SetVisible(true);
+            SetPos(m_rcItem, true);
+        }
+        else
+        {
+            GetItemAt(i)->SetVisible(false);
+        }
+    }
+    NeedParentUpdate();
+    if (m_pManager)
+        m_pManager->SendNotify(this, L"tabselect", m_iCurSel, old);
+    return true;
+}
+
+bool CTabLayoutUI::SelectItem(CControlUI* pControl)
+{
+    const int index = GetItemIndex(pControl);
+    return index >= 0 && SelectItem(index);
+}
+
+void CTabLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    if (!pstrName || !pstrValue)
+        return;
+    if (wcscmp(pstrName, L"selectedid") == 0)
+        SelectItem(_wtoi(pstrValue));
+    CContainerUI::SetAttribute(pstrName, pstrValue);
+}
+
+void CTabLayoutUI::SetPos(RECT rc, bool bPixels)
+{
+    CControlUI::SetPos(rc, bPixels);
+    rc = Shrink(m_rcItem, m_rcInset);
+    for (int i = 0; i < GetCount(); ++i)
+    {
+        CControlUI* pControl = GetItemAt(i);
+        if (!pControl->IsVisible())
+            continue;
+        if (pControl->IsFloat())
+        {
+            SetFloatPos(i);
+            continue;
+        }
+        if (i != m_iCurSel)
+            continue;
+        const RECT area = Shrink(rc, pControl->GetPadding(true));
+        const SIZE available = {area.right - area.left, area.bottom - area.top};
+        SIZE sz = pControl->EstimateSize(available);
+        if (sz.cx == 0)
+            sz.cx = std::max(0L, available.cx);
+        if (sz.cy == 0)
+            sz.cy = std::max(0L, available.cy);
+        sz.cx = Clamp(sz.cx, pControl->GetMinWidth(true), pControl->GetMaxWidth(true));
+        sz.cy = Clamp(sz.cy, pControl->GetMinHeight(true), pControl->GetMaxHeight(true));
+        pControl->SetPos(RECT{area.left, area.top, area.left + sz.cx, area.top + sz.cy}, true);
+    }
+}
+
+// --- child layout --------------------------------------------------------------------------------------
+
+LPCWSTR CChildLayoutUI::GetClass() const
+{
+    return L"ChildLayoutUI";
+}
+
+LPVOID CChildLayoutUI::GetInterface(LPCWSTR pstrName)
+{
+    if (pstrName && wcscmp(pstrName, L"ChildLayout") == 0)
+        return static_cast<CChildLayoutUI*>(this);
+    return CControlUI::GetInterface(pstrName);
+}
+
+void CChildLayoutUI::SetChildLayoutXML(LPCWSTR pstrXml)
+{
+    m_sXmlFile = pstrXml ? pstrXml : L"";
+}
+
+CUiString CChildLayoutUI::GetChildLayoutXML() const
+{
+    return m_sXmlFile;
+}
+
+void CChildLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    if (!pstrName || !pstrValue)
+        return;
+    if (wcscmp(pstrName, L"xmlfile") == 0)
+        SetChildLayoutXML(pstrValue);
+    else
+        CContainerUI::SetAttribute(pstrName, pstrValue);
+}
+
+void CChildLayoutUI::Init()
+{
+    if (m_sXmlFile.IsEmpty())
+        return;
+    CDialogBuilder builder;
+    CControlUI* pRoot = builder.Create(m_sXmlFile.GetData(), nullptr, nullptr, m_pManager, nullptr);
+    if (!pRoot || !Add(pRoot))
+    {
+        delete pRoot;
+        RemoveAll();
+    }
+}
+
+// --- flowing layout ------------------------------------------------------------------------------------
+
+LPCWSTR CEditStyleLayoutUI::GetClass() const
+{
+    return L"EditStyleLayoutUI";
+}
+
+LPVOID CEditStyleLayoutUI::GetInterface(LPCWSTR pstrName)
+{
+    if (pstrName && wcscmp(pstrName, L"EditStyleLayout") == 0)
+        return static_cast<CEditStyleLayoutUI*>(this);
+    return CContainerUI::GetInterface(pstrName);
+}
+
+void CEditStyleLayoutUI::SetSpace(int iSpace, bool bPixels)
+{
+    m_iSpace = bPixels ? iSpace : CHighDpi::ToPixel(iSpace);
+}
+
+int CEditStyleLayoutUI::GetSpace(bool bPixels) const
+{
+    return bPixels ? m_iSpace : CHighDpi::ToLogic(m_iSpace);
+}
+
+void CEditStyleLayoutUI::SetLineSpace(int iSpace, bool bPixels)
+{
+    m_iLineSpace = bPixels ? iSpace : CHighDpi::ToPixel(iSpace);
+}
+
+int CEditStyleLayoutUI::GetLineSpace(bool bPixels) const
+{
+    return bPixels ? m_iLineSpace : CHighDpi::ToLogic(m_iLineSpace);
+}
+
+void CEditStyleLayoutUI::SetAutoHeight(bool bAuto)
+{
+    m_bAutoHeight = bAuto;
+}
+
+bool CEditStyleLayoutUI::IsAutoHeight() const
+{
+    return m_bAutoHeight;
+}
+
+void CEditStyleLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    if (!pstrName || !pstrValue)
+        return;
+    if (wcscmp(pstrName, L"space") == 0)
+        SetSpace(_wtoi(pstrValue));
+    else if (wcscmp(pstrName, L"linespace") == 0)
+        SetLineSpace(_wtoi(pstrValue));
+    else if (wcscmp(pstrName, L"autoheight") == 0)
+        SetAutoHeight(ParseBool(pstrValue));
+    else
+        CContainerUI::SetAttribute(pstrName, pstrValue);
+}
+
+int CEditStyleLayoutUI::Flow(int availableWidth, POINT origin, bool place)
+{
+    int lineX = 0;
+    int lineY = 0;
+    int lineHeight = 0;
+    for (int i = 0; i < m_items.GetSize(); ++i)
+    {
+        auto* pControl = static_cast<CControlUI*>(m_items[i]);
+        if (!IsPlaced(pControl))
+            continue;
+        const SIZE sz = pControl->EstimateSize(SIZE{availableWidth, 0});
+        const RECT padding = pControl->GetPadding(true);
+        const int w = padding.left + sz.cx + padding.right;
+        if (lineX > 0 && lineX + w > availableWidth)
+        {
+            lineY += m_iLineSpace + lineHeight;
+            lineX = 0;
+            lineHeight = 0;
+        }
+        if (place)
+        {
+            const int left = origin.x + lineX + padding.left;
+            const int top = origin.y + lineY + padding.top;
+            pControl->SetPos(RECT{left, top, left + sz.cx, top + sz.cy}, true);
+        }
+        lineX += w + m_iSpace;
+        lineHeight = std::max(lineHeight, static_cast<int>(padding.top + sz.cy + padding.bottom));
+    }
+    return lineY + lineHeight;
+}
+
+void CEditStyleLayoutUI::SetPos(RECT rc, bool bPixels)
+{
+    CControlUI::SetPos(rc, bPixels);
+    rc = Shrink(m_rcItem, m_rcInset);
+    const bool vBar = BarVisible(m_pVerticalScrollBar);
+    const bool hBar = BarVisible(m_pHorizontalScrollBar);
+    if (vBar)
+        rc.right -= m_pVerticalScrollBar->GetFixedWidth(true);
+    if (hBar)
+        rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
+    const int width = rc.right - rc.left + (hBar ? m_pHorizontalScrollBar->GetScrollRange(true) : 0);
+    const POINT origin = {rc.left, rc.top - (vBar ? m_pVerticalScrollBar->GetScrollPos(true) : 0)};
+    ProcessScrollBar(rc, 0, Flow(width, origin, true));
+}
+
+SIZE CEditStyleLayoutUI::EstimateSize(SIZE szAvailable)
+{
+    if (!m_bAutoHeight)
+        return CContainerUI::EstimateSize(szAvailable);
+    if (m_cxyFixed.cx > 0 && szAvailable.cx >= m_cxyFixed.cx)
+        szAvailable.cx = m_cxyFixed.cx;
+    int width = szAvailable.cx - m_rcInset.left - m_rcInset.right;
+    if (BarVisible(m_pHorizontalScrollBar))
+        width += m_pHorizontalScrollBar->GetScrollRange(true);
+    const int lines = Flow(width, POINT{0, 0}, false);
+    const int height = Clamp(m_rcInset.top + m_rcInset.bottom + lines, m_cxyMin.cy, m_cxyMax.cy);
+    return SIZE{m_cxyFixed.cx, height};
+}
+
+void CEditStyleLayoutUI::SetScrollPos(SIZE szPos, bool bPixels)
+{
+    const SIZE before = GetScrollPos(true);
+    CContainerUI::SetScrollPos(szPos, bPixels);
+    const SIZE after = GetScrollPos(true);
+    if ((before.cx == after.cx && before.cy == after.cy) || !BarVisible(m_pVerticalScrollBar) || !m_pManager)
+        return;
+    const int pos = m_pVerticalScrollBar->GetScrollPos(true);
+    const WPARAM where = pos == 0 ? 1 : (pos == m_pVerticalScrollBar->GetScrollRange(true) ? 2 : 3);
+    m_pManager->SendNotify(m_pVerticalScrollBar, L"listscroll", where, 0);
+}
+
+bool CEditStyleLayoutUI::Add(CControlUI* pControl)
+{
+    if (m_bAutoHeight)
+        NeedParentUpdate();
+    return CContainerUI::Add(pControl);
+}
+
+bool CEditStyleLayoutUI::AddAt(CControlUI* pControl, int iIndex)
+{
+    if (m_bAutoHeight)
+        NeedParentUpdate();
+    return CContainerUI::AddAt(pControl, iIndex);
+}
+
+bool CEditStyleLayoutUI::Remove(CControlUI* pControl)
+{
+    if (m_bAutoHeight)
+        NeedParentUpdate();
+    return CContainerUI::Remove(pControl);
+}
+
+bool CEditStyleLayoutUI::RemoveAt(int iIndex)
+{
+    if (m_bAutoHeight)
+        NeedParentUpdate();
+    return CContainerUI::RemoveAt(iIndex);
+}
+
+void CEditStyleLayoutUI::RemoveAll()
+{
+    if (m_bAutoHeight)
+        NeedParentUpdate();
+    CContainerUI::RemoveAll();
+}
+
+} // namespace UiKit
