@@ -703,100 +703,88 @@ int LineHeight(CPaintManagerUI* pManager)
 
 } // namespace
 
-void CContainerUI::LineUp()
+void CContainerUI::ScrollBy(int dx, int dy)
 {
     SIZE sz = GetScrollPos(true);
-    sz.cy -= CHighDpi::ToPixel(20) + LineHeight(m_pManager);
+    sz.cx += dx;
+    sz.cy += dy;
     SetScrollPos(sz, true);
+}
+
+int CContainerUI::PageHeight() const
+{
+    int page = (m_rcItem.bottom - m_rcItem.top) - m_rcInset.top - m_rcInset.bottom;
+    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+        page -= m_pHorizontalScrollBar->GetFixedHeight(true);
+    return page;
+}
+
+int CContainerUI::PageWidth() const
+{
+    int page = (m_rcItem.right - m_rcItem.left) - m_rcInset.left - m_rcInset.right;
+    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+        page -= m_pVerticalScrollBar->GetFixedWidth(true);
+    return page;
+}
+
+void CContainerUI::LineUp()
+{
+    ScrollBy(0, -(CHighDpi::ToPixel(20) + LineHeight(m_pManager)));
 }
 
 void CContainerUI::LineDown()
 {
-    SIZE sz = GetScrollPos(true);
-    sz.cy += CHighDpi::ToPixel(20) + LineHeight(m_pManager);
-    SetScrollPos(sz, true);
+    ScrollBy(0, CHighDpi::ToPixel(20) + LineHeight(m_pManager));
 }
 
 void CContainerUI::PageUp()
 {
-    SIZE sz = GetScrollPos(true);
-    int page = (m_rcItem.bottom - m_rcItem.top) - m_rcInset.top - m_rcInset.bottom;
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
-        page -= m_pHorizontalScrollBar->GetFixedHeight(true);
-    sz.cy -= page;
-    SetScrollPos(sz, true);
+    ScrollBy(0, -PageHeight());
 }
 
 void CContainerUI::PageDown()
 {
-    SIZE sz = GetScrollPos(true);
-    int page = (m_rcItem.bottom - m_rcItem.top) - m_rcInset.top - m_rcInset.bottom;
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
-        page -= m_pHorizontalScrollBar->GetFixedHeight(true);
-    sz.cy += page;
-    SetScrollPos(sz, true);
+    ScrollBy(0, PageHeight());
 }
 
 void CContainerUI::HomeUp()
 {
-    SIZE sz = GetScrollPos(true);
-    sz.cy = 0;
-    SetScrollPos(sz, true);
+    ScrollBy(0, -GetScrollPos(true).cy);
 }
 
 void CContainerUI::EndDown()
 {
-    SIZE sz = GetScrollPos(true);
-    sz.cy = GetScrollRange(true).cy;
-    SetScrollPos(sz, true);
+    ScrollBy(0, GetScrollRange(true).cy - GetScrollPos(true).cy);
 }
 
 void CContainerUI::LineLeft()
 {
-    SIZE sz = GetScrollPos(true);
-    sz.cx -= CHighDpi::ToPixel(8);
-    SetScrollPos(sz, true);
+    ScrollBy(-CHighDpi::ToPixel(8), 0);
 }
 
 void CContainerUI::LineRight()
 {
-    SIZE sz = GetScrollPos(true);
-    sz.cx += CHighDpi::ToPixel(8);
-    SetScrollPos(sz, true);
+    ScrollBy(CHighDpi::ToPixel(8), 0);
 }
 
 void CContainerUI::PageLeft()
 {
-    SIZE sz = GetScrollPos(true);
-    int page = (m_rcItem.right - m_rcItem.left) - m_rcInset.left - m_rcInset.right;
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
-        page -= m_pVerticalScrollBar->GetFixedWidth(true);
-    sz.cx -= page;
-    SetScrollPos(sz, true);
+    ScrollBy(-PageWidth(), 0);
 }
 
 void CContainerUI::PageRight()
 {
-    SIZE sz = GetScrollPos(true);
-    int page = (m_rcItem.right - m_rcItem.left) - m_rcInset.left - m_rcInset.right;
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
-        page -= m_pVerticalScrollBar->GetFixedWidth(true);
-    sz.cx += page;
-    SetScrollPos(sz, true);
+    ScrollBy(PageWidth(), 0);
 }
 
 void CContainerUI::HomeLeft()
 {
-    SIZE sz = GetScrollPos(true);
-    sz.cx = 0;
-    SetScrollPos(sz, true);
+    ScrollBy(-GetScrollPos(true).cx, 0);
 }
 
 void CContainerUI::EndRight()
 {
-    SIZE sz = GetScrollPos(true);
-    sz.cx = GetScrollRange(true).cx;
-    SetScrollPos(sz, true);
+    ScrollBy(GetScrollRange(true).cx - GetScrollPos(true).cx, 0);
 }
 
 void CContainerUI::EnableScrollBar(bool bEnableVertical, bool bEnableHorizontal)

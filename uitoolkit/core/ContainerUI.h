@@ -112,6 +112,9 @@ protected:
     void DestroyChild(CControlUI* pControl);
     // The client area for children: the item rectangle less the inset and the visible bars.
     void PaintChildren(HDC hDC, const RECT& rcPaint);
+    void ScrollBy(int dx, int dy);
+    int PageHeight() const;
+    int PageWidth() const;
     bool IsVerticalBarActive() const;
     bool IsHorizontalBarActive() const;
     bool IsVerticalBarShown() const;

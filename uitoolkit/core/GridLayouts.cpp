@@ -3,37 +3,12 @@
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/DialogBuilder.h"
 #include "uitoolkit/core/HighDpi.h"
-#include "uitoolkit/core/ScrollBarUI.h"
-
-#include <algorithm>
+#include "uitoolkit/core/LayoutMath.h"
 
 namespace UiKit
 {
 
-namespace
-{
-
-int Clamp(int value, int minimum, int maximum)
-{
-    return std::min(std::max(value, minimum), maximum);
-}
-
-bool BarVisible(const CScrollBarUI* pBar)
-{
-    return pBar && pBar->IsVisible();
-}
-
-bool IsPlaced(const CControlUI* pControl)
-{
-    return pControl->IsVisible() && !pControl->IsFloat();
-}
-
-RECT Shrink(RECT rc, const RECT& by)
-{
-    return RECT{rc.left + by.left, rc.top + by.top, rc.right - by.right, rc.bottom - by.bottom};
-}
-
-} // namespace
+using namespace LayoutMath;
 
 // --- tile layout ---------------------------------------------------------------------------------------
 
@@ -177,8 +152,7 @@ void CTileLayoutUI::SetPos(RECT rc, bool bPixels)
             sz.cx = cell.right - cell.left;
         if (sz.cy == 0)
             sz.cy = cell.bottom - cell.top;
-        sz.cx = Clamp(sz.cx, pControl->GetMinWidth(true), pControl->GetMaxWidth(true));
-        sz.cy = Clamp(sz.cy, pControl->GetMinHeight(true), pControl->GetMaxHeight(true));
+        sz = ClampToLimits(sz, pControl);
         const int left = (cell.left + cell.right - sz.cx) / 2;
         pControl->SetPos(RECT{left, cell.top, left + sz.cx, cell.top + sz.cy}, true);
 
@@ -331,8 +305,7 @@ void CTabLayoutUI::SetPos(RECT rc, bool bPixels)
             sz.cx = std::max(0L, available.cx);
         if (sz.cy == 0)
             sz.cy = std::max(0L, available.cy);
-        sz.cx = Clamp(sz.cx, pControl->GetMinWidth(true), pControl->GetMaxWidth(true));
-        sz.cy = Clamp(sz.cy, pControl->GetMinHeight(true), pControl->GetMaxHeight(true));
+        sz = ClampToLimits(sz, pControl);
         pControl->SetPos(RECT{area.left, area.top, area.left + sz.cx, area.top + sz.cy}, true);
     }
 }

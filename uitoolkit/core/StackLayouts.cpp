@@ -1,28 +1,18 @@
 #include "uitoolkit/core/StackLayouts.h"
 
 #include "uitoolkit/core/AttributeValues.h"
+#include "uitoolkit/core/LayoutMath.h"
 #include "uitoolkit/core/RenderEngine.h"
-#include "uitoolkit/core/ScrollBarUI.h"
-
-#include <algorithm>
 
 namespace UiKit
 {
+
+using namespace LayoutMath;
 
 namespace
 {
 
 const DWORD kSeparatorPreviewColor = 0xAA000000;
-
-int Clamp(int value, int minimum, int maximum)
-{
-    return std::min(std::max(value, minimum), maximum);
-}
-
-bool BarVisible(const CScrollBarUI* pBar)
-{
-    return pBar && pBar->IsVisible();
-}
 
 // Sizes shared among the children without a size: each gets the share, the last the remainder.
 struct StretchShares
@@ -39,9 +29,173 @@ struct StretchShares
     }
 };
 
+// The coordinates of a rectangle or point along the layout's main axis.
+LONG& Low(RECT& rc, bool alongX)
+{
+    return alongX ? rc.left : rc.top;
+}
+
+LONG& High(RECT& rc, bool alongX)
+{
+    return alongX ? rc.right : rc.bottom;
+}
+
+LONG Along(POINT pt, bool alongX)
+{
+    return alongX ? pt.x : pt.y;
+}
+
 } // namespace
 
+// --- separator band ------------------------------------------------------------------------------------
+
+CSeparatedLayoutUI::CSeparatedLayoutUI(bool bAlongX) : m_bAlongX(bAlongX)
+{
+}
+
+UINT CSeparatedLayoutUI::GetControlFlags() const
+{
+    if (IsEnabled() && m_iSepSize != 0)
+        return CTRLFLAG_SETCURSOR;
+    return IsEnabled() && IsSupportTabStop() ? CTRLFLAG_TABSTOP : 0;
+}
+
+void CSeparatedLayoutUI::SetSepImmMode(bool bImmediately)
+{
+    if (m_bImmMode == bImmediately)
+        return;
+    if ((m_uButtonState & CTRLSTATE_CAPTURED) != 0 && !m_bImmMode && m_pManager)
+        m_pManager->RemovePostPaint(this);
+    m_bImmMode = bImmediately;
+}
+
+bool CSeparatedLayoutUI::IsSepImmMode() const
+{
+    return m_bImmMode;
+}
+
+RECT CSeparatedLayoutUI::GetThumbRect(bool bUseNew) const
+{
+    RECT r = (bUseNew && (m_uButtonState & CTRLSTATE_CAPTURED) != 0) ? m_rcNewPos : m_rcItem;
+    const int s = m_iSepSize;
+    if (m_bAlongX)
+        return s >= 0 ? RECT{r.right - s, r.top, r.right, r.bottom} : RECT{r.left, r.top, r.left - s, r.bottom};
+    return s >= 0 ? RECT{r.left, std::max(r.bottom - s, r.top), r.right, r.bottom}
+                  : RECT{r.left, r.top, r.right, std::min(r.top - s, r.bottom)};
+}
+
+bool CSeparatedLayoutUI::SetSeparatorAttribute(LPCWSTR pstrName, LPCWSTR pstrValue, LPCWSTR pstrSizeName)
+{
+    if (wcscmp(pstrName, pstrSizeName) == 0)
+        m_iSepSize = _wtoi(pstrValue);
+    else if (wcscmp(pstrName, L"sepimm") == 0)
+        SetSepImmMode(ParseBool(pstrValue));
+    else
+        return false;
+    return true;
+}
+
+bool CSeparatedLayoutUI::DragTo(POINT pt)
+{
+    const int d = Along(pt, m_bAlongX) - Along(m_ptLastMouse, m_bAlongX);
+    m_ptLastMouse = pt;
+    const int at = Along(pt, m_bAlongX);
+    RECT rc = m_rcNewPos;
+    LONG& low = Low(rc, m_bAlongX);
+    LONG& high = High(rc, m_bAlongX);
+    const int before = high - low;
+    const int minimum = m_bAlongX ? m_cxyMin.cx : m_cxyMin.cy;
+    const int maximum = m_bAlongX ? m_cxyMax.cx : m_cxyMax.cy;
+    const int s = m_iSepSize;
+    // The dragged edge, and how to put it back at a size limit.
+    const bool atHigh = s > 0;
+    if (atHigh ? ((d > 0 && at < high - s) || (d < 0 && at > high)) : ((d > 0 && at < low) || (d < 0 && at > low - s)))
+        return false;
+    LONG& edge = atHigh ? high : low;
+    edge += d;
+    auto limitTo = [&](int size) { edge = atHigh ? low + size : high - size; };
+    if (high - low <= minimum)
+    {
+        if (before <= minimum)
+            return false;
+        limitTo(minimum);
+    }
+    if (high - low >= maximum)
+    {
+        if (before >= maximum)
+            return false;
+        limitTo(maximum);
+    }
+    m_rcNewPos = rc;
+    (m_bAlongX ? m_cxyFixed.cx : m_cxyFixed.cy) = high - low;
+    return true;
+}
+
+void CSeparatedLayoutUI::DoEvent(TEventUI& event)
+{
+    if (m_iSepSize == 0)
+    {
+        CContainerUI::DoEvent(event);
+        return;
+    }
+    const bool captured = (m_uButtonState & CTRLSTATE_CAPTURED) != 0;
+    const RECT band = GetThumbRect(false);
+    if (event.Type == UIEVT_BUTTONDOWN && IsEnabled() && ::PtInRect(&band, event.ptMouse))
+    {
+        m_uButtonState |= CTRLSTATE_CAPTURED;
+        m_ptLastMouse = event.ptMouse;
+        m_rcNewPos = m_rcItem;
+        if (!m_bImmMode && m_pManager)
+            m_pManager->AddPostPaint(this);
+        return;
+    }
+    if (event.Type == UIEVT_BUTTONUP && captured)
+    {
+        m_uButtonState &= ~CTRLSTATE_CAPTURED;
+        m_rcItem = m_rcNewPos;
+        if (!m_bImmMode && m_pManager)
+            m_pManager->RemovePostPaint(this);
+        NeedParentUpdate();
+        return;
+    }
+    if (event.Type == UIEVT_MOUSEMOVE && captured)
+    {
+        RECT invalid = GetThumbRect(true);
+        if (!DragTo(event.ptMouse))
+            return;
+        if (m_bImmMode)
+        {
+            m_rcItem = m_rcNewPos;
+            NeedParentUpdate();
+        }
+        else if (m_pManager)
+        {
+            const RECT after = GetThumbRect(true);
+            ::UnionRect(&invalid, &invalid, &after);
+            ::UnionRect(&invalid, &invalid, &band);
+            m_pManager->Invalidate(invalid);
+        }
+        return;
+    }
+    if (event.Type == UIEVT_SETCURSOR && IsEnabled() && ::PtInRect(&band, event.ptMouse))
+    {
+        ::SetCursor(::LoadCursorW(nullptr, m_bAlongX ? IDC_SIZEWE : IDC_SIZENS));
+        return;
+    }
+    CContainerUI::DoEvent(event);
+}
+
+void CSeparatedLayoutUI::DoPostPaint(HDC hDC, const RECT&)
+{
+    if ((m_uButtonState & CTRLSTATE_CAPTURED) != 0 && !m_bImmMode)
+        CRenderEngine::DrawColor(hDC, GetThumbRect(true), kSeparatorPreviewColor);
+}
+
 // --- vertical ------------------------------------------------------------------------------------------
+
+CVerticalLayoutUI::CVerticalLayoutUI() : CSeparatedLayoutUI(false)
+{
+}
 
 LPCWSTR CVerticalLayoutUI::GetClass() const
 {
@@ -53,13 +207,6 @@ LPVOID CVerticalLayoutUI::GetInterface(LPCWSTR pstrName)
     if (pstrName && wcscmp(pstrName, L"VerticalLayout") == 0)
         return static_cast<CVerticalLayoutUI*>(this);
     return CContainerUI::GetInterface(pstrName);
-}
-
-UINT CVerticalLayoutUI::GetControlFlags() const
-{
-    if (IsEnabled() && m_iSepHeight != 0)
-        return CTRLFLAG_SETCURSOR;
-    return IsEnabled() && IsSupportTabStop() ? CTRLFLAG_TABSTOP : 0;
 }
 
 void CVerticalLayoutUI::SetPos(RECT rc, bool bPixels)
@@ -100,7 +247,7 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool bPixels)
         if (height == 0)
             ++stretchCount;
         else
-            height = std::min(std::max(height, pControl->GetMinHeight(true)), pControl->GetMaxHeight(true));
+            height = Clamp(height, pControl->GetMinHeight(true), pControl->GetMaxHeight(true));
         fixedTotal += padding.top + padding.bottom + height;
         ++placed;
     }
@@ -174,167 +321,33 @@ VL_ALIGN CVerticalLayoutUI::GetAlign() const
 
 void CVerticalLayoutUI::SetSepHeight(int iHeight)
 {
-    m_iSepHeight = iHeight;
+    m_iSepSize = iHeight;
 }
 
 int CVerticalLayoutUI::GetSepHeight() const
 {
-    return m_iSepHeight;
-}
-
-void CVerticalLayoutUI::SetSepImmMode(bool bImmediately)
-{
-    if (m_bImmMode == bImmediately)
-        return;
-    if ((m_uButtonState & CTRLSTATE_CAPTURED) != 0 && !m_bImmMode && m_pManager)
-        m_pManager->RemovePostPaint(this);
-    m_bImmMode = bImmediately;
-}
-
-bool CVerticalLayoutUI::IsSepImmMode() const
-{
-    return m_bImmMode;
-}
-
-RECT CVerticalLayoutUI::GetThumbRect(bool bUseNew) const
-{
-    const RECT& r = (bUseNew && (m_uButtonState & CTRLSTATE_CAPTURED) != 0) ? m_rcNewPos : m_rcItem;
-    if (m_iSepHeight >= 0)
-        return RECT{r.left, std::max(r.bottom - m_iSepHeight, r.top), r.right, r.bottom};
-    return RECT{r.left, r.top, r.right, std::min(r.top - m_iSepHeight, r.bottom)};
+    return m_iSepSize;
 }
 
 void CVerticalLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (!pstrName || !pstrValue)
+    if (!pstrName || !pstrValue || SetSeparatorAttribute(pstrName, pstrValue, L"sepheight"))
         return;
-    if (wcscmp(pstrName, L"sepheight") == 0)
-        SetSepHeight(_wtoi(pstrValue));
-    else if (wcscmp(pstrName, L"sepimm") == 0)
-        SetSepImmMode(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"align") == 0)
-    {
-        if (wcscmp(pstrValue, L"left") == 0)
-            SetAlign(VL_ALIGN_LEFT);
-        else if (wcscmp(pstrValue, L"center") == 0)
-            SetAlign(VL_ALIGN_CENTER);
-        else if (wcscmp(pstrValue, L"right") == 0)
-            SetAlign(VL_ALIGN_RIGHT);
-    }
-    else
+    if (wcscmp(pstrName, L"align") != 0)
         CContainerUI::SetAttribute(pstrName, pstrValue);
-}
-
-void CVerticalLayoutUI::DoEvent(TEventUI& event)
-{
-    if (m_iSepHeight == 0)
-    {
-        CContainerUI::DoEvent(event);
-        return;
-    }
-    if (event.Type == UIEVT_BUTTONDOWN && IsEnabled())
-    {
-        const RECT band = GetThumbRect(false);
-        if (::PtInRect(&band, event.ptMouse))
-        {
-            m_uButtonState |= CTRLSTATE_CAPTURED;
-            m_ptLastMouse = event.ptMouse;
-            m_rcNewPos = m_rcItem;
-            if (!m_bImmMode && m_pManager)
-                m_pManager->AddPostPaint(this);
-            return;
-        }
-    }
-    if (event.Type == UIEVT_BUTTONUP && (m_uButtonState & CTRLSTATE_CAPTURED) != 0)
-    {
-        m_uButtonState &= ~CTRLSTATE_CAPTURED;
-        m_rcItem = m_rcNewPos;
-        if (!m_bImmMode && m_pManager)
-            m_pManager->RemovePostPaint(this);
-        NeedParentUpdate();
-        return;
-    }
-    if (event.Type == UIEVT_MOUSEMOVE && (m_uButtonState & CTRLSTATE_CAPTURED) != 0)
-    {
-        const int d = event.ptMouse.y - m_ptLastMouse.y;
-        m_ptLastMouse = event.ptMouse;
-        RECT rc = m_rcNewPos;
-        const int before = rc.bottom - rc.top;
-        const int minH = m_cxyMin.cy;
-        const int maxH = m_cxyMax.cy;
-        if (m_iSepHeight > 0)
-        {
-            if ((d > 0 && event.ptMouse.y < rc.bottom - m_iSepHeight) || (d < 0 && event.ptMouse.y > rc.bottom))
-                return;
-            rc.bottom += d;
-            if (rc.bottom - rc.top <= minH)
-            {
-                if (before <= minH)
-                    return;
-                rc.bottom = rc.top + minH;
-            }
-            if (rc.bottom - rc.top >= maxH)
-            {
-                if (before >= maxH)
-                    return;
-                rc.bottom = rc.top + maxH;
-            }
-        }
-        else
-        {
-            if ((d > 0 && event.ptMouse.y < rc.top) || (d < 0 && event.ptMouse.y > rc.top - m_iSepHeight))
-                return;
-            rc.top += d;
-            if (rc.bottom - rc.top <= minH)
-            {
-                if (before <= minH)
-                    return;
-                rc.top = rc.bottom - minH;
-            }
-            if (rc.bottom - rc.top >= maxH)
-            {
-                if (before >= maxH)
-                    return;
-                rc.top = rc.bottom - maxH;
-            }
-        }
-        RECT invalid = GetThumbRect(true);
-        m_rcNewPos = rc;
-        m_cxyFixed.cy = rc.bottom - rc.top;
-        if (m_bImmMode)
-        {
-            m_rcItem = m_rcNewPos;
-            NeedParentUpdate();
-        }
-        else if (m_pManager)
-        {
-            RECT after = GetThumbRect(true);
-            RECT item = GetThumbRect(false);
-            ::UnionRect(&invalid, &invalid, &after);
-            ::UnionRect(&invalid, &invalid, &item);
-            m_pManager->Invalidate(invalid);
-        }
-        return;
-    }
-    if (event.Type == UIEVT_SETCURSOR && IsEnabled())
-    {
-        const RECT band = GetThumbRect(false);
-        if (::PtInRect(&band, event.ptMouse))
-        {
-            ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENS));
-            return;
-        }
-    }
-    CContainerUI::DoEvent(event);
-}
-
-void CVerticalLayoutUI::DoPostPaint(HDC hDC, const RECT&)
-{
-    if ((m_uButtonState & CTRLSTATE_CAPTURED) != 0 && !m_bImmMode)
-        CRenderEngine::DrawColor(hDC, GetThumbRect(true), kSeparatorPreviewColor);
+    else if (wcscmp(pstrValue, L"left") == 0)
+        SetAlign(VL_ALIGN_LEFT);
+    else if (wcscmp(pstrValue, L"center") == 0)
+        SetAlign(VL_ALIGN_CENTER);
+    else if (wcscmp(pstrValue, L"right") == 0)
+        SetAlign(VL_ALIGN_RIGHT);
 }
 
 // --- horizontal ----------------------------------------------------------------------------------------
+
+CHorizontalLayoutUI::CHorizontalLayoutUI() : CSeparatedLayoutUI(true)
+{
+}
 
 LPCWSTR CHorizontalLayoutUI::GetClass() const
 {
@@ -346,13 +359,6 @@ LPVOID CHorizontalLayoutUI::GetInterface(LPCWSTR pstrName)
     if (pstrName && wcscmp(pstrName, L"HorizontalLayout") == 0)
         return static_cast<CHorizontalLayoutUI*>(this);
     return CContainerUI::GetInterface(pstrName);
-}
-
-UINT CHorizontalLayoutUI::GetControlFlags() const
-{
-    if (IsEnabled() && m_iSepWidth != 0)
-        return CTRLFLAG_SETCURSOR;
-    return IsEnabled() && IsSupportTabStop() ? CTRLFLAG_TABSTOP : 0;
 }
 
 void CHorizontalLayoutUI::SetPos(RECT rc, bool bPixels)
@@ -391,7 +397,7 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool bPixels)
         if (width == 0)
             ++stretchCount;
         else
-            width = std::min(std::max(width, pControl->GetMinWidth(true)), pControl->GetMaxWidth(true));
+            width = Clamp(width, pControl->GetMinWidth(true), pControl->GetMaxWidth(true));
         fixedTotal += padding.left + padding.right + width;
         ++placed;
     }
@@ -456,164 +462,26 @@ HL_ALIGN CHorizontalLayoutUI::GetAlign() const
 
 void CHorizontalLayoutUI::SetSepWidth(int iWidth)
 {
-    m_iSepWidth = iWidth;
+    m_iSepSize = iWidth;
 }
 
 int CHorizontalLayoutUI::GetSepWidth() const
 {
-    return m_iSepWidth;
-}
-
-void CHorizontalLayoutUI::SetSepImmMode(bool bImmediately)
-{
-    if (m_bImmMode == bImmediately)
-        return;
-    if ((m_uButtonState & CTRLSTATE_CAPTURED) != 0 && !m_bImmMode && m_pManager)
-        m_pManager->RemovePostPaint(this);
-    m_bImmMode = bImmediately;
-}
-
-bool CHorizontalLayoutUI::IsSepImmMode() const
-{
-    return m_bImmMode;
-}
-
-RECT CHorizontalLayoutUI::GetThumbRect(bool bUseNew) const
-{
-    const RECT& r = (bUseNew && (m_uButtonState & CTRLSTATE_CAPTURED) != 0) ? m_rcNewPos : m_rcItem;
-    if (m_iSepWidth >= 0)
-        return RECT{r.right - m_iSepWidth, r.top, r.right, r.bottom};
-    return RECT{r.left, r.top, r.left - m_iSepWidth, r.bottom};
+    return m_iSepSize;
 }
 
 void CHorizontalLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (!pstrName || !pstrValue)
+    if (!pstrName || !pstrValue || SetSeparatorAttribute(pstrName, pstrValue, L"sepwidth"))
         return;
-    if (wcscmp(pstrName, L"sepwidth") == 0)
-        SetSepWidth(_wtoi(pstrValue));
-    else if (wcscmp(pstrName, L"sepimm") == 0)
-        SetSepImmMode(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"valign") == 0)
-    {
-        if (wcscmp(pstrValue, L"top") == 0)
-            SetAlign(HL_ALIGN_TOP);
-        else if (wcscmp(pstrValue, L"center") == 0)
-            SetAlign(HL_ALIGN_CENTER);
-        else if (wcscmp(pstrValue, L"bottom") == 0)
-            SetAlign(HL_ALIGN_BOTTOM);
-    }
-    else
+    if (wcscmp(pstrName, L"valign") != 0)
         CContainerUI::SetAttribute(pstrName, pstrValue);
-}
-
-void CHorizontalLayoutUI::DoEvent(TEventUI& event)
-{
-    if (m_iSepWidth == 0)
-    {
-        CContainerUI::DoEvent(event);
-        return;
-    }
-    if (event.Type == UIEVT_BUTTONDOWN && IsEnabled())
-    {
-        const RECT band = GetThumbRect(false);
-        if (::PtInRect(&band, event.ptMouse))
-        {
-            m_uButtonState |= CTRLSTATE_CAPTURED;
-            m_ptLastMouse = event.ptMouse;
-            m_rcNewPos = m_rcItem;
-            if (!m_bImmMode && m_pManager)
-                m_pManager->AddPostPaint(this);
-            return;
-        }
-    }
-    if (event.Type == UIEVT_BUTTONUP && (m_uButtonState & CTRLSTATE_CAPTURED) != 0)
-    {
-        m_uButtonState &= ~CTRLSTATE_CAPTURED;
-        m_rcItem = m_rcNewPos;
-        if (!m_bImmMode && m_pManager)
-            m_pManager->RemovePostPaint(this);
-        NeedParentUpdate();
-        return;
-    }
-    if (event.Type == UIEVT_MOUSEMOVE && (m_uButtonState & CTRLSTATE_CAPTURED) != 0)
-    {
-        const int d = event.ptMouse.x - m_ptLastMouse.x;
-        m_ptLastMouse = event.ptMouse;
-        RECT rc = m_rcNewPos;
-        const int before = rc.right - rc.left;
-        const int minW = m_cxyMin.cx;
-        const int maxW = m_cxyMax.cx;
-        if (m_iSepWidth > 0)
-        {
-            if ((d > 0 && event.ptMouse.x < rc.right - m_iSepWidth) || (d < 0 && event.ptMouse.x > rc.right))
-                return;
-            rc.right += d;
-            if (rc.right - rc.left <= minW)
-            {
-                if (before <= minW)
-                    return;
-                rc.right = rc.left + minW;
-            }
-            if (rc.right - rc.left >= maxW)
-            {
-                if (before >= maxW)
-                    return;
-                rc.right = rc.left + maxW;
-            }
-        }
-        else
-        {
-            if ((d > 0 && event.ptMouse.x < rc.left) || (d < 0 && event.ptMouse.x > rc.left - m_iSepWidth))
-                return;
-            rc.left += d;
-            if (rc.right - rc.left <= minW)
-            {
-                if (before <= minW)
-                    return;
-                rc.left = rc.right - minW;
-            }
-            if (rc.right - rc.left >= maxW)
-            {
-                if (before >= maxW)
-                    return;
-                rc.left = rc.right - maxW;
-            }
-        }
-        RECT invalid = GetThumbRect(true);
-        m_rcNewPos = rc;
-        m_cxyFixed.cx = rc.right - rc.left;
-        if (m_bImmMode)
-        {
-            m_rcItem = m_rcNewPos;
-            NeedParentUpdate();
-        }
-        else if (m_pManager)
-        {
-            RECT after = GetThumbRect(true);
-            RECT item = GetThumbRect(false);
-            ::UnionRect(&invalid, &invalid, &after);
-            ::UnionRect(&invalid, &invalid, &item);
-            m_pManager->Invalidate(invalid);
-        }
-        return;
-    }
-    if (event.Type == UIEVT_SETCURSOR && IsEnabled())
-    {
-        const RECT band = GetThumbRect(false);
-        if (::PtInRect(&band, event.ptMouse))
-        {
-            ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEWE));
-            return;
-        }
-    }
-    CContainerUI::DoEvent(event);
-}
-
-void CHorizontalLayoutUI::DoPostPaint(HDC hDC, const RECT&)
-{
-    if ((m_uButtonState & CTRLSTATE_CAPTURED) != 0 && !m_bImmMode)
-        CRenderEngine::DrawColor(hDC, GetThumbRect(true), kSeparatorPreviewColor);
+    else if (wcscmp(pstrValue, L"top") == 0)
+        SetAlign(HL_ALIGN_TOP);
+    else if (wcscmp(pstrValue, L"center") == 0)
+        SetAlign(HL_ALIGN_CENTER);
+    else if (wcscmp(pstrValue, L"bottom") == 0)
+        SetAlign(HL_ALIGN_BOTTOM);
 }
 
 } // namespace UiKit

@@ -23,59 +23,69 @@ enum HL_ALIGN
     HL_ALIGN_BOTTOM = 2,
 };
 
-class CVerticalLayoutUI : public CContainerUI
+// What the two stacking layouts share: the separator band along their main axis, with which the user
+// drags the layout's own height (vertical) or width (horizontal), previewed or applied at once.
+class CSeparatedLayoutUI : public CContainerUI
 {
 public:
+    UINT GetControlFlags() const override;
+    void DoEvent(TEventUI& event) override;
+    void DoPostPaint(HDC hDC, const RECT& rcPaint) override;
+
+    void SetSepImmMode(bool bImmediately);
+    bool IsSepImmMode() const;
+    RECT GetThumbRect(bool bUseNew = false) const;
+
+protected:
+    explicit CSeparatedLayoutUI(bool bAlongX);
+    bool SetSeparatorAttribute(LPCWSTR pstrName, LPCWSTR pstrValue, LPCWSTR pstrSizeName);
+
+    int m_iSepSize = 0;
+    UINT m_uButtonState = 0;
+    POINT m_ptLastMouse = {0, 0};
+    RECT m_rcNewPos = {0, 0, 0, 0};
+    bool m_bImmMode = false;
+
+private:
+    // Moves the dragged edge of the new rectangle; false when the move is ignored.
+    bool DragTo(POINT pt);
+
+    const bool m_bAlongX;
+};
+
+class CVerticalLayoutUI : public CSeparatedLayoutUI
+{
+public:
+    CVerticalLayoutUI();
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
-    UINT GetControlFlags() const override;
     void SetPos(RECT rc, bool bPixels = false) override;
-    void DoEvent(TEventUI& event) override;
     void SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) override;
-    void DoPostPaint(HDC hDC, const RECT& rcPaint) override;
 
     void SetAlign(VL_ALIGN align);
     VL_ALIGN GetAlign() const;
     void SetSepHeight(int iHeight);
     int GetSepHeight() const;
-    void SetSepImmMode(bool bImmediately);
-    bool IsSepImmMode() const;
-    RECT GetThumbRect(bool bUseNew = false) const;
 
 protected:
-    int m_iSepHeight = 0;
-    UINT m_uButtonState = 0;
-    POINT m_ptLastMouse = {0, 0};
-    RECT m_rcNewPos = {0, 0, 0, 0};
-    bool m_bImmMode = false;
     VL_ALIGN m_align = VL_ALIGN_LEFT;
 };
 
-class CHorizontalLayoutUI : public CContainerUI
+class CHorizontalLayoutUI : public CSeparatedLayoutUI
 {
 public:
+    CHorizontalLayoutUI();
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
-    UINT GetControlFlags() const override;
     void SetPos(RECT rc, bool bPixels = false) override;
-    void DoEvent(TEventUI& event) override;
     void SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) override;
-    void DoPostPaint(HDC hDC, const RECT& rcPaint) override;
 
     void SetAlign(HL_ALIGN align);
     HL_ALIGN GetAlign() const;
     void SetSepWidth(int iWidth);
     int GetSepWidth() const;
-    void SetSepImmMode(bool bImmediately);
-    bool IsSepImmMode() const;
-    RECT GetThumbRect(bool bUseNew = false) const;
 
 protected:
-    int m_iSepWidth = 0;
-    UINT m_uButtonState = 0;
-    POINT m_ptLastMouse = {0, 0};
-    RECT m_rcNewPos = {0, 0, 0, 0};
-    bool m_bImmMode = false;
     HL_ALIGN m_align = HL_ALIGN_TOP;
 };
 

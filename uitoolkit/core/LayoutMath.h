@@ -1,0 +1,43 @@
+#pragma once
+
+// Small geometry helpers shared by the container layouts.
+
+#include "uitoolkit/core/ControlUI.h"
+#include "uitoolkit/core/ScrollBarUI.h"
+
+#include <algorithm>
+
+namespace UiKit
+{
+namespace LayoutMath
+{
+
+inline int Clamp(int value, int minimum, int maximum)
+{
+    return std::min(std::max(value, minimum), maximum);
+}
+
+inline bool BarVisible(const CScrollBarUI* pBar)
+{
+    return pBar && pBar->IsVisible();
+}
+
+inline bool IsPlaced(const CControlUI* pControl)
+{
+    return pControl->IsVisible() && !pControl->IsFloat();
+}
+
+inline RECT Shrink(const RECT& rc, const RECT& by)
+{
+    return RECT{rc.left + by.left, rc.top + by.top, rc.right - by.right, rc.bottom - by.bottom};
+}
+
+// Bounds a size by a control's minimum and maximum width and height.
+inline SIZE ClampToLimits(SIZE sz, const CControlUI* pControl)
+{
+    return SIZE{Clamp(sz.cx, pControl->GetMinWidth(true), pControl->GetMaxWidth(true)),
+                Clamp(sz.cy, pControl->GetMinHeight(true), pControl->GetMaxHeight(true))};
+}
+
+} // namespace LayoutMath
+} // namespace UiKit
