@@ -78,7 +78,7 @@ int CContainerUI::GetCount() const
 
 bool CContainerUI::Add(CControlUI* pControl)
 {
-    return AddAt(pControl, m_items.GetSize());
+    return CContainerUI::AddAt(pControl, m_items.GetSize());
 }
 
 bool CContainerUI::AddAt(CControlUI* pControl, int iIndex)

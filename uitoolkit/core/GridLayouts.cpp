@@ -193,13 +193,8 @@ int CTabLayoutUI::GetCurSel() const
 
 bool CTabLayoutUI::Add(CControlUI* pControl)
 {
-    if (!CContainerUI::Add(pControl))
-        return false;
-    if (m_iCurSel == -1 && pControl->IsVisible())
-        m_iCurSel = GetItemIndex(pControl);
-    else
-        pControl->SetVisible(false);
-    return true;
+    // Appending never moves the selection: the insertion's rules cover it.
+    return AddAt(pControl, GetCount());
 }
 
 bool CTabLayoutUI::AddAt(CControlUI* pControl, int iIndex)
