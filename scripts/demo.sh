@@ -50,3 +50,6 @@ scripts/wine-run.sh "$bin/addin_demo.exe"
 unregister
 registration=""
 echo "add-in unregistered"
+
+# The toolkit gallery on a virtual display; its picture goes to build/pictures/.
+scripts/gallery-picture.sh
