@@ -110,8 +110,15 @@ bool PickBest(const std::vector<Candidate>& candidates, long hint, SegmentSpan& 
     return true;
 }
 
-// Steps 1 and 2: the whole text, exactly or with other blanks.
-void FindWholeText(const std::wstring& body, const std::wstring& stored, std::vector<Candidate>& found)
+// The text without the blanks around it, and those blanks.
+struct Edges
+{
+    std::wstring before;
+    std::wstring core;
+    std::wstring after;
+};
+
+Edges SplitEdges(const std::wstring& stored)
 {
     size_t coreStart = 0;
     while (coreStart < stored.size() && IsBlankChar(stored[coreStart]))
@@ -119,9 +126,16 @@ void FindWholeText(const std::wstring& body, const std::wstring& stored, std::ve
     size_t coreEnd = stored.size();
     while (coreEnd > coreStart && IsBlankChar(stored[coreEnd - 1]))
         --coreEnd;
-    const std::wstring core = stored.substr(coreStart, coreEnd - coreStart);
-    const std::wstring before = stored.substr(0, coreStart);
-    const std::wstring after = stored.substr(coreEnd);
+    return Edges{stored.substr(0, coreStart), stored.substr(coreStart, coreEnd - coreStart), stored.substr(coreEnd)};
+}
+
+// Steps 1 and 2: the whole text, exactly or with other blanks.
+void FindWholeText(const std::wstring& body, const std::wstring& stored, std::vector<Candidate>& found)
+{
+    const Edges edges = SplitEdges(stored);
+    const std::wstring& core = edges.core;
+    const std::wstring& before = edges.before;
+    const std::wstring& after = edges.after;
     auto add = [&](long start, long end, SegmentSpan::Kind kind) {
         Candidate candidate;
         candidate.span = SegmentSpan{start, end, kind};
@@ -215,6 +229,13 @@ void FindLineRuns(const std::wstring& body, const StoredSegment& stored, std::ve
             candidate.span = SegmentSpan{lines[i].at[startIndex], end,
                                          whole ? SegmentSpan::Kind::Lines : SegmentSpan::Kind::Markers};
             candidate.matched = matched;
+            // From its first to its last line: the blanks written around it go with it where they
+            // still stand.
+            if (whole)
+            {
+                const Edges edges = SplitEdges(stored.text);
+                segtext::WidenOverEdges(body, candidate.span.start, candidate.span.end, edges.before, edges.after);
+            }
             found.push_back(candidate);
         }
     }

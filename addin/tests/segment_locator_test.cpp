@@ -35,6 +35,8 @@ TEST(SegmentLocatorTest, FindsTheWrittenTextNearestWhereItWasWritten)
         {L"other blanks inside", L"xx SEG  one\n\n\tSEG two yy", L"SEG one\r\nSEG two", -1, 3, 21, Kind::Blanks},
         {L"first to last line, the middle edited", L"a HEAD x\r\nmid\r\nTAIL b TAIL", L"HEAD x\r\nold\r\nTAIL",
          -1, 2, 19, Kind::Lines},
+        {L"first to last line, with its own break after it", L"u\r\nHEAD\r\nmid\r\nTAIL\r\nv",
+         L"HEAD\r\nold\r\nTAIL\r\n", -1, 3, 20, Kind::Lines},
         {L"a middle line deleted", L"u\r\nHEAD\r\nTAIL\r\nv", L"HEAD\r\nold\r\nTAIL", -1, 3, 13, Kind::Lines},
         {L"last line before the first", L"TAIL HEAD", L"HEAD\r\nTAIL", -1, -1, 0, Kind::Exact},
         {L"two lines added in the middle", L"HEAD\r\nmine\r\nmore\r\nTAIL", L"HEAD\r\nold\r\nTAIL", -1, -1, 0,
