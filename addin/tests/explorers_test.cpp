@@ -16,6 +16,8 @@
 #include "testing/MessagePump.h"
 #include "testing/host/AddinHost.h"
 
+#include <algorithm>
+
 namespace
 {
 using namespace addin_tests;
@@ -133,8 +135,10 @@ TEST_F(ExplorersTest, ClosingTheLastWindowTearsDownAndChecksForUpdatesOnce)
     ASSERT_TRUE(m_launcher.WaitForStarts(2));
     const auto starts = m_launcher.Starts();
     ASSERT_EQ(2u, starts.size());
-    EXPECT_EQ(L"/CheckForUpdate", starts[0].arguments);
-    EXPECT_EQ(L"/CheckForUpdate /PromptUpToDate", starts[1].arguments);
+    // Each started program notes itself: under load the second may do so first.
+    std::vector<std::wstring> arguments = {starts[0].arguments, starts[1].arguments};
+    std::sort(arguments.begin(), arguments.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"/CheckForUpdate", L"/CheckForUpdate /PromptUpToDate"}), arguments);
 }
 
 TEST_F(ExplorersTest, AppointmentsMovedToDeletedItemsReachTheirProductObjectOnce)
