@@ -131,29 +131,22 @@ CControlUI* CControlUI::ApplyAttributeList(LPCWSTR pstrList)
 {
     if (!pstrList)
         return this;
-    CUiString sItem;
-    CUiString sValue;
+    // Names and values are taken as whole spans: a long value costs one copy, not one per character.
     while (*pstrList != L'\0')
     {
-        sItem.Empty();
-        sValue.Empty();
-        while (*pstrList != L'\0' && *pstrList != L'=')
-        {
-            sItem += *pstrList;
-            ++pstrList;
-        }
-        if (*pstrList++ != L'=')
+        LPCWSTR nameEnd = pstrList;
+        while (*nameEnd != L'\0' && *nameEnd != L'=')
+            ++nameEnd;
+        if (nameEnd[0] != L'=' || nameEnd[1] != L'"')
             return this;
-        if (*pstrList++ != L'"')
+        const CUiString sItem(pstrList, static_cast<int>(nameEnd - pstrList));
+        LPCWSTR valueStart = nameEnd + 2;
+        LPCWSTR valueEnd = wcschr(valueStart, L'"');
+        if (!valueEnd)
             return this;
-        while (*pstrList != L'\0' && *pstrList != L'"')
-        {
-            sValue += *pstrList;
-            ++pstrList;
-        }
-        if (*pstrList++ != L'"')
-            return this;
+        const CUiString sValue(valueStart, static_cast<int>(valueEnd - valueStart));
         SetAttribute(sItem, sValue);
+        pstrList = valueEnd + 1;
         if (*pstrList++ != L' ')
             return this;
     }

@@ -285,21 +285,33 @@ int CUiString::Replace(LPCWSTR from, LPCWSTR to) noexcept
         return 0;
     if (!to)
         to = L"";
-    const CUiString fromCopy(from);
-    const CUiString toCopy(to);
-    const int fromLength = fromCopy.GetLength();
-    const int toLength = toCopy.GetLength();
+    // One pass over the text: each match is replaced once and the replacement is never searched again.
+    const size_t fromLength = wcslen(from);
+    const size_t toLength = wcslen(to);
     int count = 0;
-    int pos = Find(fromCopy.m_pstr, 0);
-    while (pos >= 0)
-    {
-        CUiString result = Left(pos);
-        result.Append(toCopy.m_pstr);
-        result.Append(m_pstr + pos + fromLength);
-        Assign(result.m_pstr);
+    for (const wchar_t* p = wcsstr(m_pstr, from); p; p = wcsstr(p + fromLength, from))
         ++count;
-        pos = Find(fromCopy.m_pstr, pos + toLength);
+    if (count == 0)
+        return 0;
+    const size_t total = static_cast<size_t>(GetLength()) + count * toLength - count * fromLength;
+    if (total > static_cast<size_t>(kMaxLength))
+        return 0;
+    auto* result = static_cast<LPWSTR>(malloc((total + 1) * sizeof(wchar_t)));
+    if (!result)
+        return 0;
+    LPWSTR out = result;
+    const wchar_t* in = m_pstr;
+    for (const wchar_t* p = wcsstr(in, from); p; p = wcsstr(in, from))
+    {
+        wmemcpy(out, in, static_cast<size_t>(p - in));
+        out += p - in;
+        wmemcpy(out, to, toLength);
+        out += toLength;
+        in = p + fromLength;
     }
+    wcscpy(out, in);
+    Assign(result, static_cast<int>(total));
+    free(result);
     return count;
 }
 

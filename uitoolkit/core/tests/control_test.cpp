@@ -482,3 +482,14 @@ TEST(TouchKeyboardReal, WineHasNoTouchAndNoKeyboardsToEnumerate)
     EXPECT_FALSE(TouchKeyboardAllowed());
     EXPECT_FALSE(PhysicalKeyboardPresent());
 }
+
+TEST(ControlAttributes, LongValuesAreTakenWhole)
+{
+    // Two million characters: read one character at a time into a growing string, this would not end.
+    CControlUI control;
+    const std::wstring value(2000000, L'v');
+    const std::wstring list = L"userdata=\"" + value + L"\" name=\"n\"";
+    control.ApplyAttributeList(list.c_str());
+    EXPECT_EQ(2000000, control.GetUserData().GetLength());
+    EXPECT_EQ(std::wstring(L"n"), control.GetName().GetData());
+}

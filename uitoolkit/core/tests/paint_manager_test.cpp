@@ -724,3 +724,43 @@ TEST_F(PaintManagerTest, AControlDestroyedByItsNeighboursLeaveEventGetsNoEnter)
     window.SendMessage(WM_MOUSEMOVE, 0, At(30, 30));
     EXPECT_EQ(1, CountEvents(left->events, UIEVT_MOUSEENTER));
 }
+
+TEST_F(PaintManagerTest, ResizedWindowIsLaidOutAndPaintedAtItsNewSize)
+{
+    SetWindowPos(window, nullptr, 0, 0, 300, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    window.PaintNow();
+    EXPECT_EQ(300, root->GetPos().right);
+    EXPECT_EQ(150, root->GetPos().bottom);
+    testing_support::CDibPixels shown(300, 150);
+    testing_support::CopyClient(window, shown, 300, 150);
+    EXPECT_EQ(0x0000FFu, shown.At(290, 140)); // the newly exposed part
+    EXPECT_EQ(0xFF0000u, shown.At(30, 30));
+    EXPECT_EQ(1u, window.Count(L"windowinit")); // only after the first layout
+}
+
+TEST(PaintManagerScale, LogicalMarkupLandsOnScaledPixels)
+{
+    testing_support::CScaleGuard guard(150);
+    CUiTestWindow window;
+    ASSERT_NE(nullptr, window.CreateShown(100, 60)); // logical: 150 x 90 pixels
+    RECT client = {};
+    GetClientRect(window, &client);
+    ASSERT_EQ(150, client.right);
+    auto* root = new CContainerUI;
+    root->SetBkColor(0xFFFFFFFF);
+    auto* box = new CControlUI;
+    box->ApplyAttributeList(L"float=\"true\" pos=\"10,10,30,30\" bkcolor=\"#FF000000\"");
+    root->Add(box);
+    window.Attach(root);
+    window.PaintNow();
+    const RECT rc = box->GetPos();
+    EXPECT_EQ(15, rc.left);
+    EXPECT_EQ(45, rc.right);
+    EXPECT_EQ(20, box->GetWidth());
+    CDibPixels pixels(150, 90);
+    testing_support::PrintClient(window, pixels);
+    EXPECT_EQ(0x000000u, pixels.At(16, 16));
+    EXPECT_EQ(0x000000u, pixels.At(44, 44));
+    EXPECT_EQ(0xFFFFFFu, pixels.At(46, 46));
+    EXPECT_EQ(0xFFFFFFu, pixels.At(14, 14));
+}
