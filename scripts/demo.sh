@@ -9,7 +9,10 @@
 # 3. the main road: the add-in registered with regsvr32 (for the current user when that works,
 #    else for the machine), created by its ProgID in the simulated calendar host, and a scripted
 #    session in an appointment window (add a meeting, move it, edit its invitation, cancel it)
-#    against the stand-in meeting client; the add-in is unregistered again at the end.
+#    against the stand-in meeting client; the add-in is unregistered again at the end;
+# 4. the launcher: Brevik.exe takes over the sip: handler and gives it back, checks for an update of
+#    the add-in (its dialog answered by the demo) and sends a Lync invitation through the stand-in
+#    meeting client.
 # Each wait dialog closes by itself on the client's reply; message boxes are answered by the demo.
 # The prefix is stopped at the end.
 set -euo pipefail
@@ -50,6 +53,8 @@ scripts/wine-run.sh "$bin/addin_demo.exe"
 unregister
 registration=""
 echo "add-in unregistered"
+
+scripts/wine-run.sh "$bin/launcher_demo.exe"
 
 # The toolkit gallery on a virtual display; its picture goes to build/pictures/.
 scripts/gallery-picture.sh

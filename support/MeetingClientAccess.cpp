@@ -1,4 +1,5 @@
 // The access state, the request parameter list, installation checks and the client's version.
+#include "support/FileVersion.h"
 #include "support/Log.h"
 #include "support/MeetingClientPrivate.h"
 
@@ -103,22 +104,8 @@ bool InstallLocationIsClientFolder(std::string& location)
 
 bool ReadModuleVersion(const std::string& path, WORD& major, WORD& minor, WORD& build, WORD& revision)
 {
-    DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-    if (size == 0)
+    if (!GetFileProductVersion(ToWide(CP_ACP, path.c_str()).c_str(), major, minor, build, revision))
         return false;
-    std::vector<BYTE> block(size);
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data()))
-        return false;
-    VS_FIXEDFILEINFO* info = nullptr;
-    UINT infoSize = 0;
-    if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &infoSize) || !info ||
-        infoSize < sizeof(VS_FIXEDFILEINFO))
-        return false;
-    major = HIWORD(info->dwProductVersionMS);
-    minor = LOWORD(info->dwProductVersionMS);
-    build = HIWORD(info->dwProductVersionLS);
-    revision = LOWORD(info->dwProductVersionLS);
     // Some builds write the build number where the minor belongs: 3.40860.5.0 is 3.0.40860.5.
     if (minor > 1000)
     {

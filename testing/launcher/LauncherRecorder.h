@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/atl/AtlModule.h"
+#include "platform/atl/TypeLib.h"
 #include "testing/MessagePump.h"
 #include "testing/Scratch.h"
 

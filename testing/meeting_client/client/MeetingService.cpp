@@ -206,6 +206,9 @@ bool CMeetingService::Handle(const ClientRequest& request, ClientReply& reply)
     case PluginIPCCurrentMeeting:
         reply = CurrentMeeting();
         return true;
+    case PluginIPCStart:
+        StartInstantMeeting(request);
+        return false;
     default:
         return false; // join, start, launch and meeting lists are taken without a reply
     }
@@ -318,10 +321,24 @@ ClientReply CMeetingService::PacList() const
 
 ClientReply CMeetingService::CurrentMeeting() const
 {
-    if (!m_script.isMember("currentMeeting"))
+    if (m_script.isMember("currentMeeting"))
+        return ClientReply{8, CompactJson(m_script["currentMeeting"])};
+    if (m_instantJoinUrl.empty())
         return ClientReply{8, "{}"};
-    std::string text = CompactJson(m_script["currentMeeting"]);
-    return ClientReply{8, text};
+    Json::Value meeting;
+    meeting["joinUrl"] = m_instantJoinUrl;
+    return ClientReply{8, CompactJson(meeting)};
+}
+
+void CMeetingService::StartInstantMeeting(const ClientRequest& request)
+{
+    const std::string launchType = request.switches.get("launchtype", "").asString();
+    if (launchType != "groupVideo" && launchType != "groupShare")
+        return;
+    if (m_script.isMember("instantJoinUrl"))
+        m_instantJoinUrl = m_script["instantJoinUrl"].asString();
+    else
+        m_instantJoinUrl = JoinUrl(std::to_string(m_nextNumber++));
 }
 
 std::string CMeetingService::JoinUrl(const std::string& key)

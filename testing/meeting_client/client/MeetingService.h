@@ -22,7 +22,9 @@ class CMeetingService
 {
 public:
     // Script members used: "firstMeetingNumber", "meetings" (commit documents with "meetingKey"),
-    // "profile" (members replacing those of the profile reply), "pacMeetings", "currentMeeting".
+    // "profile" (members replacing those of the profile reply), "pacMeetings", "currentMeeting" (the
+    // current-meeting reply's object; without it the reply is "{}" until an instant meeting starts,
+    // and then holds that meeting's "joinUrl"), "instantJoinUrl" (the join link of instant meetings).
     explicit CMeetingService(const Json::Value& script);
 
     // The reply to a request, or false when the request gets none.
@@ -43,6 +45,7 @@ private:
     ClientReply Profile() const;
     ClientReply PacList() const;
     ClientReply CurrentMeeting() const;
+    void StartInstantMeeting(const ClientRequest& request);
 
     std::string MeetingProtoBase64(const std::string& key, const Meeting& meeting) const;
     std::string InvitationText(const std::string& key, const Meeting& meeting) const;
@@ -51,5 +54,6 @@ private:
 
     Json::Value m_script;
     long long m_nextNumber;
+    std::string m_instantJoinUrl; // empty until an instant meeting started
     std::map<std::string, Meeting> m_meetings;
 };

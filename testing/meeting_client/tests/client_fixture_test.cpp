@@ -204,6 +204,22 @@ TEST_F(ClientServiceTest, ProfileConferenceListAndCurrentMeeting)
     EXPECT_EQ("https://orvantel.example/j/1", ParseJson(Narrow(sink.replies[2].text))["joinUrl"].asString());
 }
 
+TEST_F(ClientServiceTest, AnInstantMeetingBecomesTheCurrentMeeting)
+{
+    ASSERT_TRUE(client.Start());
+    ASSERT_EQ(PluginResultOk, PluginRequestCurrentMeeting());
+    ASSERT_TRUE(sink.WaitForReplies(1));
+    EXPECT_EQ(L"{}", sink.replies[0].text) << "no meeting in progress";
+
+    ASSERT_EQ(PluginResultOk, PluginStartInstantMeeting(3));
+    ASSERT_TRUE(client.WaitForEvents("request", 2));
+    ASSERT_EQ(PluginResultOk, PluginRequestCurrentMeeting());
+    ASSERT_TRUE(sink.WaitForReplies(2));
+    ASSERT_EQ(8, sink.replies[1].kind);
+    EXPECT_EQ("https://orvantel.example/j/81000000001", ParseJson(Narrow(sink.replies[1].text))["joinUrl"].asString());
+    EXPECT_EQ("groupVideo", client.Events("request")[1]["switches"]["launchtype"].asString());
+}
+
 TEST_F(ClientServiceTest, RulesApplyAsOftenAsScriptedAndCanEndTheClient)
 {
     ASSERT_TRUE(client.Start(R"({"rules": [

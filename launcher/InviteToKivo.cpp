@@ -1,0 +1,268 @@
+#include "launcher/InviteToKivo.h"
+
+#include "launcher/CheckVersion.h"
+#include "launcher/LauncherResources.h"
+#include "launcher/ProgramStart.h"
+#include "platform/wtl/AppModule.h"
+#include "support/DebugText.h"
+#include "support/Log.h"
+#include "support/MessageBoxSeam.h"
+
+#include <json/json.h>
+
+#include <sstream>
+
+namespace
+{
+InviteTimings g_timings;
+
+bool IsHttpsLink(const std::wstring& link)
+{
+    static const wchar_t kScheme[] = L"https://";
+    if (link.size() <= wcslen(kScheme) || _wcsnicmp(link.c_str(), kScheme, wcslen(kScheme)) != 0)
+        return false;
+    for (wchar_t c : link)
+    {
+        if (c <= 0x20 || c == 0x7F || c == L'"')
+            return false;
+    }
+    return true;
+}
+
+bool ParseReply(const std::wstring& reply, Json::Value& root)
+{
+    CMyString text(reply.c_str());
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    std::istringstream stream(text.ToUtf8());
+    std::string error;
+    return Json::parseFromStream(builder, stream, &root, &error);
+}
+
+std::wstring JoinUrlOf(const Json::Value& root)
+{
+    if (!root.isObject() || !root["joinUrl"].isString())
+        return std::wstring();
+    CMyString url;
+    url.FromUtf8(root["joinUrl"].asString().c_str());
+    return url.GetString();
+}
+
+UINT ErrorStringOf(int code)
+{
+    switch (code)
+    {
+    case 1:
+        return 107;
+    case 2:
+        return 105;
+    case 3:
+        return 106;
+    case 4:
+        return 108;
+    case 6:
+        return 112;
+    case 777:
+        return 104;
+    case 999:
+        return 109;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+InviteTimings SetInviteTimings(const InviteTimings& timings)
+{
+    const InviteTimings previous = g_timings;
+    g_timings = timings;
+    return previous;
+}
+
+CInviteToKivo::CInviteToKivo(HINSTANCE instance) : CMyTimer<CInviteToKivo>(this)
+{
+    InitIPCChannel(this, instance);
+}
+
+CInviteToKivo::~CInviteToKivo()
+{
+    Cleanup();
+    TermIPCChannel();
+}
+
+void CInviteToKivo::SetParameters(const std::wstring& host, const std::wstring& contacts)
+{
+    m_host = host;
+    m_contacts = contacts;
+}
+
+bool CInviteToKivo::AreParametersSafe(const std::wstring& host, const std::wstring& contacts)
+{
+    std::wstring quoted;
+    return QuoteCommandLineValue(host, quoted) && QuoteCommandLineValue(contacts, quoted);
+}
+
+void CInviteToKivo::Start()
+{
+    CAutoFunTrace trace(L"CInviteToKivo::Start");
+    int flags = 0;
+    const int result = PluginGetCapabilities(&flags);
+    if (result == PluginResultOk && (flags & PluginCapabilityNewerClient))
+    {
+        m_state = State::AwaitingCurrentMeeting;
+        if (PluginRequestCurrentMeeting() == PluginResultNoClientWindow)
+            IPCActionReceived(PluginIPCCurrentMeeting, L"{}"); // as if a client had no meeting
+        SetTimer(TimerGiveUp, g_timings.giveUpMs);
+        return;
+    }
+    ShowError(result == PluginResultOk ? PluginResultUnknownVersion : result);
+    Finish();
+}
+
+void CInviteToKivo::IPCActionReceived(int kind, const wchar_t* text)
+{
+    CAutoFunTrace trace(L"CInviteToKivo::IPCActionReceived");
+    if (kind != PluginIPCCurrentMeeting)
+        return;
+    if (m_state != State::AwaitingCurrentMeeting && m_state != State::AwaitingInstantMeeting)
+    {
+        LOG_WARNING << L"a current-meeting reply while no invitation waits: dropped";
+        return;
+    }
+    m_reply = text ? text : L"";
+    SetTimer(TimerReply, g_timings.replyMs);
+}
+
+LRESULT CInviteToKivo::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)
+{
+    switch (id)
+    {
+    case TimerPoll:
+        if (ReplyHasMeeting())
+        {
+            SendInvitation();
+            Finish();
+        }
+        else
+        {
+            PluginRequestCurrentMeeting();
+        }
+        break;
+    case TimerGiveUp:
+        LOG_WARNING << L"no meeting from the meeting client in time";
+        Finish();
+        break;
+    case TimerReply:
+        KillTimer(TimerReply);
+        if (m_state == State::AwaitingCurrentMeeting)
+        {
+            if (ReplyHasMeeting())
+            {
+                SendInvitation();
+                Finish();
+            }
+            else
+            {
+                StartInstantMeeting();
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool CInviteToKivo::ReplyHasMeeting() const
+{
+    Json::Value root;
+    return !m_reply.empty() && ParseReply(m_reply, root) && !JoinUrlOf(root).empty();
+}
+
+void CInviteToKivo::StartInstantMeeting()
+{
+    CAutoFunTrace trace(L"CInviteToKivo::StartInstantMeeting");
+    m_state = State::AwaitingInstantMeeting;
+    m_reply.clear();
+    PluginStartInstantMeeting(3);
+    SetTimer(TimerPoll, g_timings.pollMs);
+    SetTimer(TimerGiveUp, g_timings.giveUpMs);
+}
+
+void CInviteToKivo::SendInvitation()
+{
+    CAutoFunTrace trace(L"CInviteToKivo::SendInvitation");
+    Json::Value root;
+    if (!ParseReply(m_reply, root))
+        return;
+    const std::wstring link = JoinUrlOf(root);
+    std::wstring message;
+    if (IsHttpsLink(link))
+        message = std::wstring(LauncherResources().LoadString(117).GetString()) + link;
+    else
+        DebugText(L"the meeting's join link is not an https link: no message");
+    std::wstring quotedMessage;
+    std::wstring quotedHost;
+    std::wstring quotedContacts;
+    if (!message.empty() && !m_contacts.empty() && QuoteCommandLineValue(message, quotedMessage) &&
+        QuoteCommandLineValue(m_host, quotedHost) && QuoteCommandLineValue(m_contacts, quotedContacts))
+    {
+        StartProgram({ProgramFolderPath(L"m_Brevik.exe"),
+                      L"/SendLyncMessage Message=" + quotedMessage + L" Host=" + quotedHost + L" Contacts=" +
+                          quotedContacts,
+                      std::wstring()});
+    }
+    CLyncPluginCheckVersion lync;
+    if (lync.IsNewVersionAvailable())
+        StartProgram({ProgramPath(), L"/LyncPluginCheckForUpdate", std::wstring()});
+}
+
+void CInviteToKivo::Finish()
+{
+    Cleanup();
+    m_state = State::Done;
+    ::PostQuitMessage(0);
+}
+
+void CInviteToKivo::Cleanup()
+{
+    m_host.clear();
+    m_contacts.clear();
+    m_reply.clear();
+    KillTimer(TimerPoll);
+    KillTimer(TimerGiveUp);
+    KillTimer(TimerReply);
+}
+
+void CInviteToKivo::ShowError(int code)
+{
+    if (code == 0)
+        return;
+    const CResourceLoader& resources = LauncherResources();
+    const UINT id = ErrorStringOf(code);
+    const CMyString text = id ? resources.LoadString(id) : CMyString();
+    ShowMessageBox(::GetActiveWindow(), text.GetString(), resources.LoadString(114).GetString(), MB_OK);
+}
+
+int RunInvite(const std::wstring& host, const std::wstring& contacts)
+{
+    CAutoFunTrace trace(L"RunInvite");
+    if (!CInviteToKivo::AreParametersSafe(host, contacts))
+    {
+        DebugText(L"host or contacts hold quotes or control characters: no invitation");
+        return 0;
+    }
+    CMessageLoop loop;
+    CAppModule* module = dynamic_cast<CAppModule*>(CAtlModule::Current());
+    if (module)
+        module->AddMessageLoop(&loop);
+    {
+        CInviteToKivo invite(::GetModuleHandleW(nullptr));
+        invite.SetParameters(host, contacts);
+        invite.Start();
+        loop.Run();
+    }
+    if (module)
+        module->RemoveMessageLoop();
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include "launcher/LauncherResources.h"
+
+CResourceLoader& LauncherResources()
+{
+    static CResourceLoader loader(CResourceLoader::LoadAsImage);
+    return loader;
+}

@@ -1,0 +1,75 @@
+// Brevik.exe itself: exit codes of command lines that select no job or refuse theirs, and the install
+// switches, which hand the launcher's folder to the installer library beside it.
+#include "launcher/tests/LauncherTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+using namespace launcher_tests;
+
+std::string ReadFile(const std::wstring& path)
+{
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    return std::filesystem::path(text).u8string();
+}
+
+// Points the installer library stand-in at a log of its own while the object lives.
+class CInstallerLog
+{
+public:
+    CInstallerLog() { ::SetEnvironmentVariableW(L"OV_FELSUP_LOG", m_folder.Path(L"felsup.log").c_str()); }
+    ~CInstallerLog() { ::SetEnvironmentVariableW(L"OV_FELSUP_LOG", nullptr); }
+    std::string Text() const { return ReadFile(m_folder.Path(L"felsup.log")); }
+
+private:
+    testing_support::CScratchFolder m_folder{L"felsup"};
+};
+} // namespace
+
+TEST(BrevikProgramTest, CommandLinesWithoutAJobEndWithZero)
+{
+    CLauncherCopy launcher;
+    ASSERT_TRUE(launcher.IsReady());
+    for (const wchar_t* arguments : {L"", L"/Unknown", L"/checkforupdate", L"\"sip:1@x\" /CheckForUpdate",
+                                     L"/Invite \"Host=<sip:me@example.com>\""})
+        EXPECT_EQ(0, launcher.Run(arguments)) << Utf8(arguments);
+}
+
+TEST(BrevikProgramTest, TakingOverTheSipHandlerFromAnotherProgramExitsWithMinusOne)
+{
+    CSavedKeyTree sip(L"SOFTWARE\\Classes\\sip");
+    sip.Clear();
+    ASSERT_TRUE(PutText(L"SOFTWARE\\Classes\\sip\\shell\\open\\command", nullptr, L"\"C:\\Other\\phone.exe\" \"%1\""));
+    CLauncherCopy launcher;
+    ASSERT_TRUE(launcher.IsReady());
+    EXPECT_EQ(-1, launcher.Run(L"RegisterSipHandler"));
+    EXPECT_EQ(0, launcher.Run(L"UnregisterSipHandler"));
+    EXPECT_EQ(L"\"C:\\Other\\phone.exe\" \"%1\"", ReadText(L"SOFTWARE\\Classes\\sip\\shell\\open\\command", nullptr));
+}
+
+TEST(BrevikProgramTest, InstallSwitchesCallTheInstallerLibraryWithTheLaunchersFolder)
+{
+    CInstallerLog log;
+    CLauncherCopy launcher;
+    ASSERT_TRUE(launcher.IsReady());
+    // Without the library the switches end quietly.
+    EXPECT_EQ(0, launcher.Run(L"/OutlookPluginInstall"));
+    EXPECT_EQ(0, launcher.Run(L"OutlookPluginUninstall"));
+    EXPECT_EQ("", log.Text());
+
+    ASSERT_TRUE(launcher.Copy(L"FelsupDouble.dll", L"Felsup.dll"));
+    EXPECT_EQ(0, launcher.Run(L"/OutlookPluginInstall"));
+    EXPECT_EQ(0, launcher.Run(L"OutlookPluginUninstall"));
+    const std::string folder = Utf8(launcher.Folder());
+    EXPECT_EQ("install\t" + folder + "\nuninstall\t" + folder + "\n", log.Text());
+}

@@ -1,0 +1,183 @@
+// The Lync invitation against the stand-in meeting client: the requests the client receives, its
+// current-meeting replies (a meeting in progress, none so that an instant meeting starts, none in
+// time, one from a forged sender, one that nobody waits for), the error boxes, and the command line
+// of the Lync-side program, also as the real launcher starts it.
+#include "launcher/InviteToKivo.h"
+#include "launcher/LauncherResources.h"
+#include "launcher/tests/LauncherTestSupport.h"
+#include "platform/wtl/AppModule.h"
+#include "testing/MessageBoxRecorder.h"
+#include "testing/launcher/LauncherRecorder.h"
+#include "testing/meeting_client/harness/ClientInstallFixture.h"
+#include "testing/meeting_client/harness/ClientProcess.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace launcher_tests;
+using meeting_client_testing::CClientInstallFixture;
+using meeting_client_testing::CMeetingClientProcess;
+using testing_support::CLauncherRecorder;
+using testing_support::CMessageBoxRecorder;
+
+constexpr wchar_t kHost[] = L"<sip:me@example.com>";
+constexpr wchar_t kContacts[] = L"sip:you@example.com";
+
+std::wstring LyncSideCall(const std::wstring& link)
+{
+    return L"/SendLyncMessage Message=\"Join the meeting: " + link +
+           L"\" Host=\"<sip:me@example.com>\" Contacts=\"sip:you@example.com\"";
+}
+
+class InviteTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { LauncherResources().Load(L"Quarn.dll"); }
+    void SetUp() override
+    {
+        meeting_client_testing::CloseAllClients();
+        m_previousTimings = SetInviteTimings({20, 1500, 20});
+    }
+    void TearDown() override { SetInviteTimings(m_previousTimings); }
+
+    // Runs one invitation to its end; how long it took.
+    ULONGLONG Invite(std::function<void(CInviteToKivo&)> before = nullptr)
+    {
+        const ULONGLONG start = ::GetTickCount64();
+        CMessageLoop loop;
+        CInviteToKivo invite(::GetModuleHandleW(nullptr));
+        invite.SetParameters(kHost, kContacts);
+        if (before)
+            before(invite);
+        invite.Start();
+        loop.Run();
+        return ::GetTickCount64() - start;
+    }
+
+    std::vector<int> RequestKinds() const
+    {
+        std::vector<int> kinds;
+        for (const Json::Value& request : m_client.Events("request"))
+            kinds.push_back(request["kind"].asInt());
+        return kinds;
+    }
+
+    CClientInstallFixture m_install;
+    CMeetingClientProcess m_client;
+    CStartRecorder m_starts;
+    InviteTimings m_previousTimings;
+};
+} // namespace
+
+TEST_F(InviteTest, AMeetingInProgressIsSentToTheConversation)
+{
+    ASSERT_FALSE(m_install.InstallDefault().empty());
+    ASSERT_TRUE(m_client.Start(R"({"currentMeeting": {"joinUrl": "https://orvantel.example/j/77"}})"));
+    Invite();
+    EXPECT_EQ(std::vector<int>{PluginIPCCurrentMeeting}, RequestKinds());
+    ASSERT_EQ(1u, m_starts.Starts().size());
+    EXPECT_EQ(BuildFolder() + L"\\m_Brevik.exe", m_starts.Starts()[0].program);
+    EXPECT_EQ(LyncSideCall(L"https://orvantel.example/j/77"), m_starts.Starts()[0].parameters);
+}
+
+TEST_F(InviteTest, WithoutAMeetingAnInstantMeetingStartsAndItsLinkIsSent)
+{
+    ASSERT_FALSE(m_install.InstallDefault().empty());
+    ASSERT_TRUE(m_client.Start());
+    Invite();
+    const std::vector<int> kinds = RequestKinds();
+    ASSERT_GE(kinds.size(), 3u);
+    EXPECT_EQ(PluginIPCCurrentMeeting, kinds[0]);
+    EXPECT_EQ(PluginIPCStart, kinds[1]);
+    EXPECT_EQ("groupVideo", m_client.Events("request")[1]["switches"]["launchtype"].asString());
+    EXPECT_EQ(PluginIPCCurrentMeeting, kinds.back());
+    ASSERT_EQ(1u, m_starts.Starts().size());
+    EXPECT_EQ(LyncSideCall(L"https://orvantel.example/j/81000000001"), m_starts.Starts()[0].parameters);
+}
+
+TEST_F(InviteTest, NoAnswerInTimeAForgedSenderOrAnUnaskedReplySendNothing)
+{
+    ASSERT_FALSE(m_install.InstallDefault().empty());
+    {
+        SCOPED_TRACE("the client never answers");
+        ASSERT_TRUE(m_client.Start(R"({"rules": [{"kind": 8, "noReply": true}]})"));
+        const ULONGLONG took = Invite();
+        EXPECT_GE(took, 1400u);
+        EXPECT_LT(took, 10000u) << "the give-up timer is scaled";
+        EXPECT_EQ(std::vector<int>{PluginIPCCurrentMeeting}, RequestKinds());
+        ASSERT_TRUE(m_client.Stop());
+    }
+    {
+        SCOPED_TRACE("the reply comes from a window of another process");
+        ASSERT_TRUE(m_client.Start(R"({"currentMeeting": {"joinUrl": "https://orvantel.example/j/77"},
+                                       "rules": [{"kind": 8, "replyFrom": "desktop"}]})"));
+        Invite();
+        ASSERT_FALSE(m_client.Events("reply").empty());
+        EXPECT_TRUE(m_client.Events("reply")[0]["sent"].asBool()) << "delivered, and dropped by the link";
+        ASSERT_TRUE(m_client.Stop());
+    }
+    {
+        SCOPED_TRACE("a reply while no invitation waits");
+        ASSERT_TRUE(m_client.Start(R"({"rules": [{"kind": 8, "noReply": true}]})"));
+        Invite([](CInviteToKivo& invite) {
+            invite.IPCActionReceived(PluginIPCCurrentMeeting, L"{\"joinUrl\": \"https://orvantel.example/j/66\"}");
+        });
+    }
+    EXPECT_TRUE(m_starts.Starts().empty());
+}
+
+TEST_F(InviteTest, OnlyAnHttpsJoinLinkAndSafeParametersReachTheLyncSide)
+{
+    ASSERT_FALSE(m_install.InstallDefault().empty());
+    ASSERT_TRUE(m_client.Start(R"({"currentMeeting": {"joinUrl": "file://orvantel.example/j/77"}})"));
+    Invite();
+    EXPECT_EQ(std::vector<int>{PluginIPCCurrentMeeting}, RequestKinds()) << "a meeting, so no instant start";
+    EXPECT_TRUE(m_starts.Starts().empty());
+
+    EXPECT_EQ(0, RunInvite(L"<sip:me@example.com>\" /SIPCall \"x", kContacts));
+    EXPECT_EQ(0, RunInvite(kHost, L"sip:you@example.com\r\n"));
+    EXPECT_EQ(1u, RequestKinds().size()) << "refused before the client is asked";
+    EXPECT_TRUE(m_starts.Starts().empty());
+}
+
+TEST_F(InviteTest, AMissingOrOldClientIsReportedAndAnAbsentWindowStartsTheClient)
+{
+    CMessageBoxRecorder boxes;
+    Invite();
+    {
+        CClientInstallFixture old;
+        ASSERT_FALSE(old.InstallDefault(meeting_client_testing::kPastrel3_7_40856).empty());
+        Invite();
+    }
+    const auto calls = boxes.Calls();
+    ASSERT_EQ(2u, calls.size());
+    EXPECT_EQ(L"Orvantel Meetings is not installed. Please install Orvantel Meetings and try again.", calls[0].text);
+    EXPECT_EQ(L"Orvantel Meetings for Lync", calls[0].caption);
+    EXPECT_EQ(L"This version of Orvantel Meetings is not supported. Please update Orvantel Meetings.", calls[1].text);
+    EXPECT_TRUE(m_starts.Starts().empty());
+
+    // Installed but not running: taken as no meeting, so the instant meeting starts the client.
+    ASSERT_FALSE(m_install.InstallDefault().empty());
+    ASSERT_TRUE(m_client.SetScript("{}"));
+    SetInviteTimings({20, 20000, 20});
+    Invite();
+    ASSERT_TRUE(m_client.AttachToStarted());
+    ASSERT_EQ(1u, m_starts.Starts().size());
+    EXPECT_EQ(LyncSideCall(L"https://orvantel.example/j/81000000001"), m_starts.Starts()[0].parameters);
+    EXPECT_EQ("url", m_client.Events("request")[0]["source"].asString());
+}
+
+TEST_F(InviteTest, TheLauncherStartsTheLyncSideProgramFromItsFolder)
+{
+    ASSERT_FALSE(m_install.InstallDefault().empty());
+    ASSERT_TRUE(m_client.Start(R"({"currentMeeting": {"joinUrl": "https://orvantel.example/j/77"}})"));
+    CLauncherRecorder lyncSide;
+    CLauncherCopy launcher;
+    ASSERT_TRUE(launcher.IsReady());
+    ASSERT_TRUE(launcher.Copy(L"BrevikStandIn.exe", L"m_Brevik.exe"));
+    EXPECT_EQ(0, launcher.Run(L"/Invite \"Host=<sip:me@example.com>\" \"Contacts=sip:you@example.com\""));
+    ASSERT_TRUE(lyncSide.WaitForStarts(1));
+    EXPECT_EQ(launcher.Path(L"m_Brevik.exe"), lyncSide.Starts()[0].program);
+    EXPECT_EQ(LyncSideCall(L"https://orvantel.example/j/77"), lyncSide.Starts()[0].arguments);
+}
