@@ -1,10 +1,10 @@
 // Version checks of the update folder.
 #include "launcher/CheckVersion.h"
 
-#include "launcher/LyncApplication.h"
 #include "support/FileVersion.h"
 #include "support/Log.h"
 #include "support/Paths.h"
+#include "support/LyncApplication.h"
 #include "support/Registry.h"
 
 #include <json/json.h>

@@ -1,15 +1,11 @@
 #include "launcher/InstallSwitch.h"
 
+#include "installer/FelsupExports.h"
 #include "platform/Handles.h"
 #include "support/DebugText.h"
 #include "support/Log.h"
 #include "support/MyString.h"
 #include "support/Paths.h"
-
-namespace
-{
-using InstallerExport = UINT(WINAPI*)(LPCWSTR folder);
-} // namespace
 
 int RunOutlookPluginInstall(bool install)
 {
@@ -29,8 +25,8 @@ int RunOutlookPluginInstall(bool install)
         DebugText(L"Not found Felsup.dll");
         return 0;
     }
-    const char* name = install ? "GreenInstallOutlookPlugin" : "GreenUninstallOutlookPlugin";
-    const auto action = library.GetProc<InstallerExport>(name);
+    const char* name = install ? FelsupGreenInstallExport : FelsupGreenUninstallExport;
+    const auto action = library.GetProc<FelsupFolderAction>(name);
     if (!action)
     {
         DebugTextFormat(L"Felsup.dll has no export %s", CMyString(name).GetString());

@@ -3,8 +3,9 @@
 
 #include "launcher/InstallSwitch.h"
 #include "launcher/InviteToKivo.h"
-#include "launcher/SipHandler.h"
+#include "launcher/SipLink.h"
 #include "launcher/UpdateCheck.h"
+#include "support/SipHandler.h"
 
 int CLauncherJobs::CheckForUpdate(bool promptUpToDate)
 {
@@ -33,7 +34,7 @@ int CLauncherJobs::UninstallOutlookPlugin()
 
 int CLauncherJobs::RegisterSipHandler()
 {
-    return ::RegisterSipHandler();
+    return RegisterLauncherAsSipHandler();
 }
 
 int CLauncherJobs::UnregisterSipHandler()

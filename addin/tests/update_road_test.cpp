@@ -11,14 +11,14 @@
 #include "support/ProcessUser.h"
 #include "testing/ForeignDialog.h"
 #include "testing/MessagePump.h"
-#include "testing/SavedRegistryKey.h"
+#include "testing/RegistryTable.h"
 
 #include <shlobj.h>
 
 namespace
 {
 using namespace addin_tests;
-using testing_support::CSavedKeyTree;
+using testing_support::CSavedRegistryTrees;
 using testing_support::AnswerForeignDialog;
 using testing_support::PumpUntil;
 
@@ -61,7 +61,7 @@ protected:
         ASSERT_TRUE(m_folder.IsReady());
         ASSERT_TRUE(::CopyFileW((ProgramFolder() + L"\\Brevik.exe").c_str(), m_folder.Path(L"Brevik.exe").c_str(), FALSE));
         ASSERT_TRUE(::CopyFileW((ProgramFolder() + L"\\Quarn.dll").c_str(), m_folder.Path(L"Quarn.dll").c_str(), FALSE));
-        m_registration.Clear();
+        testing_support::DeleteRegistryPlace({HKEY_CURRENT_USER, kConnectorClass, 0});
         ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, (std::wstring(kConnectorClass) + L"\\InprocServer32").c_str(),
                                                    nullptr, REG_SZ, MernowPath().c_str(),
                                                    static_cast<DWORD>((MernowPath().size() + 1) * sizeof(wchar_t))));
@@ -86,7 +86,7 @@ protected:
     }
 
     SavedSettings m_settings;
-    CSavedKeyTree m_registration{kConnectorClass};
+    CSavedRegistryTrees m_registration{{{HKEY_CURRENT_USER, kConnectorClass, 0}}};
     CFixedClock m_clock{kNow};
     CAddinFolder m_folder;
     CGlobalInfo m_info;

@@ -5,7 +5,7 @@
 #include "launcher/ProgramStart.h"
 #include "platform/atl/Atl.h"
 #include "testing/RunProgram.h"
-#include "testing/SavedRegistryKey.h"
+#include "testing/RegistryTable.h"
 #include "testing/Scratch.h"
 
 #include <windows.h>
@@ -88,7 +88,17 @@ private:
     bool m_ready = true;
 };
 
-using testing_support::CSavedKeyTree;
+using testing_support::CSavedRegistryTrees;
+
+// A key of HKCU (with everything below it) as a place to save and to empty.
+inline testing_support::RegistryPlaces UserKey(const std::wstring& path)
+{
+    return {{HKEY_CURRENT_USER, path, 0}};
+}
+inline void DeleteUserKey(const std::wstring& path)
+{
+    testing_support::DeleteRegistryPlace({HKEY_CURRENT_USER, path, 0});
+}
 
 // Values of HKCU for arranging and checking, independent of the code under test.
 inline bool PutText(const std::wstring& key, const wchar_t* name, const std::wstring& text)

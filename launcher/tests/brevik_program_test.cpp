@@ -1,6 +1,8 @@
 // Brevik.exe itself: exit codes of command lines that select no job or refuse theirs, and the install
-// switches, which hand the launcher's folder to the installer library beside it.
+// switches, which hand the launcher's folder to the installer library beside it (a stand-in that
+// records the call, and the real one, which registers the add-in with the host and removes it).
 #include "launcher/tests/LauncherTestSupport.h"
+#include "testing/InstallerPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +49,8 @@ TEST(BrevikProgramTest, CommandLinesWithoutAJobEndWithZero)
 
 TEST(BrevikProgramTest, TakingOverTheSipHandlerFromAnotherProgramExitsWithMinusOne)
 {
-    CSavedKeyTree sip(L"SOFTWARE\\Classes\\sip");
-    sip.Clear();
+    CSavedRegistryTrees sip(UserKey(L"SOFTWARE\\Classes\\sip"));
+    DeleteUserKey(L"SOFTWARE\\Classes\\sip");
     ASSERT_TRUE(PutText(L"SOFTWARE\\Classes\\sip\\shell\\open\\command", nullptr, L"\"C:\\Other\\phone.exe\" \"%1\""));
     CLauncherCopy launcher;
     ASSERT_TRUE(launcher.IsReady());
@@ -72,4 +74,19 @@ TEST(BrevikProgramTest, InstallSwitchesCallTheInstallerLibraryWithTheLaunchersFo
     EXPECT_EQ(0, launcher.Run(L"OutlookPluginUninstall"));
     const std::string folder = Utf8(launcher.Folder());
     EXPECT_EQ("install\t" + folder + "\nuninstall\t" + folder + "\n", log.Text());
+}
+
+TEST(BrevikProgramTest, TheRealInstallerLibraryRegistersTheAddinAndRemovesItAgain)
+{
+    testing_support::CSavedRegistryTrees saved(testing_support::InstallerActionPlaces());
+    const std::wstring addinKey = L"Software\\Microsoft\\Office\\Outlook\\Addins\\OVOutlookPlugin.OutlookConnector";
+    DeleteUserKey(addinKey);
+    CLauncherCopy launcher;
+    ASSERT_TRUE(launcher.IsReady());
+    ASSERT_TRUE(launcher.Copy(L"Felsup.dll", L"Felsup.dll"));
+    EXPECT_EQ(0, launcher.Run(L"/OutlookPluginInstall"));
+    EXPECT_EQ(L"Orvantel Meetings for Outlook", ReadText(addinKey, L"FriendlyName")) << "from the folder's resources";
+    EXPECT_EQ(3, ReadDword(addinKey, L"LoadBehavior"));
+    EXPECT_EQ(0, launcher.Run(L"OutlookPluginUninstall"));
+    EXPECT_EQ(L"(none)", ReadText(addinKey, L"FriendlyName"));
 }

@@ -4,8 +4,8 @@
 // programs the launcher starts.
 #include "launcher/CommandLine.h"
 #include "launcher/Dispatch.h"
-#include "launcher/LyncApplication.h"
 #include "launcher/ProgramStart.h"
+#include "support/LyncApplication.h"
 
 #include <gtest/gtest.h>
 

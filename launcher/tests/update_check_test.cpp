@@ -115,9 +115,9 @@ class UpdateCheckTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite() { LauncherResources().Load(L"Quarn.dll"); }
-    void SetUp() override { m_settings.Clear(); }
+    void SetUp() override { DeleteUserKey(kSettingsKey); }
 
-    CSavedKeyTree m_settings{kSettingsKey};
+    CSavedRegistryTrees m_settings{UserKey(kSettingsKey)};
 };
 } // namespace
 

@@ -5,7 +5,7 @@
 // stand-in meeting client handed to the Lync-side program. Everything is put back at the end.
 #include "testing/ForeignDialog.h"
 #include "testing/RunProgram.h"
-#include "testing/SavedRegistryKey.h"
+#include "testing/RegistryTable.h"
 #include "testing/Scratch.h"
 #include "testing/demo/DemoText.h"
 #include "testing/launcher/LauncherRecorder.h"
@@ -24,7 +24,8 @@
 namespace
 {
 using namespace demo_text;
-using testing_support::CSavedKeyTree;
+using testing_support::CSavedRegistryTrees;
+using testing_support::DeleteRegistryPlace;
 using testing_support::CScratchFolder;
 
 const std::wstring kCommandKey = L"SOFTWARE\\Classes\\sip\\shell\\open\\command";
@@ -88,10 +89,10 @@ public:
     void SipHandler()
     {
         Heading("Launcher: taking over the sip: handler from Lync and giving it back");
-        CSavedKeyTree sip(L"SOFTWARE\\Classes\\sip");
-        CSavedKeyTree lync15(L"Software\\Microsoft\\Office\\15.0\\Lync");
-        CSavedKeyTree lync16(L"Software\\Microsoft\\Office\\16.0\\Lync");
-        sip.Clear();
+        CSavedRegistryTrees saved({{HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\sip", 0},
+                                   {HKEY_CURRENT_USER, L"Software\\Microsoft\\Office\\15.0\\Lync", 0},
+                                   {HKEY_CURRENT_USER, L"Software\\Microsoft\\Office\\16.0\\Lync", 0}});
+        DeleteRegistryPlace({HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\sip", 0});
         ::RegSetKeyValueW(HKEY_CURRENT_USER, kCommandKey.c_str(), nullptr, REG_SZ, kLyncCommand.c_str(),
                           static_cast<DWORD>((kLyncCommand.size() + 1) * sizeof(wchar_t)));
         printf("Lync is the handler:\n");
@@ -107,7 +108,7 @@ public:
     void UpdateCheck()
     {
         Heading("Launcher: the add-in's update check");
-        CSavedKeyTree registration(kConnectorClass);
+        CSavedRegistryTrees registration({{HKEY_CURRENT_USER, kConnectorClass, 0}});
         const std::wstring addin = BuildFolder() + L"Mernow64.dll";
         ::RegSetKeyValueW(HKEY_CURRENT_USER, (kConnectorClass + L"\\InprocServer32").c_str(), nullptr, REG_SZ,
                           addin.c_str(), static_cast<DWORD>((addin.size() + 1) * sizeof(wchar_t)));

@@ -1,5 +1,5 @@
-// sip: handler registration and sip: links.
-#include "launcher/SipHandler.h"
+// sip: links and the launcher as their handler.
+#include "launcher/SipLink.h"
 
 #include "launcher/ProgramStart.h"
 #include "support/DebugText.h"
@@ -7,18 +7,14 @@
 #include "support/MeetingClient.h"
 #include "support/MyString.h"
 #include "support/Registry.h"
+#include "support/SipHandler.h"
 
 #include <algorithm>
 #include <cwctype>
 
 namespace
 {
-constexpr wchar_t kCommandKey[] = L"SOFTWARE\\Classes\\sip\\shell\\open\\command";
 constexpr wchar_t kIconKey[] = L"SOFTWARE\\Classes\\sip\\DefaultIcon";
-constexpr wchar_t kSavedCommand[] = L"lyncbak";
-constexpr wchar_t kDisabledRegistrations[] = L"DisabledProtocolHandlerRegistrations";
-constexpr wchar_t kLync16[] = L"Software\\Microsoft\\Office\\16.0\\Lync";
-constexpr wchar_t kLync15[] = L"Software\\Microsoft\\Office\\15.0\\Lync";
 constexpr wchar_t kLyncProgram[] = L"lync.exe";
 
 std::wstring Lower(std::wstring text)
@@ -77,61 +73,15 @@ int CallThroughLyncSide(const std::wstring& link)
 }
 } // namespace
 
-bool IsLyncDefaultSipHandler()
+int RegisterLauncherAsSipHandler()
 {
-    CAutoFunTrace trace(L"IsLyncDefaultSipHandler");
-    const std::wstring command = ReadText(kCommandKey, L"");
-    DebugText(command.c_str());
-    const bool lync = Lower(command).find(kLyncProgram) != std::wstring::npos;
-    DebugText(lync ? L"lync is default sip handler" : L"lync is NOT default sip handler");
-    return lync;
-}
-
-int RegisterSipHandler(const std::wstring& program)
-{
-    CAutoFunTrace trace(L"RegisterSipHandler");
-    if (!IsLyncDefaultSipHandler())
-        return -1;
-    const std::wstring command = L"\"" + program + L"\" \"%1\"";
-    DebugText(command.c_str());
-    const std::wstring lyncCommand = ReadText(kCommandKey, L"");
-    // Without Lync's command saved first, giving the handler back would be impossible.
-    if (!RegSetMyString(HKEY_CURRENT_USER, kCommandKey, kSavedCommand, lyncCommand.c_str()) ||
-        !RegSetMyString(HKEY_CURRENT_USER, kCommandKey, L"", command.c_str()))
-    {
-        LOG_ERROR << L"cannot register the sip: handler";
-        return -1;
-    }
-    RegSetDWORD(HKEY_CURRENT_USER, kLync16, kDisabledRegistrations, 4);
-    RegSetDWORD(HKEY_CURRENT_USER, kLync15, kDisabledRegistrations, 4);
-    return 0;
-}
-
-int RegisterSipHandler()
-{
-    return RegisterSipHandler(ProgramFolderPath(L"brevik.exe"));
-}
-
-int UnregisterSipHandler()
-{
-    CAutoFunTrace trace(L"UnregisterSipHandler");
-    const std::wstring saved = ReadText(kCommandKey, kSavedCommand);
-    // Lync's command goes back only in place of ours: a handler the user chose since stays.
-    const bool ours = Lower(ReadText(kCommandKey, L"")).find(L"brevik.exe") != std::wstring::npos;
-    if (!saved.empty() && (!ours || RegSetMyString(HKEY_CURRENT_USER, kCommandKey, L"", saved.c_str())))
-        RegDeleteValueView(HKEY_CURRENT_USER, kCommandKey, kSavedCommand);
-    DebugText(L"delete DisabledProtocolHandlerRegistrations");
-    DebugText(kLync15);
-    RegDeleteValueView(HKEY_CURRENT_USER, kLync15, kDisabledRegistrations);
-    DebugText(kLync16);
-    RegDeleteValueView(HKEY_CURRENT_USER, kLync16, kDisabledRegistrations);
-    return 0;
+    return RegisterSipHandler(ProgramFolderPath(OurSipHandlerProgram).c_str());
 }
 
 std::wstring GetLyncFolder()
 {
     CAutoFunTrace trace(L"GetLyncFolder");
-    std::wstring command = ReadText(kCommandKey, kSavedCommand);
+    std::wstring command = ReadText(SipHandlerCommandKey, SipHandlerBackupValue);
     if (command.empty())
         command = ReadText(kIconKey, L"");
     command = Lower(command);

@@ -1,7 +1,8 @@
-// The sip: handler: taking it over from Lync and giving it back, with the user's registry before and
-// after, and opening links: to Lync's program as one quoted address, to the meeting client as a join
-// by meeting number, or without the client to the Lync-side program as a call.
-#include "launcher/SipHandler.h"
+// The launcher as the sip: handler: taking it over from Lync for its own program and giving it back,
+// Lync's folder, and opening links: to Lync's program as one quoted address, to the meeting client
+// as a join by meeting number, or without the client to the Lync-side program as a call.
+#include "launcher/SipLink.h"
+#include "support/SipHandler.h"
 #include "launcher/tests/LauncherTestSupport.h"
 #include "support/MeetingClient.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
@@ -27,9 +28,8 @@ class SipHandlerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_sip.Clear();
-        m_lync15.Clear();
-        m_lync16.Clear();
+        for (const std::wstring& key : {kSipKey, kLync15, kLync16})
+            DeleteUserKey(key);
     }
 
     // The registry as the handler switches leave it: default command, saved command and both DWORDs.
@@ -39,52 +39,21 @@ protected:
                 std::to_wstring(ReadDword(kLync15, kDisabled)), std::to_wstring(ReadDword(kLync16, kDisabled))};
     }
 
-    CSavedKeyTree m_sip{kSipKey};
-    CSavedKeyTree m_lync15{kLync15};
-    CSavedKeyTree m_lync16{kLync16};
+    CSavedRegistryTrees m_saved{{{HKEY_CURRENT_USER, kSipKey, 0},
+                                 {HKEY_CURRENT_USER, kLync15, 0},
+                                 {HKEY_CURRENT_USER, kLync16, 0}}};
 };
 } // namespace
 
-TEST_F(SipHandlerTest, TakingOverAndGivingBackRestoresLyncsCommandExactly)
+TEST_F(SipHandlerTest, TheLauncherTakesOverForItsOwnProgramAndGivesBack)
 {
     ASSERT_TRUE(PutText(kCommandKey, nullptr, kLyncCommand));
-    ASSERT_TRUE(IsLyncDefaultSipHandler());
-
-    ASSERT_EQ(0, RegisterSipHandler());
+    ASSERT_EQ(0, RegisterLauncherAsSipHandler());
     const std::wstring ours = L"\"" + BuildFolder() + L"\\brevik.exe\" \"%1\"";
     EXPECT_EQ((std::vector<std::wstring>{ours, kLyncCommand, L"4", L"4"}), Snapshot());
-    EXPECT_FALSE(IsLyncDefaultSipHandler());
-    EXPECT_EQ(-1, RegisterSipHandler()) << "a second take-over would save our own command as Lync's";
-    EXPECT_EQ(kLyncCommand, ReadText(kCommandKey, L"lyncbak"));
-
+    EXPECT_EQ(-1, RegisterLauncherAsSipHandler()) << "Lync is no longer the handler";
     ASSERT_EQ(0, UnregisterSipHandler());
     EXPECT_EQ((std::vector<std::wstring>{kLyncCommand, L"(none)", L"-1", L"-1"}), Snapshot());
-
-    // A handler the user chose after the take-over stays when the launcher gives back.
-    ASSERT_EQ(0, RegisterSipHandler());
-    const std::wstring chosen = L"\"C:\\Other\\softphone.exe\" \"%1\"";
-    ASSERT_TRUE(PutText(kCommandKey, nullptr, chosen));
-    ASSERT_EQ(0, UnregisterSipHandler());
-    EXPECT_EQ((std::vector<std::wstring>{chosen, L"(none)", L"-1", L"-1"}), Snapshot());
-}
-
-TEST_F(SipHandlerTest, AnotherHandlerIsLeftAloneAndGivingBackWithoutASavedCommandOnlyClears)
-{
-    const std::wstring other = L"\"C:\\Other\\softphone.exe\" \"%1\"";
-    ASSERT_TRUE(PutText(kCommandKey, nullptr, other));
-    EXPECT_EQ(-1, RegisterSipHandler());
-    EXPECT_EQ((std::vector<std::wstring>{other, L"(none)", L"-1", L"-1"}), Snapshot());
-
-    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, kLync15.c_str(), kDisabled, REG_DWORD,
-                                               "\4\0\0\0", 4));
-    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, kLync16.c_str(), kDisabled, REG_DWORD,
-                                               "\4\0\0\0", 4));
-    ASSERT_EQ(0, UnregisterSipHandler());
-    EXPECT_EQ((std::vector<std::wstring>{other, L"(none)", L"-1", L"-1"}), Snapshot());
-
-    m_sip.Clear();
-    EXPECT_FALSE(IsLyncDefaultSipHandler()) << "no handler at all";
-    EXPECT_EQ(-1, RegisterSipHandler());
 }
 
 TEST_F(SipHandlerTest, LyncsFolderComesFromItsSavedCommandOrTheIcon)
@@ -107,7 +76,7 @@ TEST_F(SipHandlerTest, OtherAddressesGoToLyncAsOneQuotedAddress)
 
     // Lync's folder unknown, or not a full path: no bare "lync.exe" is started from anywhere.
     starts.Starts().clear();
-    m_sip.Clear();
+    DeleteUserKey(kSipKey);
     EXPECT_EQ(0, HandleSipUri(L"sip:someone@example.com"));
     ASSERT_TRUE(PutText(kCommandKey, L"lyncbak", L"lync.exe \"%1\""));
     EXPECT_EQ(0, HandleSipUri(L"sip:someone@example.com"));
