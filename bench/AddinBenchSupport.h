@@ -32,6 +32,10 @@ inline std::wstring ProgramFolderPath(const wchar_t* name)
     return meeting_client_testing::ProgramFolder() + name;
 }
 
+// The stand-in meeting client answers every request from inside its handling of the request, so
+// no figure includes a wait of the client's own.
+constexpr char kInstantClientScript[] = R"({"defaults": {"when": "immediate"}})";
+
 // Made on first use, torn down when the program ends.
 class CBenchEnvironment
 {
@@ -49,7 +53,7 @@ private:
     CBenchEnvironment()
     {
         meeting_client_testing::CloseAllClients();
-        m_ready = !m_install.InstallDefault().empty() && m_client.Start("{}");
+        m_ready = !m_install.InstallDefault().empty() && m_client.Start(kInstantClientScript);
     }
     ~CBenchEnvironment()
     {

@@ -1,7 +1,9 @@
 // The add-in as the host meets it: start-up (OnConnection to OnStartupComplete done, with the
-// scheduling component loaded and the profile link up) and opening an appointment window, each
-// timed for the real add-in and for a do-nothing add-in loaded the same way, so the figures read
-// as ratios. The stand-in meeting client is installed and running for the whole program.
+// scheduling component loaded and the profile link up), opening an appointment window and one
+// scheduling round, each timed beside a floor that does the same work without the add-in, so the
+// figures read as ratios; and a soak of many rounds in one process that reports what each round
+// leaves behind. The stand-in meeting client is installed and running for the whole program and
+// answers every request from inside its handling of it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "MernowLib.h"
 #include "bench/AddinBenchSupport.h"
+#include "bench/ProcessMemory.h"
 #include "bench/null_addin/NullAddin.h"
 #include "support/MeetingClient.h"
 #include "testing/meeting_client/harness/RecordingSink.h"
@@ -21,10 +24,23 @@ const wchar_t kScheduleRequest[] =
     LR"(1;;;;;;;;;;;;;;{"apptInfo":{"subject":"Design review","startTime":"1767261600","duration":"45",)"
     LR"("recurrence":false,"timezone":"UTC"},"setting":{"audioOption":2,"kvSrc":"msOutlook"}})";
 
-bool SendAndWait(meeting_client_testing::CRecordingSink& sink, const wchar_t* request)
+const wchar_t kProfileRequest[] = L"6;;";
+
+bool WaitForReply(meeting_client_testing::CRecordingSink& sink, size_t before, int result)
+{
+    return result == PluginResultOk && sink.WaitForReplies(before + 1);
+}
+
+bool SendScheduleAndWait(meeting_client_testing::CRecordingSink& sink, const wchar_t* request)
 {
     const size_t before = sink.replies.size();
-    return PluginSendScheduleRequest(request) == PluginResultOk && sink.WaitForReplies(before + 1);
+    return WaitForReply(sink, before, PluginSendScheduleRequest(request));
+}
+
+bool SendProfileAndWait(meeting_client_testing::CRecordingSink& sink)
+{
+    const size_t before = sink.replies.size();
+    return WaitForReply(sink, before, PluginSendProfileRequest(kProfileRequest));
 }
 
 std::wstring ReadText(IDispatch* object, LPCOLESTR name)
@@ -35,22 +51,23 @@ std::wstring ReadText(IDispatch* object, LPCOLESTR name)
     return V_BSTR(&value) ? V_BSTR(&value) : L"";
 }
 
-// One host with the add-in loaded from its DLL and started; the DLL is freed with it.
+// One host with the add-in loaded from its DLL and started; the DLL is freed with it, untimed.
 void StartUp(benchmark::State& state, const std::wstring& dll, const CLSID& clsid)
 {
     if (!CBenchEnvironment::Get().IsReady())
         return state.SkipWithError("the meeting client did not start");
     for (auto _ : state)
     {
+        const CStopwatch watch;
         auto session = std::make_unique<CHostSession>();
-        if (FAILED(session->Load(dll, clsid)) || FAILED(session->Start()))
+        const bool started = SUCCEEDED(session->Load(dll, clsid)) && SUCCEEDED(session->Start());
+        state.SetIterationTime(watch.Seconds());
+        if (!started)
         {
             state.SkipWithError("the add-in did not start");
             break;
         }
-        state.PauseTiming();
         session.reset();
-        state.ResumeTiming();
     }
 }
 
@@ -58,41 +75,42 @@ void BM_StartUp_Addin(benchmark::State& state)
 {
     StartUp(state, ProgramFolderPath(MernowFileName()), CLSID_OutlookConnector);
 }
-BENCHMARK(BM_StartUp_Addin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp_Addin)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_StartUp_Floor(benchmark::State& state)
 {
     StartUp(state, ProgramFolderPath(NullAddinFileName()), CLSID_NullConnector);
 }
-BENCHMARK(BM_StartUp_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp_Floor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A new appointment shown in its window (the add-in attaches its service, sinks and ribbon), then
-// closed outside the timing.
+// Each iteration is a batch: a new appointment shown in its window (the add-in attaches its service,
+// sinks and ribbon), then closed, untimed, before the next; the figure is the time of one opening.
+// After the batch the add-in's timers run for a while, so that the closed windows are let go.
+constexpr int kOpenBatch = 25;
+constexpr DWORD kSettleMs = 1100;
+
 void OpenAppointment(benchmark::State& state, const std::wstring& dll, const CLSID& clsid)
 {
     if (!CBenchEnvironment::Get().IsReady())
         return state.SkipWithError("the meeting client did not start");
     CHostSession session;
     if (FAILED(session.Load(dll, clsid)) || FAILED(session.Start()))
-    {
-        state.SkipWithError("the add-in did not start");
-        return;
-    }
-    int opened = 0;
+        return state.SkipWithError("the add-in did not start");
     for (auto _ : state)
     {
-        simhost::CSimAppointment* item = session.Host().CreateAppointment();
-        if (FAILED(item->Display()))
+        double seconds = 0;
+        for (int i = 0; i < kOpenBatch; ++i)
         {
-            state.SkipWithError("the window did not open");
-            break;
+            simhost::CSimAppointment* item = session.Host().CreateAppointment();
+            const CStopwatch watch;
+            const HRESULT shown = item->Display();
+            seconds += watch.Seconds();
+            if (FAILED(shown))
+                return state.SkipWithError("the window did not open");
+            item->Close(hostmodel::olDiscard);
         }
-        state.PauseTiming();
-        item->Close(hostmodel::olDiscard);
-        // Closed windows are let go by the add-in's timer a second later.
-        if (++opened % 100 == 0)
-            CHostSession::Pump(1100);
-        state.ResumeTiming();
+        state.SetIterationTime(seconds / kOpenBatch);
+        CHostSession::Pump(kSettleMs);
     }
 }
 
@@ -100,18 +118,37 @@ void BM_OpenAppointment_Addin(benchmark::State& state)
 {
     OpenAppointment(state, ProgramFolderPath(MernowFileName()), CLSID_OutlookConnector);
 }
-BENCHMARK(BM_OpenAppointment_Addin)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAppointment_Addin)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenAppointment_Floor(benchmark::State& state)
 {
     OpenAppointment(state, ProgramFolderPath(NullAddinFileName()), CLSID_NullConnector);
 }
-BENCHMARK(BM_OpenAppointment_Floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAppointment_Floor)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
 
-// One press of the add-meeting button in a new appointment's window with a client that answers at
-// once: the scheduling component's options (a stand-in that continues by itself), the schedule
-// request and the read-back under their wait dialogs, and the invitation, link and key written into
-// the appointment. Opening and closing the window are not timed.
+// A new appointment with a subject, shown in its window.
+simhost::CSimAppointment* OpenNewAppointment(CHostSession& session)
+{
+    simhost::CSimAppointment* item = session.Host().CreateAppointment();
+    DispPutProperty(item->GetDispatch(), L"Subject", CComVariant(L"Design review"));
+    item->Display();
+    return item;
+}
+
+// One press of the add-meeting button; false when no meeting landed in the appointment.
+bool PressAddMeeting(CHostSession& session, simhost::CSimAppointment* item)
+{
+    const HRESULT pressed = session.Addin().PressButton(item->ShownInspector(), L"ovAppnt_Add");
+    return SUCCEEDED(pressed) && !ReadText(item->GetDispatch(), L"Body").empty();
+}
+
+// One press of the add-meeting button in a new appointment's window: the scheduling component's
+// profile request, its options (a stand-in that continues by itself), the schedule request and the
+// read-back under their wait dialogs, and the invitation, link and key written into the
+// appointment. Opening and closing the window are not timed; after a batch of rounds the add-in's
+// timers run, untimed, so that the closed windows are let go.
+constexpr int kRoundBatch = 25;
+
 void BM_SchedulingRound_Addin(benchmark::State& state)
 {
     if (!CBenchEnvironment::Get().IsReady())
@@ -124,29 +161,22 @@ void BM_SchedulingRound_Addin(benchmark::State& state)
     int rounds = 0;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        simhost::CSimAppointment* item = session.Host().CreateAppointment();
-        DispPutProperty(item->GetDispatch(), L"Subject", CComVariant(L"Design review"));
-        item->Display();
-        state.ResumeTiming();
-        const HRESULT pressed = session.Addin().PressButton(item->ShownInspector(), L"ovAppnt_Add");
-        state.PauseTiming();
+        simhost::CSimAppointment* item = OpenNewAppointment(session);
+        const CStopwatch watch;
+        const bool scheduled = PressAddMeeting(session, item);
+        state.SetIterationTime(watch.Seconds());
         watchdog.Progress();
-        if (FAILED(pressed) || ReadText(item->GetDispatch(), L"Body").empty())
-        {
-            state.SkipWithError("no meeting was scheduled");
-            break;
-        }
+        if (!scheduled)
+            return state.SkipWithError("no meeting was scheduled");
         item->Close(hostmodel::olDiscard);
-        if (++rounds % 100 == 0)
-            CHostSession::Pump(1100);
-        state.ResumeTiming();
+        if (++rounds % kRoundBatch == 0)
+            CHostSession::Pump(kSettleMs);
     }
 }
-BENCHMARK(BM_SchedulingRound_Addin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SchedulingRound_Addin)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The floor: the same two requests (schedule, then read back the meeting) sent straight over the
-// meeting-client link, each waiting for its reply.
+// The floor: the add-in's three requests of a round (the profile, the schedule, then the read-back
+// of the meeting) sent straight over the meeting-client link, each waiting for its reply.
 void BM_SchedulingRound_Floor(benchmark::State& state)
 {
     if (!CBenchEnvironment::Get().IsReady())
@@ -157,22 +187,87 @@ void BM_SchedulingRound_Floor(benchmark::State& state)
     CWatchdog watchdog(60000);
     for (auto _ : state)
     {
-        if (!SendAndWait(sink, kScheduleRequest))
+        const CStopwatch watch;
+        if (!SendProfileAndWait(sink) || !SendScheduleAndWait(sink, kScheduleRequest))
         {
-            state.SkipWithError("the schedule request got no reply");
+            state.SkipWithError("the profile or schedule request got no reply");
             break;
         }
         const std::wstring& reply = sink.replies.back().text;
         const std::wstring fetch = L"4;" + reply.substr(0, reply.find(L';')) + L";";
-        if (!SendAndWait(sink, fetch.c_str()))
+        if (!SendScheduleAndWait(sink, fetch.c_str()))
         {
             state.SkipWithError("the read-back got no reply");
             break;
         }
+        state.SetIterationTime(watch.Seconds());
         watchdog.Progress();
         sink.replies.clear();
     }
     TermIPCChannel();
 }
-BENCHMARK(BM_SchedulingRound_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SchedulingRound_Floor)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 500 rounds in one add-in: what each round leaves behind in the process's heaps and in the host,
+// and whether opening a window costs at the end what it cost at the start. The rounds run in groups;
+// after each group the add-in's timers run, so that closed windows are let go. Memory is read after
+// the 4th and the last group, so that caches filled by the first rounds do not count.
+constexpr int kSoakGroups = 20;
+constexpr int kSoakGroupRounds = 25;
+constexpr int kSoakBaselineGroups = 4;
+
+void BM_Soak_Addin(benchmark::State& state)
+{
+    if (!CBenchEnvironment::Get().IsReady())
+        return state.SkipWithError("the meeting client did not start");
+    CHostSession session;
+    if (FAILED(session.Load(ProgramFolderPath(MernowFileName()), CLSID_OutlookConnector)) ||
+        FAILED(session.Start()))
+        return state.SkipWithError("the add-in did not start");
+    CWatchdog watchdog(60000);
+    for (auto _ : state)
+    {
+        HeapUsage baseline;
+        size_t baselineObjects = 0;
+        double firstOpens = 0;
+        double lastOpens = 0;
+        const CStopwatch total;
+        for (int group = 0; group < kSoakGroups; ++group)
+        {
+            for (int round = 0; round < kSoakGroupRounds; ++round)
+            {
+                simhost::CSimAppointment* item = session.Host().CreateAppointment();
+                DispPutProperty(item->GetDispatch(), L"Subject", CComVariant(L"Design review"));
+                const CStopwatch open;
+                item->Display();
+                const double opened = open.Seconds();
+                if (group == 0)
+                    firstOpens += opened;
+                else if (group == kSoakGroups - 1)
+                    lastOpens += opened;
+                const bool scheduled = PressAddMeeting(session, item);
+                watchdog.Progress();
+                if (!scheduled)
+                    return state.SkipWithError("no meeting was scheduled");
+                item->Close(hostmodel::olDiscard);
+            }
+            CHostSession::Pump(kSettleMs);
+            if (group + 1 == kSoakBaselineGroups)
+            {
+                baseline = MeasureHeapUsage();
+                baselineObjects = session.Host().ObjectCount();
+            }
+        }
+        state.SetIterationTime(total.Seconds());
+        const HeapUsage end = MeasureHeapUsage();
+        const double rounds = (kSoakGroups - kSoakBaselineGroups) * kSoakGroupRounds;
+        state.counters["heap_bytes_per_round"] = static_cast<double>(end.bytes - baseline.bytes) / rounds;
+        state.counters["heap_blocks_per_round"] = static_cast<double>(end.blocks - baseline.blocks) / rounds;
+        state.counters["host_objects_per_round"] =
+            (static_cast<double>(session.Host().ObjectCount()) - static_cast<double>(baselineObjects)) / rounds;
+        state.counters["open_first_us"] = firstOpens / kSoakGroupRounds * 1e6;
+        state.counters["open_last_us"] = lastOpens / kSoakGroupRounds * 1e6;
+    }
+}
+BENCHMARK(BM_Soak_Addin)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/Log.h"
 #include "support/MyString.h"
 
 #include <benchmark/benchmark.h>
@@ -5,17 +6,27 @@
 #include <string>
 #include <vector>
 
-// The time stamp of every log entry.
-static void BM_FormatTimeStamp(benchmark::State& state)
+// The time stamp of every log entry, as the log makes it.
+static void BM_LogTimeStamp(benchmark::State& state)
 {
-    CMyString stamp;
     for (auto _ : state)
     {
-        stamp.Format(L"%s.%03ld", L"12:34:56", 789L);
-        benchmark::DoNotOptimize(stamp.GetString());
+        const std::wstring stamp = NowTime();
+        benchmark::DoNotOptimize(stamp.data());
     }
 }
-BENCHMARK(BM_FormatTimeStamp);
+BENCHMARK(BM_LogTimeStamp);
+
+// A function trace, as every public method opens one.
+static void BM_FunctionTrace(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        CAutoFunTrace trace(L"CAppointmentService::Init");
+        benchmark::DoNotOptimize(&trace);
+    }
+}
+BENCHMARK(BM_FunctionTrace);
 
 static void BM_FormatLongText(benchmark::State& state)
 {

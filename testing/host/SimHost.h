@@ -116,6 +116,8 @@ public:
     // For the objects: a new object of this host with a journal label "<kind> <n>".
     template <class T> T* Create(const wchar_t* kind);
     std::wstring NewEntryId();
+    // Objects of this host that are still alive.
+    size_t ObjectCount() const { return m_objects.size(); }
 
 private:
     SimHostOptions m_options;
