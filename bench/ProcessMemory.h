@@ -1,6 +1,7 @@
 // What the benchmarks can learn of the process's memory under Wine, where GetGuiResources,
 // GetProcessHandleCount and the private-usage figure all answer 0: the bytes and blocks in use in
-// every heap of the process, found by walking them.
+// every heap of the process, found by walking them. (GDI objects are counted in Wine's handle table
+// by the tests' CountGdiObjects.)
 #pragma once
 
 #include <windows.h>

@@ -12,6 +12,7 @@
 #include "MernowLib.h"
 #include "bench/AddinBenchSupport.h"
 #include "bench/ProcessMemory.h"
+#include "testing/GdiObjects.h"
 #include "bench/null_addin/NullAddin.h"
 #include "support/MeetingClient.h"
 #include "testing/meeting_client/harness/RecordingSink.h"
@@ -208,27 +209,29 @@ void BM_SchedulingRound_Floor(benchmark::State& state)
 }
 BENCHMARK(BM_SchedulingRound_Floor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 500 rounds in one add-in: what each round leaves behind in the process's heaps and in the host,
+// 500 rounds in one process: what each round leaves behind in the process's heaps and in the host,
 // and whether opening a window costs at the end what it cost at the start. The rounds run in groups;
 // after each group the add-in's timers run, so that closed windows are let go. Memory is read after
-// the 4th and the last group, so that caches filled by the first rounds do not count.
+// the 4th and the last group, so that caches filled by the first rounds do not count. The floor runs
+// the same rounds with the do-nothing add-in, whose button does nothing: what it leaves behind is the
+// host's own (the appointments it keeps), to be taken from the add-in's figure.
 constexpr int kSoakGroups = 20;
 constexpr int kSoakGroupRounds = 25;
 constexpr int kSoakBaselineGroups = 4;
 
-void BM_Soak_Addin(benchmark::State& state)
+void Soak(benchmark::State& state, const std::wstring& dll, const CLSID& clsid, bool schedules)
 {
     if (!CBenchEnvironment::Get().IsReady())
         return state.SkipWithError("the meeting client did not start");
     CHostSession session;
-    if (FAILED(session.Load(ProgramFolderPath(MernowFileName()), CLSID_OutlookConnector)) ||
-        FAILED(session.Start()))
+    if (FAILED(session.Load(dll, clsid)) || FAILED(session.Start()))
         return state.SkipWithError("the add-in did not start");
     CWatchdog watchdog(60000);
     for (auto _ : state)
     {
         HeapUsage baseline;
         size_t baselineObjects = 0;
+        DWORD baselineGdi = 0;
         double firstOpens = 0;
         double lastOpens = 0;
         const CStopwatch total;
@@ -247,15 +250,18 @@ void BM_Soak_Addin(benchmark::State& state)
                     lastOpens += opened;
                 const bool scheduled = PressAddMeeting(session, item);
                 watchdog.Progress();
-                if (!scheduled)
+                if (schedules && !scheduled)
                     return state.SkipWithError("no meeting was scheduled");
                 item->Close(hostmodel::olDiscard);
             }
             CHostSession::Pump(kSettleMs);
+            // The host's journal of what it did is the tests' record, not the add-in's memory.
+            session.Host().TakeJournal();
             if (group + 1 == kSoakBaselineGroups)
             {
                 baseline = MeasureHeapUsage();
                 baselineObjects = session.Host().ObjectCount();
+                baselineGdi = testing_support::CountGdiObjects();
             }
         }
         state.SetIterationTime(total.Seconds());
@@ -265,9 +271,22 @@ void BM_Soak_Addin(benchmark::State& state)
         state.counters["heap_blocks_per_round"] = static_cast<double>(end.blocks - baseline.blocks) / rounds;
         state.counters["host_objects_per_round"] =
             (static_cast<double>(session.Host().ObjectCount()) - static_cast<double>(baselineObjects)) / rounds;
+        state.counters["gdi_objects_per_round"] =
+            (static_cast<double>(testing_support::CountGdiObjects()) - static_cast<double>(baselineGdi)) / rounds;
         state.counters["open_first_us"] = firstOpens / kSoakGroupRounds * 1e6;
         state.counters["open_last_us"] = lastOpens / kSoakGroupRounds * 1e6;
     }
 }
+
+void BM_Soak_Addin(benchmark::State& state)
+{
+    Soak(state, ProgramFolderPath(MernowFileName()), CLSID_OutlookConnector, true);
+}
 BENCHMARK(BM_Soak_Addin)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_Soak_Floor(benchmark::State& state)
+{
+    Soak(state, ProgramFolderPath(NullAddinFileName()), CLSID_NullConnector, false);
+}
+BENCHMARK(BM_Soak_Floor)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
