@@ -131,6 +131,7 @@ void CKivoService::SendRequest(int kind, const wchar_t* payload, IKivoServiceCal
     if (m_queue.empty() || !m_pumpRunning)
         StartPump();
     m_queue.push_back(std::make_unique<CIPCRequest>(kind, CMyString(payload), callback, this));
+    PostPump();
 }
 
 void CKivoService::RemoveRequest(IKivoServiceCallback* callback)
@@ -284,6 +285,7 @@ void CKivoService::IPCActionReceived(int id, const wchar_t* text)
             (slot.get() == target || slot->GetPayload() == payload))
             slot->OnReply(id, text);
     }
+    PostPump();
 }
 
 LRESULT CKivoService::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)
@@ -295,6 +297,7 @@ LRESULT CKivoService::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)
 
 void CKivoService::Pump()
 {
+    m_pumpPosted = false;
     if (m_queue.empty())
     {
         StopPump();
@@ -340,6 +343,13 @@ void CKivoService::StartPump()
     m_pumpRunning = SetTimer(REQUEST_PUMP_TIMER, kPumpIntervalMs) != FALSE;
     if (!m_pumpRunning)
         LOG_ERROR << L"the request pump cannot start";
+}
+
+void CKivoService::PostPump()
+{
+    if (m_pumpPosted || m_deleteAfterPump)
+        return;
+    m_pumpPosted = PostTick(REQUEST_PUMP_TIMER) != FALSE;
 }
 
 void CKivoService::StopPump()

@@ -2,7 +2,8 @@
 
 // The client link: the one object of the component that talks to the meeting client. It owns the
 // reply window of the window-message link, queues requests, sends each from a 10 ms pump, matches
-// every reply to the request waiting for it and hands it to that request's callback.
+// every reply to the request waiting for it and hands it to that request's callback. A new request
+// or a reply also posts a pump of its own, so neither waits for the next tick.
 //
 //     CKivoService::AddLinkReference();                        // a user-profile object is made
 //     CKivoService::SendThroughLink(REQUEST_SCHEDULE, L"4;81234567890;", &operation);
@@ -78,6 +79,8 @@ private:
     void Compact();
     void StartPump();
     void StopPump();
+    // A pump as soon as the thread's loop gets to it, on top of the ticks.
+    void PostPump();
 
     // A request removed after it was sent: its reply, should it still come, belongs to nobody.
     struct WithdrawnRequest
@@ -105,6 +108,7 @@ private:
     std::vector<std::unique_ptr<CIPCRequest>> m_queue;
     std::vector<WithdrawnRequest> m_withdrawn;
     bool m_pumpRunning = false;
+    bool m_pumpPosted = false;
     int m_pumpDepth = 0;
     bool m_deleteAfterPump = false;
     bool m_channelOpen = false;

@@ -32,6 +32,9 @@ public:
     // Starts or restarts timer id; false when the window cannot be made (a later call tries again).
     BOOL SetTimer(UINT id, UINT milliseconds);
     void KillTimer(UINT id);
+    // Posts one tick of timer id now, handled like any tick once the thread's loop reaches it (and
+    // dropped like any tick while a handler of T runs); false when the window cannot be made.
+    BOOL PostTick(UINT id);
 
 private:
     void RemovePendingTicks();
@@ -101,6 +104,15 @@ template <class T> BOOL CMyTimer<T>::SetTimer(UINT id, UINT milliseconds)
     if (!m_wnd.m_hWnd)
         return FALSE;
     return ::SetTimer(m_wnd.m_hWnd, id, milliseconds, nullptr) != 0;
+}
+
+template <class T> BOOL CMyTimer<T>::PostTick(UINT id)
+{
+    if (!m_wnd.m_hWnd)
+        m_wnd.Create(m_owner);
+    if (!m_wnd.m_hWnd)
+        return FALSE;
+    return ::PostMessageW(m_wnd.m_hWnd, WM_TIMER, id, 0);
 }
 
 template <class T> void CMyTimer<T>::KillTimer(UINT id)

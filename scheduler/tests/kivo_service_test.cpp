@@ -197,6 +197,31 @@ TEST_F(KivoServiceTest, DifferentPayloadsOfOneIdAreAnsweredInOrder)
     EXPECT_EQ(L"", first.deliveries[1].text);
 }
 
+// Dispatches the messages already waiting for this thread, without waiting for any to come.
+void DispatchWaitingMessages()
+{
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+    {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+TEST_F(KivoServiceTest, ARequestIsSentAndItsReplyHandedOnWithoutWaitingForATick)
+{
+    ASSERT_TRUE(client.Start(R"({"defaults": {"when": "immediate"}})"));
+    CRecordingCallback operation;
+    link->SendRequest(REQUEST_SCHEDULE, L"4;812;", &operation);
+    EXPECT_TRUE(client.Events("request").empty()) << "queued, not sent from inside the call";
+    // The send and the hand-over are posted: the messages waiting right now carry them both.
+    DispatchWaitingMessages();
+    DispatchWaitingMessages();
+    ASSERT_EQ(1u, operation.deliveries.size());
+    EXPECT_EQ(4, operation.deliveries[0].id);
+    ASSERT_TRUE(WaitForPumpToStop());
+}
+
 TEST_F(KivoServiceTest, ReplyDuringTheSendIsDeliveredOnce)
 {
     ASSERT_TRUE(client.Start(R"({"rules": [
