@@ -4,9 +4,9 @@
 // and deletions, and the pre-command it carried when it opened. One instance per process, created by
 // the entry object's initialisation.
 //
-// Deferred work runs on one-shot window timers: closed items are detached a second after a folder
-// switch (timer 200), and a pre-command reaches its item 10 ms after the item opened (timer 202; a
-// later pre-command within that time replaces the earlier one).
+// Deferred work runs on one-shot window timers: closed items are detached a second after a window
+// closes or an explorer switches folders (timer 200), and a pre-command reaches its item 10 ms after
+// the item opened (timer 202; a later pre-command within that time replaces the earlier one).
 //
 // The product object may show modal windows while it handles an event, and timers fire inside
 // them. An item is never detached while an event or a ribbon action is being handled: the sink,

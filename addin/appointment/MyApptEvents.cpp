@@ -264,4 +264,7 @@ void CMyApptEvents::OnInspectorClose()
     m_inspectorEvents.Unadvise();
     m_inspector.Release();
     m_inspectorOpen = false;
+    // The closed window's item is let go a second later, unless an explorer still shows it.
+    if (CApptEventsMan* manager = TheAppointmentManager())
+        manager->PostDetachClosedAppts();
 }

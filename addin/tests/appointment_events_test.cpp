@@ -477,3 +477,25 @@ TEST(AppointmentEventsManager, AReplacedPreCommandLetsItsItemGo)
     EXPECT_EQ(1u, second->References());
 }
 } // namespace
+
+TEST_F(AppointmentEventsTest, AClosedWindowsItemIsLetGoSoonAfterItCloses)
+{
+    const auto references = [](CSimItem* item) {
+        item->GetDispatch()->AddRef();
+        return item->GetDispatch()->Release();
+    };
+    CSimAppointment* closed = NewAppointment(L"Closed");
+    const ULONG before = references(closed);
+    ASSERT_EQ(S_OK, closed->Display());
+    CSimAppointment* open = Show(L"Open");
+    ASSERT_EQ(S_OK, closed->Close(olDiscard));
+    EXPECT_TRUE(Attached(closed)) << "let go a while later, not at once";
+    EXPECT_TRUE(m_manager->IsDetachPosted());
+
+    ASSERT_TRUE(PumpUntil([&] { return !Attached(closed); }));
+    EXPECT_TRUE(Detached(L"Closed"));
+    EXPECT_EQ(0u, ItemConnections(closed));
+    EXPECT_EQ(before, references(closed)) << "every reference the add-in took is given back";
+    EXPECT_TRUE(Attached(open));
+    EXPECT_EQ(1u, m_manager->GetSinkCount());
+}

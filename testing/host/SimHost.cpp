@@ -53,6 +53,11 @@ CSimHost::~CSimHost()
 {
     CAutoFunTrace trace(L"CSimHost::~CSimHost");
     m_windowShown = nullptr;
+    // Views still held by callers go first: they point into the objects below.
+    const std::set<CSimObject*> transients = m_transients;
+    m_transients.clear();
+    for (CSimObject* object : transients)
+        object->Shutdown();
     for (const auto& object : m_objects)
         static_cast<CSimObject*>(object.p)->Shutdown();
     m_objects.clear();

@@ -1,7 +1,8 @@
 // The simulated calendar host: the object model's root and its plain C++ state, which a test
-// or a script builds, drives and inspects. It owns every object it makes, keeps a journal of
-// what it did and fired, and offers the user's actions (open a window, show an item) that the
-// object model alone does not.
+// or a script builds, drives and inspects. It owns every object it makes, except the views it
+// makes for one caller at a time (text ranges and their parts), which go with the caller's last
+// reference; it keeps a journal of what it did and fired, and offers the user's actions (open a
+// window, show an item) that the object model alone does not.
 //
 //   CSimHost host;                                   // application, folders, one calendar explorer
 //   CSimAppointment* item = host.CreateAppointment();
@@ -14,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,13 +117,18 @@ public:
 
     // For the objects: a new object of this host with a journal label "<kind> <n>".
     template <class T> T* Create(const wchar_t* kind);
+    // The same, for one caller: the host keeps no reference on it, so it goes with the last one
+    // (one that outlives the host is shut down with it).
+    template <class T> CComPtr<T> CreateTransient(const wchar_t* kind);
+    void ForgetTransient(CSimObject* object) { m_transients.erase(object); }
     std::wstring NewEntryId();
     // Objects of this host that are still alive.
-    size_t ObjectCount() const { return m_objects.size(); }
+    size_t ObjectCount() const { return m_objects.size() + m_transients.size(); }
 
 private:
     SimHostOptions m_options;
     std::vector<CComPtr<IDispatch>> m_objects;
+    std::set<CSimObject*> m_transients;
     std::map<std::wstring, int> m_labelCounts;
     std::vector<std::wstring> m_journal;
     std::map<long, CSimFolder*> m_folders;
@@ -147,6 +154,19 @@ template <class T> T* CSimHost::Create(const wchar_t* kind)
     object->Bind(this, std::wstring(kind) + L" " + std::to_wstring(++m_labelCounts[kind]));
     object->Setup();
     return object;
+}
+
+template <class T> CComPtr<T> CSimHost::CreateTransient(const wchar_t* kind)
+{
+    CComObject<T>* object = nullptr;
+    if (FAILED(CComObject<T>::CreateInstance(&object)))
+        throw std::bad_alloc();
+    CComPtr<T> held(object);
+    m_transients.insert(object);
+    object->Bind(this, std::wstring(kind) + L" " + std::to_wstring(++m_labelCounts[kind]));
+    object->MarkTransient();
+    object->Setup();
+    return held;
 }
 
 } // namespace simhost

@@ -6,6 +6,12 @@
 namespace simhost
 {
 
+CSimObject::~CSimObject()
+{
+    if (m_transient && m_host)
+        m_host->ForgetTransient(this);
+}
+
 void CSimObject::Bind(CSimHost* host, std::wstring label)
 {
     m_host = host;

@@ -20,8 +20,11 @@ class CSimHost;
 class CSimObject : public CDynamicDispatchT<IDispatch>
 {
 public:
+    ~CSimObject() override;
     // Called by the host right after creation, before the object registers its members.
     void Bind(CSimHost* host, std::wstring label);
+    // The host holds no reference on this object and forgets it when it goes.
+    void MarkTransient() { m_transient = true; }
     CSimHost* Host() const { return m_host; }
     bool IsLive() const { return m_host != nullptr; }
     // A name for the host's journal ("Appointment 1").
@@ -79,6 +82,7 @@ private:
     HRESULT Assign(Value& slot, const VARIANT& value);
 
     std::wstring m_label;
+    bool m_transient = false;
     std::vector<Value> m_values;
     std::vector<CConnectionPoint*> m_points;
 };
@@ -87,6 +91,10 @@ private:
 template <class T> void SetResult(CComVariant& result, T* object)
 {
     result = object ? static_cast<IDispatch*>(object->GetDispatch()) : static_cast<IDispatch*>(nullptr);
+}
+template <class T> void SetResult(CComVariant& result, const CComPtr<T>& object)
+{
+    SetResult(result, object.p);
 }
 
 } // namespace simhost

@@ -82,7 +82,7 @@ void CSimDocument::Setup()
         },
         0, 2);
     AddProperty(L"Characters", [this, host](CDispCallArgs&, CComVariant& out) {
-        CSimCharacters* characters = host->Create<CSimCharacters>(L"Characters");
+        CComPtr<CSimCharacters> characters = host->CreateTransient<CSimCharacters>(L"Characters");
         characters->Init(this, 0, Length());
         SetResult(out, characters);
         return S_OK;
@@ -185,9 +185,9 @@ void CSimDocument::Clamp(CSimSpan& span)
     span.end = std::min(std::max(span.end, span.start), length);
 }
 
-CSimRange* CSimDocument::NewRange(long start, long end)
+CComPtr<CSimRange> CSimDocument::NewRange(long start, long end)
 {
-    CSimRange* range = m_host->Create<CSimRange>(L"Range");
+    CComPtr<CSimRange> range = m_host->CreateTransient<CSimRange>(L"Range");
     range->Init(this, start, end);
     return range;
 }
@@ -270,8 +270,16 @@ void CSimRange::Setup()
     AddObject(L"Document", [this] { return m_document->GetDispatch(); });
 }
 
+CSimRange::~CSimRange()
+{
+    if (m_document)
+        m_document->Untrack(&m_span);
+}
+
 void CSimRange::Shutdown()
 {
+    if (m_document)
+        m_document->Untrack(&m_span);
     m_document = nullptr;
     CSimObject::Shutdown();
 }
@@ -364,25 +372,26 @@ void CSimRange::AddPartMembers()
 {
     CSimHost* host = m_host;
     AddProperty(L"Bookmarks", [this, host](CDispCallArgs&, CComVariant& out) {
-        CSimBookmarks* bookmarks = host->Create<CSimBookmarks>(L"Bookmarks");
+        CComPtr<CSimBookmarks> bookmarks = host->CreateTransient<CSimBookmarks>(L"Bookmarks");
         bookmarks->Init(m_document, this);
         SetResult(out, bookmarks);
         return S_OK;
     });
     AddProperty(L"Characters", [this, host](CDispCallArgs&, CComVariant& out) {
         Text();
-        CSimCharacters* characters = host->Create<CSimCharacters>(L"Characters");
+        CComPtr<CSimCharacters> characters = host->CreateTransient<CSimCharacters>(L"Characters");
         characters->Init(m_document, m_span.start, m_span.end);
         SetResult(out, characters);
         return S_OK;
     });
-    CSimFont* font = host->Create<CSimFont>(L"Font");
-    CSimParagraphs* paragraphs = host->Create<CSimParagraphs>(L"Paragraphs");
-    AddObject(L"Font", [font] { return font->GetDispatch(); });
-    AddObject(L"Paragraphs", [paragraphs] { return paragraphs->GetDispatch(); });
+    // The range holds its font and paragraphs; they go with it.
+    m_font = host->CreateTransient<CSimFont>(L"Font")->GetDispatch();
+    m_paragraphs = host->CreateTransient<CSimParagraphs>(L"Paragraphs")->GetDispatch();
+    AddObject(L"Font", [this] { return m_font.p; });
+    AddObject(L"Paragraphs", [this] { return m_paragraphs.p; });
     AddProperty(L"ListFormat", [this, host](CDispCallArgs&, CComVariant& out) {
         Text();
-        CSimListFormat* format = host->Create<CSimListFormat>(L"ListFormat");
+        CComPtr<CSimListFormat> format = host->CreateTransient<CSimListFormat>(L"ListFormat");
         format->Init(m_span.start, m_span.end);
         SetResult(out, format);
         return S_OK;

@@ -54,7 +54,8 @@ public:
     // Replaces [start, end) (clamped) by the text, moving what tracks positions.
     void Edit(long start, long end, const std::wstring& text);
 
-    CSimRange* NewRange(long start, long end);
+    // A range for one caller; it goes with the caller's last reference.
+    CComPtr<CSimRange> NewRange(long start, long end);
     // Host side: bookmarks. Adding an existing name moves that bookmark.
     CSimBookmark* AddBookmark(const std::wstring& name, long start, long end);
     // By name (without regard to case, as the word processor matches them), or null.
@@ -96,6 +97,7 @@ private:
 class CSimRange : public CSimObject
 {
 public:
+    ~CSimRange() override;
     void Setup() override;
     void Shutdown() override;
     void Init(CSimDocument* document, long start, long end);
@@ -110,6 +112,8 @@ private:
 
     CSimDocument* m_document = nullptr;
     CSimSpan m_span;
+    CComPtr<IDispatch> m_font;
+    CComPtr<IDispatch> m_paragraphs;
 };
 
 // Start and End (get and put; a put keeps the start at or before the end) of an object whose span

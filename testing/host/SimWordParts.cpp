@@ -74,6 +74,13 @@ HRESULT CSimBookmark::CheckCallable()
     return SUCCEEDED(hr) && !m_document ? E_FAIL : hr;
 }
 
+void CSimBookmarks::Init(CSimDocument* document, CSimRange* range)
+{
+    m_document = document;
+    m_range = range;
+    m_heldRange = range ? range->GetDispatch() : nullptr;
+}
+
 void CSimBookmarks::Setup()
 {
     AddProperty(L"Count", [this](CDispCallArgs&, CComVariant& out) {
@@ -252,7 +259,7 @@ void CSimCharacters::Init(CSimDocument* document, long start, long end)
     m_span = CSimSpan{start, end};
 }
 
-CSimRange* CSimCharacters::CharacterAt(long index)
+CComPtr<CSimRange> CSimCharacters::CharacterAt(long index)
 {
     const long at = m_span.start + index - 1;
     return m_document->NewRange(at, at + 1);

@@ -39,7 +39,8 @@ class CSimBookmarks : public CSimObject
 {
 public:
     void Setup() override;
-    void Init(CSimDocument* document, CSimRange* range) { m_document = document, m_range = range; }
+    // Bookmarks of a range hold the range.
+    void Init(CSimDocument* document, CSimRange* range);
     std::vector<CSimBookmark*> Elements() const;
     static bool IsValidName(const std::wstring& name);
 
@@ -48,6 +49,7 @@ private:
 
     CSimDocument* m_document = nullptr;
     CSimRange* m_range = nullptr;
+    CComPtr<IDispatch> m_heldRange;
 };
 
 // The selection of the document's window: Start, End, Text, Range, SetRange, Collapse.
@@ -82,7 +84,7 @@ public:
     void Init(CSimDocument* document, long start, long end);
 
 private:
-    CSimRange* CharacterAt(long index);
+    CComPtr<CSimRange> CharacterAt(long index);
 
     CSimDocument* m_document = nullptr;
     CSimSpan m_span;

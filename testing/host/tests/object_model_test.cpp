@@ -193,6 +193,7 @@ TEST_F(ObjectModelTest, ObjectsAnswerTheInterfacesTheAddinTestsFor)
         IID iid;
         bool answers;
     };
+    const CComPtr<CSimRange> range = inspector->Document()->NewRange(0, 0);
     const Case cases[] = {
         {L"application", m_host.Application()->GetDispatch(), IID_Application, true},
         {L"application as explorer", m_host.Application()->GetDispatch(), IID_Explorer, false},
@@ -205,7 +206,7 @@ TEST_F(ObjectModelTest, ObjectsAnswerTheInterfacesTheAddinTestsFor)
         {L"calendar view", m_host.Calendar()->View()->GetDispatch(), IID_CalendarView, true},
         {L"inbox view", m_host.Folder(olFolderInbox)->View()->GetDispatch(), IID_CalendarView, false},
         {L"document", inspector->Document()->GetDispatch(), IID_WordDocument, true},
-        {L"range", inspector->Document()->NewRange(0, 0)->GetDispatch(), IID_WordRange, true},
+        {L"range", range->GetDispatch(), IID_WordRange, true},
         {L"appointment as connection points", appointment->GetDispatch(), IID_IConnectionPointContainer,
          true},
         {L"appointment as dispatch", appointment->GetDispatch(), IID_IDispatch, true},
