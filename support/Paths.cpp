@@ -8,19 +8,42 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <cwchar>
+#include <mutex>
+#include <string>
+
 namespace
 {
 
 // Buffers of the shell's path functions, in characters.
 constexpr DWORD PathCapacity = MAX_PATH;
 
-bool ShellAppDataFolder(wchar_t* out)
+bool ResolveShellAppDataFolder(wchar_t* out)
 {
     LPITEMIDLIST list = nullptr;
     if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &list)) || !list)
         return false;
     CTaskMem<ITEMIDLIST> owned(list);
     return SHGetPathFromIDListW(owned.Get(), out) != FALSE;
+}
+
+// The user's roaming application-data folder (PathCapacity characters in out). The shell is asked
+// once per process; a failed answer is asked again next time.
+bool ShellAppDataFolder(wchar_t* out)
+{
+    static std::mutex guard;
+    static std::wstring resolved;
+    std::lock_guard<std::mutex> lock(guard);
+    if (resolved.empty())
+    {
+        wchar_t folder[PathCapacity] = {};
+        if (!ResolveShellAppDataFolder(folder) || folder[0] == L'\0')
+            return false;
+        resolved = folder;
+    }
+    wcsncpy(out, resolved.c_str(), PathCapacity - 1);
+    out[PathCapacity - 1] = L'\0';
+    return true;
 }
 
 void CreateFolderIfMissing(const wchar_t* folder)

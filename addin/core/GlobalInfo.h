@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "addin/core/DLLHandle.h"
+#include "addin/core/JsonFileCache.h"
 #include "addin/core/UserProfileProxy.h"
 #include "platform/atl/Atl.h"
 #include "scheduler/records/PacMeetingList.h"
@@ -120,4 +121,6 @@ private:
     CComPtr<IUserProfileProxy> m_proxy;
     HMODULE m_locator = nullptr;
     bool m_initialised = false;
+    // "ex2smtp.json", read once and kept while the file stays as it was.
+    mutable CJsonFileCache m_addressCache;
 };

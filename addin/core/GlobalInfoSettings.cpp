@@ -56,26 +56,6 @@ CMyString Ex2SmtpPath()
     return CMyString(path);
 }
 
-bool FileExists(const CMyString& path)
-{
-    const DWORD attributes = ::GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-bool IsEmptyFile(const CMyString& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    return ::GetFileAttributesExW(path, GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
-           data.nFileSizeLow == 0;
-}
-
-// The cache file's JSON object; false when the file cannot be read or holds no object.
-bool ReadCache(const CMyString& path, Json::Value& root)
-{
-    CMyString text;
-    return text.ReadFromFile(path) && ParseJson(text, root) && root.isObject();
-}
-
 // String identifiers of the texts for the meeting client's error codes; 0: no text.
 UINT ErrorTextOf(int code)
 {
@@ -158,10 +138,12 @@ bool CGlobalInfo::LoadEx2Smtp(const CMyString& exchangeAddress, std::vector<CMyS
 {
     CAutoFunTrace trace(L"CGlobalInfo::LoadEx2Smtp");
     const CMyString path = Ex2SmtpPath();
-    Json::Value root;
-    if (path.IsEmpty() || !FileExists(path) || !ReadCache(path, root))
+    if (path.IsEmpty())
         return false;
-    const Json::Value* node = FindMember(root, exchangeAddress.ToUtf8().c_str());
+    const CJsonFileCache::Content& cache = m_addressCache.Read(path);
+    if (cache.state != CJsonFileCache::Object)
+        return false;
+    const Json::Value* node = FindMember(cache.root, exchangeAddress.ToUtf8().c_str());
     if (!node || !node->isArray() || node->empty())
         return false;
     for (const Json::Value& address : *node)
@@ -177,25 +159,27 @@ bool CGlobalInfo::SaveEx2Smtp(const CMyString& exchangeAddress,
     if (path.IsEmpty())
         return false;
     Json::Value root(Json::objectValue);
-    if (FileExists(path) && !IsEmptyFile(path))
+    const CJsonFileCache::Content& cache = m_addressCache.Read(path);
+    switch (cache.state)
     {
-        CMyString existing;
-        if (!existing.ReadFromFile(path))
-            return false;
-        if (!existing.IsEmpty() && !ParseJson(existing, root))
-        {
-            // A cut or garbled cache would refuse every save: it is kept aside and starts afresh.
-            SetFileAside(path);
-            root = Json::Value(Json::objectValue);
-        }
-        if (!root.isObject())
-            return false;
+    case CJsonFileCache::Missing:
+    case CJsonFileCache::Empty:
+        break;
+    case CJsonFileCache::Garbled:
+        // A cut or garbled cache would refuse every save: it is kept aside and starts afresh.
+        SetFileAside(path);
+        break;
+    case CJsonFileCache::Object:
+        root = cache.root;
+        break;
+    default:
+        return false;
     }
     Json::Value addresses(Json::arrayValue);
     for (const CMyString& address : smtpAddresses)
         addresses.append(address.ToUtf8());
     root[exchangeAddress.ToUtf8()] = addresses;
-    return WriteCompactJsonText(root).WriteToFile(path) != FALSE;
+    return m_addressCache.Write(path, root);
 }
 
 void CGlobalInfo::PopupError(int code)
