@@ -2,61 +2,74 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "support/MyString.h"
 
 namespace
 {
 
-const int kNoValue = -1;
-const int kPadding = -2;
-const int kSkipped = -3;
+const signed char kNoValue = -1;
+const signed char kPadding = -2;
+const signed char kSkipped = -3;
 
-int SextetOf(unsigned char c)
+struct SextetTable
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    switch (c)
+    signed char values[128];
+
+    SextetTable()
     {
-    case '+':
-        return 62;
-    case '/':
-        return 63;
-    case '=':
-        return kPadding;
-    case ' ':
-    case '\t':
-    case '\r':
-    case '\n':
-        return kSkipped;
-    default:
-        return kNoValue;
+        for (signed char& value : values)
+            value = kNoValue;
+        for (int i = 0; i < 26; ++i)
+        {
+            values['A' + i] = static_cast<signed char>(i);
+            values['a' + i] = static_cast<signed char>(i + 26);
+        }
+        for (int i = 0; i < 10; ++i)
+            values['0' + i] = static_cast<signed char>(i + 52);
+        values['+'] = 62;
+        values['/'] = 63;
+        values['='] = kPadding;
+        values[' '] = kSkipped;
+        values['\t'] = kSkipped;
+        values['\r'] = kSkipped;
+        values['\n'] = kSkipped;
     }
+};
+
+const SextetTable kSextets;
+
+// Characters of 8 bits and code units of wide text alike; anything past ASCII has no value.
+template <class Char> int SextetOf(Char c)
+{
+    using Unit = typename std::make_unsigned<Char>::type;
+    const Unit unit = static_cast<Unit>(c);
+    return unit < 128 ? kSextets.values[unit] : kNoValue;
 }
 
 // The number of data characters of a well-formed text, or -1: only alphabet characters, then at most
 // two "=" that complete the last group of four; without padding the last group holds two to four.
-int CountDataCharacters(const unsigned char* text, int length)
+template <class Char> int CountDataCharacters(const Char* text, int length)
 {
     int data = 0;
     int padding = 0;
     for (int i = 0; i < length; ++i)
     {
         const int sextet = SextetOf(text[i]);
+        if (sextet >= 0 && padding == 0)
+        {
+            ++data;
+            continue;
+        }
         if (sextet == kSkipped)
             continue;
         if (sextet == kNoValue)
             return -1;
         if (sextet == kPadding)
             ++padding;
-        else if (padding > 0)
-            return -1;
         else
-            ++data;
+            return -1; // data after padding
     }
     if (padding > 2)
         return -1;
@@ -83,7 +96,8 @@ void DecodeGroup(const int group[4], int bytes, unsigned char* out)
     memcpy(out, decoded, static_cast<size_t>(bytes));
 }
 
-void DecodeData(const unsigned char* text, int length, unsigned char* out)
+// Decodes a text that CountDataCharacters accepted.
+template <class Char> void DecodeData(const Char* text, int length, unsigned char* out)
 {
     int group[4] = {};
     int inGroup = 0;
@@ -95,8 +109,9 @@ void DecodeData(const unsigned char* text, int length, unsigned char* out)
         group[inGroup++] = sextet;
         if (inGroup == 4)
         {
-            DecodeGroup(group, 3, out);
-            out += 3;
+            *out++ = static_cast<unsigned char>((group[0] << 2) | (group[1] >> 4));
+            *out++ = static_cast<unsigned char>(((group[1] & 0x0F) << 4) | (group[2] >> 2));
+            *out++ = static_cast<unsigned char>(((group[2] & 0x03) << 6) | group[3]);
             inGroup = 0;
         }
     }
@@ -108,6 +123,22 @@ void DecodeData(const unsigned char* text, int length, unsigned char* out)
     }
 }
 
+// The decoded size of a text, or -1 when it is not base64; out (when given) receives the bytes and a
+// zero byte.
+template <class Char> int Decode(const Char* text, int length, unsigned char* out)
+{
+    const int data = CountDataCharacters(text, length);
+    if (data < 0)
+        return -1;
+    const int size = DecodedSize(data);
+    if (out)
+    {
+        DecodeData(text, length, out);
+        out[size] = 0;
+    }
+    return size;
+}
+
 } // namespace
 
 int Base64Decode(unsigned char* out, const char* text, int length)
@@ -116,30 +147,22 @@ int Base64Decode(unsigned char* out, const char* text, int length)
         return -1;
     if (length == 0)
         length = static_cast<int>(strnlen(text, 0x7FFFFFFF));
-    const unsigned char* characters = reinterpret_cast<const unsigned char*>(text);
-    const int data = CountDataCharacters(characters, length);
-    if (data < 0)
-        return -1;
-    const int size = DecodedSize(data);
-    if (out)
-    {
-        DecodeData(characters, length, out);
-        out[size] = 0;
-    }
-    return size;
+    return Decode(text, length, out);
 }
 
 bool DecodeBase64Text(const CMyString& text, std::string& bytes)
 {
     bytes.clear();
-    const std::string ascii = text.ToUtf8();
-    if (ascii.empty() || ascii.size() > 0x7FFFFFFF)
+    // Decoded straight from the wide text: a base64 text is ASCII, and any other character fails it.
+    const wchar_t* characters = text.GetString();
+    const int length = text.GetLength();
+    if (!characters || length <= 0)
         return false;
-    const int size = Base64Decode(nullptr, ascii.data(), static_cast<int>(ascii.size()));
+    const int size = Decode(characters, length, nullptr);
     if (size < 0)
         return false;
     std::string decoded(static_cast<size_t>(size) + 1, '\0');
-    Base64Decode(reinterpret_cast<unsigned char*>(&decoded[0]), ascii.data(), static_cast<int>(ascii.size()));
+    Decode(characters, length, reinterpret_cast<unsigned char*>(&decoded[0]));
     decoded.resize(static_cast<size_t>(size));
     bytes.swap(decoded);
     return true;

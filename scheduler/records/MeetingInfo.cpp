@@ -83,9 +83,7 @@ bool CMeetingInfo::ParseBase64(const CMyString& text)
         if (!MergeMessageBase64(*meeting, text))
             return false;
         m_pMeeting = std::move(meeting);
-        Json::Value json(Json::objectValue);
-        ReadMeeting(*m_pMeeting, json);
-        m_json.swap(json);
+        ReadMeeting(*m_pMeeting);
         return true;
     }
     catch (...)
@@ -101,19 +99,32 @@ CMyString CMeetingInfo::ToJson() const
     CAutoFunTrace trace(L"CMeetingInfo::ToJson");
     if (!m_pMeeting)
         return CMyString();
-    return WriteCompactJsonText(m_json);
+    return WriteCompactJsonText(GetJson());
+}
+
+const Json::Value& CMeetingInfo::GetJson() const
+{
+    if (m_jsonBuilt || !m_pMeeting)
+        return m_json;
+    Json::Value json(Json::objectValue);
+    WriteTexts(*m_pMeeting, json);
+    WriteOptions(*m_pMeeting, json);
+    m_json.swap(json);
+    m_jsonBuilt = true;
+    return m_json;
 }
 
 void CMeetingInfo::ClearMeeting()
 {
     m_pMeeting.reset();
     m_json = Json::Value();
+    m_jsonBuilt = false;
     m_nExtendType = 0;
     m_llOptions = 0;
     m_llRecordingOptions = 0;
 }
 
-void CMeetingInfo::ReadMeeting(const pb::MeetingProto& meeting, Json::Value& json)
+void CMeetingInfo::ReadMeeting(const pb::MeetingProto& meeting)
 {
     m_nExtendType = meeting.extend_meeting_type();
     m_llOptions = meeting.meeting_options();
@@ -122,37 +133,31 @@ void CMeetingInfo::ReadMeeting(const pb::MeetingProto& meeting, Json::Value& jso
         m_strInvitationHtml = TextFromUtf8(meeting.invitation_html());
     if (meeting.has_host_id())
         m_strHostId = TextFromUtf8(meeting.host_id());
-    ReadTexts(meeting, json);
-    ReadOptions(meeting, json);
+    if (meeting.has_subject())
+        m_strSubject = TextFromUtf8(meeting.subject());
+    if (meeting.has_join_url())
+        m_strJoinUrl = TextFromUtf8(meeting.join_url());
+    if (meeting.has_invitation_email())
+        m_strInvitation = TextFromUtf8(meeting.invitation_email());
+    if (meeting.has_meeting_key())
+        m_strMeetingNumber = TextFromUtf8(std::to_string(meeting.meeting_key()));
+    if (meeting.has_original_meeting_number() && meeting.original_meeting_number() > 0)
+        m_strMeetingNumber = TextFromUtf8(std::to_string(meeting.original_meeting_number()));
 }
 
-void CMeetingInfo::ReadTexts(const pb::MeetingProto& meeting, Json::Value& json)
+void CMeetingInfo::WriteTexts(const pb::MeetingProto& meeting, Json::Value& json) const
 {
     if (meeting.has_subject())
-    {
-        m_strSubject = TextFromUtf8(meeting.subject());
         json["subject"] = meeting.subject();
-    }
     if (meeting.has_join_url())
-    {
-        m_strJoinUrl = TextFromUtf8(meeting.join_url());
         json["joinUrl"] = meeting.join_url();
-    }
     if (meeting.has_invitation_email())
-    {
-        m_strInvitation = TextFromUtf8(meeting.invitation_email());
         json["invitationEmail"] = meeting.invitation_email();
-    }
     if (meeting.has_meeting_key())
-    {
-        const std::string key = std::to_string(meeting.meeting_key());
-        m_strMeetingNumber = TextFromUtf8(key);
-        json["meetingKey"] = key;
-    }
+        json["meetingKey"] = std::to_string(meeting.meeting_key());
     if (meeting.has_original_meeting_number() && meeting.original_meeting_number() > 0)
     {
         const std::string number = std::to_string(meeting.original_meeting_number());
-        m_strMeetingNumber = TextFromUtf8(number);
         json["meetingKey"] = number;
         json["originalMeetingNumber"] = number;
     }
@@ -160,7 +165,7 @@ void CMeetingInfo::ReadTexts(const pb::MeetingProto& meeting, Json::Value& json)
         json["meetingPassword"] = meeting.meeting_password();
 }
 
-void CMeetingInfo::ReadOptions(const pb::MeetingProto& meeting, Json::Value& json) const
+void CMeetingInfo::WriteOptions(const pb::MeetingProto& meeting, Json::Value& json) const
 {
     if (meeting.has_meeting_options())
     {

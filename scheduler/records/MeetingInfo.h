@@ -14,6 +14,7 @@ class MeetingProto;
 
 // One meeting as the meeting client describes it: a base64 MeetingProto text decoded into a few texts,
 // the option words and the meeting-info JSON that the options window reads. Both COM libraries use it.
+// The JSON is built from the decoded message when it is first asked for.
 class CMeetingInfo
 {
 public:
@@ -30,7 +31,7 @@ public:
 
     // The meeting-info JSON in the compact form, or the empty text while the record holds no meeting.
     CMyString ToJson() const;
-    const Json::Value& GetJson() const { return m_json; }
+    const Json::Value& GetJson() const;
     bool HasMeeting() const { return m_pMeeting != nullptr; }
     // The decoded message; null while the record holds no meeting.
     const com::vandrel::webapp::proto::MeetingProto* GetProto() const { return m_pMeeting.get(); }
@@ -65,9 +66,9 @@ public:
 
 private:
     void ClearMeeting();
-    void ReadMeeting(const com::vandrel::webapp::proto::MeetingProto& meeting, Json::Value& json);
-    void ReadTexts(const com::vandrel::webapp::proto::MeetingProto& meeting, Json::Value& json);
-    void ReadOptions(const com::vandrel::webapp::proto::MeetingProto& meeting, Json::Value& json) const;
+    void ReadMeeting(const com::vandrel::webapp::proto::MeetingProto& meeting);
+    void WriteTexts(const com::vandrel::webapp::proto::MeetingProto& meeting, Json::Value& json) const;
+    void WriteOptions(const com::vandrel::webapp::proto::MeetingProto& meeting, Json::Value& json) const;
     int GetAudioOption() const;
 
     CMyString m_strSubject;
@@ -78,7 +79,8 @@ private:
     CMyString m_strHostId;
     std::unique_ptr<com::vandrel::webapp::proto::MeetingProto> m_pMeeting;
     int m_nExtendType = 0;
-    Json::Value m_json;
+    mutable Json::Value m_json;
+    mutable bool m_jsonBuilt = false;
     int64_t m_llOptions = 0;
     int64_t m_llRecordingOptions = 0;
 };
