@@ -1,5 +1,7 @@
 #include "scheduler/GlobalInfo.h"
 
+#include "options/ImageEx.h"
+
 #include "platform/atl/AtlModule.h"
 #include "scheduler/OstrelModule.h"
 #include "scheduler/TickGetUserProfile.h"
@@ -123,9 +125,19 @@ void CGlobalInfo::Uninit()
     m_silentRefresh.Withdraw();
     SaveUserSetting();
     m_pacList.reset();
+    m_waitPicture.reset();
     if (m_gdiplusToken)
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
     m_gdiplusToken = 0;
+}
+
+ImageEx* CGlobalInfo::GetWaitPicture()
+{
+    if (m_startCount == 0 || !m_gdiplusToken)
+        return nullptr;
+    if (!m_waitPicture)
+        m_waitPicture = std::make_unique<ImageEx>(L"QXIMGRES", L"WAITING2.GIF");
+    return m_waitPicture.get();
 }
 
 bool CGlobalInfo::FetchUserProfile(HWND parent)

@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+class ImageEx;
+
 class CGlobalInfo : public CResourceLoader
 {
 public:
@@ -77,6 +79,10 @@ public:
     bool GetForceIncludeUrlInLocation() const;
     void SetForceIncludeUrlInLocation(bool force) const;
 
+    // The wait dialogs' animated picture, decoded once while the component is started (GDI+ runs)
+    // and shared by every wait dialog; null before the start and after the end.
+    ImageEx* GetWaitPicture();
+
     // The path of a file of the per-user data folder (created when missing); empty when there is none.
     CMyString GetDataFilePath(const wchar_t* name) const;
     // Test seam: the folder of the settings files instead of the per-user data folder (empty: that
@@ -91,6 +97,8 @@ private:
     UserConfig m_userConfig;
     CUserProfile m_userProfile;
     ULONG_PTR m_gdiplusToken = 0;
+    // Goes before GDI+ ends.
+    std::unique_ptr<ImageEx> m_waitPicture;
     std::unique_ptr<PacMeetingList> m_pacList;
     std::vector<BuddyInfo> m_pendingHosts;
     int m_startCount = 0;

@@ -80,8 +80,13 @@ LRESULT CTickDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 
 void CTickDlg::StartPicture()
 {
-    m_picture.reset(new ImageEx(L"QXIMGRES", L"WAITING2.GIF"));
-    m_picture->StartAnimation(m_hWnd, kPicturePosition);
+    m_shownPicture = GetGlobalInfo().GetWaitPicture();
+    if (!m_shownPicture || m_shownPicture->IsAnimating())
+    {
+        m_ownPicture.reset(new ImageEx(L"QXIMGRES", L"WAITING2.GIF"));
+        m_shownPicture = m_ownPicture.get();
+    }
+    m_shownPicture->StartAnimation(m_hWnd, kPicturePosition);
 }
 
 void CTickDlg::SetLabel(CWindow& label, int id, UINT textId, LOGFONTW font, LONG height, LONG weight,
@@ -133,8 +138,8 @@ LRESULT CTickDlg::OnTimer(UINT, WPARAM id, LPARAM, BOOL& handled)
 LRESULT CTickDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     WithdrawRequests();
-    if (m_picture)
-        m_picture->StopAnimation();
+    if (m_shownPicture)
+        m_shownPicture->StopAnimation();
     m_firstLabel = nullptr;
     m_secondLabel = nullptr;
     KillTimer(TICK_TIMER);

@@ -61,7 +61,7 @@ public:
     void EndWithResult(int result);
 
     // The picture while the dialog is up (null when the template leaves no room for it).
-    const ImageEx* GetPicture() const { return m_picture.get(); }
+    const ImageEx* GetPicture() const { return m_shownPicture; }
 
 protected:
     // Queues a request of this operation on the link; false when there is no link.
@@ -81,7 +81,10 @@ private:
     void SetLabel(CWindow& label, int id, UINT textId, LOGFONTW font, LONG height, LONG weight,
                   CFontHandle& owner);
 
-    std::unique_ptr<ImageEx> m_picture;
+    // The component's shared picture, or one of the dialog's own while that one animates elsewhere
+    // or the component is not started.
+    std::unique_ptr<ImageEx> m_ownPicture;
+    ImageEx* m_shownPicture = nullptr;
     CWindow m_firstLabel;
     CWindow m_secondLabel;
     CFontHandle m_firstFont;

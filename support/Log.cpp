@@ -65,7 +65,7 @@ std::wstring NowTime()
     return stamp;
 }
 
-CAutoFunTrace::CAutoFunTrace(const wchar_t* name) : m_name(name ? name : L"")
+CAutoFunTrace::CAutoFunTrace(const wchar_t* name) : m_wideName(name ? name : L"")
 {
     LogEntry(L"-->");
 }
@@ -80,10 +80,15 @@ CAutoFunTrace::~CAutoFunTrace()
     LogEntry(L"<--");
 }
 
+bool IsLogHeard()
+{
+    return g_sink.load() != nullptr;
+}
+
 void CAutoFunTrace::LogEntry(const wchar_t* arrow) const
 {
-    if (CONSOLELog::Level() > LogWarning)
-        CONSOLELog().Begin(LogInfo) << arrow << m_name;
+    if (CONSOLELog::Level() > LogWarning && IsLogHeard())
+        CONSOLELog().Begin(LogInfo) << arrow << (m_wideName ? m_wideName : m_name.c_str());
 }
 
 LogSink SetLogSink(LogSink sink)

@@ -62,7 +62,8 @@ public:
 // the milliseconds since the first stamp of the process (modulo 1000).
 std::wstring NowTime();
 
-// Logs "-->name" at INFO on construction and "<--name" on destruction.
+// Logs "-->name" at INFO on construction and "<--name" on destruction. A wide name is kept by
+// pointer, so it must outlive the trace (the names are literals).
 class CAutoFunTrace
 {
 public:
@@ -75,7 +76,8 @@ public:
 private:
     void LogEntry(const wchar_t* arrow) const;
 
-    std::wstring m_name;
+    const wchar_t* m_wideName = nullptr;
+    std::wstring m_name; // the ANSI name, widened
 };
 
 // Seams for tests; both are null in production. A sink receives every finished entry; a tick source
@@ -86,11 +88,15 @@ using LogTickSource = DWORD (*)();
 LogSink SetLogSink(LogSink sink);
 LogTickSource SetLogTickSource(LogTickSource source);
 
+// Whether a finished entry reaches anyone: the output drops every entry while no sink is set, so
+// an entry nobody receives is not built at all.
+bool IsLogHeard();
+
 // Log sites. The message expressions are evaluated only when the site's level is not above the
-// reporting level; the entry is finished at the end of the statement.
+// reporting level and the entry is heard; the entry is finished at the end of the statement.
 #define LOG_AT(level)                                                                                        \
-    for (bool ovLogSiteActive_ = static_cast<int>(level) <= CONSOLELog::Level(); ovLogSiteActive_;           \
-         ovLogSiteActive_ = false)                                                                           \
+    for (bool ovLogSiteActive_ = static_cast<int>(level) <= CONSOLELog::Level() && IsLogHeard();             \
+         ovLogSiteActive_; ovLogSiteActive_ = false)                                                         \
     CONSOLELog().Begin(level)
 
 #define LOG_ERROR LOG_AT(LogError)

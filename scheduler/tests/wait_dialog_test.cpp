@@ -5,6 +5,7 @@
 #include "testing/GdiObjects.h"
 #include "testing/GdiplusSession.h"
 #include "testing/ModalDriver.h"
+#include "testing/Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,27 @@ TEST_F(WaitDialogTest, EndsWithTheCommandOrTheOperationsResult)
     EXPECT_EQ(3, ending.ticks) << "the timer stops with the dialog";
     // Ending an operation whose dialog is not up does nothing.
     ending.EndWithResult(kTickFailed);
+}
+
+TEST_F(WaitDialogTest, DialogsOfAStartedComponentShareOnePicture)
+{
+    testing_support::CScratchFolder folder;
+    CGlobalInfo& state = GetGlobalInfo();
+    state.SetDataFolder(folder.Path().c_str());
+    state.Init();
+    const ImageEx* first = nullptr;
+    {
+        CQuietTick tick(2);
+        EXPECT_EQ(kTickSucceeded, tick.Action(nullptr));
+        first = tick.GetPicture();
+    }
+    CQuietTick again(2);
+    EXPECT_EQ(kTickSucceeded, again.Action(nullptr));
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, again.GetPicture()) << "decoded once, shown by each dialog";
+    EXPECT_FALSE(again.GetPicture()->IsAnimating()) << "stopped with each window";
+    state.Uninit();
+    state.SetDataFolder(CMyString());
 }
 
 TEST_F(WaitDialogTest, LeavesNoGdiObjectBehind)
