@@ -141,8 +141,9 @@ TEST_F(KivoServiceTest, PumpRunsOnlyWhileRequestsAreQueued)
 TEST_F(KivoServiceTest, EqualPayloadsShareOneReply)
 {
     ASSERT_TRUE(client.Start(R"({"rules": [
-        {"kind": 4, "op": "4", "key": "555", "times": 1, "reply": {"id": 4, "text": "555;shared"}},
+        {"kind": 4, "op": "4", "key": "555", "times": 1, "delayMs": 300, "reply": {"id": 4, "text": "555;shared"}},
         {"kind": 4, "noReply": true}]})"));
+    // The reply comes late enough for all three to be sent first.
     CRecordingCallback first;
     CRecordingCallback other;
     CRecordingCallback second;
