@@ -37,7 +37,8 @@ protected:
     void SetUp() override
     {
         meeting_client_testing::CloseAllClients();
-        m_previousTimings = SetInviteTimings({20, 1500, 20});
+        // Long enough for a loaded machine: the invitations that succeed end well before.
+        m_previousTimings = SetInviteTimings({20, 15000, 20});
     }
     void TearDown() override { SetInviteTimings(m_previousTimings); }
 
@@ -99,6 +100,7 @@ TEST_F(InviteTest, WithoutAMeetingAnInstantMeetingStartsAndItsLinkIsSent)
 TEST_F(InviteTest, NoAnswerInTimeAForgedSenderOrAnUnaskedReplySendNothing)
 {
     ASSERT_FALSE(m_install.InstallDefault().empty());
+    SetInviteTimings({20, 1500, 20});
     {
         SCOPED_TRACE("the client never answers");
         ASSERT_TRUE(m_client.Start(R"({"rules": [{"kind": 8, "noReply": true}]})"));
@@ -113,7 +115,7 @@ TEST_F(InviteTest, NoAnswerInTimeAForgedSenderOrAnUnaskedReplySendNothing)
         ASSERT_TRUE(m_client.Start(R"({"currentMeeting": {"joinUrl": "https://orvantel.example/j/77"},
                                        "rules": [{"kind": 8, "replyFrom": "desktop"}]})"));
         Invite();
-        ASSERT_FALSE(m_client.Events("reply").empty());
+        ASSERT_TRUE(m_client.WaitForEvents("reply", 1));
         EXPECT_TRUE(m_client.Events("reply")[0]["sent"].asBool()) << "delivered, and dropped by the link";
         ASSERT_TRUE(m_client.Stop());
     }
@@ -160,7 +162,6 @@ TEST_F(InviteTest, AMissingOrOldClientIsReportedAndAnAbsentWindowStartsTheClient
     // Installed but not running: taken as no meeting, so the instant meeting starts the client.
     ASSERT_FALSE(m_install.InstallDefault().empty());
     ASSERT_TRUE(m_client.SetScript("{}"));
-    SetInviteTimings({20, 20000, 20});
     Invite();
     ASSERT_TRUE(m_client.AttachToStarted());
     ASSERT_EQ(1u, m_starts.Starts().size());
