@@ -1,7 +1,8 @@
-// The control factory: markup element names (exact case) and the classes they make. Entries without a
-// maker belong to control classes that are not part of this library yet; their names give null, like
-// any unknown name.
+// The control factory: markup element names (exact case) and the classes they make. Controls of the
+// control library get their makers through RegisterControlMaker; a name without a maker gives null,
+// like any unknown name.
 
+#include "uitoolkit/core/ControlFactory.h"
 #include "uitoolkit/core/PaintManagerUI.h"
 
 #include "uitoolkit/core/ContainerUI.h"
@@ -18,7 +19,7 @@ namespace UiKit
 namespace
 {
 
-using MakeControl = CControlUI* (*)();
+using MakeControl = ControlMaker;
 
 template <class T> CControlUI* Make()
 {
@@ -31,7 +32,7 @@ struct FactoryEntry
     MakeControl make;
 };
 
-const FactoryEntry kFactory[] = {
+FactoryEntry kFactory[] = {
     {L"Control", Make<CControlUI>},
     {L"Container", Make<CContainerUI>},
     {L"ScrollBar", Make<CScrollBarUI>},
@@ -72,6 +73,21 @@ const FactoryEntry kFactory[] = {
 };
 
 } // namespace
+
+bool RegisterControlMaker(LPCWSTR name, ControlMaker make)
+{
+    if (!name || !make)
+        return false;
+    for (FactoryEntry& entry : kFactory)
+    {
+        if (wcscmp(entry.name, name) == 0)
+        {
+            entry.make = make;
+            return true;
+        }
+    }
+    return false;
+}
 
 CControlUI* CPaintManagerUI::CreateControl(LPCWSTR pstrClass)
 {

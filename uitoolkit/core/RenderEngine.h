@@ -29,6 +29,13 @@ public:
     static void DrawFocusIndicator(HDC hDC, const RECT& rc, int cx, int cy, DWORD color);
     static bool DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem, const RECT& rcPaint,
                                 LPCWSTR pStrImage, LPCWSTR pStrModify = nullptr);
+    // Draws text, or measures it with DT_CALCRECT (rc receives the size). rc is logical unless pixels.
+    static void DrawTextW(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCWSTR text, DWORD color, int font,
+                          UINT style, bool pixels = false);
+    // Draws or (DT_CALCRECT) measures marked-up text in rc (pixels). links/linkTexts hold linkCount
+    // entries on entry (either may be null); on return linkCount is the number of link rectangles filled.
+    static void DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCWSTR text, DWORD defaultColor,
+                             RECT* links, CUiString* linkTexts, int& linkCount, UINT style);
     static void ClearAlphaPixel(LPBYTE pBits, int bitsWidth, int bitsHeight, const RECT& rc);
     static void RestoreAlphaColor(LPBYTE pBits, int bitsWidth, int bitsHeight, const RECT& rc);
 };

@@ -2,6 +2,7 @@
 
 #include "uitoolkit/core/RenderEngine.h"
 
+#include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/PaintManagerUI.h"
 
 #include <algorithm>
@@ -146,6 +147,30 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RE
                                     LPCWSTR)
 {
     return hDC && pManager && false;
+}
+
+void CRenderEngine::DrawTextW(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCWSTR text, DWORD color, int font,
+                              UINT style, bool pixels)
+{
+    if (!hDC || !manager || !text)
+        return;
+    RECT rcText = pixels ? rc : CHighDpi::ToPixel(rc);
+    const int oldMode = ::SetBkMode(hDC, TRANSPARENT);
+    const COLORREF oldColor = ::SetTextColor(hDC, ToColorRef(color));
+    HGDIOBJ oldFont = ::SelectObject(hDC, manager->GetFont(font));
+    ::DrawTextW(hDC, text, -1, &rcText, style | DT_NOPREFIX);
+    ::SelectObject(hDC, oldFont);
+    ::SetTextColor(hDC, oldColor);
+    ::SetBkMode(hDC, oldMode);
+    if (style & DT_CALCRECT)
+        rc = pixels ? rcText : CHighDpi::ToLogic(rcText);
+}
+
+void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCWSTR text, DWORD defaultColor,
+                                 RECT*, CUiString*, int& linkCount, UINT style)
+{
+    linkCount = 0;
+    DrawTextW(hDC, manager, rc, text, defaultColor, -1, style, true);
 }
 
 void CRenderEngine::ClearAlphaPixel(LPBYTE pBits, int bitsWidth, int bitsHeight, const RECT& rc)

@@ -1,0 +1,447 @@
+#include "uitoolkit/controls/ButtonUI.h"
+
+#include "support/Log.h"
+#include "uitoolkit/core/AttributeValues.h"
+#include "uitoolkit/core/RenderEngine.h"
+
+#include <cwchar>
+
+namespace UiKit
+{
+
+namespace
+{
+bool IsMouseEvent(int type)
+{
+    return type > UIEVT__MOUSEBEGIN && type < UIEVT__MOUSEEND;
+}
+} // namespace
+
+CButtonUI::CButtonUI()
+{
+    m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+}
+
+LPCWSTR CButtonUI::GetClass() const
+{
+    return L"ButtonUI";
+}
+
+LPVOID CButtonUI::GetInterface(LPCWSTR pstrName)
+{
+    if (pstrName && wcscmp(pstrName, L"Button") == 0)
+        return this;
+    return CLabelUI::GetInterface(pstrName);
+}
+
+UINT CButtonUI::GetControlFlags() const
+{
+    UINT flags = IsKeyboardEnabled() ? UINT(CTRLFLAG_TABSTOP) : 0u;
+    if (IsEnabled())
+        flags |= CTRLFLAG_SETCURSOR | CTRLFLAG_POINTERINPUT;
+    return flags;
+}
+
+bool CButtonUI::Activate()
+{
+    CAutoFunTrace trace(L"CButtonUI::Activate");
+    if (!CLabelUI::Activate())
+        return false;
+    if (m_pManager)
+        m_pManager->SendNotify(this, L"click");
+    return true;
+}
+
+void CButtonUI::SetEnabled(bool bEnable)
+{
+    CLabelUI::SetEnabled(bEnable);
+    if (!IsEnabled())
+        m_uButtonState = 0;
+}
+
+bool CButtonUI::IsMsgFocusControlWant(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if ((uMsg == WM_KEYDOWN || uMsg == WM_KEYUP) && (wParam == VK_RETURN || wParam == VK_SPACE))
+        return true;
+    return CLabelUI::IsMsgFocusControlWant(uMsg, wParam, lParam);
+}
+
+bool CButtonUI::ContainsPoint(POINT pt) const
+{
+    return ::PtInRect(&m_rcItem, pt) != FALSE;
+}
+
+void CButtonUI::DoEvent(TEventUI& event)
+{
+    if (!IsMouseEnabled() && IsMouseEvent(event.Type))
+    {
+        if (m_pParent)
+            m_pParent->DoEvent(event);
+        else
+            CLabelUI::DoEvent(event);
+        return;
+    }
+    switch (event.Type)
+    {
+    case UIEVT_SETFOCUS:
+    case UIEVT_KILLFOCUS:
+        Invalidate();
+        break;
+    case UIEVT_KEYUP:
+        if (!IsKeyboardEnabled())
+            break;
+        if (event.chKey == VK_RETURN || event.chKey == VK_SPACE)
+        {
+            Activate();
+            return;
+        }
+        if (event.chKey == VK_DOWN)
+        {
+            if (m_bDropdownButton)
+                Activate();
+            return;
+        }
+        break;
+    case UIEVT_MOUSEMOVE:
+        if (m_uButtonState & CTRLSTATE_CAPTURED)
+        {
+            if (ContainsPoint(event.ptMouse))
+                m_uButtonState |= CTRLSTATE_PUSHED;
+            else
+                m_uButtonState &= ~CTRLSTATE_PUSHED;
+            Invalidate();
+        }
+        return;
+    case UIEVT_BUTTONDOWN:
+    case UIEVT_DBLCLICK:
+        if (ContainsPoint(event.ptMouse) && IsEnabled())
+        {
+            m_uButtonState |= CTRLSTATE_PUSHED | CTRLSTATE_CAPTURED;
+            Invalidate();
+        }
+        return;
+    case UIEVT_BUTTONUP:
+        if (m_uButtonState & CTRLSTATE_CAPTURED)
+        {
+            m_uButtonState &= ~(CTRLSTATE_PUSHED | CTRLSTATE_CAPTURED);
+            Invalidate();
+            if (ContainsPoint(event.ptMouse))
+                Activate();
+        }
+        return;
+    case UIEVT_CONTEXTMENU:
+        if (IsContextMenuUsed())
+        {
+            if (m_pManager)
+                m_pManager->SendNotify(this, L"menu", event.wParam, event.lParam);
+            return;
+        }
+        break;
+    case UIEVT_MOUSEENTER:
+        if (IsEnabled())
+        {
+            m_uButtonState |= CTRLSTATE_HOT;
+            Invalidate();
+        }
+        if (m_pManager)
+            m_pManager->SendNotify(this, L"mouseenter");
+        break;
+    case UIEVT_MOUSELEAVE:
+        if (IsEnabled())
+        {
+            m_uButtonState &= ~CTRLSTATE_HOT;
+            Invalidate();
+        }
+        if (m_pManager)
+            m_pManager->SendNotify(this, L"mouseleave");
+        break;
+    default:
+        break;
+    }
+    if (event.Type == UIEVT_SETCURSOR && m_bShowHandCursor && IsEnabled())
+    {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        return;
+    }
+    CLabelUI::DoEvent(event);
+}
+
+UINT CButtonUI::GetButtonState() const
+{
+    return m_uButtonState;
+}
+
+void CButtonUI::SetHotBkColor(DWORD dwColor)
+{
+    m_dwHotBkColor = dwColor;
+}
+
+void CButtonUI::SetPushedBkColor(DWORD dwColor)
+{
+    m_dwPushedBkColor = dwColor;
+}
+
+void CButtonUI::SetFocusedBkColor(DWORD dwColor)
+{
+    m_dwFocusedBkColor = dwColor;
+}
+
+void CButtonUI::SetHotTextColor(DWORD dwColor)
+{
+    m_dwHotTextColor = dwColor;
+}
+
+void CButtonUI::SetPushedTextColor(DWORD dwColor)
+{
+    m_dwPushedTextColor = dwColor;
+}
+
+void CButtonUI::SetFocusedTextColor(DWORD dwColor)
+{
+    m_dwFocusedTextColor = dwColor;
+}
+
+void CButtonUI::SetHotFont(int index)
+{
+    m_iHotFont = index;
+}
+
+int CButtonUI::GetHotFont() const
+{
+    return m_iHotFont;
+}
+
+void CButtonUI::SetShowHandCursor(bool bShow)
+{
+    m_bShowHandCursor = bShow;
+}
+
+void CButtonUI::SetDropdownButton(bool bDropdown)
+{
+    m_bDropdownButton = bDropdown;
+}
+
+bool CButtonUI::IsDropdownButton() const
+{
+    return m_bDropdownButton;
+}
+
+void CButtonUI::SetNormalImage(LPCWSTR pStrImage)
+{
+    m_sNormalImage = pStrImage;
+    Invalidate();
+}
+
+LPCWSTR CButtonUI::GetNormalImage() const
+{
+    return m_sNormalImage;
+}
+
+void CButtonUI::SetHotImage(LPCWSTR pStrImage)
+{
+    m_sHotImage = pStrImage;
+    Invalidate();
+}
+
+void CButtonUI::SetPushedImage(LPCWSTR pStrImage)
+{
+    m_sPushedImage = pStrImage;
+    Invalidate();
+}
+
+void CButtonUI::SetFocusedImage(LPCWSTR pStrImage)
+{
+    m_sFocusedImage = pStrImage;
+    Invalidate();
+}
+
+void CButtonUI::SetDisabledImage(LPCWSTR pStrImage)
+{
+    m_sDisabledImage = pStrImage;
+    Invalidate();
+}
+
+void CButtonUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    struct ImageAttribute
+    {
+        LPCWSTR name;
+        CUiString CButtonUI::*field;
+    };
+    static const ImageAttribute kImages[] = {
+        {L"normalimage", &CButtonUI::m_sNormalImage},
+        {L"hotimage", &CButtonUI::m_sHotImage},
+        {L"pushedimage", &CButtonUI::m_sPushedImage},
+        {L"focusedimage", &CButtonUI::m_sFocusedImage},
+        {L"disabledimage", &CButtonUI::m_sDisabledImage},
+        {L"foreimage", nullptr},
+        {L"hotforeimage", &CButtonUI::m_sHotForeImage},
+        {L"pushedforeimage", &CButtonUI::m_sPushedForeImage},
+        {L"disabledforeimage", &CButtonUI::m_sDisabledForeImage},
+        {L"forestatusimage", &CButtonUI::m_sForeStatusImage},
+    };
+    struct ColorAttribute
+    {
+        LPCWSTR name;
+        DWORD CButtonUI::*field;
+    };
+    static const ColorAttribute kColors[] = {
+        {L"hotbkcolor", &CButtonUI::m_dwHotBkColor},
+        {L"pushedbkcolor", &CButtonUI::m_dwPushedBkColor},
+        {L"focusedbkcolor", &CButtonUI::m_dwFocusedBkColor},
+        {L"hottextcolor", &CButtonUI::m_dwHotTextColor},
+        {L"pushedtextcolor", &CButtonUI::m_dwPushedTextColor},
+        {L"focusedtextcolor", &CButtonUI::m_dwFocusedTextColor},
+    };
+    for (const ImageAttribute& image : kImages)
+    {
+        if (wcscmp(pstrName, image.name) != 0)
+            continue;
+        if (image.field)
+            this->*image.field = pstrValue;
+        else
+            SetForeImage(pstrValue);
+        Invalidate();
+        return;
+    }
+    for (const ColorAttribute& color : kColors)
+    {
+        if (wcscmp(pstrName, color.name) == 0)
+        {
+            this->*color.field = ParseColor(pstrValue);
+            return;
+        }
+    }
+    if (wcscmp(pstrName, L"showhandcursor") == 0)
+        SetShowHandCursor(ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"hotfont") == 0)
+        SetHotFont(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
+    else
+        CLabelUI::SetAttribute(pstrName, pstrValue);
+}
+
+SIZE CButtonUI::EstimateSize(SIZE)
+{
+    return EstimateWithMargin(8);
+}
+
+void CButtonUI::RefreshFocusAndDisabled()
+{
+    if (IsFocused())
+        m_uButtonState |= CTRLSTATE_FOCUSED;
+    else
+        m_uButtonState &= ~CTRLSTATE_FOCUSED;
+    if (!IsEnabled())
+        m_uButtonState |= CTRLSTATE_DISABLED;
+    else
+        m_uButtonState &= ~CTRLSTATE_DISABLED;
+}
+
+bool CButtonUI::DrawStateImage(HDC hDC, CUiString& image)
+{
+    if (image.IsEmpty())
+        return false;
+    if (DrawImage(hDC, image))
+        return true;
+    image.Empty();
+    return false;
+}
+
+void CButtonUI::PaintBkColor(HDC hDC)
+{
+    RefreshFocusAndDisabled();
+    DWORD color = 0;
+    if (m_uButtonState & CTRLSTATE_PUSHED)
+        color = m_dwPushedBkColor;
+    else if (m_uButtonState & CTRLSTATE_HOT)
+        color = m_dwHotBkColor;
+    else if (m_uButtonState & CTRLSTATE_FOCUSED)
+        color = m_dwFocusedBkColor;
+    if (color == 0)
+    {
+        CLabelUI::PaintBkColor(hDC);
+        return;
+    }
+    CRenderEngine::DrawColor(hDC, m_rcItem, GetAdjustColor(color));
+}
+
+void CButtonUI::PaintStatusImage(HDC hDC)
+{
+    PaintStatusBKImage(hDC);
+    PaintStatusForeImage(hDC);
+    PaintForeImage(hDC);
+}
+
+void CButtonUI::PaintStatusBKImage(HDC hDC)
+{
+    RefreshFocusAndDisabled();
+    CUiString* state = nullptr;
+    if (m_uButtonState & CTRLSTATE_DISABLED)
+        state = &m_sDisabledImage;
+    else if (m_uButtonState & CTRLSTATE_PUSHED)
+        state = &m_sPushedImage;
+    else if (m_uButtonState & CTRLSTATE_HOT)
+        state = &m_sHotImage;
+    else if (m_uButtonState & CTRLSTATE_FOCUSED)
+        state = &m_sFocusedImage;
+    if (state && DrawStateImage(hDC, *state))
+        return;
+    DrawStateImage(hDC, m_sNormalImage);
+}
+
+void CButtonUI::PaintStatusForeImage(HDC hDC)
+{
+    RefreshFocusAndDisabled();
+    CUiString* state = nullptr;
+    if (m_uButtonState & CTRLSTATE_DISABLED)
+        state = &m_sDisabledForeImage;
+    else if (m_uButtonState & CTRLSTATE_PUSHED)
+        state = &m_sPushedForeImage;
+    else if (m_uButtonState & CTRLSTATE_HOT)
+        state = &m_sHotForeImage;
+    if (state && DrawStateImage(hDC, *state))
+        return;
+    DrawStateImage(hDC, m_sForeImage);
+}
+
+void CButtonUI::PaintForeImage(HDC hDC)
+{
+    DrawStateImage(hDC, m_sForeStatusImage);
+}
+
+void CButtonUI::PaintText(HDC hDC)
+{
+    RefreshFocusAndDisabled();
+    TakeDefaultColors();
+    if (m_sText.IsEmpty() || !m_pManager)
+        return;
+    RECT rc = TextRect();
+    DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
+    if ((m_uButtonState & CTRLSTATE_PUSHED) && m_dwPushedTextColor != 0)
+        color = m_dwPushedTextColor;
+    else if ((m_uButtonState & CTRLSTATE_HOT) && m_dwHotTextColor != 0)
+        color = m_dwHotTextColor;
+    else if ((m_uButtonState & CTRLSTATE_FOCUSED) && m_dwFocusedTextColor != 0)
+        color = m_dwFocusedTextColor;
+    int font = m_iFont;
+    if ((m_uButtonState & (CTRLSTATE_PUSHED | CTRLSTATE_HOT)) && m_iHotFont != -1)
+        font = m_iHotFont;
+    if (m_bShowHtml)
+    {
+        int links = 0;
+        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, nullptr, nullptr, links, m_uTextStyle);
+    }
+    else
+    {
+        CRenderEngine::DrawTextW(hDC, m_pManager, rc, m_sText, color, font, m_uTextStyle, true);
+    }
+}
+
+void CButtonUI::PaintBorder(HDC hDC)
+{
+    CLabelUI::PaintBorder(hDC);
+    if (IsFocused() && IsEnabled())
+        PaintDefaultFocusFrame(hDC);
+}
+
+} // namespace UiKit

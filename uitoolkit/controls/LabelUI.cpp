@@ -1,0 +1,274 @@
+#include "uitoolkit/controls/LabelUI.h"
+
+#include "support/Log.h"
+#include "uitoolkit/core/AttributeValues.h"
+#include "uitoolkit/core/HighDpi.h"
+#include "uitoolkit/core/RenderEngine.h"
+
+#include <cwchar>
+
+namespace UiKit
+{
+
+namespace
+{
+void SetOrClear(UINT& style, UINT bit, bool on)
+{
+    style = on ? (style | bit) : (style & ~bit);
+}
+
+bool HasWord(LPCWSTR value, LPCWSTR word)
+{
+    return wcsstr(value, word) != nullptr;
+}
+} // namespace
+
+CLabelUI::CLabelUI() = default;
+
+LPCWSTR CLabelUI::GetClass() const
+{
+    return L"LabelUI";
+}
+
+LPVOID CLabelUI::GetInterface(LPCWSTR pstrName)
+{
+    if (pstrName && wcscmp(pstrName, L"Label") == 0)
+        return this;
+    return CControlUI::GetInterface(pstrName);
+}
+
+void CLabelUI::SetText(LPCWSTR pstrText)
+{
+    CControlUI::SetText(pstrText);
+    ApplyAutoWidth();
+}
+
+void CLabelUI::DoEvent(TEventUI& event)
+{
+    CControlUI::DoEvent(event);
+}
+
+void CLabelUI::SetTextStyle(UINT uStyle)
+{
+    m_uTextStyle = uStyle;
+    Invalidate();
+}
+
+UINT CLabelUI::GetTextStyle() const
+{
+    return m_uTextStyle;
+}
+
+void CLabelUI::SetTextColor(DWORD dwTextColor)
+{
+    m_dwTextColor = dwTextColor;
+    Invalidate();
+}
+
+DWORD CLabelUI::GetTextColor() const
+{
+    return m_dwTextColor;
+}
+
+void CLabelUI::SetDisabledTextColor(DWORD dwTextColor)
+{
+    m_dwDisabledTextColor = dwTextColor;
+    Invalidate();
+}
+
+DWORD CLabelUI::GetDisabledTextColor() const
+{
+    return m_dwDisabledTextColor;
+}
+
+void CLabelUI::SetFont(int index)
+{
+    m_iFont = index;
+    Invalidate();
+}
+
+int CLabelUI::GetFont() const
+{
+    return m_iFont;
+}
+
+RECT CLabelUI::GetTextPadding(bool bPixels) const
+{
+    return bPixels ? m_rcTextPadding : CHighDpi::ToLogic(m_rcTextPadding);
+}
+
+void CLabelUI::SetTextPadding(RECT rc, bool bPixels)
+{
+    const RECT pixels = bPixels ? rc : CHighDpi::ToPixel(rc);
+    if (::EqualRect(&pixels, &m_rcTextPadding))
+        return;
+    m_rcTextPadding = pixels;
+    Invalidate();
+}
+
+bool CLabelUI::IsShowHtml() const
+{
+    return m_bShowHtml;
+}
+
+void CLabelUI::SetShowHtml(bool bShowHtml)
+{
+    if (m_bShowHtml == bShowHtml)
+        return;
+    m_bShowHtml = bShowHtml;
+    Invalidate();
+}
+
+bool CLabelUI::GetAutoWidth() const
+{
+    return m_bAutoWidth;
+}
+
+void CLabelUI::SetAutoWidth(bool bAutoWidth)
+{
+    m_bAutoWidth = bAutoWidth;
+    ApplyAutoWidth();
+}
+
+void CLabelUI::ApplyAutoWidth()
+{
+    if (!m_bAutoWidth || m_bShowHtml || !m_pManager)
+        return;
+    CAutoFunTrace trace(L"CLabelUI::ApplyAutoWidth");
+    RECT rcText = {0, 0, 99999, m_cxyFixed.cy};
+    CRenderEngine::DrawTextW(m_pManager->GetPaintDC(), m_pManager, rcText, m_sText, m_dwTextColor, m_iFont,
+                             m_uTextStyle | DT_CALCRECT, true);
+    SetFixedWidth(m_rcTextPadding.left + m_rcTextPadding.right + (rcText.right - rcText.left), true);
+}
+
+std::wstring CLabelUI::GetDisplayText() const
+{
+    return std::wstring(m_sText.GetData());
+}
+
+void CLabelUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    if (wcscmp(pstrName, L"align") == 0)
+    {
+        if (HasWord(pstrValue, L"left"))
+            m_uTextStyle &= ~(DT_CENTER | DT_RIGHT);
+        if (HasWord(pstrValue, L"center"))
+        {
+            m_uTextStyle &= ~DT_RIGHT;
+            m_uTextStyle |= DT_CENTER;
+        }
+        if (HasWord(pstrValue, L"right"))
+        {
+            m_uTextStyle &= ~DT_CENTER;
+            m_uTextStyle |= DT_RIGHT;
+        }
+        if (HasWord(pstrValue, L"singleline"))
+        {
+            m_uTextStyle &= ~DT_WORDBREAK;
+            m_uTextStyle |= DT_SINGLELINE;
+        }
+        if (HasWord(pstrValue, L"multiline"))
+        {
+            m_uTextStyle &= ~DT_SINGLELINE;
+            m_uTextStyle |= DT_WORDBREAK;
+        }
+    }
+    else if (wcscmp(pstrName, L"valign") == 0)
+    {
+        if (HasWord(pstrValue, L"top"))
+            m_uTextStyle &= ~(DT_VCENTER | DT_BOTTOM);
+        if (HasWord(pstrValue, L"vcenter"))
+        {
+            m_uTextStyle &= ~DT_BOTTOM;
+            m_uTextStyle |= DT_VCENTER;
+        }
+        if (HasWord(pstrValue, L"bottom"))
+        {
+            m_uTextStyle &= ~DT_VCENTER;
+            m_uTextStyle |= DT_BOTTOM;
+        }
+    }
+    else if (wcscmp(pstrName, L"endellipsis") == 0)
+        SetOrClear(m_uTextStyle, DT_END_ELLIPSIS, ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"noprefix") == 0)
+        SetOrClear(m_uTextStyle, DT_NOPREFIX, ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"editcontrol") == 0)
+        SetOrClear(m_uTextStyle, DT_EDITCONTROL, ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"pathellipsis") == 0)
+        SetOrClear(m_uTextStyle, DT_PATH_ELLIPSIS, ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"font") == 0)
+        SetFont(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
+    else if (wcscmp(pstrName, L"textcolor") == 0)
+        SetTextColor(ParseColor(pstrValue));
+    else if (wcscmp(pstrName, L"disabledtextcolor") == 0)
+        SetDisabledTextColor(ParseColor(pstrValue));
+    else if (wcscmp(pstrName, L"textpadding") == 0)
+        SetTextPadding(ParseRect(pstrValue));
+    else if (wcscmp(pstrName, L"showhtml") == 0)
+        SetShowHtml(ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"autowidth") == 0)
+        SetAutoWidth(ParseBool(pstrValue));
+    else
+        CControlUI::SetAttribute(pstrName, pstrValue);
+}
+
+SIZE CLabelUI::EstimateWithMargin(int margin)
+{
+    if (m_cxyFixed.cy != 0 || !m_pManager)
+        return CControlUI::EstimateSize(SIZE{0, 0});
+    const TFontInfo* font = m_pManager->GetFontInfo(m_iFont);
+    return SIZE{m_cxyFixed.cx, font->tm.tmHeight + CHighDpi::ToPixel(margin)};
+}
+
+SIZE CLabelUI::EstimateSize(SIZE)
+{
+    return EstimateWithMargin(4);
+}
+
+void CLabelUI::TakeDefaultColors()
+{
+    if (!m_pManager)
+        return;
+    if (m_dwTextColor == 0)
+        m_dwTextColor = m_pManager->GetDefaultFontColor();
+    if (m_dwDisabledTextColor == 0)
+        m_dwDisabledTextColor = m_pManager->GetDefaultDisabledColor();
+}
+
+RECT CLabelUI::TextRect() const
+{
+    RECT rc = m_rcItem;
+    rc.left += m_rcTextPadding.left;
+    rc.right -= m_rcTextPadding.right;
+    rc.top += m_rcTextPadding.top;
+    rc.bottom -= m_rcTextPadding.bottom;
+    return rc;
+}
+
+void CLabelUI::PaintText(HDC hDC)
+{
+    TakeDefaultColors();
+    if (m_sText.IsEmpty() || !m_pManager)
+        return;
+    RECT rc = TextRect();
+    const DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
+    if (m_bShowHtml)
+    {
+        int links = 0;
+        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, nullptr, nullptr, links,
+                                    m_uTextStyle | DT_SINGLELINE);
+    }
+    else
+    {
+        CRenderEngine::DrawTextW(hDC, m_pManager, rc, m_sText, color, m_iFont, m_uTextStyle, true);
+    }
+}
+
+void CLabelUI::PaintBorder(HDC hDC)
+{
+    CControlUI::PaintBorder(hDC);
+    if (IsFocused() && IsEnabled() && IsSupportTabStop())
+        PaintDefaultFocusFrame(hDC);
+}
+
+} // namespace UiKit

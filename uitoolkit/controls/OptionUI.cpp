@@ -1,0 +1,312 @@
+#include "uitoolkit/controls/OptionUI.h"
+
+#include "support/Log.h"
+#include "uitoolkit/core/AttributeValues.h"
+#include "uitoolkit/core/RenderEngine.h"
+
+#include <cwchar>
+
+namespace UiKit
+{
+
+COptionUI::~COptionUI()
+{
+    if (!m_sGroupName.IsEmpty() && m_pManager)
+        m_pManager->RemoveOptionGroup(m_sGroupName, this);
+}
+
+LPCWSTR COptionUI::GetClass() const
+{
+    return L"OptionUI";
+}
+
+LPVOID COptionUI::GetInterface(LPCWSTR pstrName)
+{
+    if (pstrName && wcscmp(pstrName, L"Option") == 0)
+        return this;
+    return CButtonUI::GetInterface(pstrName);
+}
+
+bool COptionUI::Activate()
+{
+    if (!CButtonUI::Activate())
+        return false;
+    Selected(m_sGroupName.IsEmpty() ? !m_bOptionSelected : true);
+    return true;
+}
+
+void COptionUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit)
+{
+    CButtonUI::SetManager(pManager, pParent, bInit);
+    if (bInit && !m_sGroupName.IsEmpty() && m_pManager)
+        m_pManager->AddOptionGroup(m_sGroupName, this);
+}
+
+void COptionUI::SetEnabled(bool bEnable)
+{
+    CButtonUI::SetEnabled(bEnable);
+    if (!IsEnabled())
+        m_uButtonState = m_bOptionSelected ? UINT(CTRLSTATE_SELECTED) : 0u;
+}
+
+bool COptionUI::IsSelected() const
+{
+    return m_bOptionSelected;
+}
+
+void COptionUI::Selected(bool bSelected)
+{
+    DoSelected(bSelected, true);
+}
+
+void COptionUI::SelectedWithoutNotify(bool bSelected)
+{
+    DoSelected(bSelected, false);
+}
+
+void COptionUI::DoSelected(bool bSelected, bool bNotify)
+{
+    if (m_bOptionSelected == bSelected)
+        return;
+    CAutoFunTrace trace(L"COptionUI::DoSelected");
+    m_bOptionSelected = bSelected;
+    if (bSelected)
+        m_uButtonState |= CTRLSTATE_SELECTED;
+    else
+        m_uButtonState &= ~CTRLSTATE_SELECTED;
+    if (m_pManager)
+    {
+        if (m_sGroupName.IsEmpty())
+        {
+            if (bNotify)
+                m_pManager->SendNotify(this, L"selectchanged");
+        }
+        else if (m_bOptionSelected)
+        {
+            CStdPtrArray* group = m_pManager->GetOptionGroup(m_sGroupName);
+            for (int i = 0; group && i < group->GetSize(); ++i)
+            {
+                auto* other = static_cast<COptionUI*>(group->GetAt(i));
+                if (other == this)
+                    continue;
+                if (bNotify)
+                    other->Selected(false);
+                else
+                    other->SelectedWithoutNotify(false);
+            }
+            if (bNotify)
+                m_pManager->SendNotify(this, L"selectchanged");
+        }
+    }
+    Invalidate();
+    if (IsFocused())
+        NotifyGotAccFocus();
+}
+
+LPCWSTR COptionUI::GetGroup() const
+{
+    return m_sGroupName;
+}
+
+void COptionUI::SetGroup(LPCWSTR pStrGroupName)
+{
+    const LPCWSTR name = pStrGroupName ? pStrGroupName : L"";
+    if (wcscmp(m_sGroupName, name) == 0)
+        return;
+    if (!m_sGroupName.IsEmpty() && m_pManager)
+        m_pManager->RemoveOptionGroup(m_sGroupName, this);
+    m_sGroupName = name;
+    if (!m_sGroupName.IsEmpty() && m_pManager)
+        m_pManager->AddOptionGroup(m_sGroupName, this);
+    // Re-applying the same value changes nothing; the selection stands as it is.
+    Selected(m_bOptionSelected);
+}
+
+void COptionUI::SetSelectedBkColor(DWORD dwColor)
+{
+    m_dwSelectedBkColor = dwColor;
+}
+
+void COptionUI::SetSelectedTextColor(DWORD dwColor)
+{
+    m_dwSelectedTextColor = dwColor;
+}
+
+void COptionUI::SetSelectedFont(int index)
+{
+    m_iSelectedFont = index;
+}
+
+void COptionUI::SetSelectedImage(LPCWSTR pStrImage)
+{
+    m_sSelectedImage = pStrImage;
+    Invalidate();
+}
+
+int COptionUI::SwitchFocusToSibling(bool bForward)
+{
+    if (m_sGroupName.IsEmpty() || !m_pManager)
+        return 0;
+    CStdPtrArray* group = m_pManager->GetOptionGroup(m_sGroupName);
+    const int index = group ? group->Find(this) : -1;
+    if (index < 0)
+        return 0;
+    auto usable = [](COptionUI* option) { return option->IsEnabled() && option->IsVisible(); };
+    auto moveTo = [](COptionUI* option) {
+        option->Selected(true);
+        option->SetFocus();
+        return 1;
+    };
+    if (!bForward)
+    {
+        if (index > 0)
+        {
+            auto* before = static_cast<COptionUI*>(group->GetAt(index - 1));
+            if (usable(before))
+                return moveTo(before);
+        }
+        // No usable option before this one: this option keeps (takes) selection and focus, except as the last.
+        return index + 1 < group->GetSize() ? moveTo(this) : 0;
+    }
+    for (int i = index + 1; i < group->GetSize(); ++i)
+    {
+        auto* next = static_cast<COptionUI*>(group->GetAt(i));
+        if (usable(next))
+            return moveTo(next);
+    }
+    return 0;
+}
+
+void COptionUI::DoEvent(TEventUI& event)
+{
+    CButtonUI::DoEvent(event);
+    if (event.Type != UIEVT_KEYDOWN || !IsEnabled())
+        return;
+    if (event.chKey == VK_LEFT || event.chKey == VK_UP)
+        SwitchFocusToSibling(false);
+    else if (event.chKey == VK_RIGHT || event.chKey == VK_DOWN)
+        SwitchFocusToSibling(true);
+}
+
+void COptionUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    struct ImageAttribute
+    {
+        LPCWSTR name;
+        CUiString COptionUI::*field;
+    };
+    static const ImageAttribute kImages[] = {
+        {L"selectedimage", &COptionUI::m_sSelectedImage},
+        {L"selectedhotimage", &COptionUI::m_sSelectedHotImage},
+        {L"selecteddisableimage", &COptionUI::m_sSelectedDisableImage},
+        {L"foreselectedimage", &COptionUI::m_sForeSelectedImage},
+        {L"foreselecteddisableimage", &COptionUI::m_sForeSelectedDisableImage},
+    };
+    for (const ImageAttribute& image : kImages)
+    {
+        if (wcscmp(pstrName, image.name) == 0)
+        {
+            this->*image.field = pstrValue;
+            Invalidate();
+            return;
+        }
+    }
+    if (wcscmp(pstrName, L"group") == 0)
+        SetGroup(pstrValue);
+    else if (wcscmp(pstrName, L"selected") == 0)
+        Selected(ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"selectedbkcolor") == 0)
+        SetSelectedBkColor(ParseColor(pstrValue));
+    else if (wcscmp(pstrName, L"selectedtextcolor") == 0)
+        SetSelectedTextColor(ParseColor(pstrValue));
+    else if (wcscmp(pstrName, L"selectedfont") == 0)
+        SetSelectedFont(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
+    else
+        CButtonUI::SetAttribute(pstrName, pstrValue);
+}
+
+SIZE COptionUI::EstimateSize(SIZE szAvailable)
+{
+    return CButtonUI::EstimateSize(szAvailable);
+}
+
+void COptionUI::PaintBkColor(HDC hDC)
+{
+    m_uButtonState &= ~CTRLSTATE_PUSHED;
+    if (m_bOptionSelected && m_dwSelectedBkColor != 0)
+    {
+        CRenderEngine::DrawColor(hDC, m_rcItem, GetAdjustColor(m_dwSelectedBkColor));
+        return;
+    }
+    CButtonUI::PaintBkColor(hDC);
+}
+
+void COptionUI::PaintStatusBKImage(HDC hDC)
+{
+    m_uButtonState &= ~CTRLSTATE_PUSHED;
+    if ((m_uButtonState & CTRLSTATE_HOT) && m_bOptionSelected && !m_sSelectedHotImage.IsEmpty())
+    {
+        if (!DrawStateImage(hDC, m_sSelectedHotImage))
+            CButtonUI::PaintStatusBKImage(hDC);
+        return;
+    }
+    if (!m_bOptionSelected)
+    {
+        CButtonUI::PaintStatusBKImage(hDC);
+        return;
+    }
+    if (!IsEnabled() && DrawStateImage(hDC, m_sSelectedDisableImage))
+        return;
+    if (!DrawStateImage(hDC, m_sSelectedImage))
+        CButtonUI::PaintStatusBKImage(hDC);
+}
+
+void COptionUI::PaintStatusForeImage(HDC hDC)
+{
+    if (m_bOptionSelected)
+    {
+        if (!IsEnabled() && DrawStateImage(hDC, m_sForeSelectedDisableImage))
+            return;
+        if (DrawStateImage(hDC, m_sForeSelectedImage))
+            return;
+    }
+    CButtonUI::PaintStatusForeImage(hDC);
+}
+
+void COptionUI::PaintText(HDC hDC)
+{
+    if (!m_bOptionSelected)
+    {
+        CButtonUI::PaintText(hDC);
+        return;
+    }
+    TakeDefaultColors();
+    if (m_sText.IsEmpty() || !m_pManager)
+        return;
+    RECT rc = TextRect();
+    DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
+    if (IsEnabled() && m_dwSelectedTextColor != 0)
+        color = m_dwSelectedTextColor;
+    if (m_bShowHtml)
+    {
+        int links = 0;
+        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, nullptr, nullptr, links, m_uTextStyle);
+    }
+    else
+    {
+        const int font = m_iSelectedFont != -1 ? m_iSelectedFont : m_iFont;
+        CRenderEngine::DrawTextW(hDC, m_pManager, rc, m_sText, color, font, m_uTextStyle, true);
+    }
+}
+
+void CCheckBoxUI::SetCheck(bool bCheck)
+{
+    Selected(bCheck);
+}
+
+bool CCheckBoxUI::GetCheck() const
+{
+    return IsSelected();
+}
+
+} // namespace UiKit
