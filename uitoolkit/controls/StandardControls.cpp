@@ -3,6 +3,8 @@
 #include "uitoolkit/controls/ButtonUI.h"
 #include "uitoolkit/controls/LabelUI.h"
 #include "uitoolkit/controls/OptionUI.h"
+#include "uitoolkit/controls/ProgressUI.h"
+#include "uitoolkit/controls/SliderUI.h"
 #include "uitoolkit/controls/TextUI.h"
 #include "uitoolkit/core/ControlFactory.h"
 
@@ -25,6 +27,8 @@ void RegisterStandardControls()
     RegisterControlMaker(L"Option", Make<COptionUI>);
     // A check box in markup is an option; CCheckBoxUI only adds the check vocabulary.
     RegisterControlMaker(L"CheckBox", Make<COptionUI>);
+    RegisterControlMaker(L"Progress", Make<CProgressUI>);
+    RegisterControlMaker(L"Slider", Make<CSliderUI>);
 }
 
 } // namespace UiKit
