@@ -9,14 +9,6 @@
 namespace UiKit
 {
 
-namespace
-{
-bool IsMouseEvent(int type)
-{
-    return type > UIEVT__MOUSEBEGIN && type < UIEVT__MOUSEEND;
-}
-} // namespace
-
 CButtonUI::CButtonUI()
 {
     m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
@@ -73,14 +65,8 @@ bool CButtonUI::ContainsPoint(POINT pt) const
 
 void CButtonUI::DoEvent(TEventUI& event)
 {
-    if (!IsMouseEnabled() && IsMouseEvent(event.Type))
-    {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        else
-            CLabelUI::DoEvent(event);
+    if (ForwardMouseWhenDisabled(event))
         return;
-    }
     switch (event.Type)
     {
     case UIEVT_SETFOCUS:
@@ -415,7 +401,6 @@ void CButtonUI::PaintText(HDC hDC)
     TakeDefaultColors();
     if (m_sText.IsEmpty() || !m_pManager)
         return;
-    RECT rc = TextRect();
     DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
     if ((m_uButtonState & CTRLSTATE_PUSHED) && m_dwPushedTextColor != 0)
         color = m_dwPushedTextColor;
@@ -426,15 +411,7 @@ void CButtonUI::PaintText(HDC hDC)
     int font = m_iFont;
     if ((m_uButtonState & (CTRLSTATE_PUSHED | CTRLSTATE_HOT)) && m_iHotFont != -1)
         font = m_iHotFont;
-    if (m_bShowHtml)
-    {
-        int links = 0;
-        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, nullptr, nullptr, links, m_uTextStyle);
-    }
-    else
-    {
-        CRenderEngine::DrawTextW(hDC, m_pManager, rc, m_sText, color, font, m_uTextStyle, true);
-    }
+    DrawLabelText(hDC, color, font, m_uTextStyle);
 }
 
 void CButtonUI::PaintBorder(HDC hDC)

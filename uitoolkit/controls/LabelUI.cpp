@@ -250,18 +250,32 @@ void CLabelUI::PaintText(HDC hDC)
     TakeDefaultColors();
     if (m_sText.IsEmpty() || !m_pManager)
         return;
+    DrawLabelText(hDC, IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor, m_iFont, m_uTextStyle | DT_SINGLELINE);
+}
+
+void CLabelUI::DrawLabelText(HDC hDC, DWORD color, int font, UINT htmlStyle)
+{
     RECT rc = TextRect();
-    const DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
     if (m_bShowHtml)
     {
         int links = 0;
-        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, nullptr, nullptr, links,
-                                    m_uTextStyle | DT_SINGLELINE);
+        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, nullptr, nullptr, links, htmlStyle);
     }
     else
     {
-        CRenderEngine::DrawTextW(hDC, m_pManager, rc, m_sText, color, m_iFont, m_uTextStyle, true);
+        CRenderEngine::DrawTextW(hDC, m_pManager, rc, m_sText, color, font, m_uTextStyle, true);
     }
+}
+
+bool CLabelUI::ForwardMouseWhenDisabled(TEventUI& event)
+{
+    if (IsMouseEnabled() || event.Type <= UIEVT__MOUSEBEGIN || event.Type >= UIEVT__MOUSEEND)
+        return false;
+    if (m_pParent)
+        m_pParent->DoEvent(event);
+    else
+        CLabelUI::DoEvent(event);
+    return true;
 }
 
 void CLabelUI::PaintBorder(HDC hDC)

@@ -283,20 +283,10 @@ void COptionUI::PaintText(HDC hDC)
     TakeDefaultColors();
     if (m_sText.IsEmpty() || !m_pManager)
         return;
-    RECT rc = TextRect();
     DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
     if (IsEnabled() && m_dwSelectedTextColor != 0)
         color = m_dwSelectedTextColor;
-    if (m_bShowHtml)
-    {
-        int links = 0;
-        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, nullptr, nullptr, links, m_uTextStyle);
-    }
-    else
-    {
-        const int font = m_iSelectedFont != -1 ? m_iSelectedFont : m_iFont;
-        CRenderEngine::DrawTextW(hDC, m_pManager, rc, m_sText, color, font, m_uTextStyle, true);
-    }
+    DrawLabelText(hDC, color, m_iSelectedFont != -1 ? m_iSelectedFont : m_iFont, m_uTextStyle);
 }
 
 void CCheckBoxUI::SetCheck(bool bCheck)

@@ -163,14 +163,8 @@ void CSliderUI::ReportChange()
 
 void CSliderUI::DoEvent(TEventUI& event)
 {
-    if (!IsMouseEnabled() && event.Type > UIEVT__MOUSEBEGIN && event.Type < UIEVT__MOUSEEND)
-    {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        else
-            CProgressUI::DoEvent(event);
+    if (ForwardMouseWhenDisabled(event))
         return;
-    }
     switch (event.Type)
     {
     case UIEVT_KEYDOWN:

@@ -114,14 +114,8 @@ bool CTextUI::HandleLinkEvent(TEventUI& event)
 
 void CTextUI::DoEvent(TEventUI& event)
 {
-    if (!IsMouseEnabled() && event.Type > UIEVT__MOUSEBEGIN && event.Type < UIEVT__MOUSEEND)
-    {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        else
-            CLabelUI::DoEvent(event);
+    if (ForwardMouseWhenDisabled(event))
         return;
-    }
     if (!HandleLinkEvent(event))
         CLabelUI::DoEvent(event);
 }
