@@ -61,7 +61,7 @@ void CIPCRequest::Send()
     // The payload itself stays out of every log: a commit text holds the meeting password.
     const CMyString description = DescribeRequestForLog(m_kind, m_payload);
     DebugTextFormat(L"Plugin==>Kivo [%s]\n", description.GetString());
-    LOG_INFO << L"Plugin==>Kivo [" << description.GetString() << L"]";
+    LOG_INFO << L"Plugin==>Kivo #" << m_sequence << L" [" << description.GetString() << L"]";
     if (m_kind != REQUEST_SCHEDULE && m_kind != REQUEST_PROFILE && m_kind != REQUEST_PAC_LIST)
     {
         LOG_ERROR << L"Unknown request type " << m_kind;

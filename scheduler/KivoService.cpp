@@ -196,7 +196,8 @@ bool CKivoService::FindReplyTarget(int id, const std::vector<CMyString>& replyKe
     const auto namesReply = [&replyKeys](const CMyString& key) {
         return !key.IsEmpty() && std::find(replyKeys.begin(), replyKeys.end(), key) != replyKeys.end();
     };
-    // A reply that names its meeting goes to the oldest request or mark about that meeting.
+    // A reply that names its meeting goes to the oldest request still waiting for that meeting (the
+    // meeting it brings is the one asked for), else to a mark of that meeting.
     if (!replyKeys.empty())
     {
         for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
@@ -204,22 +205,17 @@ bool CKivoService::FindReplyTarget(int id, const std::vector<CMyString>& replyKe
             if (waits(slot) && namesReply(slot->GetMeetingKey()))
             {
                 request = slot.get();
-                break;
+                return true;
             }
         }
         for (size_t i = 0; i < m_withdrawn.size(); ++i)
         {
-            if (m_withdrawn[i].expectedReplyId != id || !namesReply(m_withdrawn[i].meetingKey))
-                continue;
-            if (!request || m_withdrawn[i].sequence < request->GetSequence())
+            if (m_withdrawn[i].expectedReplyId == id && namesReply(m_withdrawn[i].meetingKey))
             {
-                request = nullptr;
                 withdrawn = i;
+                return true;
             }
-            break;
         }
-        if (request || withdrawn < m_withdrawn.size())
-            return true;
     }
     // Otherwise the oldest request still waiting for the id, and only without one, the oldest mark.
     for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
@@ -271,7 +267,7 @@ void CKivoService::IPCActionReceived(int id, const wchar_t* text)
     if (!target)
     {
         // The late reply of a request whose operation has ended: it answers nobody else.
-        LOG_INFO << L"reply " << id << L" of a withdrawn request dropped";
+        LOG_INFO << L"reply " << id << L" of withdrawn request #" << m_withdrawn[withdrawn].sequence << L" dropped";
         m_withdrawn.erase(m_withdrawn.begin() + static_cast<std::ptrdiff_t>(withdrawn));
         if (id == OperationCreateMeeting)
             RemoveOrphanedMeeting(text);

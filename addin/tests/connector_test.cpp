@@ -188,8 +188,11 @@ TEST_F(ConnectorTest, DisconnectionReleasesTheWindowsAndReconnectionAttachesAgai
     ASSERT_EQ(S_OK, m_addin.Start());
     ShowAppointment(L"Review");
     ASSERT_EQ(1u, TheAppointmentManager()->GetAttachedCount());
+    EXPECT_TRUE(m_globalInfo.HasUserProfileProxy());
 
     ASSERT_EQ(S_OK, m_addin.Disconnect(ext_dm_UserClosed));
+    // The scheduling component's profile object goes with the host, not at process exit.
+    EXPECT_FALSE(m_globalInfo.HasUserProfileProxy());
     EXPECT_EQ((std::vector<size_t>{0, 0, 0, 0}), HostConnections(m_host));
     EXPECT_EQ(0u, TheAppointmentManager()->GetAttachedCount());
     EXPECT_EQ(0u, TheEventDispatcher()->GetExplorerServiceCount());

@@ -95,6 +95,9 @@ TEST_F(SettingsTest, TheDailyCheckRunsMoreThanADayAfterTheLastAndForAStampInTheF
         {"long ago", 0, true},
         {"an hour ahead", kNow + 3600, true},
         {"years ahead", kNow + 400 * kDay, true},
+        {"the smallest stamp", INT64_MIN, true},
+        {"the largest stamp", INT64_MAX, true},
+        {"just over a day before the smallest time that still fits", INT64_MIN + kDay + 1, true},
     };
     size_t starts = 0;
     for (const auto& c : cases)

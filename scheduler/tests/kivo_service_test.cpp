@@ -3,6 +3,8 @@
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/JsonTranslator.h"
 #include "scheduler/KivoService.h"
+#include "scheduler/records/Base64.h"
+#include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "support/DebugText.h"
 #include "support/Log.h"
 #include "testing/MessageBoxRecorder.h"
@@ -221,6 +223,73 @@ TEST_F(KivoServiceTest, ARequestIsSentAndItsReplyHandedOnWithoutWaitingForATick)
     ASSERT_EQ(1u, operation.deliveries.size());
     EXPECT_EQ(4, operation.deliveries[0].id);
     ASSERT_TRUE(WaitForPumpToStop());
+}
+
+// A fetch reply as the client sends it: fourteen fields, then the meeting of that key in base64.
+std::wstring FetchReply(long long key)
+{
+    com::vandrel::webapp::proto::MeetingProto meeting;
+    meeting.set_meeting_key(key);
+    const std::string message = EncodeBase64Text(meeting.SerializeAsString());
+    return std::to_wstring(key) + std::wstring(14, L';') + std::wstring(message.begin(), message.end());
+}
+
+TEST_F(KivoServiceTest, ALateReplyOfAWithdrawnRequestAnswersNobodyElse)
+{
+    ASSERT_TRUE(client.Start(R"({"defaults": {"noReply": true}})"));
+    CRecordingCallback ended;
+    CRecordingCallback waiting;
+    link->SendRequest(REQUEST_SCHEDULE, L"4;111;", &ended);
+    ASSERT_TRUE(client.WaitForEvents("request", 1));
+    link->RemoveRequest(&ended);
+    EXPECT_EQ(1u, link->GetWithdrawnCount()) << "the client has it: its reply may still come";
+    link->SendRequest(REQUEST_SCHEDULE, L"4;222;", &waiting);
+    ASSERT_TRUE(client.WaitForEvents("request", 2));
+
+    // Meeting 111's reply arrives while the fetch of 222 waits: it is dropped, not handed over.
+    link->IPCActionReceived(4, FetchReply(111).c_str());
+    PumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(waiting.deliveries.empty());
+    EXPECT_EQ(0u, link->GetWithdrawnCount());
+    link->IPCActionReceived(4, FetchReply(222).c_str());
+    ASSERT_TRUE(waiting.WaitFor(1));
+    EXPECT_EQ(FetchReply(222), waiting.deliveries[0].text);
+
+    // A reply that names no meeting goes to the request still waiting, not to a withdrawn one.
+    link->SendRequest(REQUEST_SCHEDULE, L"4;333;", &ended);
+    ASSERT_TRUE(client.WaitForEvents("request", 3));
+    link->RemoveRequest(&ended);
+    link->SendRequest(REQUEST_SCHEDULE, L"4;444;", &waiting);
+    ASSERT_TRUE(client.WaitForEvents("request", 4));
+    link->IPCActionReceived(4, L"0;Error 3001");
+    ASSERT_TRUE(waiting.WaitFor(2));
+    EXPECT_EQ(L"0;Error 3001", waiting.deliveries[1].text);
+    EXPECT_TRUE(ended.deliveries.empty());
+    EXPECT_EQ(1u, link->GetWithdrawnCount()) << "333's own reply is still awaited";
+    link->IPCActionReceived(4, FetchReply(333).c_str());
+    EXPECT_EQ(0u, link->GetWithdrawnCount());
+}
+
+TEST_F(KivoServiceTest, AMeetingCreatedAfterItsRequestWasWithdrawnIsDeletedAgain)
+{
+    ASSERT_TRUE(client.Start(R"({"defaults": {"noReply": true}})"));
+    CRecordingCallback ended;
+    link->SendRequest(REQUEST_SCHEDULE, L"1;;;;;;;;;;;;;;{}", &ended);
+    ASSERT_TRUE(client.WaitForEvents("request", 1));
+    link->RemoveRequest(&ended);
+
+    link->IPCActionReceived(1, L"81000000123;invitation");
+    ASSERT_TRUE(client.WaitForEvents("request", 2));
+    EXPECT_EQ("3;81000000123", ReceivedPayloads()[1]) << "nothing holds its key: it must not stay";
+    EXPECT_TRUE(ended.deliveries.empty());
+
+    // A refusal or a reply without a usable key deletes nothing.
+    link->SendRequest(REQUEST_SCHEDULE, L"1;;;;;;;;;;;;;;{}", &ended);
+    ASSERT_TRUE(client.WaitForEvents("request", 3));
+    link->RemoveRequest(&ended);
+    link->IPCActionReceived(1, L"0;Error 3068");
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(3u, client.Events("request").size());
 }
 
 TEST_F(KivoServiceTest, ReplyDuringTheSendIsDeliveredOnce)

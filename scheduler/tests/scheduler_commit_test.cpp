@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -470,3 +471,183 @@ TEST(SchedulerWithoutLinkTest, FailsWithAText)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Replies that do not fit, cancels at every step, and the calls' own checks.
+
+namespace
+{
+
+// A fetch reply whose meeting is meeting, encoded as the client sends it.
+std::string FetchReplyOf(const pb::MeetingProto& meeting)
+{
+    return std::to_string(meeting.meeting_key()) + std::string(14, ';') + Base64Encode(meeting.SerializeAsString());
+}
+
+CMyString SubjectOf(const std::wstring& message)
+{
+    CMeetingInfo meeting;
+    meeting.ParseBase64(CMyString(message.c_str()));
+    return meeting.GetSubject();
+}
+
+pb::MeetingProto MeetingWithKey(long long key)
+{
+    pb::MeetingProto meeting;
+    meeting.set_meeting_key(key);
+    meeting.set_subject("Someone else's");
+    return meeting;
+}
+
+std::string LiteralReply(const char* op, int id, const std::string& text, const char* times = "1")
+{
+    Json::Value rule;
+    rule["kind"] = 4;
+    rule["op"] = op;
+    rule["times"] = atoi(times);
+    rule["reply"]["id"] = id;
+    rule["reply"]["text"] = text;
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, rule);
+}
+
+} // namespace
+
+TEST_F(SchedulerCommitTest, ANewMeetingKeepsItsKeyWhenItCannotBeReadBack)
+{
+    struct Case
+    {
+        const char* name;
+        std::string rule; // for the fetch after the create; empty: the wait for it is cancelled
+    };
+    const Case cases[] = {
+        {"fetch reply that is no meeting", LiteralReply("4", 4, "0;Error 4711")},
+        {"cut base64", LiteralReply("4", 4, std::string(14, ';') + "CGCJjoDV")},
+        {"undecodable base64", LiteralReply("4", 4, std::string(14, ';') + "!!not base64!!")},
+        {"another meeting", LiteralReply("4", 4, FetchReplyOf(MeetingWithKey(81000000777)))},
+        {"wait cancelled", R"({"kind": 4, "op": "4", "times": 1, "noReply": true})"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartClient(Script(c.rule));
+        std::optional<CModalDriver> cancel;
+        if (c.rule.find("noReply") != std::string::npos)
+        {
+            cancel.emplace();
+            cancel->Then(
+                CModalAnswer::Press(IDCANCEL).When([&](HWND) { return client.Events("request").size() >= 3; }));
+            cancel->Then(UnlessItCloses());
+        }
+        CComObject<CKivoScheduler>* object = nullptr;
+        ASSERT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&object));
+        CComPtr<IKivoScheduler> scheduler(object);
+        SetInfo(scheduler, L"null", Appointment(L"Kept key", 30));
+
+        EXPECT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING)) << "the client made the meeting";
+        EXPECT_EQ(L"81000000001", Text(object->GetMeetingKey()));
+        CComBSTR keyOnly;
+        EXPECT_EQ(S_FALSE, scheduler->GetMeetingInfo(0, &keyOnly)) << "only the key is known";
+        CMeetingInfo record;
+        ASSERT_TRUE(record.ParseBase64(CMyString(keyOnly.m_str)));
+        EXPECT_EQ(L"81000000001", Text(record.GetMeetingNumber()));
+        EXPECT_TRUE(record.GetSubject().IsEmpty()) << "nothing of another meeting";
+        EXPECT_EQ("6 1 4", ReceivedOperations(client)) << "not asked twice";
+
+        // The retry updates the same meeting and reads it back.
+        SetInfo(scheduler, L"null", Appointment(L"Kept key, moved", 45));
+        EXPECT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING));
+        EXPECT_EQ("6 1 4 2 4", ReceivedOperations(client)) << "never a second meeting";
+        EXPECT_EQ(L"Kept key, moved", Text(SubjectOf(MeetingInfo(scheduler))));
+        if (cancel)
+            ReportProblems(*cancel);
+    }
+}
+
+TEST_F(SchedulerCommitTest, CommitRepliesThatDoNotFitChangeNothing)
+{
+    struct Case
+    {
+        const char* name;
+        const wchar_t* key;
+        std::string rule;
+    };
+    const Case cases[] = {
+        {"update answered with another key", L"81000000777", LiteralReply("2", 2, "81000000778;")},
+        {"update answered with a short number", L"81000000777", LiteralReply("2", 2, "7")},
+        {"create answered without a key", L"", LiteralReply("1", 1, ";invitation")},
+        {"create answered with no number", L"", LiteralReply("1", 1, "81x00;invitation")},
+        {"create answered with zeros", L"", LiteralReply("1", 1, "000;")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartClient(Script(c.rule));
+        CComObject<CKivoScheduler>* object = nullptr;
+        ASSERT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&object));
+        CComPtr<IKivoScheduler> scheduler(object);
+        SetInfo(scheduler, *c.key ? KeyInfo(c.key) : L"null", Appointment(L"Changed", 30));
+        EXPECT_EQ(E_FAIL, scheduler->Commit(0, NOT_SHOW_SETTING));
+        EXPECT_EQ(c.key, Text(object->GetMeetingKey())) << "the key is what it was";
+        EXPECT_EQ(Resource(102), ActionError(scheduler));
+        EXPECT_EQ(std::string(*c.key ? "6 4 2" : "6 1"), ReceivedOperations(client)) << "no fetch of it";
+    }
+}
+
+TEST_F(SchedulerCommitTest, ADeleteForgetsTheKeyOnlyWhenTheClientConfirmedIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::string rule;
+        bool cancel;
+    };
+    const Case cases[] = {
+        {"another key", LiteralReply("3", 3, "81000000778"), false},
+        {"no number", LiteralReply("3", 3, "deleted"), false},
+        {"wrong reply id", LiteralReply("3", 4, "81000000777"), true},
+        {"no reply, cancelled", R"({"kind": 4, "op": "3", "times": 1, "noReply": true})", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartClient(Script(c.rule));
+        std::optional<CModalDriver> cancel;
+        if (c.cancel)
+        {
+            cancel.emplace();
+            cancel->Then(
+                CModalAnswer::Press(IDCANCEL).When([&](HWND) { return !client.Events("request").empty(); }));
+            cancel->Then(UnlessItCloses());
+        }
+        CComObject<CKivoScheduler>* object = nullptr;
+        ASSERT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&object));
+        CComPtr<IKivoScheduler> scheduler(object);
+        SetInfo(scheduler, KeyInfo(L"81000000777"), L"{}");
+        EXPECT_EQ(E_FAIL, scheduler->Delete(0));
+        EXPECT_EQ(L"81000000777", Text(object->GetMeetingKey()));
+        // Asked again, the client deletes it.
+        EXPECT_EQ(S_OK, scheduler->Delete(0));
+        EXPECT_TRUE(object->GetMeetingKey().IsEmpty());
+        EXPECT_EQ("3 3", ReceivedOperations(client));
+        if (cancel)
+            ReportProblems(*cancel);
+    }
+}
+
+TEST_F(SchedulerCommitTest, ReleasingTheLastReferenceInsideTheWaitDialogIsSafe)
+{
+    StartClient(Script(R"({"kind": 4, "op": "4", "delayMs": 200})"));
+    CComPtr<IKivoScheduler> scheduler = NewScheduler(KeyInfo(L"81000000777"), L"{}");
+    IKivoScheduler* raw = scheduler;
+    CModalDriver release;
+    release.Then(CModalAnswer::Run([&](HWND) { scheduler.Release(); }));
+    release.Then(UnlessItCloses());
+    CComBSTR meeting;
+    // The caller's reference goes while the call waits for the client; the call still ends cleanly.
+    EXPECT_EQ(S_OK, raw->GetMeetingInfo(0, &meeting));
+    EXPECT_EQ(L"Kept", Text(SubjectOf(std::wstring(meeting.m_str))));
+    EXPECT_EQ(nullptr, scheduler.p);
+    ReportProblems(release);
+}

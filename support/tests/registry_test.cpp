@@ -286,6 +286,15 @@ TEST_F(RegistryValueTest, ValuesOfAnotherTypeAreRefusedAndLeaveNothingBehind)
     EXPECT_FALSE(RegGetDWORD(HKEY_CURRENT_USER, Key().c_str(), L"qword", &preset));
     EXPECT_FALSE(RegGetDWORD(HKEY_CURRENT_USER, Key().c_str(), L"text", &preset));
     EXPECT_EQ(5u, preset);
+    // A REG_DWORD of fewer than four bytes holds no number: it must not read as 0 (which would turn
+    // the updates or presence off).
+    for (DWORD size : {0u, 1u, 3u})
+    {
+        const BYTE bytes[4] = {0, 0, 0, 0};
+        PutValue(Key(), L"cutDword", REG_DWORD, bytes, size);
+        EXPECT_FALSE(RegGetDWORD(HKEY_CURRENT_USER, Key().c_str(), L"cutDword", &preset)) << size << " bytes";
+        EXPECT_EQ(5u, preset);
+    }
 
     wchar_t buffer[32];
     std::fill(std::begin(buffer), std::end(buffer), L'x');
