@@ -103,6 +103,32 @@ TEST_F(ProfileRefreshTest, TheConferenceListFollowsWhenTheClientOffersIt)
     EXPECT_FALSE(state.GetPacText().IsEmpty());
 }
 
+TEST_F(ProfileRefreshTest, AProfileReplyThatDoesNotParseWholeChangesNothing)
+{
+    const char* const replies[] = {"", "[{\\\"proto\\\":\\\"\\\"}]", "{\\\"roomMeetingId\\\":",
+                                   "{\\\"proto\\\":\\\"!!not base64\\\"}", "{\\\"proto\\\":7}", "null"};
+    ASSERT_TRUE(client.Start());
+    driver.Then(UnlessItCloses());
+    ASSERT_EQ(kTickSucceeded, Fetch());
+    const CMyString good = state.GetProfileText();
+    ASSERT_FALSE(good.IsEmpty());
+    state.SaveUserSetting();
+    const CMyString saved = state.GetUserSettingJson();
+    for (const char* reply : replies)
+    {
+        SCOPED_TRACE(reply);
+        client.Stop();
+        ASSERT_TRUE(client.Start(std::string(R"({"rules": [{"kind": 6, "reply": {"id": 6, "text": ")") + reply +
+                                 "\"}}]}"));
+        driver.Then(UnlessItCloses());
+        EXPECT_EQ(kTickFailed, Fetch());
+        EXPECT_EQ(Text(good), Text(state.GetProfileText()));
+        EXPECT_EQ(L"ovuser-0001", Text(state.GetUserProfile()->GetUserId()));
+        state.SaveUserSetting();
+        EXPECT_EQ(Text(saved), Text(state.GetUserSettingJson())) << "the good file stays";
+    }
+}
+
 TEST_F(ProfileRefreshTest, FailuresEndTheFetch)
 {
     // Not installed: said so, nothing sent, failed.
