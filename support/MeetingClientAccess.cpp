@@ -13,7 +13,8 @@ namespace
 {
 
 constexpr size_t kMaxKeyBytes = 127;
-constexpr size_t kMaxLegacyPath = 260; // the client's folders must stay reachable with 8-bit paths
+constexpr DWORD kMaxLocationBytes = 2048;
+constexpr size_t kMaxPathCharacters = 260; // folders are named by paths the system takes whole
 
 const char* const kClientFolderNames[] = {"bin", "bin_00", "bin_01", "bin_02", "bin_03", "bin_04", "bin_05"};
 const char* const kClientLibraries[] = {"Lorvane.dll", "Pastrel.dll", "Dosrel.dll"};
@@ -31,13 +32,13 @@ const ActionWord kActionWords[] = {{"join", PluginActionJoin},
 
 bool IsDirectory(const std::string& path)
 {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FileExists(const std::string& path)
 {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 int ShellFolderOfSlot(int slot)
@@ -59,27 +60,27 @@ int ShellFolderOfSlot(int slot)
     }
 }
 
-// The slot's base folder, ending in a backslash; empty when unavailable.
+// The slot's base folder (UTF-8), ending in a backslash; empty when unavailable.
 std::string BaseFolderOfSlot(int slot)
 {
-    char buffer[MAX_PATH + 1] = {};
+    wchar_t buffer[MAX_PATH + 1] = {};
     if (slot == CKivoProductPathHelper::SlotTemp)
     {
-        DWORD length = GetTempPathA(MAX_PATH, buffer);
-        return length > 0 && length < MAX_PATH ? std::string(buffer) : std::string();
+        DWORD length = GetTempPathW(MAX_PATH, buffer);
+        return length > 0 && length < MAX_PATH ? Utf8Path(buffer) : std::string();
     }
     if (slot == CKivoProductPathHelper::SlotProgramFolder)
     {
-        DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+        DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
         if (length == 0 || length >= MAX_PATH)
             return std::string();
-        std::string path(buffer, length);
-        size_t slash = path.find_last_of("\\/");
-        return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+        std::wstring path(buffer, length);
+        size_t slash = path.find_last_of(L"\\/");
+        return slash == std::wstring::npos ? std::string() : Utf8Path(path.substr(0, slash + 1).c_str());
     }
-    if (!SHGetSpecialFolderPathA(nullptr, buffer, ShellFolderOfSlot(slot), TRUE))
+    if (!SHGetSpecialFolderPathW(nullptr, buffer, ShellFolderOfSlot(slot), TRUE))
         return std::string();
-    return std::string(buffer) + "\\";
+    return Utf8Path(buffer) + "\\";
 }
 
 bool ScanSlots(const std::vector<int>& slots, std::vector<PluginInstallRecord>& records)
@@ -104,7 +105,7 @@ bool InstallLocationIsClientFolder(std::string& location)
 
 bool ReadModuleVersion(const std::string& path, WORD& major, WORD& minor, WORD& build, WORD& revision)
 {
-    if (!GetFileProductVersion(ToWide(CP_ACP, path.c_str()).c_str(), major, minor, build, revision))
+    if (!GetFileProductVersion(WidePath(path).c_str(), major, minor, build, revision))
         return false;
     // Some builds write the build number where the minor belongs: 3.40860.5.0 is 3.0.40860.5.
     if (minor > 1000)
@@ -171,8 +172,30 @@ bool ReadInstallLocation(std::string& out)
 {
     CRegKeyHandle key;
     std::string path = std::string(kUninstallKey) + "\\" + kUninstallSubKey;
-    return OpenRegKey(HKEY_CURRENT_USER, path.c_str(), KEY_QUERY_VALUE, key) &&
-           ReadRegistryText(key.Get(), "InstallLocation", 1024, out);
+    if (!OpenRegKey(HKEY_CURRENT_USER, path.c_str(), KEY_QUERY_VALUE, key))
+        return false;
+    // Read wide: a folder whose name the ANSI code page cannot write must still be found.
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key.Get(), L"InstallLocation", nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ) || size > kMaxLocationBytes)
+        return false;
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(key.Get(), L"InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
+                         &size) != ERROR_SUCCESS)
+        return false;
+    out = Utf8Path(buffer.data());
+    return true;
+}
+
+std::wstring WidePath(const std::string& path)
+{
+    return ToWide(CP_UTF8, path.c_str());
+}
+
+std::string Utf8Path(const wchar_t* path)
+{
+    return FromWide(CP_UTF8, path);
 }
 
 std::string FromWide(UINT codePage, const wchar_t* text)
@@ -319,7 +342,7 @@ int CKivoProductPathHelper::GetProductFolder(std::string& out, int slot, bool cr
     }
     // Also for a slot cached by a scan, which made nothing.
     if (create)
-        CreateDirectoryA(m_slots[slot].c_str(), nullptr);
+        CreateDirectoryW(WidePath(m_slots[slot]).c_str(), nullptr);
     out = m_slots[slot];
     return FolderBuilt;
 }
@@ -327,7 +350,7 @@ int CKivoProductPathHelper::GetProductFolder(std::string& out, int slot, bool cr
 bool CheckClientFolder(const std::string& folder, const char* name)
 {
     std::string path = folder + (name ? name : "");
-    if (path.size() >= kMaxLegacyPath || !IsDirectory(path))
+    if (WidePath(path).size() >= kMaxPathCharacters || !IsDirectory(path))
         return false;
     std::string prefix = path + "\\";
     if (!FileExists(prefix + kClientProgram) && !FileExists(prefix + "Kivo.exe"))

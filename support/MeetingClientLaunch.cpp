@@ -186,15 +186,19 @@ int SendNamedRequest(const char* action, const wchar_t* text)
     return DeliverRequest(state);
 }
 
+// Both texts are UTF-8: the program's path, and its parameters (that path and the URL-encoded,
+// plain ASCII command URL).
 int ShellOpen(const std::string& program, const std::string& parameters)
 {
-    SHELLEXECUTEINFOA info = {};
+    const std::wstring wideProgram = WidePath(program);
+    const std::wstring wideParameters = WidePath(parameters);
+    SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_FLAG_NO_UI; // a failure is reported to the caller, never shown
-    info.lpFile = program.c_str();
-    info.lpParameters = parameters.c_str();
+    info.lpFile = wideProgram.c_str();
+    info.lpParameters = wideParameters.c_str();
     info.nShow = SW_SHOWNORMAL;
-    ShellExecuteExA(&info);
+    ShellExecuteExW(&info);
     return static_cast<int>(reinterpret_cast<INT_PTR>(info.hInstApp));
 }
 
@@ -258,7 +262,7 @@ int LaunchPTApp(CPluginImpHelper& state)
     }
     state.SetActionCode(PluginActionNone);
 
-    DebugText("[CPluginImpHelper::LaunchPTApp] To call API ShellExecuteA, program:");
+    DebugText("[CPluginImpHelper::LaunchPTApp] To call API ShellExecuteW, program:");
     DebugText(program.c_str());
     DebugText("cmd line:");
     DebugText(shownParameters.c_str());

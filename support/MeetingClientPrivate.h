@@ -27,8 +27,13 @@ bool OpenRegKey(HKEY root, const char* path, REGSAM access, CRegKeyHandle& key);
 // A REG_SZ or REG_EXPAND_SZ value (not expanded) of an open key, at most maxBytes long.
 bool ReadRegistryText(HKEY key, const char* valueName, size_t maxBytes, std::string& out);
 
-// The uninstall entry's "InstallLocation", or false.
+// The uninstall entry's "InstallLocation" (UTF-8), or false.
 bool ReadInstallLocation(std::string& out);
+
+// Paths are held as UTF-8 inside the access functions and handed to the system in UTF-16, so that
+// folders the ANSI code page cannot name are reached too.
+std::wstring WidePath(const std::string& path);
+std::string Utf8Path(const wchar_t* path);
 
 void DebugText(const char* text);
 

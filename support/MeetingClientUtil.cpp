@@ -30,9 +30,9 @@ int HexValue(char c)
 // Whether name can be made (or exists) in folder; a folder made for the test is removed again.
 bool CanUseSubFolder(const std::string& folder, const char* name)
 {
-    std::string path = folder + name;
-    if (CreateDirectoryA(path.c_str(), nullptr))
-        return RemoveDirectoryA(path.c_str()) != FALSE;
+    const std::wstring path = WidePath(folder + name);
+    if (CreateDirectoryW(path.c_str(), nullptr))
+        return RemoveDirectoryW(path.c_str()) != FALSE;
     return GetLastError() == ERROR_ALREADY_EXISTS;
 }
 

@@ -124,6 +124,26 @@ TEST_F(MeetingClientInstallTest, InstallLocationWinsWhenItIsAClientFolder)
     EXPECT_EQ(Narrow(custom), InstallPath());
 }
 
+TEST_F(MeetingClientInstallTest, AFolderTheAnsiCodePageCannotNameIsFoundAndRead)
+{
+    // A user folder named in Greek and Chinese: no single-byte code page writes both.
+    const std::wstring base =
+        CClientInstallFixture::ShellFolder(CSIDL_PERSONAL) + L"\\\u03a9\u03bc\u03ad\u03b3\u03b1 \u5ba2\u6237";
+    ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    {
+        const std::wstring located = AddFolder(base, L"bin");
+        ASSERT_FALSE(located.empty());
+        ASSERT_TRUE(install.SetInstallLocation(located));
+        EXPECT_TRUE(Installed());
+        EXPECT_EQ(Narrow(located), InstallPath());
+        int flags = 0;
+        EXPECT_EQ(PluginResultOk, PluginGetCapabilities(&flags));
+        EXPECT_EQ(0x163, flags) << "the version is read from that folder too";
+        install.Remove();
+    }
+    RemoveDirectoryW(base.c_str());
+}
+
 TEST_F(MeetingClientInstallTest, ClientFolderNeedsTheProgramAndEveryLibrary)
 {
     struct Case
