@@ -65,6 +65,19 @@ bool IsAsciiDigits(const CMyString& text)
     return true;
 }
 
+// Meeting numbers are 64-bit in the client's messages: a longer number names no meeting.
+bool FitsMeetingNumber(const CMyString& digits)
+{
+    static const wchar_t kLargest[] = L"9223372036854775807";
+    int first = 0;
+    while (first + 1 < digits.GetLength() && digits.GetAt(first) == L'0')
+        ++first;
+    const CMyString significant = digits.Mid(first);
+    const int largest = static_cast<int>(wcslen(kLargest));
+    return significant.GetLength() < largest ||
+           (significant.GetLength() == largest && significant.Compare(kLargest) <= 0);
+}
+
 bool ContainsAny(const CMyString& text, std::initializer_list<const wchar_t*> parts)
 {
     for (const wchar_t* part : parts)
@@ -124,7 +137,7 @@ CMyString CleanMeetingKey(const CMyString& key)
 bool CheckMeetingKey(const CMyString& key, CMyString& cleaned)
 {
     cleaned = CleanMeetingKey(key);
-    if (IsAsciiDigits(cleaned))
+    if (IsAsciiDigits(cleaned) && FitsMeetingNumber(cleaned))
         return true;
     cleaned.Empty();
     return false;

@@ -33,7 +33,8 @@ constexpr int kFetchReplyMeetingField = 14;
 
 // A key as the replies carry it: every blank (the space character) removed.
 CMyString CleanMeetingKey(const CMyString& key);
-// A key that may enter a request text: after CleanMeetingKey it is non-empty and ASCII digits only.
+// A key that may enter a request text: after CleanMeetingKey it is non-empty, ASCII digits only and
+// a number that fits 64 bits.
 // cleaned receives that form; false (cleaned emptied) for anything else.
 bool CheckMeetingKey(const CMyString& key, CMyString& cleaned);
 // The error text of an operation refused because of its key.

@@ -38,6 +38,11 @@ TEST(MeetingKeyTest, OnlyDigitsSurviveTheCheck)
         {L"-812", false, L""},
         {L"81a2", false, L""},
         {L"\u0663\u0664", false, L""}, // digits of another script
+        // Meeting numbers are 64-bit: a longer number names no meeting.
+        {L"9223372036854775807", true, L"9223372036854775807"},
+        {L"009223372036854775807", true, L"009223372036854775807"},
+        {L"9223372036854775808", false, L""},
+        {L"999999999999999999999", false, L""},
     };
     for (const Case& c : cases)
     {
