@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -242,12 +244,31 @@ protected:
         return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
 
-    void CancelIfNeeded(CModalDriver& driver, const Mutation& m, int expectedId)
+    // Whether the client has logged a request of op (or of kind 6 for an empty op) since offset.
+    bool RequestLoggedSince(ULONGLONG offset, const std::string& op) const
+    {
+        if (LogSize() <= offset)
+            return false;
+        std::ifstream log(std::filesystem::path(client.LogPath()), std::ios::binary);
+        log.seekg(static_cast<std::streamoff>(offset));
+        const std::string wanted = op.empty() ? "\"kind\":6" : "\"op\":\"" + op + "\"";
+        for (std::string line; std::getline(log, line);)
+        {
+            if (line.find("\"event\":\"request\"") != std::string::npos && line.find(wanted) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    // The wait dialog of a reply that never comes is cancelled once the client has taken this round's
+    // request (not earlier: a request never sent would leave its scripted reply to the next round).
+    void CancelIfNeeded(CModalDriver& driver, const Mutation& m, int expectedId, const std::string& op)
     {
         if (m.noReply || m.id != expectedId)
         {
             const ULONGLONG before = LogSize();
-            driver.Then(CModalAnswer::Press(IDCANCEL).When([this, before](HWND) { return LogSize() > before; }));
+            driver.Then(CModalAnswer::Press(IDCANCEL).When(
+                [this, before, op](HWND) { return RequestLoggedSince(before, op); }));
         }
         driver.Then(UnlessItCloses());
     }
@@ -296,7 +317,7 @@ TEST_F(ReplyMutationTest, FetchedMeetingsAreTheOnesAskedForOrNothing)
         if (mutator.Below(4) == 0)
             SendStrayReply(4, FetchReply(kForeignKey, "Late"));
         CModalDriver driver;
-        CancelIfNeeded(driver, m, 4);
+        CancelIfNeeded(driver, m, 4, "4");
         CComObject<CKivoScheduler>* object = nullptr;
         CComPtr<IKivoScheduler> scheduler = NewScheduler(object, L"81000000777", L"Kept");
         CComBSTR meeting;
@@ -338,7 +359,7 @@ TEST_F(ReplyMutationTest, CreatesKeepTheKeyTheyWereGivenOrNone)
             ASSERT_TRUE(object->UpdateUserProfile(nullptr));
         }
         CModalDriver driver;
-        CancelIfNeeded(driver, m, 1);
+        CancelIfNeeded(driver, m, 1, "1");
         const HRESULT hr = scheduler->Commit(0, NOT_SHOW_SETTING);
         const std::wstring key = Text(object->GetMeetingKey());
         if (hr == S_OK)
@@ -387,7 +408,7 @@ TEST_F(ReplyMutationTest, UpdatesNeverChangeTheKey)
         // Each round moves the appointment, so that there is something to update.
         SetAppointment(scheduler, L"81000000777", (L"Moved " + std::to_wstring(++round)).c_str());
         CModalDriver driver;
-        CancelIfNeeded(driver, m, 2);
+        CancelIfNeeded(driver, m, 2, "2");
         const HRESULT hr = scheduler->Commit(0, NOT_SHOW_SETTING);
         EXPECT_TRUE(hr == S_OK || hr == E_FAIL || hr == E_ABORT) << hr;
         EXPECT_EQ(L"81000000777", Text(object->GetMeetingKey()));
@@ -418,7 +439,7 @@ TEST_F(ReplyMutationTest, DeletesForgetTheKeyOnlyWhenConfirmed)
         if (mutator.Below(4) == 0)
             SendStrayReply(3, "81000000777");
         CModalDriver driver;
-        CancelIfNeeded(driver, m, 3);
+        CancelIfNeeded(driver, m, 3, "3");
         CComObject<CKivoScheduler>* object = nullptr;
         CComPtr<IKivoScheduler> scheduler = NewScheduler(object, L"81000000777", L"Gone");
         const HRESULT hr = scheduler->Delete(0);
@@ -455,7 +476,7 @@ TEST_F(ReplyMutationTest, ProfilesAreTakenOnlyWhole)
         // A profile fetch waits for the user's cancel when nothing fitting arrives.
         CModalDriver driver;
         const ULONGLONG before = LogSize();
-        driver.Then(CModalAnswer::Press(IDCANCEL).When([&](HWND) { return LogSize() > before; }));
+        driver.Then(CModalAnswer::Press(IDCANCEL).When([&](HWND) { return RequestLoggedSince(before, ""); }));
         const CMyString held = state.GetProfileText();
         CTickGetUserProfile fetch(state);
         fetch.Action(nullptr);
