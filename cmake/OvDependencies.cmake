@@ -21,3 +21,8 @@ find_package(benchmark CONFIG REQUIRED)
 
 # stb_image is header-only, from Debian's libstb-dev.
 find_path(OV_STB_INCLUDE stb/stb_image.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+# Only the header is copied into the build tree: the host's /usr/include must never be on a MinGW
+# include path. Included as <stb/stb_image.h>; compiled once, by the toolkit (uitoolkit/core/StbImage.cpp).
+configure_file(${OV_STB_INCLUDE}/stb/stb_image.h ${CMAKE_BINARY_DIR}/third_party/stb/stb_image.h COPYONLY)
+add_library(ov_stb_image INTERFACE)
+target_include_directories(ov_stb_image SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/third_party)

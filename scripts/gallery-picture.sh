@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The toolkit gallery's picture: the gallery demo shown on a virtual X display (Xvfb) through Wine's
-# X11 driver, captured with xwd and converted to build/pictures/uikit_gallery.png. The prefix is
-# switched to the X11 driver for this run only and given back its null driver afterwards.
+# X11 driver, captured with xwd and converted to build/pictures/uikit_gallery.png. Then the render
+# engine's sample sheet (every image mode, markup tag and shape) is shown the same way and writes what
+# the screen shows of its window to build/pictures/render_gallery.png. The prefix is switched to the
+# X11 driver for this run only and given back its null driver afterwards.
 set -euo pipefail
 . "$(dirname "$0")/wine-env.sh"
 out="$root/build/pictures"
@@ -37,3 +39,9 @@ echo
 echo "== Toolkit gallery =="
 cat "$log"
 echo "picture: build/pictures/uikit_gallery.png"
+
+# The render engine's sample sheet: its window writes its own picture from the screen.
+rm -f "$out/render_gallery.png"
+echo
+wine "$root/build/x86_64/bin/render_gallery_demo.exe" "$(winepath -w "$out/render_gallery.png")" </dev/null
+echo "picture: build/pictures/render_gallery.png"

@@ -46,6 +46,23 @@ struct WindowHandleTraits
 };
 using CWindowHandle = CHandleOwner<WindowHandleTraits>;
 
+// A 32-bit top-down DIB section (BI_RGB, zeroed) of width x height; `bits` receives its pixels, bytes
+// blue, green, red, alpha. Null (and bits null) for sizes of no pixels or beyond 2 GB, or on failure.
+inline HBITMAP CreateTopDownDibSection(int width, int height, void** bits) noexcept
+{
+    *bits = nullptr;
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > 0x7FFFFFFF / 4)
+        return nullptr;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
 // A memory device context compatible with another one (or the screen); deleted when it goes.
 class CCompatibleDC
 {

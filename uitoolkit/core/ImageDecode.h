@@ -1,0 +1,30 @@
+#pragma once
+
+// Turns the encoded bytes of a skin image (PNG, JPEG, BMP, GIF ...) into the bitmap the render engine
+// draws: a 32-bit top-down DIB section with premultiplied alpha, bytes blue, green, red, alpha.
+
+#include <windows.h>
+
+#include <cstddef>
+
+namespace UiKit
+{
+
+struct TDecodedImage
+{
+    HBITMAP hBitmap = nullptr; // owned by the caller
+    int nWidth = 0;
+    int nHeight = 0;
+    bool bAlphaChannel = false;
+};
+
+// Decodes `size` bytes. A pixel whose stored value (0xAARRGGBB, after premultiplying) equals `mask`
+// becomes fully transparent. False, with nothing made, when the bytes are not an image or the bitmap
+// cannot be created.
+bool DecodeImage(const BYTE* data, size_t size, DWORD mask, TDecodedImage& image);
+
+// The pixel conversion of DecodeImage: `count` pixels of r, g, b, a bytes into premultiplied b, g, r, a.
+// Returns whether any pixel is not opaque or was cleared by the mask.
+bool ConvertRgbaPixels(const BYTE* rgba, size_t count, DWORD mask, BYTE* bgra);
+
+} // namespace UiKit
