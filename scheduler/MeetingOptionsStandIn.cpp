@@ -4,15 +4,13 @@
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/records/JsonText.h"
 #include "scheduler/records/SettingsHelpers.h"
+#include "scheduler/records/WarningSwitch.h"
 #include "support/Log.h"
-#include "support/Registry.h"
 
 #include <deque>
 
 namespace
 {
-
-constexpr wchar_t kPluginKey[] = L"SOFTWARE\\Orvantel\\OutlookPlugin";
 
 struct CScriptedAnswer
 {
@@ -320,11 +318,7 @@ int CStandInWarningDialog::ShowModal()
 
 bool CStandInWarningDialog::IsWarningEnabled(int warningId)
 {
-    CMyString name;
-    name.Format(L"warning_%d", warningId);
-    DWORD enabled = 1;
-    RegGetDWORD(HKEY_CURRENT_USER, kPluginKey, name.GetString(), &enabled);
-    return enabled != 0;
+    return ::IsWarningEnabled(warningId);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -1,0 +1,127 @@
+#pragma once
+
+// The options of one meeting as the meeting options window holds them: their defaults for the user
+// (profile, configuration and, when the user chose not to see the window, the saved defaults file),
+// and the meeting-options JSON through which the scheduler hands them in and takes them out.
+//
+//     CMeetingOptionsData options(ownerJson);     // the user's defaults
+//     options.SetData(lastCommittedOptions);      // a meeting's options
+//     CMyString json;
+//     options.GetData(json);
+//
+// Members of the JSON this object does not handle travel on unchanged from SetData to GetData. The
+// options the meeting client offers only in some versions (recording, mute on entry, alternative
+// hosts, dial-in countries) are written only while the client reports them.
+
+#include "scheduler/BuddyInfo.h"
+#include "scheduler/records/SettingRecords.h"
+#include "support/MyString.h"
+
+#include <json/value.h>
+
+#include <map>
+#include <vector>
+
+// The audio choices of "audioOption".
+enum MeetingAudioOption
+{
+    kAudioTelephony = 0,
+    kAudioVoip = 1,
+    kAudioBoth = 2,
+    kAudioThirdParty = 3,
+};
+
+class CMeetingOptionsData
+{
+public:
+    // The defaults of a new meeting of this organizer (compact JSON of the appointment's "owner").
+    explicit CMeetingOptionsData(const CMyString& organizer);
+    virtual ~CMeetingOptionsData();
+    CMeetingOptionsData(const CMeetingOptionsData&) = delete;
+    CMeetingOptionsData& operator=(const CMeetingOptionsData&) = delete;
+
+    // Takes the options of a meeting-options text; an empty text or one that is not a JSON object
+    // changes nothing.
+    void SetData(const CMyString& settingsJson);
+    // The held options as compact JSON (one line ending in a line feed).
+    void GetData(CMyString& out);
+    // Whether two meeting-options texts differ in anything the meeting client keeps. An empty text or
+    // one that does not parse counts as a change.
+    static bool IsSettingChanged(const CMyString& first, const CMyString& second);
+
+    // Whether the user wants the window shown (the show switch of the user scheduled for).
+    bool IsShowSetting() const;
+    bool IsUsePMI() const { return m_usePmi; }
+    void SetMeetingKey(const CMyString& key) { m_meetingKey = key; }
+    // A JSON array of {"displayName", "email"}; entries missing either are skipped.
+    void SetInvitees(const CMyString& inviteesJson);
+    // The appointment JSON; its "duration" text gives the length in minutes.
+    void SetApptInfo(const CMyString& apptJson);
+
+    // The options that the meeting client (and the user's account) offer, asked afresh each time.
+    static bool IsLocalRecordingOffered();
+    static bool IsCloudRecordingOffered();
+    static bool IsMuteOnEntryOffered();
+    static bool IsAlternateHostsOffered();
+    static bool IsDialinCountriesOffered();
+
+protected:
+    // The defaults of the user configuration and of the profile record; run by the constructor and
+    // again when the user leaves the personal meeting.
+    void ApplyConfigDefaults();
+    void ApplyProfileDefaults();
+    // The e-mail of the user the meeting is scheduled for when the organizer is one of the bosses;
+    // else null.
+    const wchar_t* BossEmail() const;
+    // 3rd party without its permission becomes both, both without telephone audio becomes VoIP.
+    int NormalisedAudioOption(int option) const;
+    // The display name of an e-mail: the last invitee with that e-mail (ignoring case), else the e-mail.
+    CMyString DisplayNameOf(const CMyString& email) const;
+
+    // Option values.
+    bool m_joinBeforeHost = false;
+    bool m_muteOnEntry = false;
+    bool m_hostVideo = false;
+    bool m_participantsVideo = false;
+    int m_audioOption = kAudioBoth;
+    bool m_passwordOn = false;
+    CMyString m_password;
+    bool m_usePmi = false;
+    bool m_signedInUsersOnly = false;
+    bool m_telephonyAllowed = true;
+    bool m_thirdPartyAudioAllowed = false;
+    CMyString m_thirdPartyAudio;
+    CMyString m_joinDomains;
+    bool m_localRecording = false;
+    bool m_cloudRecording = false;
+    std::vector<CMyString> m_alternateHosts;
+    std::vector<TrackingFieldInfo> m_trackingFields;
+    DialinCountryInfo m_dialinCountries;
+    BossInfo m_scheduleFor;
+
+    // Other state.
+    Json::Value m_held;
+    CMyString m_organizer;
+    CMyString m_meetingKey;
+    CMyString m_personalMeetingNumber;
+    int m_apptDuration = 0;
+    bool m_organizerIsBoss = false;
+    bool m_hasBosses = false;
+    std::vector<BossInfo> m_bosses;
+    bool m_doNotShow = false;
+    bool m_durationWarning = true;
+    std::vector<BuddyInfo> m_invitees;
+    std::map<CMyString, CMyString> m_countryNameByCode;
+    std::map<CMyString, CMyString> m_countryCodeByName;
+    UpgradeLinkInfo m_upgradeInfo;
+
+private:
+    void ReadSavedDefaults();
+    void TakeMeetingValues(const Json::Value& settings);
+    void TakeUserValues();
+    void TakeGatedValues(const Json::Value& settings);
+    void WriteGatedValues();
+};
+
+// Six digits of a new GUID, for a meeting password made by default; empty when no GUID can be made.
+CMyString MakeRandomMeetingPassword();

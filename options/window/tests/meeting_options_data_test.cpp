@@ -1,0 +1,562 @@
+// The meeting options window's data: defaults of a new meeting from the user's configuration and
+// profile, the meeting-options JSON in and out under each capability gate, the comparison of two
+// option texts, the saved defaults file with its sealed password, and the country table.
+
+#include "options/window/CountryTable.h"
+#include "options/window/DefaultSettingsFile.h"
+#include "options/window/MeetingOptionsData.h"
+#include "options/window/tests/OptionsTestSupport.h"
+#include "scheduler/records/SettingsHelpers.h"
+#include "scheduler/records/WarningSwitch.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+using namespace options_testing;
+
+namespace
+{
+
+// Reads what the window holds beyond its JSON.
+class CProbe : public CMeetingOptionsData
+{
+public:
+    using CMeetingOptionsData::CMeetingOptionsData;
+
+    int Duration() const { return m_apptDuration; }
+    size_t InviteeCount() const { return m_invitees.size(); }
+    CMyString PersonalMeetingNumber() const { return m_personalMeetingNumber; }
+    bool DoNotShow() const { return m_doNotShow; }
+    bool DurationWarning() const { return m_durationWarning; }
+    bool HasBosses() const { return m_hasBosses; }
+    size_t BossCount() const { return m_bosses.size(); }
+    size_t CountryCount() const { return m_countryNameByCode.size(); }
+    CMyString CountryName(const wchar_t* code) const
+    {
+        auto found = m_countryNameByCode.find(CMyString(code));
+        return found == m_countryNameByCode.end() ? CMyString() : found->second;
+    }
+    void ApplyDefaultsAgain()
+    {
+        ApplyConfigDefaults();
+        ApplyProfileDefaults();
+    }
+};
+
+Json::Value DataOf(CMeetingOptionsData& options)
+{
+    CMyString text;
+    options.GetData(text);
+    return ParsedJson(text);
+}
+
+const char kOwner[] = "[{\"smtp\":\"boss@example.com\"}]";
+
+Json::Value Bosses()
+{
+    Json::Value bosses(Json::arrayValue);
+    Json::Value first;
+    first["email"] = "assistant-of@example.com,boss@example.com";
+    first["displayName"] = "Zoe Boss";
+    first["pmi"] = "5551234567";
+    bosses.append(first);
+    Json::Value second;
+    second["email"] = "other@example.com";
+    second["pmi"] = "111222333";
+    bosses.append(second);
+    return bosses;
+}
+
+class MeetingOptionsDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { UseProfile(ProfileSpec()); }
+    void TearDown() override { UseProfile(ProfileSpec()); }
+
+    COptionsEnvironment m_environment;
+    CCapabilities m_capabilities;
+};
+
+TEST_F(MeetingOptionsDataTest, ANewMeetingWithoutAnythingGivesTheSixCoreOptions)
+{
+    CMeetingOptionsData options(CMyString(""));
+    CMyString text;
+    options.GetData(text);
+    EXPECT_EQ(L"{\"audioOption\":2,\"enableHostVideo\":false,\"enableJBH\":false,"
+              L"\"enableParticipantsVideo\":false,\"meetingPassword\":\"\",\"usePMI\":false}\n",
+              W(text));
+    EXPECT_FALSE(options.IsUsePMI());
+    EXPECT_TRUE(options.IsShowSetting());
+}
+
+// Which members GetData writes, for each capability gate with and without the account's permission.
+TEST_F(MeetingOptionsDataTest, GatedMembersAreWrittenOnlyWhileTheClientAndTheAccountOfferThem)
+{
+    struct Case
+    {
+        const char* name;
+        int flags;
+        ProfileSpec profile;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    ProfileSpec local;
+    local.wordA = Bit(bits::kLocalRecordingAllowed);
+    ProfileSpec cloud;
+    cloud.wordA = Bit(bits::kCloudRecordingAllowed);
+    ProfileSpec unlimited;
+    unlimited.durationLimited = false;
+    ProfileSpec countries;
+    countries.config["supportFeatureOptions"] = 1;
+    ProfileSpec requireSignedIn;
+    requireSignedIn.wordA = Bit(bits::kRequireSignedInUsers);
+    ProfileSpec restrictDomains;
+    restrictDomains.wordA = Bit(bits::kRestrictJoinDomains) | Bit(bits::kSignedInUsersDefault);
+    restrictDomains.joinDomains = "example.com";
+    const std::vector<std::string> recording = {"enableAutoRecordingMtgLevelFirst", "enableAutoRecordingLocal",
+                                                "enableAutoRecordingCloud"};
+    const Case cases[] = {
+        {"recording, local allowed", kCapabilityAutoRecording, local, recording, {}},
+        {"recording, cloud allowed", kCapabilityAutoRecording, cloud, recording, {}},
+        {"recording, not allowed", kCapabilityAutoRecording, ProfileSpec(), {}, recording},
+        {"recording allowed, client without", 0, local, {}, recording},
+        {"mute on entry", kCapabilityMuteOnEntry, ProfileSpec(), {"muteOnEntry"}, {}},
+        {"mute on entry, client without", 0, ProfileSpec(), {}, {"muteOnEntry"}},
+        {"alternative hosts", kCapabilityAlternateHosts, unlimited, {"alternateHosts"}, {}},
+        {"alternative hosts, limited account", kCapabilityAlternateHosts, ProfileSpec(), {}, {"alternateHosts"}},
+        {"dial-in countries", kCapabilityDialinCountries, countries, {"availableDialinCountry"}, {}},
+        {"dial-in countries, not supported", kCapabilityDialinCountries, ProfileSpec(), {}, {"availableDialinCountry"}},
+        {"dial-in countries, client without", 0, countries, {}, {"availableDialinCountry"}},
+        {"signed-in users", 0, requireSignedIn, {"isSignedInUsersMeetingOn"}, {"restrictJoinDomains"}},
+        {"join domains", 0, restrictDomains, {"isSignedInUsersMeetingOn", "restrictJoinDomains"}, {}},
+        {"neither", 0, ProfileSpec(), {}, {"isSignedInUsersMeetingOn", "restrictJoinDomains", "trackingFields"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UseProfile(c.profile);
+        m_capabilities.Set(c.flags);
+        CMeetingOptionsData options(CMyString(""));
+        const Json::Value data = DataOf(options);
+        for (const std::string& name : c.present)
+            EXPECT_TRUE(data.isMember(name)) << name;
+        for (const std::string& name : c.absent)
+            EXPECT_FALSE(data.isMember(name)) << name;
+    }
+}
+
+TEST_F(MeetingOptionsDataTest, NewMeetingTakesTheConfigurationDefaults)
+{
+    ProfileSpec profile;
+    profile.config["userOption"] = Json::Int64(Bit(bits::kJbhDefault) | Bit(bits::kHostVideoDefault) |
+                                               Bit(bits::kParticipantsVideoDefault));
+    profile.config["useRandomPasswordByDefault"] = true;
+    profile.config["enableThirdPartyAudio"] = true;
+    profile.config["use3rdPartyAsDefaultAudio"] = true;
+    profile.config["thirdPartyAudio"] = "Dial 555";
+    profile.config["roomMeetingId"] = Json::Int64(987654321);
+    UseProfile(profile);
+
+    CProbe options(CMyString(""));
+    const Json::Value data = DataOf(options);
+    EXPECT_TRUE(data["enableJBH"].asBool());
+    EXPECT_TRUE(data["enableHostVideo"].asBool());
+    EXPECT_TRUE(data["enableParticipantsVideo"].asBool());
+    EXPECT_EQ(3, data["audioOption"].asInt());
+    EXPECT_EQ("Dial 555", data["thirdPartyAudio"].asString()) << "a new meeting has the text too";
+    const std::string password = data["meetingPassword"].asString();
+    ASSERT_EQ(6u, password.size());
+    EXPECT_EQ(std::string::npos, password.find_first_not_of("0123456789"));
+
+    options.SetData(CMyString("{\"audioOption\":3}"));
+    const Json::Value afterSet = DataOf(options);
+    EXPECT_EQ("Dial 555", afterSet["thirdPartyAudio"].asString());
+    EXPECT_EQ(L"987654321", W(options.PersonalMeetingNumber()));
+    EXPECT_EQ("", afterSet["meetingPassword"].asString()) << "the meeting's text has no password";
+}
+
+TEST_F(MeetingOptionsDataTest, BothAudioDefaultWinsAndARandomPasswordHasSixDigits)
+{
+    ProfileSpec profile;
+    profile.config["userOption"] = Json::Int64(Bit(bits::kBothAudioDefault));
+    profile.config["enableThirdPartyAudio"] = true;
+    profile.config["use3rdPartyAsDefaultAudio"] = true;
+    UseProfile(profile);
+    CMeetingOptionsData options(CMyString(""));
+    EXPECT_EQ(2, DataOf(options)["audioOption"].asInt());
+
+    for (int i = 0; i < 50; ++i)
+    {
+        const CMyString password = MakeRandomMeetingPassword();
+        ASSERT_EQ(6, password.GetLength());
+    }
+}
+
+TEST_F(MeetingOptionsDataTest, NewMeetingTakesTheProfileDefaults)
+{
+    struct Case
+    {
+        int64_t wordA;
+        bool local;
+        bool cloud;
+    };
+    const Case cases[] = {
+        {Bit(bits::kAutoRecordingDefault) | Bit(bits::kCloudAutoRecordingDefault), false, true},
+        {Bit(bits::kAutoRecordingDefault), true, false},
+        {Bit(bits::kCloudAutoRecordingDefault), false, false},
+    };
+    m_capabilities.Set(kCapabilityAutoRecording);
+    for (const Case& c : cases)
+    {
+        ProfileSpec profile;
+        profile.wordA = c.wordA | Bit(bits::kLocalRecordingAllowed) | Bit(bits::kCloudRecordingAllowed);
+        UseProfile(profile);
+        CMeetingOptionsData options(CMyString(""));
+        const Json::Value data = DataOf(options);
+        EXPECT_EQ(c.local, data["enableAutoRecordingLocal"].asBool());
+        EXPECT_EQ(c.cloud, data["enableAutoRecordingCloud"].asBool());
+        EXPECT_TRUE(data["enableAutoRecordingMtgLevelFirst"].asBool());
+    }
+
+    ProfileSpec profile;
+    profile.wordA = Bit(bits::kRestrictJoinDomains) | Bit(bits::kSignedInUsersDefault);
+    profile.wordB = Bit(bits::kTelephonyRefused);
+    profile.joinDomains = "example.com;example.org";
+    profile.trackingFields = {{"f1", "Cost centre", "A^^^B", true}, {"f2", "Project", "", false}};
+    UseProfile(profile);
+    CMeetingOptionsData options(CMyString(""));
+    const Json::Value data = DataOf(options);
+    EXPECT_EQ(1, data["audioOption"].asInt()) << "both audio needs telephone audio";
+    EXPECT_TRUE(data["isSignedInUsersMeetingOn"].asBool());
+    EXPECT_EQ("example.com;example.org", data["restrictJoinDomains"].asString());
+    ASSERT_EQ(2u, data["trackingFields"].size());
+    const Json::Value& first = data["trackingFields"][0];
+    EXPECT_EQ("f1", first["id"].asString());
+    EXPECT_EQ("Cost centre", first["trackingField"].asString());
+    EXPECT_EQ("A^^^B", first["trackingValue"].asString());
+    EXPECT_EQ("", first["mtValue"].asString());
+    EXPECT_TRUE(first["required"].asBool());
+}
+
+TEST_F(MeetingOptionsDataTest, SetDataTakesOnlyValuesOfTheRightTypeAndNormalisesTheAudio)
+{
+    struct Case
+    {
+        const char* name;
+        int64_t wordB;
+        bool thirdPartyAllowed;
+        const char* input;
+        const char* member;
+        Json::Value expected;
+    };
+    const Case cases[] = {
+        {"3rd party not allowed", 0, false, "{\"audioOption\":3}", "audioOption", 2},
+        {"3rd party allowed", 0, true, "{\"audioOption\":3}", "audioOption", 3},
+        {"both without telephone", Bit(bits::kTelephonyRefused), false, "{\"audioOption\":2}", "audioOption", 1},
+        {"audio given as text", 0, false, "{\"audioOption\":\"0\"}", "audioOption", 2},
+        {"audio given as fraction", 0, false, "{\"audioOption\":0.5}", "audioOption", 2},
+        {"telephone", 0, false, "{\"audioOption\":0}", "audioOption", 0},
+        {"host video as number", 0, false, "{\"enableHostVideo\":1}", "enableHostVideo", false},
+        {"host video", 0, false, "{\"enableHostVideo\":true}", "enableHostVideo", true},
+        {"participants' video", 0, false, "{\"enableParticipantsVideo\":true}", "enableParticipantsVideo", true},
+        {"join before host", 0, false, "{\"enableJBH\":true}", "enableJBH", true},
+        {"personal meeting", 0, false, "{\"usePMI\":true}", "usePMI", true},
+        {"personal meeting as text", 0, false, "{\"usePMI\":\"true\"}", "usePMI", false},
+        {"password", 0, false, "{\"meetingPassword\":\"123456\"}", "meetingPassword", "123456"},
+        {"password as number", 0, false, "{\"meetingPassword\":123456}", "meetingPassword", ""},
+        {"unknown member", 0, false, "{\"topic\":\"kept\"}", "topic", "kept"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProfileSpec profile;
+        profile.wordB = c.wordB;
+        profile.config["enableThirdPartyAudio"] = c.thirdPartyAllowed;
+        UseProfile(profile);
+        CMeetingOptionsData options(CMyString(""));
+        options.SetData(CMyString(c.input));
+        EXPECT_EQ(c.expected, DataOf(options)[c.member]);
+    }
+}
+
+TEST_F(MeetingOptionsDataTest, AnEmptyPasswordTurnsThePasswordOffButKeepsItsText)
+{
+    CMeetingOptionsData options(CMyString(""));
+    options.SetData(CMyString("{\"meetingPassword\":\"424242\"}"));
+    options.SetData(CMyString("{\"meetingPassword\":\"\"}"));
+    EXPECT_EQ("", DataOf(options)["meetingPassword"].asString());
+    // The old text comes back when the password is turned on without a text of its own.
+    options.SetData(CMyString("{\"meetingPassword\":\"777\"}"));
+    EXPECT_EQ("777", DataOf(options)["meetingPassword"].asString());
+}
+
+TEST_F(MeetingOptionsDataTest, TextsThatAreNoObjectChangeNothing)
+{
+    CMeetingOptionsData options(CMyString(""));
+    options.SetData(CMyString("{\"enableJBH\":true,\"topic\":\"kept\"}"));
+    for (const char* text : {"", "not json", "[1,2]", "42", "\"text\""})
+    {
+        SCOPED_TRACE(text);
+        options.SetData(CMyString(text));
+        const Json::Value data = DataOf(options);
+        EXPECT_TRUE(data["enableJBH"].asBool());
+        EXPECT_EQ("kept", data["topic"].asString());
+    }
+}
+
+TEST_F(MeetingOptionsDataTest, GatedValuesTravelThroughSetDataAndGetData)
+{
+    ProfileSpec profile;
+    profile.durationLimited = false;
+    profile.wordA = Bit(bits::kRestrictJoinDomains) | Bit(bits::kLocalRecordingAllowed) |
+                    Bit(bits::kCloudRecordingAllowed);
+    profile.config["supportFeatureOptions"] = 1;
+    profile.trackingFields = {{"f1", "Cost centre", "A^^^B", true}, {"f2", "Project", "X", false}};
+    UseProfile(profile);
+    m_capabilities.Set(kCapabilityAutoRecording | kCapabilityMuteOnEntry | kCapabilityAlternateHosts |
+                       kCapabilityDialinCountries);
+
+    CMeetingOptionsData options(CMyString(""));
+    options.SetData(Utf8Text(
+        u8"{\"muteOnEntry\":true,\"enableAutoRecordingLocal\":false,\"enableAutoRecordingCloud\":1,"
+        u8"\"alternateHosts\":[\"b@example.com\",\"a@example.com\"],"
+        u8"\"trackingFields\":[{\"id\":\"f2\",\"mtValue\":\"X\"},{\"id\":\"F1\",\"mtValue\":\"case\"},"
+        u8"{\"id\":\"f9\",\"mtValue\":\"none\"}],"
+        u8"\"isSignedInUsersMeetingOn\":true,\"restrictJoinDomains\":\"example.net\","
+        u8"\"availableDialinCountry\":{\"hash\":\"h1\",\"includedTollfree\":true,"
+        u8"\"selectedCountries\":[\"US\",\"DE\"],\"allCountries\":[\"US\",\"DE\",\"FR\"]},"
+        u8"\"scheduleFor\":\"j\u00f6rg@example.com\"}"));
+    const Json::Value data = DataOf(options);
+    EXPECT_TRUE(data["muteOnEntry"].asBool());
+    EXPECT_FALSE(data["enableAutoRecordingLocal"].asBool());
+    EXPECT_TRUE(data["enableAutoRecordingCloud"].asBool());
+    EXPECT_EQ(2u, data["alternateHosts"].size());
+    EXPECT_EQ("b@example.com", data["alternateHosts"][0].asString());
+    ASSERT_EQ(2u, data["trackingFields"].size()) << "unknown ids do not add fields";
+    EXPECT_EQ("", data["trackingFields"][0]["mtValue"].asString()) << "ids match with case";
+    EXPECT_EQ("X", data["trackingFields"][1]["mtValue"].asString());
+    EXPECT_TRUE(data["isSignedInUsersMeetingOn"].asBool());
+    EXPECT_EQ("example.net", data["restrictJoinDomains"].asString());
+    const Json::Value& countries = data["availableDialinCountry"];
+    EXPECT_EQ("h1", countries["hash"].asString());
+    EXPECT_EQ(1, countries["includedTollfree"].asInt());
+    EXPECT_EQ(2u, countries["selectedCountries"].size());
+    EXPECT_FALSE(countries.isMember("allCountries"));
+    EXPECT_EQ(u8"j\u00f6rg@example.com", data["scheduleFor"].asString()) << "read as UTF-8";
+}
+
+TEST_F(MeetingOptionsDataTest, TheOrganizersBossGivesScheduleForAndPersonalMeeting)
+{
+    ProfileSpec profile;
+    profile.config["bosses"] = Bosses();
+    profile.config["roomMeetingId"] = Json::Int64(123123123);
+    UseProfile(profile);
+
+    CProbe forBoss{CMyString(kOwner)};
+    EXPECT_TRUE(forBoss.HasBosses());
+    EXPECT_EQ(2u, forBoss.BossCount());
+    forBoss.SetData(CMyString("{}"));
+    EXPECT_EQ(L"5551234567", W(forBoss.PersonalMeetingNumber()));
+    EXPECT_EQ("boss@example.com", DataOf(forBoss)["scheduleFor"].asString()) << "the organizer's address";
+    // The defaults again (leaving the personal meeting) do not double the list.
+    forBoss.ApplyDefaultsAgain();
+    EXPECT_EQ(2u, forBoss.BossCount());
+
+    CProbe own{CMyString("[{\"smtp\":\"me@example.com\"}]")};
+    own.SetData(CMyString("{\"scheduleFor\":\"other@example.com\"}"));
+    EXPECT_EQ("other@example.com", DataOf(own)["scheduleFor"].asString());
+    own.SetData(CMyString("{}"));
+    EXPECT_FALSE(DataOf(own).isMember("scheduleFor"));
+    EXPECT_EQ(L"123123123", W(own.PersonalMeetingNumber()));
+}
+
+TEST_F(MeetingOptionsDataTest, InviteesAppointmentAndSwitches)
+{
+    CProbe options(CMyString(""));
+    options.SetInvitees(CMyString(
+        "[{\"displayName\":\"Ann\",\"email\":\"ann@example.com\"},{\"displayName\":\"\",\"email\":\"x@example.com\"},"
+        "{\"displayName\":\"No mail\"},{\"displayName\":\"Bob\",\"email\":\"bob@example.com\"}]"));
+    EXPECT_EQ(2u, options.InviteeCount());
+    for (const char* text : {"", "{}", "not json"})
+    {
+        options.SetInvitees(CMyString(text));
+        EXPECT_EQ(0u, options.InviteeCount()) << text;
+    }
+
+    options.SetApptInfo(CMyString("{\"duration\":\"45 minutes\"}"));
+    EXPECT_EQ(45, options.Duration());
+    options.SetApptInfo(CMyString("{\"duration\":60}"));
+    EXPECT_EQ(45, options.Duration()) << "only a text is taken";
+
+    EXPECT_TRUE(options.DurationWarning());
+    m_environment.SetSwitch(L"warning_151", 0);
+    EXPECT_FALSE(CProbe(CMyString("")).DurationWarning());
+    m_environment.SetSwitch(L"warning_151", 7);
+    EXPECT_TRUE(CProbe(CMyString("")).DurationWarning());
+
+    m_environment.SetSwitch(L"showSetting", 0);
+    CProbe hidden(CMyString(""));
+    EXPECT_TRUE(hidden.DoNotShow());
+    EXPECT_FALSE(hidden.IsShowSetting());
+}
+
+TEST_F(MeetingOptionsDataTest, SettingChangedComparesWhatTheClientKeeps)
+{
+    const char* base = "{\"enableHostVideo\":true,\"enableParticipantsVideo\":false,\"audioOption\":2,"
+                       "\"enableJBH\":false,\"meetingPassword\":\"\",\"usePMI\":false}";
+    auto with = [base](const std::string& members) {
+        std::string text = base;
+        text.insert(text.size() - 1, "," + members);
+        return CMyString(text.c_str());
+    };
+    struct Case
+    {
+        const char* name;
+        CMyString first;
+        CMyString second;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"same", CMyString(base), CMyString(base), false},
+        {"first empty", CMyString(""), CMyString(base), true},
+        {"second does not parse", CMyString(base), CMyString("{"), true},
+        {"only scheduleFor differs", with("\"scheduleFor\":\"a@x.com\""), CMyString(base), false},
+        {"recording level differs", with("\"enableAutoRecordingMtgLevelFirst\":true"), CMyString(base), false},
+        {"unknown member differs", with("\"topic\":\"x\""), CMyString(base), false},
+        {"host video", CMyString(base), with("\"enableHostVideo\":false"), true},
+        {"host video missing", CMyString("{\"audioOption\":2}"), CMyString("{\"audioOption\":2}"), true},
+        {"audio", CMyString(base), with("\"audioOption\":3"), true},
+        {"3rd party text in one", with("\"thirdPartyAudio\":\"x\""), CMyString(base), false},
+        {"3rd party text differs", with("\"thirdPartyAudio\":\"x\""), with("\"thirdPartyAudio\":\"y\""), true},
+        {"usePMI only in one", CMyString(base), with("\"isSignedInUsersMeetingOn\":false"), true},
+        {"mute in one", with("\"muteOnEntry\":true"), CMyString(base), false},
+        {"mute differs", with("\"muteOnEntry\":true"), with("\"muteOnEntry\":false"), true},
+        {"domains in one", with("\"restrictJoinDomains\":\"a.com\""), CMyString(base), true},
+        {"local recording differs", with("\"enableAutoRecordingLocal\":true"), with("\"enableAutoRecordingLocal\":0"),
+         true},
+        {"tracking lengths", with("\"trackingFields\":[{\"mtValue\":\"a\"}]"), with("\"trackingFields\":[]"), true},
+        {"tracking values", with("\"trackingFields\":[{\"mtValue\":\"a\"}]"),
+         with("\"trackingFields\":[{\"mtValue\":\"b\"}]"), true},
+        {"tracking labels only", with("\"trackingFields\":[{\"mtValue\":\"a\",\"trackingField\":\"x\"}]"),
+         with("\"trackingFields\":[{\"mtValue\":\"a\"}]"), false},
+        {"hosts reordered", with("\"alternateHosts\":[\"a\",\"b\"]"), with("\"alternateHosts\":[\"b\",\"a\"]"), false},
+        {"hosts a,a against a,b", with("\"alternateHosts\":[\"a\",\"a\"]"), with("\"alternateHosts\":[\"a\",\"b\"]"),
+         true},
+        {"a host removed", with("\"alternateHosts\":[\"a\",\"b\"]"), with("\"alternateHosts\":[\"a\"]"), true},
+        {"a,b against a,a", with("\"alternateHosts\":[\"a\",\"b\"]"), with("\"alternateHosts\":[\"a\",\"a\"]"), true},
+        {"tollfree in one", with("\"availableDialinCountry\":{\"includedTollfree\":1}"),
+         with("\"availableDialinCountry\":{}"), true},
+        {"countries reordered", with("\"availableDialinCountry\":{\"selectedCountries\":[\"US\",\"DE\"]}"),
+         with("\"availableDialinCountry\":{\"selectedCountries\":[\"DE\",\"US\"]}"), true},
+        {"countries hash only", with("\"availableDialinCountry\":{\"hash\":\"1\"}"),
+         with("\"availableDialinCountry\":{\"hash\":\"2\"}"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.changed, CMeetingOptionsData::IsSettingChanged(c.first, c.second)) << c.name;
+}
+
+TEST_F(MeetingOptionsDataTest, SavedDefaultsKeepThePasswordSealed)
+{
+    const std::wstring path = m_environment.Path(L"defaultSetting.json");
+    ASSERT_TRUE(WriteDefaultSettingsFile(CMyString(path.c_str()),
+                                         CMyString("{\"enableJBH\":true,\"meetingPassword\":\"314159\"}")));
+    CMyString stored;
+    ASSERT_TRUE(stored.ReadFromFile(path.c_str()));
+    EXPECT_EQ(-1, stored.Find(L"314159")) << W(stored);
+    EXPECT_EQ(-1, stored.Find(L"meetingPassword\"")) << W(stored);
+
+    // Shown no more: a new meeting starts from the saved defaults.
+    m_environment.SetSwitch(L"showSetting", 0);
+    CMeetingOptionsData options(CMyString(""));
+    const Json::Value data = DataOf(options);
+    EXPECT_TRUE(data["enableJBH"].asBool());
+    EXPECT_EQ("314159", data["meetingPassword"].asString());
+    EXPECT_FALSE(data.isMember("protectedMeetingPassword"));
+}
+
+TEST_F(MeetingOptionsDataTest, AClearPasswordOfAnOlderVersionIsReadAndWrittenBackSealed)
+{
+    const std::wstring path = m_environment.Path(L"defaultSetting.json");
+    ASSERT_TRUE(CMyString("{\"meetingPassword\":\"271828\",\"usePMI\":false}").WriteToFile(path.c_str()));
+    m_environment.SetSwitch(L"showSetting", 0);
+    CMeetingOptionsData options(CMyString(""));
+    EXPECT_EQ("271828", DataOf(options)["meetingPassword"].asString());
+    CMyString stored;
+    ASSERT_TRUE(stored.ReadFromFile(path.c_str()));
+    EXPECT_EQ(-1, stored.Find(L"271828")) << W(stored);
+    EXPECT_EQ(L"271828", W(CMyString(ParsedJson(ReadDefaultSettingsFile(CMyString(path.c_str())))["meetingPassword"]
+                                          .asCString())));
+}
+
+TEST_F(MeetingOptionsDataTest, ASealThisUserCannotOpenGivesNoPassword)
+{
+    const std::wstring path = m_environment.Path(L"defaultSetting.json");
+    ASSERT_TRUE(CMyString("{\"protectedMeetingPassword\":\"AAECAwQ=\",\"enableJBH\":true}").WriteToFile(path.c_str()));
+    m_environment.SetSwitch(L"showSetting", 0);
+    CMeetingOptionsData options(CMyString(""));
+    const Json::Value data = DataOf(options);
+    EXPECT_TRUE(data["enableJBH"].asBool());
+    EXPECT_EQ("", data["meetingPassword"].asString());
+}
+
+TEST_F(MeetingOptionsDataTest, TheBossesDefaultsComeFromTheirOwnFile)
+{
+    ProfileSpec profile;
+    profile.config["bosses"] = Bosses();
+    UseProfile(profile);
+    const CMyString email("boss@example.com");
+    CMyString switchName(L"showSetting_");
+    switchName += email;
+    m_environment.SetSwitch(switchName.GetString(), 0);
+    const std::wstring bossFile = m_environment.Path(GetDefaultSettingFileName(email.GetString()).GetString());
+    ASSERT_TRUE(WriteDefaultSettingsFile(CMyString(bossFile.c_str()), CMyString("{\"enableJBH\":true}")));
+    ASSERT_TRUE(WriteDefaultSettingsFile(CMyString(m_environment.Path(L"defaultSetting.json").c_str()),
+                                         CMyString("{\"enableHostVideo\":true}")));
+
+    CMeetingOptionsData forBoss{CMyString(kOwner)};
+    EXPECT_FALSE(forBoss.IsShowSetting());
+    EXPECT_TRUE(DataOf(forBoss)["enableJBH"].asBool());
+    EXPECT_FALSE(DataOf(forBoss)["enableHostVideo"].asBool());
+
+    CMeetingOptionsData own(CMyString(""));
+    EXPECT_TRUE(own.IsShowSetting());
+    EXPECT_FALSE(DataOf(own)["enableHostVideo"].asBool()) << "shown: no saved defaults";
+}
+
+TEST(CountryTableTest, FirstMemberOfEachObjectNamesACountry)
+{
+    std::map<CMyString, CMyString> byCode;
+    std::map<CMyString, CMyString> byName;
+    ReadCountryTable(Utf8Text(u8"[{\"US\":\"United States\"},{\"DE\":\"Germany\",\"XX\":\"ignored\"},{},"
+                               u8"\"text\",{\"CI\":\"C\u00f4te d'Ivoire\"}]"),
+                     byCode, byName);
+    EXPECT_EQ(3u, byCode.size());
+    EXPECT_EQ(L"Germany", W(byCode[CMyString("DE")]));
+    EXPECT_EQ(L"C\u00f4te d'Ivoire", W(byCode[CMyString("CI")]));
+    EXPECT_EQ(L"US", W(byName[CMyString("United States")]));
+    EXPECT_EQ(0u, byCode.count(CMyString("XX")));
+
+    std::map<CMyString, CMyString> none;
+    ReadCountryTable(CMyString("{\"US\":\"United States\"}"), none, none);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(MeetingOptionsDataTest, TheResourceLibrarysCountryTableIsRead)
+{
+    CProbe options(CMyString(""));
+    EXPECT_GT(options.CountryCount(), 10u);
+    EXPECT_EQ(L"Germany", W(options.CountryName(L"DE")));
+}
+
+TEST_F(MeetingOptionsDataTest, WarningSwitch)
+{
+    EXPECT_TRUE(IsWarningEnabled(151)) << "missing counts as on";
+    SetWarningEnabled(151, false);
+    EXPECT_FALSE(IsWarningEnabled(151));
+    m_environment.SetSwitch(L"warning_151", 2);
+    EXPECT_TRUE(IsWarningEnabled(151));
+}
+
+} // namespace
