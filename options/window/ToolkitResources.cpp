@@ -1,0 +1,15 @@
+#include "options/window/ToolkitResources.h"
+
+#include "scheduler/GlobalInfo.h"
+#include "support/Paths.h"
+#include "uitoolkit/controls/StandardControls.h"
+#include "uitoolkit/core/PaintManagerUI.h"
+
+void UseComponentToolkitResources()
+{
+    static const bool registered = (UiKit::RegisterStandardControls(), true);
+    (void)registered;
+    UiKit::CPaintManagerUI::SetInstance(GetThisModuleHandle());
+    UiKit::CPaintManagerUI::SetResourcePath(UiKit::CPaintManagerUI::GetInstancePath());
+    UiKit::CPaintManagerUI::SetResourceDll(GetGlobalInfo().GetResourceModule());
+}

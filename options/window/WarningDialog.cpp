@@ -1,0 +1,162 @@
+#include "options/window/WarningDialog.h"
+
+#include "options/window/LinkOpener.h"
+#include "options/window/MarkupText.h"
+#include "options/window/ToolkitResources.h"
+#include "scheduler/GlobalInfo.h"
+#include "scheduler/records/WarningSwitch.h"
+#include "support/Log.h"
+#include "uitoolkit/core/DialogBuilder.h"
+
+using namespace UiKit;
+
+namespace
+{
+
+constexpr UINT kTitleStringId = 111;
+constexpr UINT kUpgradeLinkStringId = 152;
+constexpr UINT kContactStringId = 153;
+constexpr UINT kLimitStringId = 154;
+constexpr DWORD kDialogStyle = 0x96C80000;
+constexpr DWORD kDialogExStyle = WS_EX_WINDOWEDGE;
+
+template <class T> T* Bind(CPaintManagerUI& pm, LPCWSTR name)
+{
+    return dynamic_cast<T*>(pm.FindControl(name));
+}
+
+CMyString Escaped(UINT stringId)
+{
+    return EscapeMarkupText(GetResourceString(stringId));
+}
+
+} // namespace
+
+CUiWarningWithNotShowAgain::CUiWarningWithNotShowAgain(int warning) : m_warning(warning) {}
+
+CUiWarningWithNotShowAgain::~CUiWarningWithNotShowAgain()
+{
+    if (::IsWindow(GetHWND()))
+        ::DestroyWindow(GetHWND());
+}
+
+bool CUiWarningWithNotShowAgain::IsWarningEnabled(int warning)
+{
+    return ::IsWarningEnabled(warning);
+}
+
+HWND CUiWarningWithNotShowAgain::CreateDialogWindow(HWND owner)
+{
+    UseComponentToolkitResources();
+    const CMyString title = GetResourceString(kTitleStringId);
+    if (!Create(owner, title.GetString(), kDialogStyle, kDialogExStyle))
+        return nullptr;
+    CenterWindow();
+    return GetHWND();
+}
+
+int CUiWarningWithNotShowAgain::ShowModal()
+{
+    CAutoFunTrace trace(L"CUiWarningWithNotShowAgain::ShowModal");
+    if (!CreateDialogWindow(::GetActiveWindow()))
+        return 0;
+    return static_cast<int>(CWindowWnd::ShowModal());
+}
+
+LRESULT CUiWarningWithNotShowAgain::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_CREATE)
+    {
+        OnCreate();
+        return 0;
+    }
+    LRESULT result = 0;
+    if (m_pm.MessageHandler(uMsg, wParam, lParam, result))
+        return result;
+    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+}
+
+void CUiWarningWithNotShowAgain::OnCreate()
+{
+    CAutoFunTrace trace(L"CUiWarningWithNotShowAgain::OnCreate");
+    m_pm.Init(GetHWND());
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(STRINGorID(kWarningDialogLayoutId), L"XML", nullptr, &m_pm);
+    if (!root)
+        LOG_ERROR << L"Failed to parse XML";
+    m_pm.AttachDialog(root);
+    m_pm.AddNotifier(this);
+
+    m_ok = Bind<CButtonUI>(m_pm, L"btn_ok");
+    m_back = Bind<CButtonUI>(m_pm, L"btn_back");
+    m_warningText = Bind<CLabelUI>(m_pm, L"lb_warning");
+    m_durationWarning = Bind<CTextUI>(m_pm, L"lb_durationWarning");
+    m_notShowAgain = Bind<COptionUI>(m_pm, L"chk_notshowagain");
+
+    const bool duration = m_warning == kDurationWarning;
+    if (m_warningText)
+        m_warningText->SetVisible(!duration);
+    if (m_durationWarning)
+        m_durationWarning->SetVisible(duration);
+    if (m_back)
+        m_back->SetVisible(duration);
+
+    if (duration)
+    {
+        ShowDurationWarning();
+    }
+    else
+    {
+        if (m_warningText)
+            m_warningText->SetText(GetResourceString(static_cast<UINT>(m_warning)).GetString());
+        if (m_durationWarning)
+            m_durationWarning->SetFixedHeight(0);
+    }
+    if (m_notShowAgain)
+        m_notShowAgain->Selected(!IsWarningEnabled(m_warning));
+}
+
+void CUiWarningWithNotShowAgain::ShowDurationWarning()
+{
+    if (m_warningText)
+        m_warningText->SetFixedHeight(0);
+    if (!m_durationWarning)
+        return;
+    const UpgradeLinkInfo upgrade = GetGlobalInfo().GetUserConfig()->GetUpgradeInfo();
+    CMyString text;
+    if (upgrade.isShowUpgradeLink == 1)
+        text.Format(L"{f 2}{b}%s{/b}{n}%s  {a %s}%s{/a}{/f}", Escaped(kDurationWarning).GetString(),
+                    Escaped(kLimitStringId).GetString(), EscapeLinkTarget(upgrade.upgradeLink).GetString(),
+                    Escaped(kUpgradeLinkStringId).GetString());
+    else
+        text.Format(L"{f 2}{b}%s{/b}{n}%s %s {a mailto:%s}%s{/a}{/f}", Escaped(kDurationWarning).GetString(),
+                    Escaped(kLimitStringId).GetString(), Escaped(kContactStringId).GetString(),
+                    EscapeLinkTarget(upgrade.contactEmail).GetString(),
+                    EscapeMarkupText(upgrade.contactName).GetString());
+    m_durationWarning->SetText(text.GetString());
+}
+
+void CUiWarningWithNotShowAgain::Notify(TNotifyUI& msg)
+{
+    if (msg.sType == L"click" && msg.pSender && msg.pSender == m_ok)
+    {
+        StoreSwitch();
+        Close(1);
+    }
+    else if (msg.sType == L"click" && msg.pSender && msg.pSender == m_back)
+    {
+        StoreSwitch();
+        Close(2);
+    }
+    else if (msg.sType == L"link" && msg.pSender && msg.pSender == m_durationWarning)
+    {
+        if (const CUiString* target = m_durationWarning->GetLinkContent(0))
+            OpenProfileLink(target->GetData());
+    }
+}
+
+void CUiWarningWithNotShowAgain::StoreSwitch() const
+{
+    if (m_notShowAgain)
+        SetWarningEnabled(m_warning, !m_notShowAgain->IsSelected());
+}
