@@ -2,6 +2,7 @@
 
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
+#include "scheduler/InviteeList.h"
 #include "scheduler/records/JsonText.h"
 #include "scheduler/records/SettingsHelpers.h"
 #include "scheduler/records/WarningSwitch.h"
@@ -199,18 +200,7 @@ CMyString CStandInOptionsWindow::GetData()
 
 void CStandInOptionsWindow::SetInvitees(const CMyString& inviteesJson)
 {
-    m_invitees.clear();
-    Json::Value invitees;
-    if (inviteesJson.IsEmpty() || !ParseJson(inviteesJson, invitees) || !invitees.isArray())
-        return;
-    for (const Json::Value& invitee : invitees)
-    {
-        const Json::Value* name = FindMember(invitee, "displayName");
-        const Json::Value* email = FindMember(invitee, "email");
-        BuddyInfo person{name ? ReadText(*name) : CMyString(), email ? ReadText(*email) : CMyString()};
-        if (!person.displayName.IsEmpty() && !person.email.IsEmpty())
-            m_invitees.push_back(person);
-    }
+    m_invitees = ReadInviteeList(inviteesJson);
 }
 
 bool CStandInOptionsWindow::IsShowSetting()

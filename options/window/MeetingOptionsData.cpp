@@ -4,6 +4,7 @@
 #include "options/window/DefaultSettingsFile.h"
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
+#include "scheduler/InviteeList.h"
 #include "scheduler/records/JsonText.h"
 #include "scheduler/records/SettingsHelpers.h"
 #include "scheduler/records/WarningSwitch.h"
@@ -348,18 +349,7 @@ void CMeetingOptionsData::WriteGatedValues()
 
 void CMeetingOptionsData::SetInvitees(const CMyString& inviteesJson)
 {
-    m_invitees.clear();
-    Json::Value invitees;
-    if (inviteesJson.IsEmpty() || !ParseJson(inviteesJson, invitees) || !invitees.isArray())
-        return;
-    for (const Json::Value& invitee : invitees)
-    {
-        const Json::Value* name = FindMember(invitee, "displayName");
-        const Json::Value* email = FindMember(invitee, "email");
-        BuddyInfo person{name ? ReadText(*name) : CMyString(), email ? ReadText(*email) : CMyString()};
-        if (!person.displayName.IsEmpty() && !person.email.IsEmpty())
-            m_invitees.push_back(person);
-    }
+    m_invitees = ReadInviteeList(inviteesJson);
 }
 
 void CMeetingOptionsData::SetApptInfo(const CMyString& apptJson)
