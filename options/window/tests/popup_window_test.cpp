@@ -77,6 +77,12 @@ RECT WindowRect(HWND window)
     return rect;
 }
 
+int CALLBACK NoteFontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
+{
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
 class CFontFaceScope
 {
 public:
@@ -166,13 +172,7 @@ TEST_F(PopupWindowTest, WithSegoeUiTheFontsStayAndTheFaceCheckAgreesWithTheSyste
     wcscpy_s(wanted.lfFaceName, L"Segoe UI");
     bool present = false;
     HDC screen = ::GetDC(nullptr);
-    ::EnumFontFamiliesExW(
-        screen, &wanted,
-        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
-            *reinterpret_cast<bool*>(found) = true;
-            return 0;
-        },
-        reinterpret_cast<LPARAM>(&present), 0);
+    ::EnumFontFamiliesExW(screen, &wanted, &NoteFontFound, reinterpret_cast<LPARAM>(&present), 0);
     ::ReleaseDC(nullptr, screen);
     EXPECT_EQ(present, IsPreferredUiFontInstalled());
     EXPECT_STREQ(present ? L"Segoe UI" : L"Arial", GetUiFontFace());
