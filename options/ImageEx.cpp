@@ -1,6 +1,6 @@
 #include "options/ImageEx.h"
 
-#include "options/ResourceStream.h"
+#include "support/ResourceStream.h"
 #include "platform/atl/AtlModule.h"
 #include "platform/atl/GdiHandles.h"
 #include "support/Log.h"

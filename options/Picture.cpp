@@ -1,7 +1,7 @@
 #include "options/Picture.h"
 
 #include "options/PictureImage.h"
-#include "options/ResourceStream.h"
+#include "support/ResourceStream.h"
 #include "support/Log.h"
 
 #include <cstdlib>

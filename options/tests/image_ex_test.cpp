@@ -1,4 +1,4 @@
-#include "options/FrameDelays.h"
+#include "support/FrameDelays.h"
 #include "options/ImageEx.h"
 #include "platform/Handles.h"
 #include "testing/GdiObjects.h"

@@ -126,3 +126,21 @@ private:
     HDC m_hDC;
     HGDIOBJ m_previous;
 };
+
+// Saves a device context's state (clip, selected objects, modes) and gives it back when it goes.
+class CSavedDCState
+{
+public:
+    explicit CSavedDCState(HDC hDC) noexcept : m_hDC(hDC), m_saved(hDC ? ::SaveDC(hDC) : 0) {}
+    CSavedDCState(const CSavedDCState&) = delete;
+    CSavedDCState& operator=(const CSavedDCState&) = delete;
+    ~CSavedDCState()
+    {
+        if (m_saved != 0)
+            ::RestoreDC(m_hDC, m_saved);
+    }
+
+private:
+    HDC m_hDC;
+    int m_saved;
+};

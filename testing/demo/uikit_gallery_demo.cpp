@@ -3,9 +3,12 @@
 //
 //     uikit_gallery_demo.exe [milliseconds shown, default 4000]
 
+#include "testing/GdiplusSession.h"
 #include "testing/MessagePump.h"
 #include "testing/UiTestWindow.h"
+#include "testing/gallery/ControlStates.h"
 #include "testing/quarn/QuarnTestIds.h"
+#include "uitoolkit/controls/StandardControls.h"
 #include "uitoolkit/core/DialogBuilder.h"
 
 #include <cstdio>
@@ -23,17 +26,21 @@ int main(int argc, char** argv)
         return 1;
     }
     CPaintManagerUI::SetResourceDll(quarn);
+    RegisterStandardControls();
+    testing_support::CGdiplusSession gdiplus; // the bubbles and the animated picture draw with GDI+
     int result = 1;
     {
         testing_support::CUiTestWindow window;
-        if (window.CreateShown(480, 360))
+        if (window.CreateShown(480, 600))
         {
             CDialogBuilder builder;
             CControlUI* root = builder.Create(QUARN_TEST_UIKIT_GALLERY, L"XML", nullptr, &window.Manager());
             if (root && window.Attach(root))
             {
                 window.PaintNow();
-                std::printf("gallery shown: 480 x 360 at the top-left corner\n");
+                gallery::ApplyControlStates(root);
+                window.PaintNow();
+                std::printf("gallery shown: 480 x 600 at the top-left corner\n");
                 std::fflush(stdout);
                 testing_support::PumpUntil([] { return false; }, shownMs);
                 result = 0;

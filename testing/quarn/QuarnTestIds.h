@@ -38,6 +38,8 @@
 #define QUARN_TEST_UIKIT_INCLUDE_CYCLE_A 9065 // includes 9066, which includes 9065 again
 #define QUARN_TEST_UIKIT_INCLUDE_CYCLE_B 9066
 #define QUARN_TEST_UIKIT_GALLERY 9070       // the toolkit gallery window
+// Layouts of the simple controls: 9200 to 9229.
+#define QUARN_TEST_UIKIT_CONTROLS_GALLERY 9200 // the simple controls in their states, part of the gallery
 
 // Skin images (type "QXIMGRES") of the render-engine tests; the others are addressed by name.
 #define QUARN_TEST_SKIN_ONE 9101 // 1 x 1, green

@@ -1,6 +1,7 @@
 #include "uitoolkit/controls/LabelUI.h"
 
 #include "support/Log.h"
+#include "uitoolkit/controls/TextStyleWords.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/RenderEngine.h"
@@ -9,19 +10,6 @@
 
 namespace UiKit
 {
-
-namespace
-{
-void SetOrClear(UINT& style, UINT bit, bool on)
-{
-    style = on ? (style | bit) : (style & ~bit);
-}
-
-bool HasWord(LPCWSTR value, LPCWSTR word)
-{
-    return wcsstr(value, word) != nullptr;
-}
-} // namespace
 
 CLabelUI::CLabelUI() = default;
 
@@ -149,53 +137,17 @@ std::wstring CLabelUI::GetDisplayText() const
 void CLabelUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
     if (wcscmp(pstrName, L"align") == 0)
-    {
-        if (HasWord(pstrValue, L"left"))
-            m_uTextStyle &= ~(DT_CENTER | DT_RIGHT);
-        if (HasWord(pstrValue, L"center"))
-        {
-            m_uTextStyle &= ~DT_RIGHT;
-            m_uTextStyle |= DT_CENTER;
-        }
-        if (HasWord(pstrValue, L"right"))
-        {
-            m_uTextStyle &= ~DT_CENTER;
-            m_uTextStyle |= DT_RIGHT;
-        }
-        if (HasWord(pstrValue, L"singleline"))
-        {
-            m_uTextStyle &= ~DT_WORDBREAK;
-            m_uTextStyle |= DT_SINGLELINE;
-        }
-        if (HasWord(pstrValue, L"multiline"))
-        {
-            m_uTextStyle &= ~DT_SINGLELINE;
-            m_uTextStyle |= DT_WORDBREAK;
-        }
-    }
+        ApplyAlignWords(m_uTextStyle, pstrValue);
     else if (wcscmp(pstrName, L"valign") == 0)
-    {
-        if (HasWord(pstrValue, L"top"))
-            m_uTextStyle &= ~(DT_VCENTER | DT_BOTTOM);
-        if (HasWord(pstrValue, L"vcenter"))
-        {
-            m_uTextStyle &= ~DT_BOTTOM;
-            m_uTextStyle |= DT_VCENTER;
-        }
-        if (HasWord(pstrValue, L"bottom"))
-        {
-            m_uTextStyle &= ~DT_VCENTER;
-            m_uTextStyle |= DT_BOTTOM;
-        }
-    }
+        ApplyVAlignWords(m_uTextStyle, pstrValue);
     else if (wcscmp(pstrName, L"endellipsis") == 0)
-        SetOrClear(m_uTextStyle, DT_END_ELLIPSIS, ParseBool(pstrValue));
+        SetStyleBit(m_uTextStyle, DT_END_ELLIPSIS, ParseBool(pstrValue));
     else if (wcscmp(pstrName, L"noprefix") == 0)
-        SetOrClear(m_uTextStyle, DT_NOPREFIX, ParseBool(pstrValue));
+        SetStyleBit(m_uTextStyle, DT_NOPREFIX, ParseBool(pstrValue));
     else if (wcscmp(pstrName, L"editcontrol") == 0)
-        SetOrClear(m_uTextStyle, DT_EDITCONTROL, ParseBool(pstrValue));
+        SetStyleBit(m_uTextStyle, DT_EDITCONTROL, ParseBool(pstrValue));
     else if (wcscmp(pstrName, L"pathellipsis") == 0)
-        SetOrClear(m_uTextStyle, DT_PATH_ELLIPSIS, ParseBool(pstrValue));
+        SetStyleBit(m_uTextStyle, DT_PATH_ELLIPSIS, ParseBool(pstrValue));
     else if (wcscmp(pstrName, L"font") == 0)
         SetFont(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
     else if (wcscmp(pstrName, L"textcolor") == 0)
@@ -250,7 +202,8 @@ void CLabelUI::PaintText(HDC hDC)
     TakeDefaultColors();
     if (m_sText.IsEmpty() || !m_pManager)
         return;
-    DrawLabelText(hDC, IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor, m_iFont, m_uTextStyle | DT_SINGLELINE);
+    DrawLabelText(hDC, IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor, m_iFont,
+                  m_uTextStyle | DT_SINGLELINE);
 }
 
 void CLabelUI::DrawLabelText(HDC hDC, DWORD color, int font, UINT htmlStyle)

@@ -1,11 +1,17 @@
 #include "uitoolkit/controls/StandardControls.h"
 
+#include "uitoolkit/controls/BubbleUI.h"
 #include "uitoolkit/controls/ButtonUI.h"
+#include "uitoolkit/controls/GifImageUI.h"
+#include "uitoolkit/controls/GroupBoxUI.h"
+#include "uitoolkit/controls/IconUI.h"
 #include "uitoolkit/controls/LabelUI.h"
 #include "uitoolkit/controls/OptionUI.h"
 #include "uitoolkit/controls/ProgressUI.h"
 #include "uitoolkit/controls/SliderUI.h"
+#include "uitoolkit/controls/TabBarUI.h"
 #include "uitoolkit/controls/TextUI.h"
+#include "uitoolkit/controls/WinObjectUI.h"
 #include "uitoolkit/core/ControlFactory.h"
 
 namespace UiKit
@@ -29,6 +35,17 @@ void RegisterStandardControls()
     RegisterControlMaker(L"CheckBox", Make<COptionUI>);
     RegisterControlMaker(L"Progress", Make<CProgressUI>);
     RegisterControlMaker(L"Slider", Make<CSliderUI>);
+    RegisterControlMaker(L"GroupBox", Make<CGroupBoxUI>);
+    RegisterControlMaker(L"Icon", Make<CIconUI>);
+    RegisterControlMaker(L"BubbleButton", Make<CBubbleButtonUI>);
+    RegisterControlMaker(L"BubbleOption", Make<CBubbleOptionUI>);
+    RegisterControlMaker(L"GifImage", Make<CGifImageUI>);
+    RegisterControlMaker(L"VerticalTabBar", Make<CVerticalTabBarUI>);
+    RegisterControlMaker(L"HorizontalTabBar", Make<CHorizontalTabBarUI>);
+    RegisterControlMaker(L"HorizontalTabExBar", Make<CHorizontalTabBarExUI>);
+    RegisterControlMaker(L"TabBarSimpleItem", Make<CTabBarSimpleItemUI>);
+    RegisterControlMaker(L"TabBarBubbleItem", Make<CTabBarBubbleItemUI>);
+    RegisterControlMaker(L"WinObject", Make<CWinObjectUI>);
 }
 
 } // namespace UiKit

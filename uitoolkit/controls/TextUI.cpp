@@ -47,6 +47,13 @@ const CUiString* CTextUI::GetLinkContent(int index) const
     return &m_sLinks[index];
 }
 
+const RECT* CTextUI::GetLinkRect(int index) const
+{
+    if (index < 0 || index >= m_nLinks)
+        return nullptr;
+    return &m_rcLinks[index];
+}
+
 int CTextUI::LinkAt(POINT pt) const
 {
     for (int i = 0; i < m_nLinks; ++i)

@@ -25,6 +25,8 @@ public:
 
     int GetLinkItemCount() const;
     const CUiString* GetLinkContent(int index) const;
+    // Where link `index` was drawn by the last paint (window pixels), or null.
+    const RECT* GetLinkRect(int index) const;
 
 private:
     int LinkAt(POINT pt) const;

@@ -442,7 +442,7 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
         PaintDefaultFocusFrame(hDC);
 }
 
-void CContainerUI::PaintChildren(HDC hDC, const RECT& rcPaint)
+void CContainerUI::PaintChildren(HDC hDC, const RECT& rcPaint, bool bLastFirst, CControlUI* pOnTop)
 {
     if (m_items.IsEmpty())
         return;
@@ -455,12 +455,14 @@ void CContainerUI::PaintChildren(HDC hDC, const RECT& rcPaint)
         if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
             rcChildArea.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
     }
+    const int count = m_items.GetSize();
+    auto childAt = [&](int n) { return static_cast<CControlUI*>(m_items[bLastFirst ? count - 1 - n : n]); };
     RECT rcInside = {};
     if (!::IntersectRect(&rcInside, &rcPaint, &rcChildArea))
     {
-        for (int i = 0; i < m_items.GetSize(); ++i)
+        for (int n = 0; n < count; ++n)
         {
-            auto* pControl = static_cast<CControlUI*>(m_items[i]);
+            CControlUI* pControl = childAt(n);
             if (!pControl->IsVisible() || !pControl->IsFloat())
                 continue;
             if (Meets(rcPaint, pControl->GetPos()) && Meets(m_rcItem, pControl->GetPos()))
@@ -468,26 +470,31 @@ void CContainerUI::PaintChildren(HDC hDC, const RECT& rcPaint)
         }
         return;
     }
-    CRenderClip childClip;
-    CRenderClip::GenerateClip(hDC, rcInside, childClip);
-    for (int i = 0; i < m_items.GetSize(); ++i)
     {
-        auto* pControl = static_cast<CControlUI*>(m_items[i]);
-        if (!pControl->IsVisible() || !Meets(rcPaint, pControl->GetPos()))
-            continue;
-        if (pControl->IsFloat())
+        CRenderClip childClip;
+        CRenderClip::GenerateClip(hDC, rcInside, childClip);
+        for (int n = 0; n < count; ++n)
         {
-            if (!Meets(m_rcItem, pControl->GetPos()))
+            CControlUI* pControl = childAt(n);
+            if (pControl == pOnTop || !pControl->IsVisible() || !Meets(rcPaint, pControl->GetPos()))
                 continue;
-            CRenderClip::UseOldClipBegin(hDC, childClip);
-            pControl->DoPaint(hDC, rcPaint);
-            CRenderClip::UseOldClipEnd(hDC, childClip);
-        }
-        else if (Meets(rcChildArea, pControl->GetPos()))
-        {
-            pControl->DoPaint(hDC, rcPaint);
+            if (pControl->IsFloat())
+            {
+                if (!Meets(m_rcItem, pControl->GetPos()))
+                    continue;
+                CRenderClip::UseOldClipBegin(hDC, childClip);
+                pControl->DoPaint(hDC, rcPaint);
+                CRenderClip::UseOldClipEnd(hDC, childClip);
+            }
+            else if (Meets(rcChildArea, pControl->GetPos()))
+            {
+                pControl->DoPaint(hDC, rcPaint);
+            }
         }
     }
+    // Over everything else, limited only by the container's own clip.
+    if (pOnTop && pOnTop->IsVisible() && Meets(rcPaint, pOnTop->GetPos()))
+        pOnTop->DoPaint(hDC, rcPaint);
 }
 
 RECT CContainerUI::GetInset(bool bPixels) const

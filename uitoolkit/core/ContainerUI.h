@@ -110,8 +110,10 @@ public:
 protected:
     // Hands a removed child to the delayed cleanup or deletes it, as the container is set up.
     void DestroyChild(CControlUI* pControl);
-    // The client area for children: the item rectangle less the inset and the visible bars.
-    void PaintChildren(HDC hDC, const RECT& rcPaint);
+    // Paints the children within the client area (the item rectangle less the inset and the visible
+    // bars), in child order or from the last to the first; pOnTop, a non-floating child, is painted last
+    // over the others.
+    void PaintChildren(HDC hDC, const RECT& rcPaint, bool bLastFirst = false, CControlUI* pOnTop = nullptr);
     void ScrollBy(int dx, int dy);
     int PageHeight() const;
     int PageWidth() const;

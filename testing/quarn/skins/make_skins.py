@@ -60,12 +60,18 @@ def write(name, data):
         f.write(data)
 
 
-write('nine.png', png(30, 30, nine))
-write('half.png', png(20, 10, half))
-write('strip.png', png(30, 10, strip))
-write('one.png', png(1, 1, lambda x, y: (0, 128, 0, 255)))
-write('large.png', png(600, 500, lambda x, y: (0, 0, 200, 255)))
-write('plain.bmp', bmp24(8, 8, lambda x, y: (0, 0, 255, 255) if x < 4 else (255, 255, 0, 255)))
-write('corrupt.png', png(8, 8, nine)[:33] + bytes(range(200)))
-subprocess.run(['/usr/bin/convert', 'png:-', '-quality', '95', 'jpg:photo.jpg'], input=png(16, 16, lambda x, y: (200, 40, 40, 255)),
-               check=True)
+
+def main():
+    write('nine.png', png(30, 30, nine))
+    write('half.png', png(20, 10, half))
+    write('strip.png', png(30, 10, strip))
+    write('one.png', png(1, 1, lambda x, y: (0, 128, 0, 255)))
+    write('large.png', png(600, 500, lambda x, y: (0, 0, 200, 255)))
+    write('plain.bmp', bmp24(8, 8, lambda x, y: (0, 0, 255, 255) if x < 4 else (255, 255, 0, 255)))
+    write('corrupt.png', png(8, 8, nine)[:33] + bytes(range(200)))
+    subprocess.run(['/usr/bin/convert', 'png:-', '-quality', '95', 'jpg:photo.jpg'], input=png(16, 16, lambda x, y: (200, 40, 40, 255)),
+                   check=True)
+
+
+if __name__ == '__main__':
+    main()

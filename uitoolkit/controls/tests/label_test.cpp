@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace UiKit;
 using testing_support::CDibPixels;
+using testing_support::CRecordedNotify;
 using testing_support::CUiTestWindow;
 
 TEST(LabelAttributes, StyleWordsAndValues)
@@ -176,4 +178,125 @@ TEST(TextControl, NoLinksNoTabStopAndWrappingDefaults)
     EXPECT_EQ(nullptr, text.GetLinkContent(-1));
     EXPECT_EQ(&text, text.GetInterface(L"Text"));
     EXPECT_EQ(&text, text.GetInterface(L"Label"));
+}
+
+namespace
+{
+LPARAM At(const POINT& pt)
+{
+    return MAKELPARAM(pt.x, pt.y);
+}
+
+POINT Centre(const RECT& rc)
+{
+    return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+// A marked-up text control with two links, 300 x 40, as the window's root.
+class TextLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        text = new CTextUI;
+        text->ApplyAttributeList(L"showhtml=\"true\" bkcolor=\"#FFFFFFFF\" textcolor=\"#FF000000\"");
+        text->SetText(L"go {a first}here{/a} or {a second}there{/a}");
+        ASSERT_NE(nullptr, window.CreateShown(300, 40));
+        window.Attach(text);
+        window.PaintNow();
+        window.Notifications().clear();
+    }
+
+    std::vector<CRecordedNotify> Links()
+    {
+        std::vector<CRecordedNotify> links;
+        for (const auto& n : window.Notifications())
+            if (n.type == L"link")
+                links.push_back(n);
+        return links;
+    }
+
+    void Click(POINT pt)
+    {
+        window.SendMessage(WM_MOUSEMOVE, 0, At(pt));
+        window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(pt));
+        window.SendMessage(WM_LBUTTONUP, 0, At(pt));
+    }
+
+    testing_support::CScaleGuard guard{100};
+    CUiTestWindow window;
+    CTextUI* text = nullptr;
+};
+} // namespace
+
+TEST_F(TextLinkTest, APaintRecordsTheLinksAndMakesATabStop)
+{
+    ASSERT_EQ(2, text->GetLinkItemCount());
+    EXPECT_EQ(std::wstring(L"first"), std::wstring(text->GetLinkContent(0)->GetData()));
+    EXPECT_EQ(std::wstring(L"second"), std::wstring(text->GetLinkContent(1)->GetData()));
+    const RECT first = *text->GetLinkRect(0);
+    const RECT second = *text->GetLinkRect(1);
+    EXPECT_LT(first.right, second.left) << "the links lie in text order";
+    EXPECT_GT(first.right - first.left, 5);
+    EXPECT_EQ(UINT(CTRLFLAG_TABSTOP | CTRLFLAG_SETCURSOR),
+              text->GetControlFlags() & (CTRLFLAG_TABSTOP | CTRLFLAG_SETCURSOR));
+    text->SetEnabled(false);
+    EXPECT_EQ(0u, text->GetControlFlags() & (CTRLFLAG_TABSTOP | CTRLFLAG_SETCURSOR));
+}
+
+TEST_F(TextLinkTest, ClicksOnLinksReportTheirIndex)
+{
+    Click(Centre(*text->GetLinkRect(1)));
+    Click(Centre(*text->GetLinkRect(0)));
+    Click(POINT{2, 2}); // no link there
+    const auto links = Links();
+    ASSERT_EQ(2u, links.size());
+    EXPECT_EQ(1u, links[0].wParam);
+    EXPECT_EQ(0u, links[1].wParam);
+    EXPECT_EQ(text, links[0].sender);
+
+    text->SetEnabled(false);
+    window.PaintNow();
+    window.Notifications().clear();
+    Click(Centre(*text->GetLinkRect(0)));
+    EXPECT_TRUE(Links().empty()) << "a disabled text reports no link";
+}
+
+TEST_F(TextLinkTest, HoverRepaintsOnlyWhenTheLinkUnderTheMouseChanges)
+{
+    const POINT overFirst = Centre(*text->GetLinkRect(0));
+    auto movedAndInvalidated = [this](POINT pt) {
+        ::ValidateRect(window, nullptr);
+        window.SendMessage(WM_MOUSEMOVE, 0, At(pt));
+        return ::GetUpdateRect(window, nullptr, FALSE) != FALSE;
+    };
+    EXPECT_TRUE(movedAndInvalidated(overFirst));
+    EXPECT_FALSE(movedAndInvalidated(POINT{overFirst.x + 1, overFirst.y}));
+    EXPECT_TRUE(movedAndInvalidated(Centre(*text->GetLinkRect(1))));
+    EXPECT_TRUE(movedAndInvalidated(POINT{2, 2}));
+}
+
+TEST_F(TextLinkTest, ReturnOrSpaceOnTheFocusedTextReportsTheFirstLink)
+{
+    text->SetFocus();
+    window.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    window.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    window.SendMessage(WM_KEYDOWN, 'A', 0);
+    const auto links = Links();
+    ASSERT_EQ(2u, links.size());
+    EXPECT_EQ(0u, links[0].wParam);
+    EXPECT_EQ(0u, links[1].wParam);
+}
+
+TEST_F(TextLinkTest, OnlyTwentyEightLinksAreKept)
+{
+    std::wstring markup;
+    for (int i = 0; i < 30; ++i)
+        markup += L"{a l" + std::to_wstring(i) + L"}x{/a} ";
+    text->SetFixedHeight(40);
+    text->SetText(markup.c_str());
+    window.PaintNow();
+    EXPECT_EQ(CTextUI::kMaxLinks, text->GetLinkItemCount());
+    EXPECT_EQ(std::wstring(L"l27"), std::wstring(text->GetLinkContent(27)->GetData()));
+    EXPECT_EQ(nullptr, text->GetLinkContent(28));
 }

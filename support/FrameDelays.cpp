@@ -1,4 +1,4 @@
-#include "options/FrameDelays.h"
+#include "support/FrameDelays.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,0 +1,230 @@
+#include "uitoolkit/controls/BubbleUI.h"
+
+#include "support/Log.h"
+#include "uitoolkit/controls/TextStyleWords.h"
+#include "uitoolkit/core/AttributeValues.h"
+#include "uitoolkit/core/HighDpi.h"
+#include "uitoolkit/core/RenderEngine.h"
+
+#include <objidl.h>
+
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+
+namespace UiKit
+{
+
+namespace
+{
+const DWORD kPillColor = 0xFFFA3C3C;
+const UINT kCentredLine = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+
+RECT Offset(RECT rc, int dx)
+{
+    ::OffsetRect(&rc, dx, 0);
+    return rc;
+}
+} // namespace
+
+CBubbleBadge::CBubbleBadge() = default;
+
+bool CBubbleBadge::SetAttribute(CControlUI& owner, LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    if (wcscmp(pstrName, L"bubbletext") == 0)
+        text = pstrValue;
+    else if (wcscmp(pstrName, L"bubbletextcolor") == 0)
+        textColor = ParseColor(pstrValue);
+    else if (wcscmp(pstrName, L"bubbletextfont") == 0)
+        font = static_cast<int>(wcstol(pstrValue, nullptr, 10));
+    else if (wcscmp(pstrName, L"bubblebkimage") == 0)
+        bkImage = pstrValue;
+    else if (wcscmp(pstrName, L"bubblepos") == 0)
+    {
+        if (!SetRect(CHighDpi::ToPixel(ParseRect(pstrValue))))
+            return true;
+    }
+    else
+        return false;
+    owner.Invalidate();
+    return true;
+}
+
+bool CBubbleBadge::SetRect(const RECT& pixels)
+{
+    if (::EqualRect(&pixels, &rect))
+        return false;
+    rect = pixels;
+    return true;
+}
+
+int CBubbleBadge::BubbleWidth(CControlUI& owner, HDC hDC, int minWidth) const
+{
+    const RECT& rcItem = owner.GetPos();
+    // The width follows the number of characters, not their shapes.
+    const std::wstring eights(wcslen(text), L'8');
+    const SIZE measured = CRenderEngine::GetTextSizeGDI(
+        hDC, owner.GetManager(), eights.c_str(), font, DT_NOPREFIX | kCentredLine,
+        RECT{0, 0, rcItem.right - rcItem.left, rcItem.bottom - rcItem.top}, true);
+    return std::max(static_cast<int>(measured.cx) + CHighDpi::ToPixel(9), minWidth);
+}
+
+RECT CBubbleBadge::BubbleBox(const RECT& rcItem, int width) const
+{
+    RECT box;
+    box.right = rcItem.left + rect.right;
+    box.top = rcItem.top + rect.top;
+    box.left = box.right - width;
+    box.bottom = box.top + CHighDpi::ToPixel(16);
+    return box;
+}
+
+void CBubbleBadge::Draw(CControlUI& owner, HDC hDC, const RECT& rcPaint, int minWidth)
+{
+    const RECT& rcItem = owner.GetPos();
+    RECT meet = {};
+    if (!::IntersectRect(&meet, &rcPaint, &rcItem) || text.IsEmpty() || !owner.GetManager())
+        return;
+    CPaintManagerUI* manager = owner.GetManager();
+    if (onlyText)
+    {
+        RECT rc = {rcItem.left + rect.left, rcItem.top + rect.top, rcItem.left + rect.right,
+                   rcItem.top + rect.bottom};
+        CRenderEngine::DrawTextW(hDC, manager, rc, text, textColor, font, textStyle, true);
+        return;
+    }
+    const RECT box = BubbleBox(rcItem, BubbleWidth(owner, hDC, minWidth));
+    if (bkImage.IsEmpty())
+    {
+        DrawPill(hDC, box);
+        RECT rc = Offset(box, 1);
+        CRenderEngine::DrawTextW(hDC, manager, rc, text, textColor, font, DT_NOPREFIX | kCentredLine, true);
+        return;
+    }
+    DrawImageBubble(owner, hDC, box);
+}
+
+void CBubbleBadge::DrawPill(HDC hDC, const RECT& box) const
+{
+    const int diameter = 2 * CHighDpi::ToPixel(8);
+    Gdiplus::Graphics graphics(hDC);
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    Gdiplus::GraphicsPath path;
+    path.AddArc(static_cast<int>(box.left), box.top, diameter, diameter, 180.0f, 90.0f);
+    path.AddArc(static_cast<int>(box.right - diameter), box.top, diameter, diameter, 270.0f, 90.0f);
+    path.AddArc(static_cast<int>(box.right - diameter), box.bottom - diameter, diameter, diameter, 0.0f,
+                90.0f);
+    path.AddArc(static_cast<int>(box.left), box.bottom - diameter, diameter, diameter, 90.0f, 90.0f);
+    path.CloseFigure();
+    Gdiplus::SolidBrush brush{Gdiplus::Color(kPillColor)};
+    graphics.FillPath(&brush, &path);
+}
+
+void CBubbleBadge::DrawImageBubble(CControlUI& owner, HDC hDC, const RECT& box)
+{
+    CPaintManagerUI* manager = owner.GetManager();
+    if (textColor == 0)
+        textColor = manager->GetDefaultFontColor();
+    const RECT& rcItem = owner.GetPos();
+    RECT dest = {box.left - rcItem.left, box.top - rcItem.top, box.right - rcItem.left,
+                 box.bottom - rcItem.top};
+    dest = CHighDpi::ToLogic(dest);
+    wchar_t modifier[80] = {};
+    swprintf(modifier, 80, L" dest='%d,%d,%d,%d' ", static_cast<int>(dest.left), static_cast<int>(dest.top),
+             static_cast<int>(dest.right), static_cast<int>(dest.bottom));
+    const std::wstring image = std::wstring(bkImage.GetData()) + modifier;
+    if (!owner.DrawImage(hDC, image.c_str()))
+    {
+        // Dropped for good: the pill takes its place from the next paint on.
+        bkImage.Empty();
+        return;
+    }
+    RECT rc = Offset(box, CHighDpi::ToPixel(1));
+    CRenderEngine::DrawTextW(hDC, manager, rc, text, textColor, font, kCentredLine, true);
+}
+
+// ----- the button -----
+
+LPCWSTR CBubbleButtonUI::GetClass() const
+{
+    return L"BubbleButtonUI";
+}
+
+LPVOID CBubbleButtonUI::GetInterface(LPCWSTR pstrName)
+{
+    if (pstrName && wcscmp(pstrName, L"BubbleButton") == 0)
+        return this;
+    return CButtonUI::GetInterface(pstrName);
+}
+
+void CBubbleButtonUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    if (wcscmp(pstrName, L"onlydisplaybubbletext") == 0)
+        SetOnlyDisplayBubbleText(ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"bubbletextalign") == 0)
+    {
+        ApplyAlignWords(m_badge.textStyle, pstrValue);
+        ApplyVAlignWords(m_badge.textStyle, pstrValue);
+        SetStyleBit(m_badge.textStyle, DT_END_ELLIPSIS, wcsstr(pstrValue, L"endellipsis") != nullptr);
+    }
+    else
+        TBubbleControl::SetAttribute(pstrName, pstrValue);
+}
+
+void CBubbleButtonUI::SetOnlyDisplayBubbleText(bool bOnly)
+{
+    m_badge.onlyText = bOnly;
+}
+
+UINT CBubbleButtonUI::GetBubbleTextStyle() const
+{
+    return m_badge.textStyle;
+}
+
+int CBubbleButtonUI::BubbleMinWidth() const
+{
+    return CHighDpi::ToPixel(16);
+}
+
+// ----- the option -----
+
+CBubbleOptionUI::CBubbleOptionUI() : m_nBubbleMinWidth(CHighDpi::ToPixel(16)) {}
+
+LPCWSTR CBubbleOptionUI::GetClass() const
+{
+    return L"BubbleOptionUI";
+}
+
+LPVOID CBubbleOptionUI::GetInterface(LPCWSTR pstrName)
+{
+    if (pstrName && wcscmp(pstrName, L"BubbleOption") == 0)
+        return this;
+    return COptionUI::GetInterface(pstrName);
+}
+
+void CBubbleOptionUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    if (wcscmp(pstrName, L"bubbleminwidth") == 0)
+        SetBubbleMinWidth(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
+    else
+        TBubbleControl::SetAttribute(pstrName, pstrValue);
+}
+
+void CBubbleOptionUI::SetBubbleMinWidth(int width, bool bPixels)
+{
+    m_nBubbleMinWidth = bPixels ? width : CHighDpi::ToPixel(width);
+}
+
+int CBubbleOptionUI::GetBubbleMinWidth() const
+{
+    return m_nBubbleMinWidth;
+}
+
+int CBubbleOptionUI::BubbleMinWidth() const
+{
+    return m_nBubbleMinWidth;
+}
+
+} // namespace UiKit

@@ -1,0 +1,121 @@
+#include "uitoolkit/controls/WinObjectUI.h"
+
+#include "support/Log.h"
+
+#include <cwchar>
+#include <vector>
+
+namespace UiKit
+{
+
+CWinObjectUI::~CWinObjectUI()
+{
+    if (HWND hWnd = LiveWindow())
+        ::RemovePropW(hWnd, kControlProperty);
+}
+
+LPCWSTR CWinObjectUI::GetClass() const
+{
+    return L"WinObjectUI";
+}
+
+LPVOID CWinObjectUI::GetInterface(LPCWSTR pstrName)
+{
+    if (pstrName && wcscmp(pstrName, L"WinObject") == 0)
+        return this;
+    return CControlUI::GetInterface(pstrName);
+}
+
+UINT CWinObjectUI::GetControlFlags() const
+{
+    return IsKeyboardEnabled() ? UINT(CTRLFLAG_TABSTOP) : 0u;
+}
+
+HWND CWinObjectUI::LiveWindow() const
+{
+    return m_hWinObject && ::IsWindow(m_hWinObject) ? m_hWinObject : nullptr;
+}
+
+HWND CWinObjectUI::GetWinObject() const
+{
+    return m_hWinObject;
+}
+
+void CWinObjectUI::SetWinObject(HWND hWnd)
+{
+    if (hWnd == m_hWinObject)
+        return;
+    CAutoFunTrace trace(L"CWinObjectUI::SetWinObject");
+    if (HWND old = LiveWindow())
+        ::RemovePropW(old, kControlProperty);
+    m_hWinObject = hWnd;
+    if (HWND live = LiveWindow())
+        ::SetPropW(live, kControlProperty, static_cast<HANDLE>(this));
+}
+
+CUiString CWinObjectUI::GetText() const
+{
+    HWND hWnd = LiveWindow();
+    const int length = hWnd ? ::GetWindowTextLengthW(hWnd) : 0;
+    if (length <= 0)
+        return CUiString();
+    std::vector<wchar_t> text(static_cast<size_t>(length) + 1, L'\0');
+    const int copied = ::GetWindowTextW(hWnd, text.data(), length + 1);
+    return CUiString(text.data(), copied);
+}
+
+void CWinObjectUI::SetText(LPCWSTR pstrText)
+{
+    if (HWND hWnd = LiveWindow())
+        ::SetWindowTextW(hWnd, pstrText ? pstrText : L"");
+}
+
+void CWinObjectUI::SetPos(RECT rc, bool bPixels)
+{
+    CControlUI::SetPos(rc, bPixels);
+    if (HWND hWnd = LiveWindow())
+        ::MoveWindow(hWnd, m_rcItem.left, m_rcItem.top, m_rcItem.right - m_rcItem.left,
+                     m_rcItem.bottom - m_rcItem.top, TRUE);
+}
+
+void CWinObjectUI::SetVisible(bool bVisible)
+{
+    CControlUI::SetVisible(bVisible);
+    if (HWND hWnd = LiveWindow())
+        ::ShowWindow(hWnd, bVisible ? SW_SHOW : SW_HIDE);
+}
+
+void CWinObjectUI::SetEnabled(bool bEnable)
+{
+    CControlUI::SetEnabled(bEnable);
+    if (HWND hWnd = LiveWindow())
+        ::EnableWindow(hWnd, bEnable ? TRUE : FALSE);
+}
+
+void CWinObjectUI::DoEvent(TEventUI& event)
+{
+    if (event.Type == UIEVT_SETFOCUS)
+    {
+        m_bFocused = true;
+        HWND hWnd = LiveWindow();
+        if (hWnd && ::GetFocus() != hWnd)
+            ::SetFocus(hWnd);
+        return;
+    }
+    if (event.Type == UIEVT_KILLFOCUS)
+    {
+        m_bFocused = false;
+        return;
+    }
+    CControlUI::DoEvent(event);
+}
+
+void CWinObjectUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    if (wcscmp(pstrName, L"winobject") == 0)
+        SetWinObject(reinterpret_cast<HWND>(static_cast<UINT_PTR>(_wcstoui64(pstrValue, nullptr, 10))));
+    else
+        CControlUI::SetAttribute(pstrName, pstrValue);
+}
+
+} // namespace UiKit

@@ -1,0 +1,158 @@
+// Native-window hosts: the hosted window follows the control's place, visibility and enabled state,
+// takes the focus with the control, lends it its text, carries the control in its property, and is
+// left alone (alive) when the control goes.
+
+#include "testing/UiTestWindow.h"
+#include "uitoolkit/controls/ButtonUI.h"
+#include "uitoolkit/controls/StandardControls.h"
+#include "uitoolkit/controls/WinObjectUI.h"
+#include "uitoolkit/core/StackLayouts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace UiKit;
+using testing_support::CScaleGuard;
+using testing_support::CUiTestWindow;
+
+namespace
+{
+
+// A button (50 wide), then a panel holding the host (80 x 20), in a 200 x 40 window; the hosted window
+// is a native edit child of the test window.
+class WinObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto* root = new CHorizontalLayoutUI;
+        button = new CButtonUI;
+        button->SetFixedWidth(50);
+        panel = new CHorizontalLayoutUI;
+        panel->SetDelayedDestroy(false);
+        host = new CWinObjectUI;
+        host->ApplyAttributeList(L"width=\"80\" height=\"20\" padding=\"0,10,0,0\"");
+        panel->Add(host);
+        root->Add(button);
+        root->Add(panel);
+        ASSERT_NE(nullptr, window.CreateShown(200, 40));
+        edit = ::CreateWindowExW(0, L"EDIT", L"hello", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, window, nullptr,
+                                 nullptr, nullptr);
+        ASSERT_NE(nullptr, edit);
+        host->SetWinObject(edit);
+        window.Attach(root);
+        window.PaintNow();
+    }
+    void TearDown() override
+    {
+        if (::IsWindow(edit))
+            ::DestroyWindow(edit);
+    }
+
+    RECT EditRect() const
+    {
+        RECT rc = {};
+        ::GetWindowRect(edit, &rc);
+        ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rc), 2);
+        return rc;
+    }
+
+    CScaleGuard guard{100};
+    CUiTestWindow window;
+    CButtonUI* button = nullptr;
+    CHorizontalLayoutUI* panel = nullptr;
+    CWinObjectUI* host = nullptr;
+    HWND edit = nullptr;
+};
+
+} // namespace
+
+TEST_F(WinObjectTest, TheWindowFollowsPlaceVisibilityAndEnabledState)
+{
+    const RECT expected = {50, 10, 130, 30};
+    RECT rc = EditRect();
+    EXPECT_TRUE(::EqualRect(&rc, &expected))
+        << rc.left << "," << rc.top << "," << rc.right << "," << rc.bottom;
+    host->SetFixedWidth(100);
+    window.PaintNow();
+    rc = EditRect();
+    EXPECT_EQ(150, rc.right) << "a new layout moves the window";
+
+    host->SetVisible(false);
+    EXPECT_FALSE(::IsWindowVisible(edit));
+    host->SetVisible(true);
+    EXPECT_TRUE(::IsWindowVisible(edit));
+    panel->SetVisible(false);
+    EXPECT_TRUE(::IsWindowVisible(edit))
+        << "a hidden container hides only the control; its owner hides the window";
+    panel->SetVisible(true);
+
+    host->SetEnabled(false);
+    EXPECT_FALSE(::IsWindowEnabled(edit));
+    host->SetEnabled(true);
+    EXPECT_TRUE(::IsWindowEnabled(edit));
+}
+
+TEST_F(WinObjectTest, TabPutsTheFocusIntoTheHostedWindow)
+{
+    button->SetFocus();
+    ASSERT_EQ(button, window.Manager().GetFocus());
+    MSG tab = {window, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+    EXPECT_TRUE(CPaintManagerUI::TranslateMessage(&tab));
+    EXPECT_EQ(host, window.Manager().GetFocus());
+    EXPECT_TRUE(host->IsFocused());
+    EXPECT_EQ(edit, ::GetFocus());
+    host->SetKeyboardEnabled(false);
+    EXPECT_EQ(0u, host->GetControlFlags());
+}
+
+TEST_F(WinObjectTest, TheTextIsTheWindowsText)
+{
+    EXPECT_EQ(std::wstring(L"hello"), std::wstring(host->GetText()));
+    host->SetText(L"typed");
+    wchar_t text[16] = {};
+    ::GetWindowTextW(edit, text, 16);
+    EXPECT_EQ(std::wstring(L"typed"), std::wstring(text));
+    ::SetWindowTextW(edit, L"");
+    EXPECT_EQ(std::wstring(), std::wstring(host->GetText()));
+    ::DestroyWindow(edit);
+    EXPECT_EQ(std::wstring(), std::wstring(host->GetText())) << "a destroyed window has no text";
+    host->SetText(L"nowhere"); // nothing to set; no crash
+    host->SetVisible(false);
+}
+
+TEST_F(WinObjectTest, ThePropertyFollowsTheAttachedWindowAndTheWindowOutlivesTheControl)
+{
+    EXPECT_EQ(static_cast<HANDLE>(host), ::GetPropW(edit, CWinObjectUI::kControlProperty));
+    host->SetWinObject(edit);
+    EXPECT_EQ(static_cast<HANDLE>(host), ::GetPropW(edit, CWinObjectUI::kControlProperty));
+    HWND other =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, window, nullptr, nullptr, nullptr);
+    host->SetWinObject(other);
+    EXPECT_EQ(nullptr, ::GetPropW(edit, CWinObjectUI::kControlProperty)) << "the old window loses it";
+    EXPECT_EQ(static_cast<HANDLE>(host), ::GetPropW(other, CWinObjectUI::kControlProperty));
+    panel->Remove(host); // destroys the control
+    EXPECT_TRUE(::IsWindow(other)) << "the window is its creator's";
+    EXPECT_EQ(nullptr, ::GetPropW(other, CWinObjectUI::kControlProperty));
+    ::DestroyWindow(other);
+}
+
+TEST(WinObjectAttributes, ElementAndHandleByNumber)
+{
+    RegisterStandardControls();
+    CControlUI* made = CPaintManagerUI::CreateControl(L"WinObject");
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(std::wstring(L"WinObjectUI"), made->GetClass());
+    EXPECT_EQ(made, made->GetInterface(L"WinObject"));
+    EXPECT_EQ(UINT(CTRLFLAG_TABSTOP), made->GetControlFlags());
+    HWND hWnd = ::CreateWindowExW(0, L"STATIC", L"number", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                  nullptr);
+    made->SetAttribute(L"winobject", std::to_wstring(reinterpret_cast<UINT_PTR>(hWnd)).c_str());
+    auto* host = static_cast<CWinObjectUI*>(made);
+    EXPECT_EQ(hWnd, host->GetWinObject());
+    EXPECT_EQ(std::wstring(L"number"), std::wstring(made->GetText()));
+    delete made;
+    EXPECT_EQ(nullptr, ::GetPropW(hWnd, CWinObjectUI::kControlProperty));
+    ::DestroyWindow(hWnd);
+}
