@@ -3,7 +3,7 @@
 GIF frames red, green and blue with delays of 5, 0 and 20 hundredths of a second, a single yellow GIF
 frame, a 16 x 16 four-frame GIF of a dot going round, and a 12 x 12 PNG frame (a grey line round a
 transparent middle) for group boxes
-and a 10 x 18 PNG slider thumb. Run from this folder; the output is checked in."""
+and a 10 x 18 blue PNG slider thumb. Run from this folder; the output is checked in."""
 import os
 import struct
 import sys
@@ -70,7 +70,7 @@ def frame(x, y):
 
 def thumb(x, y):
     edge = x in (0, 9) or y in (0, 17)
-    return (80, 80, 80, 255) if edge else (250, 250, 250, 255)
+    return (20, 60, 150, 255) if edge else (45, 108, 223, 255)
 
 
 def write(name, data):

@@ -117,6 +117,11 @@ TEST_F(ControlsGallery, ButtonsAndOptionsPaintTheirStates)
     EXPECT_EQ(0x8FB2F0u, Inside(L"gallery_button_pushed"));
     EXPECT_TRUE(static_cast<CButtonUI*>(Find(L"gallery_button_focused"))->GetButtonState() &
                 CTRLSTATE_FOCUSED);
+    EXPECT_EQ(0xF0F5FFu, Inside(L"gallery_button_focused"));
+    const RECT focused = Find(L"gallery_button_focused")->GetPos();
+    const int middle = (focused.top + focused.bottom) / 2;
+    EXPECT_EQ(0x2D6CDFu, pixels.At(focused.left, middle)) << "the focus border";
+    EXPECT_EQ(0xA0A0A0u, pixels.At(Find(L"gallery_button")->GetPos().left, middle)) << "the plain border";
     EXPECT_TRUE(static_cast<CButtonUI*>(Find(L"gallery_button_disabled"))->GetButtonState() &
                 CTRLSTATE_DISABLED);
     EXPECT_EQ(0x2D6CDFu, Inside(L"gallery_option_selected"));
