@@ -33,7 +33,7 @@ demo=$!
 shown() { xwininfo -root -tree -display "$display" 2>/dev/null | grep -q '"uikit test"'; }
 for _ in $(seq 600); do grep -q "gallery shown" "$log" 2>/dev/null && shown && break; sleep 0.1; done
 sleep 1
-xwd -root -silent -display "$display" | convert xwd:- -crop 480x360+0+0 +repage "$out/uikit_gallery.png"
+xwd -root -silent -display "$display" | convert xwd:- -crop 480x600+0+0 +repage "$out/uikit_gallery.png"
 wait "$demo" || true
 echo
 echo "== Toolkit gallery =="
