@@ -88,6 +88,15 @@ TEST(BubbleAttributes, VocabularyOfButtonAndOption)
     EXPECT_EQ(30, option.GetBubbleMinWidth());
     EXPECT_EQ(std::wstring(L"5"), option.GetBubbleText());
     EXPECT_EQ(std::wstring(L"g"), std::wstring(option.GetGroup()));
+
+    // Bad values read as far as they go.
+    option.ApplyAttributeList(L"bubbletextcolor=\"#zz\" bubbletextfont=\"x\" bubblepos=\"5\" bubbleminwidth=\"-\"");
+    EXPECT_EQ(0u, option.GetBubbleTextColor());
+    EXPECT_EQ(0, option.GetBubbleFont());
+    const RECT partial = option.GetBubbleRect();
+    EXPECT_TRUE(partial.left == 8 && partial.top == 0 && partial.right == 0 && partial.bottom == 0)
+        << "missing numbers are 0; 5 logical is 8 pixels at 150";
+    EXPECT_EQ(0, option.GetBubbleMinWidth());
 }
 
 // A bubble button and a bubble option side by side, 100 x 40 logical units each, white.

@@ -226,6 +226,17 @@ TEST_F(GifImageTest, LoadingAndUnloadingLeavesNoGdiObjects)
     EXPECT_LE(testing_support::CountGdiObjects(), before);
 }
 
+TEST_F(GifImageTest, ClicksLikeAButtonWhileItAnimates)
+{
+    gif->ApplyAttributeList(L"gifres=\"UIKIT_THREE.GIF\" gifrestype=\"QXIMGRES\" autoplay=\"true\"");
+    window.Notifications().clear();
+    window.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    window.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+    EXPECT_EQ(1u, window.Count(L"click"));
+    EXPECT_TRUE(gif->IsPlaying());
+}
+
 TEST(GifImageAttributes, ElementAndFlags)
 {
     RegisterStandardControls();

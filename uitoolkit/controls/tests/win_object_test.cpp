@@ -155,4 +155,11 @@ TEST(WinObjectAttributes, ElementAndHandleByNumber)
     delete made;
     EXPECT_EQ(nullptr, ::GetPropW(hWnd, CWinObjectUI::kControlProperty));
     ::DestroyWindow(hWnd);
+
+    CWinObjectUI unset;
+    unset.SetAttribute(L"winobject", L"not a number");
+    EXPECT_EQ(nullptr, unset.GetWinObject());
+    EXPECT_EQ(std::wstring(), std::wstring(unset.GetText()));
+    unset.SetPos(RECT{0, 0, 10, 10}, true); // no window to move
+    unset.SetEnabled(false);
 }
