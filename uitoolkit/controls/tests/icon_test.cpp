@@ -1,6 +1,7 @@
 // Icon controls: where the icon lands for each alignment at high DPI, stretching, the painted pixels
 // and a control without icon.
 
+#include "testing/GdiObjects.h"
 #include "testing/UiTestWindow.h"
 #include "uitoolkit/controls/IconUI.h"
 #include "uitoolkit/controls/StandardControls.h"
@@ -97,6 +98,25 @@ TEST(IconControl, PaintsTheIconOverItsBackground)
     EXPECT_EQ(0x0000FFu, pixels.At(50, 5));
     EXPECT_EQ(0x0000FFu, pixels.At(50, 54));
     EXPECT_EQ(static_cast<HICON>(icon), control.GetIcon());
+}
+
+TEST(IconControl, PaintingLeavesNoGdiObjects)
+{
+    // Reading the icon's size hands out its two bitmaps, which the control must delete.
+    testing_support::CScaleGuard guard(100);
+    CSolidIcon icon(32, 0x00FF00);
+    CIconUI control;
+    control.SetIcon(icon);
+    const RECT item = {0, 0, 40, 40};
+    control.SetPos(item, true);
+    CDibPixels pixels(40, 40);
+    control.DoPaint(pixels.DC(), item);
+    const DWORD before = testing_support::CountGdiObjects();
+    ASSERT_GT(before, 0u);
+    for (int i = 0; i < 100; ++i)
+        control.DoPaint(pixels.DC(), item);
+    EXPECT_EQ(before, testing_support::CountGdiObjects());
+    EXPECT_EQ(0x00FF00u, pixels.At(20, 20));
 }
 
 TEST(IconControl, ElementAndVocabulary)
