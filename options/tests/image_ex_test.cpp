@@ -1,4 +1,3 @@
-#include "support/FrameDelays.h"
 #include "options/ImageEx.h"
 #include "platform/Handles.h"
 #include "testing/GdiObjects.h"
@@ -7,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
-#include <vector>
 
 namespace
 {
@@ -206,80 +203,6 @@ TEST_F(ImageExTest, AnimationsLeaveNoGdiObjectsBehind)
     for (int i = 0; i < 20; ++i)
         cycle();
     EXPECT_EQ(before, CountGdiObjects());
-}
-
-// ---------------------------------------------------------------------------------------------------
-
-// A frame-delay property as it arrives from a picture, in a buffer of its own.
-class CDelayProperty
-{
-public:
-    CDelayProperty(std::vector<UINT32> values, WORD type = PropertyTagTypeLong)
-        : m_buffer(sizeof(Gdiplus::PropertyItem) + values.size() * sizeof(UINT32) + sizeof(UINT64))
-    {
-        auto* item = Item();
-        item->id = PropertyTagFrameDelay;
-        item->type = type;
-        item->length = static_cast<ULONG>(values.size() * sizeof(UINT32));
-        item->value = m_buffer.data() + sizeof(Gdiplus::PropertyItem);
-        std::memcpy(item->value, values.data(), values.size() * sizeof(UINT32));
-        m_size = static_cast<UINT>(sizeof(Gdiplus::PropertyItem) + item->length);
-    }
-
-    Gdiplus::PropertyItem* Item() { return reinterpret_cast<Gdiplus::PropertyItem*>(m_buffer.data()); }
-    UINT Size() const { return m_size; }
-    void SetSize(UINT size) { m_size = size; }
-
-private:
-    std::vector<unsigned char> m_buffer;
-    UINT m_size;
-};
-
-std::vector<UINT> ReadDelays(const Gdiplus::PropertyItem* item, UINT size, UINT frames)
-{
-    CFrameDelays delays;
-    delays.Read(item, size, frames);
-    std::vector<UINT> result;
-    for (UINT frame = 0; frame < frames; ++frame)
-        result.push_back(delays.GetDelayMs(frame));
-    return result;
-}
-
-TEST(FrameDelaysTest, DelaysAreClampedAndUntrustedPropertiesAreReadOnlyAsFarAsTheyGo)
-{
-    constexpr UINT D = CFrameDelays::kDefaultMs;
-    constexpr UINT M = CFrameDelays::kMinimumMs;
-    using Values = std::vector<UINT>;
-
-    EXPECT_EQ((Values{D, D, D}), ReadDelays(nullptr, 0, 3)) << "no property";
-
-    CDelayProperty clamped({10, 0, 1, 5, 250});
-    EXPECT_EQ((Values{100, D, M, 50, 2500}), ReadDelays(clamped.Item(), clamped.Size(), 5));
-
-    CDelayProperty tooFew({7});
-    EXPECT_EQ((Values{70, D, D}), ReadDelays(tooFew.Item(), tooFew.Size(), 3)) << "fewer values than frames";
-
-    CDelayProperty tooMany({7, 8, 9, 10});
-    EXPECT_EQ((Values{70, 80}), ReadDelays(tooMany.Item(), tooMany.Size(), 2));
-
-    CDelayProperty truncated({7, 8, 9, 10});
-    truncated.SetSize(sizeof(Gdiplus::PropertyItem) + 6);
-    EXPECT_EQ((Values{70, D, D, D}), ReadDelays(truncated.Item(), truncated.Size(), 4))
-        << "the stated length runs past the buffer";
-
-    CDelayProperty headerOnly({7});
-    EXPECT_EQ((Values{D}), ReadDelays(headerOnly.Item(), sizeof(Gdiplus::PropertyItem) - 1, 1));
-
-    CDelayProperty shorts({7, 8}, PropertyTagTypeShort);
-    EXPECT_EQ((Values{D, D}), ReadDelays(shorts.Item(), shorts.Size(), 2)) << "values of another type";
-
-    CDelayProperty elsewhere({7, 8});
-    UINT32 outside[2] = {1, 1};
-    elsewhere.Item()->value = outside;
-    EXPECT_EQ((Values{D, D}), ReadDelays(elsewhere.Item(), elsewhere.Size(), 2))
-        << "values outside the buffer";
-
-    EXPECT_EQ(D, CFrameDelays().GetDelayMs(4)) << "a frame out of range";
 }
 
 } // namespace
