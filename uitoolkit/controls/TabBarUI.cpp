@@ -1,7 +1,6 @@
 #include "uitoolkit/controls/TabBarUI.h"
 
 #include "support/Log.h"
-#include "uitoolkit/core/RenderClip.h"
 #include "uitoolkit/core/ScrollBarUI.h"
 
 #include <cwchar>
@@ -11,12 +10,6 @@ namespace UiKit
 
 namespace
 {
-bool Meets(const RECT& a, const RECT& b)
-{
-    RECT meet = {};
-    return ::IntersectRect(&meet, &a, &b) != FALSE;
-}
-
 bool IsName(LPCWSTR name, LPCWSTR expected)
 {
     return name && wcscmp(name, expected) == 0;
@@ -205,19 +198,10 @@ CControlUI* CHorizontalTabBarExUI::FindControl(FINDCONTROLPROC Proc, LPVOID pDat
     return CHorizontalTabBarUI::FindControl(Proc, pData, uFlags & ~FINDFLAG_TOP_FIRST);
 }
 
-void CHorizontalTabBarExUI::DoPaint(HDC hDC, const RECT& rcPaint)
+void CHorizontalTabBarExUI::PaintItems(HDC hDC, const RECT& rcPaint)
 {
-    RECT rcTemp = {};
-    if (!::IntersectRect(&rcTemp, &rcPaint, &m_rcItem))
-        return;
-    CRenderClip clip;
-    CRenderClip::GenerateClip(hDC, rcTemp, clip);
-    CControlUI::DoPaint(hDC, rcPaint);
     // Each tab covers the tabs after it, and the selected one covers all.
     PaintChildren(hDC, rcPaint, true, TopTab());
-    for (CScrollBarUI* bar : {m_pVerticalScrollBar, m_pHorizontalScrollBar})
-        if (bar && bar->IsVisible() && Meets(rcPaint, bar->GetPos()))
-            bar->DoPaint(hDC, rcPaint);
 }
 
 } // namespace UiKit

@@ -80,7 +80,9 @@ public:
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
     CControlUI* FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT uFlags) override;
-    void DoPaint(HDC hDC, const RECT& rcPaint) override;
+
+protected:
+    void PaintItems(HDC hDC, const RECT& rcPaint) override;
 
 private:
     RECT InnerRect() const;

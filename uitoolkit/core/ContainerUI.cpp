@@ -434,12 +434,17 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
     CRenderClip clip;
     CRenderClip::GenerateClip(hDC, rcTemp, clip);
     CControlUI::DoPaint(hDC, rcPaint);
-    PaintChildren(hDC, rcPaint);
+    PaintItems(hDC, rcPaint);
     for (CScrollBarUI* pBar : {m_pVerticalScrollBar, m_pHorizontalScrollBar})
         if (pBar && pBar->IsVisible() && Meets(rcPaint, pBar->GetPos()))
             pBar->DoPaint(hDC, rcPaint);
     if (m_bOutlineFocus && IsFocused() && IsEnabled())
         PaintDefaultFocusFrame(hDC);
+}
+
+void CContainerUI::PaintItems(HDC hDC, const RECT& rcPaint)
+{
+    PaintChildren(hDC, rcPaint);
 }
 
 void CContainerUI::PaintChildren(HDC hDC, const RECT& rcPaint, bool bLastFirst, CControlUI* pOnTop)

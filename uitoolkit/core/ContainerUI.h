@@ -110,6 +110,8 @@ public:
 protected:
     // Hands a removed child to the delayed cleanup or deletes it, as the container is set up.
     void DestroyChild(CControlUI* pControl);
+    // The children's part of DoPaint, between the container's own painting and its scroll bars.
+    virtual void PaintItems(HDC hDC, const RECT& rcPaint);
     // Paints the children within the client area (the item rectangle less the inset and the visible
     // bars), in child order or from the last to the first; pOnTop, a non-floating child, is painted last
     // over the others.
