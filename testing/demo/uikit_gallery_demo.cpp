@@ -1,5 +1,6 @@
 // The toolkit gallery for `make demo`: the gallery window built from its layout in Quarn.dll, shown at
-// the screen's top-left corner for a while so that the demo script can take its picture.
+// the screen's top-left corner for a while so that the demo script can take its picture. The combo box
+// "gallery_combo" is shown open meanwhile: its drop list closes when the time is up.
 //
 //     uikit_gallery_demo.exe [milliseconds shown, default 4000]
 
@@ -8,6 +9,7 @@
 #include "testing/UiTestWindow.h"
 #include "testing/gallery/ControlStates.h"
 #include "testing/quarn/QuarnTestIds.h"
+#include "uitoolkit/controls/ComboUI.h"
 #include "uitoolkit/controls/StandardControls.h"
 #include "uitoolkit/core/DialogBuilder.h"
 
@@ -15,6 +17,33 @@
 #include <cstdlib>
 
 using namespace UiKit;
+
+namespace
+{
+
+void AnnounceShown()
+{
+    std::printf("gallery shown: 480 x 600 at the top-left corner\n");
+    std::fflush(stdout);
+}
+
+// Keeps the gallery's combo box open for the time shown: the picture is taken meanwhile.
+class CComboOpener : public INotifyUI
+{
+public:
+    void Notify(TNotifyUI& msg) override
+    {
+        if (msg.sType != L"cmb_after_dropdown")
+            return;
+        AnnounceShown();
+        HWND drop = static_cast<CComboUI*>(msg.pSender)->GetDropListWindow();
+        testing_support::PumpUntil([drop] { return !::IsWindow(drop); }, m_shownMs);
+        ::PostMessageW(drop, WM_CANCELMODE, 0, 0);
+    }
+    DWORD m_shownMs = 0;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,9 +69,16 @@ int main(int argc, char** argv)
                 window.PaintNow();
                 gallery::ApplyControlStates(root);
                 window.PaintNow();
-                std::printf("gallery shown: 480 x 600 at the top-left corner\n");
-                std::fflush(stdout);
-                testing_support::PumpUntil([] { return false; }, shownMs);
+                auto* combo = static_cast<CComboUI*>(window.Manager().FindControl(L"gallery_combo"));
+                CComboOpener opener;
+                opener.m_shownMs = shownMs;
+                window.Manager().AddNotifier(&opener);
+                if (!combo || !combo->Activate())
+                {
+                    AnnounceShown();
+                    testing_support::PumpUntil([] { return false; }, shownMs);
+                }
+                window.Manager().RemoveNotifier(&opener);
                 result = 0;
             }
             else

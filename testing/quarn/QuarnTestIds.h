@@ -40,6 +40,9 @@
 #define QUARN_TEST_UIKIT_GALLERY 9070       // the toolkit gallery window
 // Layouts of the simple controls: 9200 to 9229.
 #define QUARN_TEST_UIKIT_CONTROLS_GALLERY 9200 // the simple controls in their states, part of the gallery
+// Layouts of the lists and combo boxes: 9260 to 9289.
+#define QUARN_TEST_UIKIT_GALLERY_LISTS 9260     // the gallery's row of a list and two combo boxes
+#define QUARN_TEST_UIKIT_GALLERY_LIST_ROWS 9261 // twelve rows, included 25 times by the list
 
 // Skin images (type "QXIMGRES") of the render-engine tests; the others are addressed by name.
 #define QUARN_TEST_SKIN_ONE 9101 // 1 x 1, green

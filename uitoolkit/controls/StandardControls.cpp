@@ -2,10 +2,15 @@
 
 #include "uitoolkit/controls/BubbleUI.h"
 #include "uitoolkit/controls/ButtonUI.h"
+#include "uitoolkit/controls/ComboUI.h"
 #include "uitoolkit/controls/GifImageUI.h"
 #include "uitoolkit/controls/GroupBoxUI.h"
 #include "uitoolkit/controls/IconUI.h"
 #include "uitoolkit/controls/LabelUI.h"
+#include "uitoolkit/controls/ListContainerElementUI.h"
+#include "uitoolkit/controls/ListElementUI.h"
+#include "uitoolkit/controls/ListHeaderUI.h"
+#include "uitoolkit/controls/ListUI.h"
 #include "uitoolkit/controls/OptionUI.h"
 #include "uitoolkit/controls/ProgressUI.h"
 #include "uitoolkit/controls/SliderUI.h"
@@ -46,6 +51,13 @@ void RegisterStandardControls()
     RegisterControlMaker(L"TabBarSimpleItem", Make<CTabBarSimpleItemUI>);
     RegisterControlMaker(L"TabBarBubbleItem", Make<CTabBarBubbleItemUI>);
     RegisterControlMaker(L"WinObject", Make<CWinObjectUI>);
+    RegisterControlMaker(L"List", Make<CListUI>);
+    RegisterControlMaker(L"ListHeader", Make<CListHeaderUI>);
+    RegisterControlMaker(L"ListHeaderItem", Make<CListHeaderItemUI>);
+    RegisterControlMaker(L"ListTextElement", Make<CListTextElementUI>);
+    RegisterControlMaker(L"ListLabelElement", Make<CListLabelElementUI>);
+    RegisterControlMaker(L"ListContainerElement", Make<CListContainerElementUI>);
+    RegisterControlMaker(L"Combo", Make<CComboUI>);
 }
 
 } // namespace UiKit

@@ -27,11 +27,16 @@ void SetStyleBit(UINT& style, UINT bit, bool on)
     style = on ? (style | bit) : (style & ~bit);
 }
 
-void ApplyAlignWords(UINT& style, LPCWSTR value)
+void ApplyHorizontalAlignWords(UINT& style, LPCWSTR value)
 {
     ApplyWord(style, value, L"left", 0, DT_CENTER | DT_RIGHT);
     ApplyWord(style, value, L"center", DT_CENTER, DT_RIGHT);
     ApplyWord(style, value, L"right", DT_RIGHT, DT_CENTER);
+}
+
+void ApplyAlignWords(UINT& style, LPCWSTR value)
+{
+    ApplyHorizontalAlignWords(style, value);
     ApplyWord(style, value, L"singleline", DT_SINGLELINE, DT_WORDBREAK);
     ApplyWord(style, value, L"multiline", DT_WORDBREAK, DT_SINGLELINE);
 }

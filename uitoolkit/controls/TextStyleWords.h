@@ -11,6 +11,8 @@ namespace UiKit
 
 // left, center, right, singleline, multiline.
 void ApplyAlignWords(UINT& style, LPCWSTR value);
+// left, center, right only ("itemalign" of lists and combo boxes).
+void ApplyHorizontalAlignWords(UINT& style, LPCWSTR value);
 // top, vcenter, bottom.
 void ApplyVAlignWords(UINT& style, LPCWSTR value);
 void SetStyleBit(UINT& style, UINT bit, bool on);

@@ -279,6 +279,9 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool bPixels)
             sz.cy = stretchSeen == stretchCount ? std::max(0, shares.lastShare) : shares.share;
         }
         sz.cy = Clamp(sz.cy, pControl->GetMinHeight(true), pControl->GetMaxHeight(true));
+        // The width is the child's fixed width, not its estimate: a row that measures its text still
+        // spans the layout.
+        sz.cx = pControl->GetFixedWidth(true);
         if (sz.cx == 0)
             sz.cx = std::max(0, static_cast<int>(available.cx - padding.left - padding.right));
         else

@@ -1,0 +1,734 @@
+#include "uitoolkit/controls/ComboUI.h"
+
+#include "support/Log.h"
+#include "uitoolkit/controls/ComboWnd.h"
+#include "uitoolkit/controls/ListItemAttributes.h"
+#include "uitoolkit/core/AttributeValues.h"
+#include "uitoolkit/core/HighDpi.h"
+#include "uitoolkit/core/StackLayouts.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+#include <memory>
+#include <string>
+
+namespace UiKit
+{
+
+namespace
+{
+
+std::wstring Lower(LPCWSTR text)
+{
+    std::wstring lower = text ? text : L"";
+    for (wchar_t& ch : lower)
+        ch = static_cast<wchar_t>(std::towlower(ch));
+    return lower;
+}
+
+bool IsMouseEvent(const TEventUI& event)
+{
+    return event.Type > UIEVT__MOUSEBEGIN && event.Type < UIEVT__MOUSEEND;
+}
+
+} // namespace
+
+CComboUI::CComboUI()
+{
+    m_ListInfo.dwHotBkColor = 0xFF0000FF;
+    m_ListInfo.nUsage = UILIST_USAGE_COMBO;
+}
+
+CComboUI::~CComboUI()
+{
+    if (m_pActivateAlive)
+        *m_pActivateAlive = false;
+    if (m_pWindow)
+    {
+        m_pWindow->ForgetOwner();
+        if (::IsWindow(m_pWindow->GetHWND()))
+            ::DestroyWindow(m_pWindow->GetHWND());
+    }
+}
+
+LPCWSTR CComboUI::GetClass() const
+{
+    return L"ComboUI";
+}
+
+LPVOID CComboUI::GetInterface(LPCWSTR pstrName)
+{
+    if (pstrName && wcscmp(pstrName, L"Combo") == 0)
+        return static_cast<CComboUI*>(this);
+    if (pstrName && wcscmp(pstrName, L"IListOwner") == 0)
+        return static_cast<IListOwnerUI*>(this);
+    return CContainerUI::GetInterface(pstrName);
+}
+
+UINT CComboUI::GetControlFlags() const
+{
+    return IsKeyboardEnabled() ? UINT(CTRLFLAG_TABSTOP) : 0u;
+}
+
+void CComboUI::DoInit()
+{
+}
+
+IListItemUI* CComboUI::AsListItem(CControlUI* pControl)
+{
+    return pControl ? static_cast<IListItemUI*>(pControl->GetInterface(L"ListItem")) : nullptr;
+}
+
+IListItemUI* CComboUI::ItemAt(int iIndex) const
+{
+    return AsListItem(GetItemAt(iIndex));
+}
+
+void CComboUI::RenumberItems(int first, int last)
+{
+    last = std::min(last, GetCount() - 1);
+    for (int i = std::max(first, 0); i <= last; ++i)
+        if (IListItemUI* item = ItemAt(i))
+            item->SetIndex(i);
+}
+
+// --- opening and closing -------------------------------------------------------------------------------
+
+bool CComboUI::IsDropListOpen() const
+{
+    return m_pWindow && ::IsWindow(m_pWindow->GetHWND()) && !m_pWindow->IsClosing();
+}
+
+HWND CComboUI::GetDropListWindow() const
+{
+    return m_pWindow && ::IsWindow(m_pWindow->GetHWND()) ? m_pWindow->GetHWND() : nullptr;
+}
+
+void CComboUI::ExitDropList()
+{
+    if (m_pWindow)
+        m_pWindow->RequestClose();
+}
+
+void CComboUI::CloseDropListNow()
+{
+    if (!m_pWindow)
+        return;
+    m_pWindow->RequestClose();
+    if (::IsWindow(m_pWindow->GetHWND()))
+        ::DestroyWindow(m_pWindow->GetHWND());
+}
+
+bool CComboUI::Activate()
+{
+    CAutoFunTrace trace(L"CComboUI::Activate");
+    if (!CContainerUI::Activate() || GetCount() == 0)
+        return false;
+    if (IsDropListOpen())
+    {
+        m_pWindow->Refit();
+        SetCurHover(m_iCurSel);
+        return true;
+    }
+    if (m_pWindow)
+        return false; // closing: the loop below is still running
+    std::unique_ptr<CComboWnd> window(new CComboWnd);
+    m_pWindow = window.get();
+    bool alive = true;
+    m_pActivateAlive = &alive;
+    if (m_pManager)
+        m_pManager->SendNotify(this, L"cmb_before_dropdown");
+    bool opened = alive && window->Open(this, m_iCurSel);
+    if (opened && alive)
+    {
+        m_uButtonState |= CTRLSTATE_PUSHED;
+        Invalidate();
+        if (m_pManager)
+            m_pManager->SendNotify(this, L"cmb_after_dropdown");
+        window->RunLoop();
+    }
+    // The combo may have been destroyed while its list was open.
+    if (!alive)
+        return false;
+    m_pActivateAlive = nullptr;
+    m_pWindow = nullptr;
+    if (opened)
+    {
+        m_uButtonState &= ~CTRLSTATE_PUSHED;
+        Invalidate();
+        if (m_pManager && m_pManager->IsPaintWindowActive() && IsFocused())
+            NotifyGotAccFocus();
+    }
+    return opened;
+}
+
+void CComboUI::OnExitDropList()
+{
+    CAutoFunTrace trace(L"CComboUI::OnExitDropList");
+    if (m_pManager)
+        m_pManager->SendNotify(this, L"cmb_dropdown_closed");
+    ClearCurHover();
+    if (m_pWindow)
+        m_pWindow->ReleaseItems();
+    SetManager(m_pManager, m_pParent, false);
+    SetPos(m_rcItem, true);
+}
+
+// --- selection -----------------------------------------------------------------------------------------
+
+TListInfoUI* CComboUI::GetListInfo()
+{
+    return &m_ListInfo;
+}
+
+int CComboUI::GetCurSel() const
+{
+    return m_iCurSel;
+}
+
+bool CComboUI::SelectItem(int iIndex, bool, bool)
+{
+    CAutoFunTrace trace(L"CComboUI::SelectItem");
+    if (!m_bAutoComplete)
+        ExitDropList();
+    return UpdateSelectItem(iIndex);
+}
+
+bool CComboUI::UpdateSelectItem(int iIndex)
+{
+    if (iIndex == m_iCurSel)
+        return true;
+    const int previous = m_iCurSel;
+    if (IListItemUI* current = ItemAt(m_iCurSel))
+        current->Select(false);
+    m_iCurSel = -1;
+    if (GetCount() == 0 || iIndex < 0)
+        return false;
+    iIndex = std::min(iIndex, GetCount() - 1);
+    CControlUI* pControl = GetItemAt(iIndex);
+    if (!pControl->IsEnabled() || !AsListItem(pControl))
+        return false;
+    m_iCurSel = iIndex;
+    SetText(pControl->GetText());
+    if (m_pManager)
+        m_pManager->SendNotify(this, L"itemselect", static_cast<WPARAM>(iIndex), static_cast<LPARAM>(previous));
+    Invalidate();
+    return true;
+}
+
+bool CComboUI::SelectString(int iStart, LPCWSTR pstrText, bool bSelect)
+{
+    const std::wstring needle = Lower(pstrText);
+    int match = -1;
+    for (int i = std::max(iStart, 0); i < GetCount(); ++i)
+    {
+        CControlUI* item = GetItemAt(i);
+        const std::wstring text = Lower(item->GetText());
+        item->SetVisible(needle.empty() || text.find(needle) != std::wstring::npos);
+        if (match < 0 && !needle.empty() && text.compare(0, needle.size(), needle) == 0)
+            match = i;
+    }
+    if (bSelect && match >= 0)
+        SelectItem(match);
+    return match >= 0;
+}
+
+void CComboUI::OnHoverItemChanged(int iIndex)
+{
+    if (iIndex == m_iCurHover)
+        return;
+    ClearCurHover();
+    m_iCurHover = iIndex;
+    CControlUI* item = GetItemAt(iIndex);
+    if (item && m_pManager && IsDropListOpen())
+    {
+        HWND hWnd = m_pWindow->GetHWND();
+        ::NotifyWinEvent(EVENT_OBJECT_FOCUS, hWnd, m_pWindow->Manager().GetAccessibleId(item), CHILDID_SELF);
+    }
+}
+
+int CComboUI::GetCurHover() const
+{
+    return m_iCurHover;
+}
+
+void CComboUI::ClearCurHover()
+{
+    if (IListItemUI* item = ItemAt(m_iCurHover))
+        if (item->IsItemHovered())
+            item->HoverItem(false);
+    m_iCurHover = -1;
+}
+
+void CComboUI::SetCurHover(int iIndex)
+{
+    if (IListItemUI* item = ItemAt(iIndex))
+        if (!item->IsItemHovered())
+            item->HoverItem(true);
+}
+
+// --- text ----------------------------------------------------------------------------------------------
+
+CUiString CComboUI::GetText() const
+{
+    CControlUI* selected = GetItemAt(m_iCurSel);
+    return selected ? selected->GetText() : CUiString();
+}
+
+void CComboUI::SetText(LPCWSTR pstrText)
+{
+    CContainerUI::SetText(pstrText);
+    CControlUI* selected = GetItemAt(m_iCurSel);
+    const CUiString text = pstrText ? pstrText : L"";
+    if (selected && selected->GetText() == text)
+        return;
+    for (int i = 0; i < GetCount(); ++i)
+    {
+        if (GetItemAt(i)->GetText() == text)
+        {
+            UpdateSelectItem(i);
+            return;
+        }
+    }
+}
+
+// --- items ---------------------------------------------------------------------------------------------
+
+bool CComboUI::SetItemIndex(CControlUI* pControl, int iIndex)
+{
+    CloseDropListNow();
+    const int old = GetItemIndex(pControl);
+    if (old < 0)
+        return false;
+    if (old == iIndex)
+        return true;
+    CControlUI* selected = GetItemAt(m_iCurSel);
+    if (!CContainerUI::SetItemIndex(pControl, iIndex))
+        return false;
+    RenumberItems(std::min(old, iIndex), std::max(old, iIndex));
+    if (selected)
+        m_iCurSel = GetItemIndex(selected);
+    return true;
+}
+
+bool CComboUI::Add(CControlUI* pControl)
+{
+    return AddAt(pControl, GetCount());
+}
+
+bool CComboUI::AddAt(CControlUI* pControl, int iIndex)
+{
+    CAutoFunTrace trace(L"CComboUI::AddAt");
+    CloseDropListNow();
+    if (!CContainerUI::AddAt(pControl, iIndex))
+        return false;
+    if (IListItemUI* item = AsListItem(pControl))
+    {
+        item->SetOwner(this);
+        item->SetIndex(iIndex);
+    }
+    RenumberItems(iIndex + 1, GetCount() - 1);
+    if (m_iCurSel >= iIndex)
+        ++m_iCurSel;
+    return true;
+}
+
+bool CComboUI::Remove(CControlUI* pControl)
+{
+    CAutoFunTrace trace(L"CComboUI::Remove");
+    CloseDropListNow();
+    const int index = GetItemIndex(pControl);
+    if (index < 0)
+        return false;
+    if (IListItemUI* item = AsListItem(pControl))
+        item->SetOwner(nullptr);
+    if (m_iCurHover == index)
+        m_iCurHover = -1;
+    if (!CContainerUI::Remove(pControl))
+        return false;
+    RenumberItems(index, GetCount() - 1);
+    if (index == m_iCurSel)
+    {
+        m_iCurSel = -1;
+        const int candidate = FindSelectable(index, false);
+        if (candidate >= 0)
+            SelectItem(candidate);
+    }
+    else if (index < m_iCurSel)
+    {
+        --m_iCurSel;
+    }
+    if (m_iCurHover > index)
+        --m_iCurHover;
+    return true;
+}
+
+bool CComboUI::RemoveAt(int iIndex)
+{
+    CControlUI* pControl = GetItemAt(iIndex);
+    return pControl ? Remove(pControl) : false;
+}
+
+void CComboUI::RemoveAll()
+{
+    CAutoFunTrace trace(L"CComboUI::RemoveAll");
+    CloseDropListNow();
+    for (int i = 0; i < GetCount(); ++i)
+        if (IListItemUI* item = ItemAt(i))
+            item->SetOwner(nullptr);
+    m_iCurSel = -1;
+    m_iCurHover = -1;
+    CContainerUI::RemoveAll();
+}
+
+// --- settings ------------------------------------------------------------------------------------------
+
+bool CComboUI::IsEditable() const
+{
+    return m_bEditable;
+}
+
+void CComboUI::SetEditable(bool bEditable)
+{
+    m_bEditable = bEditable;
+}
+
+bool CComboUI::IsAutoComplete() const
+{
+    return m_bAutoComplete;
+}
+
+void CComboUI::SetAutoComplete(bool bAutoComplete)
+{
+    m_bAutoComplete = bAutoComplete;
+}
+
+RECT CComboUI::GetTextPadding(bool bPixels) const
+{
+    return bPixels ? m_rcTextPadding : CHighDpi::ToLogic(m_rcTextPadding);
+}
+
+void CComboUI::SetTextPadding(RECT rc, bool bPixels)
+{
+    m_rcTextPadding = bPixels ? rc : CHighDpi::ToPixel(rc);
+    Invalidate();
+}
+
+LPCWSTR CComboUI::GetDropBoxAttributeList() const
+{
+    return m_sDropBoxAttributes;
+}
+
+void CComboUI::SetDropBoxAttributeList(LPCWSTR pstrList)
+{
+    m_sDropBoxAttributes = pstrList;
+}
+
+SIZE CComboUI::GetDropBoxSize(bool bPixels) const
+{
+    return bPixels ? m_szDropBox : CHighDpi::ToLogic(m_szDropBox);
+}
+
+void CComboUI::SetDropBoxSize(SIZE szDropBox, bool bPixels)
+{
+    m_szDropBox = bPixels ? szDropBox : CHighDpi::ToPixel(szDropBox);
+}
+
+void CComboUI::SetNormalImage(LPCWSTR pStrImage)
+{
+    m_sImages[FACE_NORMAL] = pStrImage;
+    Invalidate();
+}
+
+void CComboUI::SetHotImage(LPCWSTR pStrImage)
+{
+    m_sImages[FACE_HOT] = pStrImage;
+    Invalidate();
+}
+
+void CComboUI::SetPushedImage(LPCWSTR pStrImage)
+{
+    m_sImages[FACE_PUSHED] = pStrImage;
+    Invalidate();
+}
+
+void CComboUI::SetFocusedImage(LPCWSTR pStrImage)
+{
+    m_sImages[FACE_FOCUSED] = pStrImage;
+    Invalidate();
+}
+
+void CComboUI::SetDisabledImage(LPCWSTR pStrImage)
+{
+    m_sImages[FACE_DISABLED] = pStrImage;
+    Invalidate();
+}
+
+LPCWSTR CComboUI::GetNormalImage() const
+{
+    return m_sImages[FACE_NORMAL];
+}
+
+UINT CComboUI::GetButtonState() const
+{
+    return m_uButtonState;
+}
+
+void CComboUI::SetEnabled(bool bEnable)
+{
+    CContainerUI::SetEnabled(bEnable);
+    if (!IsEnabled())
+        m_uButtonState = 0;
+}
+
+void CComboUI::SetItemTextPadding(RECT rc, bool bPixels)
+{
+    m_ListInfo.rcTextPadding = bPixels ? rc : CHighDpi::ToPixel(rc);
+}
+
+void CComboUI::OnItemSettingChanged(Setting setting)
+{
+    // The items are drawn by the drop list, which lays them out afresh when it opens.
+    switch (setting)
+    {
+    case Setting::Font:
+    case Setting::TextStyle:
+    case Setting::ShowHtml:
+        Invalidate();
+        break;
+    default:
+        break;
+    }
+}
+
+void CComboUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    if (ApplyListItemAttribute(*this, pstrName, pstrValue))
+        return;
+    struct ImageAttribute
+    {
+        LPCWSTR name;
+        CUiString* image;
+    };
+    const ImageAttribute images[] = {
+        {L"normalimage", &m_sImages[FACE_NORMAL]},
+        {L"hotimage", &m_sImages[FACE_HOT]},
+        {L"pushedimage", &m_sImages[FACE_PUSHED]},
+        {L"focusedimage", &m_sImages[FACE_FOCUSED]},
+        {L"disabledimage", &m_sImages[FACE_DISABLED]},
+        {L"empty_normalimage", &m_sEmptyImages[FACE_NORMAL]},
+        {L"empty_hotimage", &m_sEmptyImages[FACE_HOT]},
+        {L"empty_pushedimage", &m_sEmptyImages[FACE_PUSHED]},
+        {L"empty_focusedimage", &m_sEmptyImages[FACE_FOCUSED]},
+        {L"empty_disabledimage", &m_sEmptyImages[FACE_DISABLED]},
+    };
+    for (const ImageAttribute& image : images)
+    {
+        if (wcscmp(pstrName, image.name) == 0)
+        {
+            *image.image = pstrValue;
+            Invalidate();
+            return;
+        }
+    }
+    if (wcscmp(pstrName, L"textpadding") == 0)
+        SetTextPadding(ParseRect(pstrValue));
+    else if (wcscmp(pstrName, L"foreimage") == 0)
+        SetForeImage(pstrValue);
+    else if (wcscmp(pstrName, L"dropbox") == 0)
+        SetDropBoxAttributeList(pstrValue);
+    else if (wcscmp(pstrName, L"dropboxsize") == 0)
+        SetDropBoxSize(ParseSize(pstrValue));
+    else if (wcscmp(pstrName, L"itemfont") == 0)
+        SetItemFont(_wtoi(pstrValue));
+    else if (wcscmp(pstrName, L"editable") == 0)
+        SetEditable(ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"autocomplete") == 0)
+        SetAutoComplete(ParseBool(pstrValue));
+    else
+        CContainerUI::SetAttribute(pstrName, pstrValue);
+}
+
+// --- layout and painting -------------------------------------------------------------------------------
+
+void CComboUI::SetPos(RECT rc, bool bPixels)
+{
+    if (!IsDropListOpen())
+    {
+        // Items are shown only by the drop list, never in the combo's own window.
+        for (int i = 0; i < GetCount(); ++i)
+            GetItemAt(i)->SetPos(RECT{0, 0, 0, 0}, true);
+    }
+    CControlUI::SetPos(rc, bPixels);
+}
+
+SIZE CComboUI::EstimateSize(SIZE szAvailable)
+{
+    if (m_cxyFixed.cy != 0 || !m_pManager)
+        return CControlUI::EstimateSize(szAvailable);
+    return SIZE{m_cxyFixed.cx, m_pManager->GetDefaultFontInfo()->tm.tmHeight + CHighDpi::ToPixel(12)};
+}
+
+void CComboUI::DoPaint(HDC hDC, const RECT& rcPaint)
+{
+    CControlUI::DoPaint(hDC, rcPaint);
+}
+
+bool CComboUI::NeedsArrow() const
+{
+    return !(m_bEditable && GetCount() == 0);
+}
+
+void CComboUI::PaintStatusImage(HDC hDC)
+{
+    m_uButtonState = IsFocused() ? (m_uButtonState | CTRLSTATE_FOCUSED) : (m_uButtonState & ~CTRLSTATE_FOCUSED);
+    m_uButtonState = !IsEnabled() ? (m_uButtonState | CTRLSTATE_DISABLED) : (m_uButtonState & ~CTRLSTATE_DISABLED);
+    const struct
+    {
+        FaceState state;
+        bool applies;
+    } order[] = {
+        {FACE_DISABLED, (m_uButtonState & CTRLSTATE_DISABLED) != 0},
+        {FACE_PUSHED, (m_uButtonState & CTRLSTATE_PUSHED) != 0},
+        {FACE_HOT, (m_uButtonState & CTRLSTATE_HOT) != 0},
+        {FACE_FOCUSED, (m_uButtonState & CTRLSTATE_FOCUSED) != 0},
+        {FACE_NORMAL, true},
+    };
+    const bool arrow = NeedsArrow();
+    for (const auto& step : order)
+    {
+        if (!step.applies)
+            continue;
+        const CUiString& image =
+            !arrow && !m_sEmptyImages[step.state].IsEmpty() ? m_sEmptyImages[step.state] : m_sImages[step.state];
+        if (image.IsEmpty())
+            continue;
+        DrawImage(hDC, image);
+        break;
+    }
+    if (!m_sForeImage.IsEmpty() && !DrawImage(hDC, m_sForeImage))
+        m_sForeImage.Empty();
+}
+
+void CComboUI::PaintText(HDC hDC)
+{
+    CControlUI* selected = GetItemAt(m_iCurSel);
+    if (!selected)
+        return;
+    const RECT rcText = {m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
+                         m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+    if (IListItemUI* item = AsListItem(selected))
+    {
+        item->DrawItemText(hDC, rcText, true);
+        return;
+    }
+    const RECT old = selected->GetPos();
+    selected->SetPos(rcText, true);
+    selected->DoPaint(hDC, rcText);
+    selected->SetPos(old, true);
+}
+
+// --- events --------------------------------------------------------------------------------------------
+
+void CComboUI::MoveSelection(int iCandidate)
+{
+    if (iCandidate < 0 || iCandidate == m_iCurSel)
+        return;
+    UpdateSelectItem(iCandidate);
+    SetCurHover(iCandidate);
+    if (m_pWindow)
+        m_pWindow->EnsureVisible(iCandidate, false);
+}
+
+void CComboUI::DoKeyDown(TEventUI& event)
+{
+    const bool open = IsDropListOpen();
+    switch (event.chKey)
+    {
+    case VK_RETURN:
+        if (open && GetItemAt(m_iCurSel))
+            SelectItem(m_iCurSel);
+        CContainerUI::DoEvent(event);
+        return;
+    case VK_ESCAPE:
+        if (!open)
+            return;
+        if (GetItemAt(m_pWindow->GetOpeningSelection()))
+            SelectItem(m_pWindow->GetOpeningSelection());
+        else
+            ExitDropList();
+        return;
+    case VK_UP:
+    case VK_DOWN:
+        if (!open)
+            Activate();
+        else if (event.chKey == VK_UP)
+            MoveSelection(FindSelectable(m_iCurSel - 1, false));
+        else
+            MoveSelection(FindSelectable(m_iCurSel + 1, true));
+        return;
+    default:
+        CContainerUI::DoEvent(event);
+        return;
+    }
+}
+
+void CComboUI::DoEvent(TEventUI& event)
+{
+    if (!IsMouseEnabled() && IsMouseEvent(event))
+    {
+        if (m_pParent)
+            m_pParent->DoEvent(event);
+        else
+            CContainerUI::DoEvent(event);
+        return;
+    }
+    switch (event.Type)
+    {
+    case UIEVT_TIMER:
+        if (event.wParam == kDropTimerId)
+        {
+            if (m_pManager)
+                m_pManager->KillTimer(this, kDropTimerId);
+            Activate();
+        }
+        break;
+    case UIEVT_BUTTONDOWN:
+        if (!IsEnabled())
+            return;
+        if (m_bAutoComplete)
+            SelectString(-1, L"", false);
+        Activate();
+        return;
+    case UIEVT_MOUSEMOVE:
+    case UIEVT_CONTEXTMENU:
+        return;
+    case UIEVT_KEYDOWN:
+        DoKeyDown(event);
+        return;
+    case UIEVT_SCROLLWHEEL:
+        if (IsDropListOpen() && m_pWindow->GetLayout())
+            m_pWindow->GetLayout()->DoEvent(event);
+        return;
+    case UIEVT_MOUSEENTER:
+        if (::PtInRect(&m_rcItem, event.ptMouse))
+        {
+            m_uButtonState |= CTRLSTATE_HOT;
+            Invalidate();
+        }
+        return;
+    case UIEVT_MOUSELEAVE:
+        if (m_uButtonState & CTRLSTATE_HOT)
+        {
+            m_uButtonState &= ~CTRLSTATE_HOT;
+            Invalidate();
+        }
+        return;
+    default:
+        break;
+    }
+    CContainerUI::DoEvent(event);
+}
+
+} // namespace UiKit

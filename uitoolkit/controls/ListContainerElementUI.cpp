@@ -1,0 +1,60 @@
+#include "uitoolkit/controls/ListContainerElementUI.h"
+
+#include "uitoolkit/core/HighDpi.h"
+#include "uitoolkit/core/RenderClip.h"
+
+#include <cwchar>
+
+namespace UiKit
+{
+
+LPCWSTR CListContainerElementUI::GetClass() const
+{
+    return L"ListContainerElementUI";
+}
+
+LPVOID CListContainerElementUI::GetInterface(LPCWSTR pstrName)
+{
+    if (pstrName && wcscmp(pstrName, L"ListContainerElement") == 0)
+        return static_cast<CListContainerElementUI*>(this);
+    if (pstrName && wcscmp(pstrName, L"Acc_list_item_container_impl") == 0)
+        return static_cast<IAccListItemContainerImpl*>(this);
+    return CListRowUI<CContainerUI>::GetInterface(pstrName);
+}
+
+void CListContainerElementUI::DoEvent(TEventUI& event)
+{
+    if (!IsMouseEnabled() && IsUiMouseEvent(event))
+    {
+        if (!m_row.ForwardToOwner(event))
+            CContainerUI::DoEvent(event);
+        return;
+    }
+    if (m_row.DoPointerEvent(event) || m_row.DoActivationEvent(event))
+        return;
+    if (!m_row.ForwardToOwner(event))
+        CControlUI::DoEvent(event);
+}
+
+void CListContainerElementUI::DoPaint(HDC hDC, const RECT& rcPaint)
+{
+    if (!::IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem))
+        return;
+    CRenderClip clip;
+    CRenderClip::GenerateClip(hDC, m_rcPaint, clip);
+    DrawItemBk(hDC, m_rcItem);
+    PaintChildren(hDC, rcPaint);
+    PaintBorder(hDC);
+}
+
+CUiString CListContainerElementUI::GetAccDisplayName()
+{
+    return CUiString();
+}
+
+void CListContainerElementUI::DrawItemBk(HDC hDC, const RECT& rcItem)
+{
+    m_row.DrawItemBk(hDC, rcItem, CHighDpi::ToPixel(1));
+}
+
+} // namespace UiKit

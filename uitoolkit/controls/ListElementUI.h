@@ -1,0 +1,77 @@
+#pragma once
+
+// Single-control rows of lists and combo boxes. CListElementUI is their base (index, selection, hover,
+// owner, background); CListLabelElementUI shows the control's text; CListTextElementUI shows one text
+// per column of the owning list, optionally marked up with links.
+
+#include "uitoolkit/controls/ListInterfaces.h"
+#include "uitoolkit/controls/ListRowState.h"
+#include "uitoolkit/core/ControlUI.h"
+
+#include <memory>
+#include <vector>
+
+namespace UiKit
+{
+
+class CListElementUI : public CListRowUI<CControlUI>
+{
+public:
+    LPCWSTR GetClass() const override;
+    LPVOID GetInterface(LPCWSTR pstrName) override;
+    void DoEvent(TEventUI& event) override;
+
+    void DrawItemBk(HDC hDC, const RECT& rcItem);
+};
+
+class CListLabelElementUI : public CListElementUI
+{
+public:
+    LPCWSTR GetClass() const override;
+    LPVOID GetInterface(LPCWSTR pstrName) override;
+    void DoEvent(TEventUI& event) override;
+    SIZE EstimateSize(SIZE szAvailable) override;
+    void DoPaint(HDC hDC, const RECT& rcPaint) override;
+    void DrawItemText(HDC hDC, const RECT& rcItem, bool bPlain = false) override;
+
+protected:
+    // The row height for its owner's item font and padding (0 without manager or owner).
+    int EstimateRowHeight();
+};
+
+class CListTextElementUI : public CListLabelElementUI
+{
+public:
+    static const int kMaxLinks = 8;
+
+    CListTextElementUI();
+
+    LPCWSTR GetClass() const override;
+    LPVOID GetInterface(LPCWSTR pstrName) override;
+    UINT GetControlFlags() const override;
+    void SetOwner(CControlUI* pOwner) override;
+    void DoEvent(TEventUI& event) override;
+    SIZE EstimateSize(SIZE szAvailable) override;
+    void DrawItemText(HDC hDC, const RECT& rcItem, bool bPlain = false) override;
+
+    using CListLabelElementUI::GetText;
+    using CListLabelElementUI::SetText;
+    // The text of a column, or null when the column has none.
+    LPCWSTR GetText(int iColumn) const;
+    void SetText(int iColumn, LPCWSTR pstrText);
+    int GetLinkCount() const;
+    RECT GetLinkRect(int iLink) const;
+    CUiString GetLinkText(int iLink) const;
+
+protected:
+    int LinkAt(POINT pt) const;
+
+    int m_nLinks = 0;
+    RECT m_rcLinks[kMaxLinks] = {};
+    CUiString m_sLinks[kMaxLinks];
+    int m_nHoverLink = -1;
+    IListUI* m_pOwnerList = nullptr;
+    std::vector<std::unique_ptr<CUiString>> m_aTexts;
+};
+
+} // namespace UiKit
