@@ -160,7 +160,7 @@ LPCWSTR CListTextElementUI::GetText(int iColumn) const
 {
     if (iColumn < 0 || iColumn >= static_cast<int>(m_aTexts.size()) || !m_aTexts[iColumn])
         return nullptr;
-    return m_aTexts[iColumn]->GetData();
+    return m_aTexts[iColumn]->c_str();
 }
 
 void CListTextElementUI::SetText(int iColumn, LPCWSTR pstrText)
@@ -169,7 +169,7 @@ void CListTextElementUI::SetText(int iColumn, LPCWSTR pstrText)
         return;
     if (static_cast<int>(m_aTexts.size()) <= iColumn)
         m_aTexts.resize(iColumn + 1);
-    m_aTexts[iColumn] = std::make_unique<CUiString>(pstrText ? pstrText : L"");
+    m_aTexts[iColumn] = std::make_unique<std::wstring>(pstrText ? pstrText : L"");
     m_row.Invalidate();
 }
 
@@ -180,18 +180,18 @@ int CListTextElementUI::GetLinkCount() const
 
 RECT CListTextElementUI::GetLinkRect(int iLink) const
 {
-    return iLink >= 0 && iLink < m_nLinks ? m_rcLinks[iLink] : RECT{0, 0, 0, 0};
+    return iLink >= 0 && iLink < m_nLinks ? m_pLinks->rects[iLink] : RECT{0, 0, 0, 0};
 }
 
 CUiString CListTextElementUI::GetLinkText(int iLink) const
 {
-    return iLink >= 0 && iLink < m_nLinks ? m_sLinks[iLink] : CUiString();
+    return iLink >= 0 && iLink < m_nLinks ? m_pLinks->texts[iLink] : CUiString();
 }
 
 int CListTextElementUI::LinkAt(POINT pt) const
 {
     for (int i = 0; i < m_nLinks; ++i)
-        if (::PtInRect(&m_rcLinks[i], pt))
+        if (::PtInRect(&m_pLinks->rects[i], pt))
             return i;
     return -1;
 }
@@ -270,9 +270,11 @@ void CListTextElementUI::DrawItemText(HDC hDC, const RECT& rcItem, bool bPlain)
                        rcItem.bottom - info->rcTextPadding.bottom};
         if (info->bShowHtml)
         {
+            if (!m_pLinks)
+                m_pLinks = std::make_unique<LinkSlots>();
             int found = kMaxLinks - m_nLinks;
-            CRenderEngine::DrawHtmlText(hDC, m_pManager, rcText, text, color, &m_rcLinks[m_nLinks],
-                                        &m_sLinks[m_nLinks], found, info->uTextStyle | DT_SINGLELINE);
+            CRenderEngine::DrawHtmlText(hDC, m_pManager, rcText, text, color, &m_pLinks->rects[m_nLinks],
+                                        &m_pLinks->texts[m_nLinks], found, info->uTextStyle | DT_SINGLELINE);
             m_nLinks += std::max(0, std::min(found, kMaxLinks - m_nLinks));
         }
         else
@@ -281,10 +283,10 @@ void CListTextElementUI::DrawItemText(HDC hDC, const RECT& rcItem, bool bPlain)
                                      info->uTextStyle | DT_SINGLELINE, true);
         }
     }
-    for (int i = m_nLinks; i < kMaxLinks; ++i)
+    for (int i = m_nLinks; m_pLinks && i < kMaxLinks; ++i)
     {
-        m_rcLinks[i] = RECT{0, 0, 0, 0};
-        m_sLinks[i].Empty();
+        m_pLinks->rects[i] = RECT{0, 0, 0, 0};
+        m_pLinks->texts[i].Empty();
     }
 }
 

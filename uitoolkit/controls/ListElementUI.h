@@ -9,6 +9,7 @@
 #include "uitoolkit/core/ControlUI.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace UiKit
@@ -66,12 +67,19 @@ public:
 protected:
     int LinkAt(POINT pt) const;
 
+    // The links found by the last paint; their slots are made by the first paint with markup, so that
+    // long lists of plain rows stay small.
+    struct LinkSlots
+    {
+        RECT rects[kMaxLinks] = {};
+        CUiString texts[kMaxLinks];
+    };
     int m_nLinks = 0;
-    RECT m_rcLinks[kMaxLinks] = {};
-    CUiString m_sLinks[kMaxLinks];
+    std::unique_ptr<LinkSlots> m_pLinks;
     int m_nHoverLink = -1;
     IListUI* m_pOwnerList = nullptr;
-    std::vector<std::unique_ptr<CUiString>> m_aTexts;
+    // One text per column; a column without text has none (not an empty one).
+    std::vector<std::unique_ptr<std::wstring>> m_aTexts;
 };
 
 } // namespace UiKit
