@@ -16,6 +16,13 @@ namespace
 
 const DWORD kLoopWaitMilliseconds = 10;
 
+HWND SystemForeground()
+{
+    return ::GetForegroundWindow();
+}
+
+CComboWnd::ForegroundSource g_foreground = SystemForeground;
+
 CControlUI* CALLBACK ReapFromManager(CControlUI* pControl, LPVOID pData)
 {
     static_cast<CPaintManagerUI*>(pData)->ReapObjects(pControl);
@@ -33,6 +40,11 @@ bool IsFramePress(UINT message)
 }
 
 } // namespace
+
+void CComboWnd::SetForegroundSource(ForegroundSource source)
+{
+    g_foreground = source ? source : SystemForeground;
+}
 
 CComboWnd::~CComboWnd()
 {
@@ -230,7 +242,7 @@ void CComboWnd::RunLoop()
     HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
     while (!m_bClosing && ::IsWindow(m_hWnd))
     {
-        if (::GetForegroundWindow() != owner)
+        if (g_foreground() != owner)
             break;
         MSG msg = {};
         if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))

@@ -43,6 +43,11 @@ public:
     // The list's screen rectangle in pixels for a combo.
     static RECT ComputeRect(CComboUI* pOwner);
 
+    // Where the loop reads the foreground window (GetForegroundWindow); replaced by tests, whose
+    // windows share a desktop with other programs. Null restores the system's.
+    typedef HWND (*ForegroundSource)();
+    static void SetForegroundSource(ForegroundSource source);
+
 protected:
     LPCWSTR GetWndClassName() const override;
     UINT GetClassStyle() const override;

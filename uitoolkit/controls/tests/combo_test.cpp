@@ -5,6 +5,7 @@
 #include "testing/UiTestWindow.h"
 #include "uitoolkit/controls/tests/MarkupWindow.h"
 #include "uitoolkit/controls/ComboUI.h"
+#include "uitoolkit/controls/ComboWnd.h"
 #include "uitoolkit/controls/ListElementUI.h"
 #include "uitoolkit/core/StackLayouts.h"
 
@@ -51,9 +52,18 @@ public:
     std::vector<std::wstring> types;
 };
 
+// The window the drop list's loop takes for the foreground one: the test's own, unless a test moves it.
+HWND g_foreground = nullptr;
+
 class ComboTest : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        CComboWnd::SetForegroundSource([] { return g_foreground; });
+    }
+    void TearDown() override { CComboWnd::SetForegroundSource(nullptr); }
+
     void Build(const std::wstring& comboAttributes = L"", int items = 3)
     {
         ASSERT_NE(nullptr, window.CreateShown(300, 200));
@@ -69,7 +79,7 @@ protected:
         window.Manager().AddNotifier(&hooks);
         combo = static_cast<CComboUI*>(window.Manager().FindControl(L"combo"));
         ASSERT_NE(nullptr, combo);
-        ::SetForegroundWindow(window.GetHWND());
+        g_foreground = window.GetHWND();
         combo->SetFocus();
         window.Notifications().clear();
     }
@@ -304,10 +314,7 @@ TEST_F(ComboTest, LosingTheForegroundClosesTheList)
     Build();
     CUiTestWindow elsewhere;
     ASSERT_NE(nullptr, elsewhere.CreateHidden(50, 50));
-    const bool opened = OpenWith([&](HWND) {
-        ::ShowWindow(elsewhere.GetHWND(), SW_SHOW);
-        ::SetForegroundWindow(elsewhere.GetHWND());
-    });
+    const bool opened = OpenWith([&](HWND) { g_foreground = elsewhere.GetHWND(); });
     EXPECT_TRUE(opened);
     EXPECT_EQ(nullptr, combo->GetDropListWindow());
     EXPECT_EQ(1u, window.Count(L"cmb_dropdown_closed"));
@@ -463,4 +470,27 @@ TEST_F(ComboTest, FaceShowsTheSelectedItemsText)
         }
     EXPECT_GT(red, 10); // plain: the hot colour is not used in the face
     EXPECT_EQ(0, green);
+}
+
+TEST(ComboLoop, TheSystemsForegroundWindowIsRead)
+{
+    // Under the null driver the list stays open only while its owner window is the foreground one.
+    CScaleGuard guard{100};
+    CUiTestWindow window;
+    ASSERT_NE(nullptr, window.CreateShown(200, 100));
+    ASSERT_NE(nullptr, controls_test::BuildInto(window, L"<Window><Combo name=\"combo\" height=\"24\">"
+                                                       L"<ListLabelElement height=\"20\" text=\"a\" /></Combo></Window>"));
+    auto* combo = static_cast<CComboUI*>(window.Manager().FindControl(L"combo"));
+    ::SetForegroundWindow(window.GetHWND());
+    CUiTestWindow elsewhere;
+    ASSERT_NE(nullptr, elsewhere.CreateHidden(50, 50));
+    CHooks hooks;
+    hooks.m_hooks[L"cmb_after_dropdown"] = [&](TNotifyUI&) {
+        ::ShowWindow(elsewhere.GetHWND(), SW_SHOW);
+        ::SetForegroundWindow(elsewhere.GetHWND());
+    };
+    window.Manager().AddNotifier(&hooks);
+    EXPECT_TRUE(combo->Activate());
+    EXPECT_EQ(nullptr, combo->GetDropListWindow());
+    window.Manager().RemoveNotifier(&hooks);
 }
