@@ -1,12 +1,17 @@
-// The meeting options UI's windows for their pictures, part of `make demo`: the duration warning and
-// a plain warning, each created in turn, painted, and written as a 24-bit BMP of its client area into
-// the folder given (scripts/options-pictures.sh turns them into PNGs).
+// The meeting options UI's windows for their pictures, part of `make demo`: the options window for a
+// user whose account and meeting client offer everything and for a limited account, the duration
+// warning and a plain warning; each is created in turn, painted, and written as a 24-bit BMP of its
+// client area into the folder given (scripts/options-pictures.sh turns them into PNGs).
 //
 //     options_windows_demo.exe <folder> [--hold <milliseconds>]
 //
 // With --hold each window also stays on the screen that long (for a screenshot of the desktop).
 
+#include "framework/common/VandrelWebServiceModule/meeting.pb.h"
+#include "options/window/SettingWindow.h"
 #include "options/window/WarningDialog.h"
+#include "scheduler/ClientCapabilities.h"
+#include "scheduler/records/Base64.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/records/JsonText.h"
 #include "scheduler/records/WarningSwitch.h"
@@ -84,6 +89,79 @@ void UseProfile(const char* configJson)
     GetGlobalInfo().SetProfile(CMyString(configJson));
 }
 
+namespace pb = com::vandrel::webapp::proto;
+
+int g_capabilities = 0;
+
+int ReportCapabilities(int* flags)
+{
+    *flags = g_capabilities;
+    return 0;
+}
+
+int64_t Bit(int bit)
+{
+    return static_cast<int64_t>(uint64_t{1} << bit);
+}
+
+// A profile reply: the configuration's members with the profile message as "proto".
+void UseAccount(const std::string& configMembers, int64_t wordA, int64_t wordB, bool limited, bool tracking)
+{
+    pb::UserProfile profile;
+    profile.set_user_options(wordA);
+    profile.set_user_options2(wordB);
+    profile.set_duration_limit(limited ? 40 : 0);
+    profile.set_default_join_domains("example.com");
+    if (tracking)
+    {
+        pb::TrackingField* cost = profile.add_tracking_fields();
+        cost->set_id("cost");
+        cost->set_tracking_field("Cost centre");
+        cost->set_tracking_value("Sales^^^Marketing^^^Engineering");
+        cost->set_required(true);
+        pb::TrackingField* project = profile.add_tracking_fields();
+        project->set_id("project");
+        project->set_tracking_field("Project");
+        project->set_tracking_value("Apollo^^^Gemini");
+    }
+    const std::string text = "{" + configMembers + (configMembers.empty() ? "" : ",") + "\"proto\":\"" +
+                             EncodeBase64Text(profile.SerializeAsString()) + "\"}";
+    CMyString wide;
+    wide.FromUtf8(text.c_str());
+    GetGlobalInfo().SetProfile(wide);
+}
+
+void ShowOptions(const std::wstring& folder, const wchar_t* name, const char* settings, const char* appointment,
+                 DWORD hold)
+{
+    CUiSettingWnd window(CMyString("[{\"smtp\":\"me@example.com\"}]"));
+    window.SetData(CMyString(settings));
+    window.SetApptInfo(CMyString(appointment));
+    HWND hWnd = window.CreateOptionsWindow(nullptr);
+    if (!hWnd)
+    {
+        wprintf(L"%ls: the window could not be created\n", name);
+        return;
+    }
+    ShowWindow(hWnd, SW_SHOW);
+    Pump(hold ? hold : 300);
+    // The picture shows the whole window even where the screen is lower than the window's content.
+    if (UiKit::CControlUI* root = window.GetPaintManager().FindControl(L"rootPanel"))
+    {
+        RECT frame = {0, 0, 0, root->GetFixedHeight()};
+        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(hWnd, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongW(hWnd, GWL_EXSTYLE)));
+        RECT placed = {};
+        GetWindowRect(hWnd, &placed);
+        SetWindowPos(hWnd, nullptr, 0, 0, placed.right - placed.left, frame.bottom - frame.top,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        Pump(100);
+    }
+    const std::wstring path = folder + L"\\" + name + L".bmp";
+    wprintf(L"%ls: %ls\n", name, WriteClientBitmap(hWnd, path) ? L"written" : L"not written");
+    DestroyWindow(hWnd);
+}
+
 void ShowWarning(int warning, const std::wstring& folder, const wchar_t* name, DWORD hold)
 {
     CUiWarningWithNotShowAgain dialog(warning);
@@ -113,6 +191,21 @@ int wmain(int argc, wchar_t** argv)
     const DWORD hold = argc >= 4 && wcscmp(argv[2], L"--hold") == 0 ? static_cast<DWORD>(_wtoi(argv[3])) : 0;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     SetWarningEnabled(kDurationWarning, true);
+    SetClientCapabilitiesFunction(&ReportCapabilities);
+
+    g_capabilities = 0x800 | 0x1000 | 0x2000 | 0x4000;
+    UseAccount("\"roomMeetingId\":987654321,\"enableThirdPartyAudio\":true,\"thirdPartyAudio\":\"Dial 555 0100\","
+               "\"supportFeatureOptions\":1,\"availableDialinCountry\":{\"selectedCountries\":[\"US\",\"DE\",\"FR\"]},"
+               "\"bosses\":[{\"email\":\"ceo@example.com\",\"displayName\":\"Morgan Lee\",\"pmi\":\"5551234567\"},"
+               "{\"email\":\"cfo@example.com\",\"displayName\":\"Sam Ortiz\",\"pmi\":\"5559876543\"}]",
+               Bit(51) | Bit(28) | Bit(5) | Bit(56) | Bit(57), 0, false, true);
+    ShowOptions(folder, L"options_window_all", "{\"meetingPassword\":\"482913\",\"enableJBH\":true}",
+                "{\"duration\":\"30\"}", hold);
+
+    g_capabilities = 0;
+    UseAccount("\"upgradeInfo\":{\"isShowUpgradeLink\":1,\"upgradeLink\":\"https://example.com/upgrade\"}",
+               0, Bit(31), true, false);
+    ShowOptions(folder, L"options_window_limited", "{}", "{\"duration\":\"60\"}", hold);
 
     UseProfile("{\"upgradeInfo\":{\"isShowUpgradeLink\":1,\"upgradeLink\":\"https://example.com/upgrade\"}}");
     ShowWarning(kDurationWarning, folder, L"warning_dialog", hold);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the pictures of the meeting options windows: check boxes and option buttons in their states
-(16 x 16), the two shadow frames of the popups and the product's icons 123 (16 x 16) and 124 (32 x 32).
+(16 x 16), the scroll bar's thumb, the two shadow frames of the popups and the product's icons 123 (16 x 16) and 124 (32 x 32).
 Run from this folder; the output is checked in."""
 import math
 import struct
@@ -144,6 +144,10 @@ def icon(size):
     return directory + image
 
 
+def scroll_thumb(colour):
+    return layers(10, 30, [(colour, rounded(2, 1, 8, 29, 3))])
+
+
 def write(name, data):
     with open(name, 'wb') as f:
         f.write(data)
@@ -159,5 +163,7 @@ write('option_off_disabled.png', option_button(False, False))
 write('option_on_disabled.png', option_button(True, False))
 write('chat_UserWnd_bk.png', shadow(40, 40, 11, 14, 12, 14, 90))
 write('editdefaultbk_new.png', shadow(9, 9, 3, 3, 3, 3, 110))
+write('scroll_thumb.png', scroll_thumb((201, 205, 211)))
+write('scroll_thumb_hot.png', scroll_thumb((160, 166, 174)))
 write('icon123.ico', icon(16))
 write('icon124.ico', icon(32))

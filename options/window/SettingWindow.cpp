@@ -1,0 +1,428 @@
+#include "options/window/SettingWindow.h"
+
+#include "options/window/MarkupText.h"
+#include "options/window/ToolkitResources.h"
+#include "options/window/UiFontFace.h"
+#include "scheduler/GlobalInfo.h"
+#include "scheduler/records/SettingsHelpers.h"
+#include "support/Log.h"
+#include "support/ProcessUser.h"
+#include "uitoolkit/core/HighDpi.h"
+
+#include <cwchar>
+
+using namespace UiKit;
+
+namespace
+{
+
+constexpr UINT kTitleStringId = 101;
+constexpr UINT kSignedInUsersStringId = 123;
+constexpr UINT kJoinDomainsStringId = 124;
+constexpr UINT kAutoRecordStringId = 126;
+constexpr UINT kLocalRecordStringId = 129;
+constexpr UINT kCloudRecordStringId = 130;
+constexpr UINT kAlternateHostsStringId = 140;
+constexpr UINT kCountryLinkStringId = 141;
+constexpr UINT kDurationWarningStringId = 151;
+constexpr UINT kUpgradeLinkStringId = 152;
+constexpr UINT kContactStringId = 153;
+constexpr UINT kLimitStringId = 154;
+constexpr DWORD kWindowStyle = 0x96C80000;
+constexpr DWORD kWindowExStyle = WS_EX_WINDOWEDGE;
+constexpr int kMinutesBeforeWarning = 41;
+constexpr int kOutlookVersionKind2010 = 3;
+constexpr DWORD kScheduleForComboStyle = 0x50210A43;
+constexpr DWORD kScheduleForComboNoIntegralStyle = 0x50210E43;
+constexpr int kScheduleForItemHeight = 15;
+constexpr int kScheduleForFieldHeight = 20;
+
+template <class T> T* Bind(CPaintManagerUI& pm, LPCWSTR name)
+{
+    return dynamic_cast<T*>(pm.FindControl(name));
+}
+
+void SetVisible(CControlUI* control, bool visible)
+{
+    if (control)
+        control->SetVisible(visible);
+}
+
+CMyString Escaped(UINT stringId)
+{
+    return EscapeMarkupText(GetResourceString(stringId));
+}
+
+// The caption of the personal-meeting box followed by the number, grouped with "-".
+CMyString PersonalMeetingText(const CMyString& caption, const CMyString& number)
+{
+    CMyString text = caption;
+    text += FormatMeetingNumber(number, CMyString(L"-"));
+    return text;
+}
+
+} // namespace
+
+LONG ScheduleForDropBottom(LONG top, int bosses)
+{
+    double bottom = top + 15.0 * bosses + 20 + 0.5 * (bosses - 1) + 5;
+    if (bosses == 1)
+        bottom += 6;
+    return static_cast<LONG>(bottom);
+}
+
+CUiSettingWnd::CUiSettingWnd(const CMyString& organizer) : CMeetingOptionsData(organizer)
+{
+    LOGFONTW font = {};
+    wcsncpy_s(font.lfFaceName, GetUiFontFace(), _TRUNCATE);
+    font.lfHeight = 15;
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    m_font.Reset(CHighDpi::CreateFontIndirectHdpi(&font));
+}
+
+CUiSettingWnd::~CUiSettingWnd()
+{
+    if (::IsWindow(GetHWND()))
+        ::DestroyWindow(GetHWND());
+}
+
+HWND CUiSettingWnd::CreateOptionsWindow(HWND parent)
+{
+    UseComponentToolkitResources();
+    const CMyString title = GetResourceString(kTitleStringId);
+    if (!Create(parent, title.GetString(), kWindowStyle, kWindowExStyle))
+        return nullptr;
+    CenterWindow();
+    return GetHWND();
+}
+
+int CUiSettingWnd::ShowModal(HWND parent)
+{
+    CAutoFunTrace trace(L"CUiSettingWnd::ShowModal");
+    if (!CreateOptionsWindow(parent))
+        return 0;
+    return static_cast<int>(CWindowWnd::ShowModal());
+}
+
+LRESULT CUiSettingWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (uMsg)
+    {
+    case WM_CREATE:
+        OnCreate();
+        break;
+    case WM_COMMAND: {
+        BOOL handled = FALSE;
+        OnCommand(uMsg, wParam, lParam, handled);
+        break;
+    }
+    case WM_DESTROY:
+        FreeScheduleForItems();
+        break;
+    default:
+        break;
+    }
+    LRESULT result = 0;
+    if (m_pm.MessageHandler(uMsg, wParam, lParam, result))
+        return result;
+    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+}
+
+LRESULT CUiSettingWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& bHandled)
+{
+    bHandled = FALSE;
+    if (LOWORD(wParam) == kScheduleForComboId && HIWORD(wParam) == CBN_SELCHANGE)
+        UpdatePersonalMeetingCaption();
+    return 0;
+}
+
+void CUiSettingWnd::Notify(TNotifyUI& msg)
+{
+    if (msg.sType != L"click" || !msg.pSender)
+        return;
+    if (msg.pSender == m_ui.continueButton)
+        Close(1);
+    else if (msg.pSender == m_ui.cancelButton)
+        Close(2);
+}
+
+CControlUI* CUiSettingWnd::CreateControl(LPCWSTR pstrClass)
+{
+    return CPaintManagerUI::CreateControl(pstrClass);
+}
+
+void CUiSettingWnd::OnCreate()
+{
+    CAutoFunTrace trace(L"CUiSettingWnd::OnCreate");
+    m_pm.Init(GetHWND());
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(STRINGorID(kSettingWindowLayoutId), L"XML", this, &m_pm);
+    if (!root)
+        LOG_ERROR << L"Failed to parse XML";
+    m_pm.AttachDialog(root);
+    m_pm.AddNotifier(this);
+
+    m_meetingExists = !m_meetingKey.IsEmpty();
+    BindControls();
+    if (m_ui.audioGroup)
+        m_audioGroupHeight = m_ui.audioGroup->GetFixedHeight();
+    if (m_ui.thirdPartyEdit)
+        m_thirdPartyEditHeight = m_ui.thirdPartyEdit->GetFixedHeight();
+
+    if (m_ui.durationWarning)
+        m_ui.durationWarning->SetText(GetResourceString(kDurationWarningStringId).GetString());
+    ShowDurationWarning();
+    if (m_ui.countryLink)
+    {
+        CMyString link;
+        link.Format(L"{f 1}{a}%s{/a}{/f}", Escaped(kCountryLinkStringId).GetString());
+        m_ui.countryLink->SetText(link.GetString());
+    }
+    if (m_ui.urlInLocation)
+    {
+        m_ui.urlInLocation->SetVisible(GetProductType() != ProductNotes);
+        m_ui.urlInLocation->Selected(GetGlobalInfo().GetForceIncludeUrlInLocation());
+    }
+    if (m_ui.alternateHostLabel)
+        m_ui.alternateHostLabel->SetText(GetResourceString(kAlternateHostsStringId).GetString());
+    if (m_ui.autoRecord)
+        m_ui.autoRecord->SetText(GetResourceString(kAutoRecordStringId).GetString());
+    if (m_ui.localRecord)
+        m_ui.localRecord->SetText(GetResourceString(kLocalRecordStringId).GetString());
+    if (m_ui.cloudRecord)
+        m_ui.cloudRecord->SetText(GetResourceString(kCloudRecordStringId).GetString());
+
+    if (m_ui.personalMeeting)
+    {
+        m_personalMeetingCaption = m_ui.personalMeeting->GetText().GetData();
+        if (!m_personalMeetingNumber.IsEmpty())
+            m_ui.personalMeeting->SetText(
+                PersonalMeetingText(m_personalMeetingCaption, m_personalMeetingNumber).GetString());
+    }
+    if (m_ui.saveAndHide)
+        m_ui.saveAndHide->Selected(m_doNotShow);
+    ShowSignedInUsers();
+    SetVisible(m_ui.alternateHostPanel, IsAlternateHostsOffered());
+    if (!IsDialinCountriesOffered())
+        ShowCountryDigest(false);
+    BuildScheduleForRow();
+    BuildTrackingRows();
+    UpdatePersonalMeetingCaption();
+    UpdateDataToUI();
+    if (m_ui.videoGroup)
+        m_ui.videoGroup->SetFocus();
+}
+
+void CUiSettingWnd::BindControls()
+{
+    m_ui.videoGroup = m_pm.FindControl(L"group_videoOption");
+    m_ui.hostVideoOn = Bind<COptionUI>(m_pm, L"radiobtn_hostvideoon");
+    m_ui.hostVideoOff = Bind<COptionUI>(m_pm, L"radiobtn_hostvideooff");
+    m_ui.attendeeVideoOn = Bind<COptionUI>(m_pm, L"radiobtn_attendeevideoon");
+    m_ui.attendeeVideoOff = Bind<COptionUI>(m_pm, L"radiobtn_attendeevideooff");
+    m_ui.audioGroup = m_pm.FindControl(L"group_audioOption");
+    m_ui.audioTelephony = Bind<COptionUI>(m_pm, L"radiobtn_audio_telephony");
+    m_ui.audioVoip = Bind<COptionUI>(m_pm, L"radiobtn_audio_voip");
+    m_ui.audioBoth = Bind<COptionUI>(m_pm, L"radiobtn_audio_both");
+    m_ui.audioThirdParty = Bind<COptionUI>(m_pm, L"radiobtn_audio_3rd");
+    m_ui.thirdPartyEdit = m_pm.FindControl(L"edit_3rdPartyAudio");
+    m_ui.audioLayout = Bind<CTileLayoutUI>(m_pm, L"audioLayout");
+    m_ui.meetingGroup = m_pm.FindControl(L"group_meetingOption");
+    m_ui.password = Bind<COptionUI>(m_pm, L"chk_password");
+    m_ui.passwordEdit = m_pm.FindControl(L"edit_pwd");
+    m_ui.joinBeforeHost = Bind<COptionUI>(m_pm, L"chk_joinbeforehost");
+    m_ui.muteOnEntry = Bind<COptionUI>(m_pm, L"chk_muteuponentry");
+    m_ui.personalMeeting = Bind<COptionUI>(m_pm, L"chk_schedulewithpmi");
+    m_ui.signedInUsers = Bind<COptionUI>(m_pm, L"chk_signedinuser");
+    m_ui.joinDomainsEdit = m_pm.FindControl(L"edit_siuwsd");
+    m_ui.recordingPanel = m_pm.FindControl(L"panel_auto_record");
+    m_ui.autoRecord = Bind<COptionUI>(m_pm, L"chk_auto_record");
+    m_ui.localRecord = Bind<COptionUI>(m_pm, L"radiobtn_local_record");
+    m_ui.cloudRecord = Bind<COptionUI>(m_pm, L"radiobtn_cloud_record");
+    m_ui.trackingPanel = Bind<CContainerUI>(m_pm, L"panel_tracking");
+    m_ui.continueButton = Bind<CButtonUI>(m_pm, L"btn_continue");
+    m_ui.cancelButton = Bind<CButtonUI>(m_pm, L"btn_cancel");
+    m_ui.saveAndHide = Bind<COptionUI>(m_pm, L"chk_saveandnotshowagain");
+    m_ui.alternateHostPanel = m_pm.FindControl(L"panel_alternatehost");
+    m_ui.alternateHostLabel = Bind<CLabelUI>(m_pm, L"lb_alternatehost");
+    m_ui.urlInLocation = Bind<COptionUI>(m_pm, L"chk_url_in_location");
+    m_ui.countrySelector = m_pm.FindControl(L"panel_country_selector");
+    m_ui.countryDigest = Bind<CTextUI>(m_pm, L"country_digest");
+    m_ui.countryLink = Bind<CTextUI>(m_pm, L"link_country_select");
+    m_ui.durationWarningLayout = m_pm.FindControl(L"layout_durationWarning");
+    m_ui.durationWarning = Bind<CLabelUI>(m_pm, L"lb_durationWarning");
+    m_ui.needUpgrade = Bind<CTextUI>(m_pm, L"lb_needUpgrade");
+    m_ui.warningNotShow = Bind<COptionUI>(m_pm, L"chk_warningNotShow");
+    m_ui.scheduleForPanel = m_pm.FindControl(L"panel_schedulefor");
+    m_ui.scheduleFor = Bind<COptionUI>(m_pm, L"chk_schedulefor");
+    m_ui.scheduleForName = Bind<CLabelUI>(m_pm, L"lb_scheduleforname");
+    m_ui.scheduleForHost = Bind<CWinObjectUI>(m_pm, L"win_schedulefor");
+    m_ui.rootPanel = Bind<CContainerUI>(m_pm, L"rootPanel");
+}
+
+void CUiSettingWnd::ShowDurationWarning()
+{
+    const bool show = !GetGlobalInfo().GetUserProfile()->HasNoDurationLimit() &&
+                      m_apptDuration >= kMinutesBeforeWarning && m_durationWarning;
+    if (!m_ui.durationWarningLayout || !m_ui.needUpgrade || !m_ui.warningNotShow)
+    {
+        LOG_INFO << L"pDurationWarnLayout or m_linkNeedUpgrade or m_chkWarningNotShow is NULL";
+        return;
+    }
+    m_ui.durationWarningLayout->SetVisible(show);
+    m_ui.needUpgrade->SetVisible(show);
+    m_ui.warningNotShow->SetVisible(show);
+    m_upgradeInfo = GetGlobalInfo().GetUserConfig()->GetUpgradeInfo();
+    CMyString text;
+    if (m_upgradeInfo.isShowUpgradeLink == 1)
+        text.Format(L"%s  {a %s}%s{/a}", Escaped(kLimitStringId).GetString(),
+                    EscapeLinkTarget(m_upgradeInfo.upgradeLink).GetString(), Escaped(kUpgradeLinkStringId).GetString());
+    else
+        text.Format(L"%s %s {a mailto:%s}%s{/a}", Escaped(kLimitStringId).GetString(),
+                    Escaped(kContactStringId).GetString(), EscapeLinkTarget(m_upgradeInfo.contactEmail).GetString(),
+                    EscapeMarkupText(m_upgradeInfo.contactName).GetString());
+    m_ui.needUpgrade->SetText(text.GetString());
+}
+
+void CUiSettingWnd::ShowSignedInUsers()
+{
+    if (!m_ui.signedInUsers)
+        return;
+    const CUserProfile& profile = *GetGlobalInfo().GetUserProfile();
+    if (profile.CanRequireSignedInUsers())
+        m_ui.signedInUsers->SetText(GetResourceString(kSignedInUsersStringId).GetString());
+    if (profile.CanRestrictJoinDomains())
+        m_ui.signedInUsers->SetText(GetResourceString(kJoinDomainsStringId).GetString());
+    m_ui.signedInUsers->SetVisible(profile.CanRequireSignedInUsers() || profile.CanRestrictJoinDomains());
+    m_ui.signedInUsers->Selected(m_signedInUsersOnly);
+    SetVisible(m_ui.joinDomainsEdit, m_signedInUsersOnly && profile.CanRestrictJoinDomains());
+}
+
+void CUiSettingWnd::BuildScheduleForRow()
+{
+    if (m_hasBosses && m_ui.scheduleForPanel && m_ui.scheduleForName && m_ui.scheduleForHost)
+    {
+        RECT rect = m_ui.scheduleForHost->GetPos();
+        const int bosses = static_cast<int>(m_bosses.size());
+        DWORD style = kScheduleForComboStyle;
+        if (GetProductType() == ProductOutlook && GetOutlookVersionKind() == kOutlookVersionKind2010)
+        {
+            style = kScheduleForComboNoIntegralStyle;
+            rect.bottom = ScheduleForDropBottom(rect.top, bosses);
+        }
+        CreateScaledComboBox(m_scheduleForCombo, GetHWND(), rect, L"CCB_ScheduleFor", style, 0, kScheduleForComboId);
+        if (m_scheduleForCombo)
+        {
+            ::SendMessageW(m_scheduleForCombo.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), TRUE);
+            m_ui.scheduleForHost->SetWinObject(m_scheduleForCombo.Get());
+        }
+        if ((m_organizerIsBoss || m_meetingExists) && !m_scheduleFor.email.IsEmpty())
+        {
+            for (auto it = m_bosses.begin(); it != m_bosses.end(); ++it)
+            {
+                if (it->email.CompareNoCase(m_scheduleFor.email.GetString()) == 0)
+                {
+                    m_scheduleFor.displayName = it->displayName;
+                    m_scheduleFor.pmi = it->pmi;
+                    m_bosses.erase(it);
+                    break;
+                }
+            }
+            m_bosses.insert(m_bosses.begin(), m_scheduleFor);
+        }
+        if (m_scheduleForCombo)
+        {
+            const HWND combo = m_scheduleForCombo.Get();
+            for (size_t i = 0; i < m_bosses.size(); ++i)
+            {
+                ::SendMessageW(combo, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(m_bosses[i].displayName.GetString()));
+                // The item's data is its place in the list of bosses, which keeps the e-mail.
+                ::SendMessageW(combo, CB_SETITEMDATA, i, static_cast<LPARAM>(i));
+                ::SendMessageW(combo, CB_SETITEMHEIGHT, i, kScheduleForItemHeight);
+            }
+            ::SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kScheduleForFieldHeight);
+            ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
+        }
+    }
+    ShowScheduleForRow();
+}
+
+void CUiSettingWnd::ShowScheduleForRow()
+{
+    const bool editable = m_hasBosses && !m_meetingExists;
+    if (m_scheduleForCombo)
+        ::EnableWindow(m_scheduleForCombo.Get(), editable);
+    const bool visible = m_hasBosses && !(m_meetingExists && m_scheduleFor.email.IsEmpty());
+    SetVisible(m_ui.scheduleForPanel, visible);
+    SetVisible(m_ui.scheduleFor, visible);
+    SetVisible(m_ui.scheduleForName, visible);
+    SetVisible(m_ui.scheduleForHost, visible);
+    if (m_ui.scheduleFor)
+    {
+        m_ui.scheduleFor->SetEnabled(editable);
+        m_ui.scheduleFor->Selected(m_hasBosses && !m_scheduleFor.email.IsEmpty());
+    }
+}
+
+void CUiSettingWnd::FreeScheduleForItems()
+{
+    if (m_scheduleForCombo)
+        ::SendMessageW(m_scheduleForCombo.Get(), CB_RESETCONTENT, 0, 0);
+}
+
+void CUiSettingWnd::BuildTrackingRows()
+{
+    RemoveTrackingRows();
+    for (size_t i = 0; i < m_trackingFields.size(); ++i)
+    {
+        auto row = std::make_unique<CTrackingFieldRow>();
+        row->Build(GetHWND(), m_font.Get(), m_ui.trackingPanel, m_trackingFields[i], static_cast<int>(i));
+        m_trackingRows.push_back(std::move(row));
+    }
+    if (!m_trackingSpacerAdded && m_ui.trackingPanel)
+    {
+        m_ui.trackingPanel->Add(new CControlUI);
+        m_trackingSpacerAdded = true;
+    }
+}
+
+void CUiSettingWnd::RemoveTrackingRows()
+{
+    for (auto& row : m_trackingRows)
+        row->Remove();
+    m_trackingRows.clear();
+}
+
+void CUiSettingWnd::UpdatePersonalMeetingCaption()
+{
+    CMyString chosen;
+    CMyString candidate;
+    if (m_ui.scheduleFor && m_ui.scheduleFor->IsSelected() && m_scheduleForCombo)
+    {
+        const LRESULT item = ::SendMessageW(m_scheduleForCombo.Get(), CB_GETCURSEL, 0, 0);
+        const LRESULT index = item >= 0 ? ::SendMessageW(m_scheduleForCombo.Get(), CB_GETITEMDATA, item, 0) : -1;
+        if (index >= 0 && static_cast<size_t>(index) < m_bosses.size())
+            chosen = m_bosses[static_cast<size_t>(index)].email;
+    }
+    else
+    {
+        candidate = GetGlobalInfo().GetUserConfig()->GetPersonalMeetingId();
+    }
+    if (m_hasBosses)
+    {
+        for (const BossInfo& boss : m_bosses)
+        {
+            if (!chosen.IsEmpty() && boss.email.CompareNoCase(chosen.GetString()) == 0)
+            {
+                candidate = boss.pmi;
+                break;
+            }
+        }
+    }
+    if (!candidate.IsEmpty() && !m_personalMeetingCaption.IsEmpty() && m_ui.personalMeeting)
+    {
+        m_personalMeetingNumber = candidate;
+        m_ui.personalMeeting->SetText(PersonalMeetingText(m_personalMeetingCaption, candidate).GetString());
+    }
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+// The meeting options window: the options of one meeting (CMeetingOptionsData) shown in the layout of
+// the resource library, with the schedule-for combo box and the tracking-field rows it makes itself,
+// sized to what the user's profile and the meeting client offer.
+//
+//     CUiSettingWnd window(ownerJson);
+//     window.SetData(options);
+//     window.SetMeetingKey(key);
+//     if (window.IsShowSetting() && window.ShowModal(parent) == 1)
+//         window.GetData(options);
+//
+// What the window does when the user works in it, and how Continue stores the choices, belong to its
+// events; here Continue and Cancel close it with 1 and 2.
+
+#include "options/window/MeetingOptionsData.h"
+#include "options/window/TrackingFieldRow.h"
+#include "platform/atl/GdiHandles.h"
+#include "uitoolkit/controls/ButtonUI.h"
+#include "uitoolkit/controls/LabelUI.h"
+#include "uitoolkit/controls/OptionUI.h"
+#include "uitoolkit/controls/TextUI.h"
+#include "uitoolkit/controls/WinObjectUI.h"
+#include "uitoolkit/core/ContainerUI.h"
+#include "uitoolkit/core/DialogBuilder.h"
+#include "uitoolkit/core/GridLayouts.h"
+#include "uitoolkit/core/PaintManagerUI.h"
+#include "uitoolkit/core/WindowWnd.h"
+
+#include <memory>
+#include <vector>
+
+// The layout of the window in the resource library.
+constexpr unsigned kSettingWindowLayoutId = 101;
+// The control id of the schedule-for combo box.
+constexpr int kScheduleForComboId = 50000;
+
+// The bottom of the schedule-for combo box whose list shows every boss, where the box has no integral
+// height (the add-in in the 2010 host).
+LONG ScheduleForDropBottom(LONG top, int bosses);
+
+class CUiSettingWnd : public UiKit::CWindowWnd,
+                      public UiKit::INotifyUI,
+                      public UiKit::IDialogBuilderCallback,
+                      public CMeetingOptionsData
+{
+public:
+    explicit CUiSettingWnd(const CMyString& organizer);
+    ~CUiSettingWnd() override;
+
+    // 1 by Continue, 2 by Cancel, otherwise the code of the close (0 from the system close command).
+    int ShowModal(HWND parent);
+    // ShowModal's window, centred, without the modal loop.
+    HWND CreateOptionsWindow(HWND parent);
+
+    LPCWSTR GetWndClassName() const override { return L"UIMainFrame"; }
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    virtual LRESULT OnCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+    void Notify(UiKit::TNotifyUI& msg) override;
+    UiKit::CControlUI* CreateControl(LPCWSTR pstrClass) override;
+    void OnBuildComplete(UiKit::CControlUI*, UiKit::STRINGorID) override {}
+
+    // Shows the option values in the controls.
+    void UpdateDataToUI();
+
+    UiKit::CPaintManagerUI& GetPaintManager() { return m_pm; }
+    HWND GetScheduleForCombo() const { return m_scheduleForCombo.Get(); }
+    const std::vector<std::unique_ptr<CTrackingFieldRow>>& GetTrackingRows() const { return m_trackingRows; }
+    HFONT GetWindowFont() const { return m_font.Get(); }
+
+    // The layout operations the window runs again after a change.
+    void ShowRecordingOptions();
+    void ShowCountryDigest(bool show);
+    void FitMeetingGroupHeight();
+    void ArrangeAudioGroup();
+    void FitWindowHeight();
+
+private:
+    struct Controls
+    {
+        UiKit::CControlUI* videoGroup = nullptr;
+        UiKit::COptionUI* hostVideoOn = nullptr;
+        UiKit::COptionUI* hostVideoOff = nullptr;
+        UiKit::COptionUI* attendeeVideoOn = nullptr;
+        UiKit::COptionUI* attendeeVideoOff = nullptr;
+        UiKit::CControlUI* audioGroup = nullptr;
+        UiKit::COptionUI* audioTelephony = nullptr;
+        UiKit::COptionUI* audioVoip = nullptr;
+        UiKit::COptionUI* audioBoth = nullptr;
+        UiKit::COptionUI* audioThirdParty = nullptr;
+        UiKit::CControlUI* thirdPartyEdit = nullptr;
+        UiKit::CTileLayoutUI* audioLayout = nullptr;
+        UiKit::CControlUI* meetingGroup = nullptr;
+        UiKit::COptionUI* password = nullptr;
+        UiKit::CControlUI* passwordEdit = nullptr;
+        UiKit::COptionUI* joinBeforeHost = nullptr;
+        UiKit::COptionUI* muteOnEntry = nullptr;
+        UiKit::COptionUI* personalMeeting = nullptr;
+        UiKit::COptionUI* signedInUsers = nullptr;
+        UiKit::CControlUI* joinDomainsEdit = nullptr;
+        UiKit::CControlUI* recordingPanel = nullptr;
+        UiKit::COptionUI* autoRecord = nullptr;
+        UiKit::COptionUI* localRecord = nullptr;
+        UiKit::COptionUI* cloudRecord = nullptr;
+        UiKit::CContainerUI* trackingPanel = nullptr;
+        UiKit::CButtonUI* continueButton = nullptr;
+        UiKit::CButtonUI* cancelButton = nullptr;
+        UiKit::COptionUI* saveAndHide = nullptr;
+        UiKit::CControlUI* alternateHostPanel = nullptr;
+        UiKit::CLabelUI* alternateHostLabel = nullptr;
+        UiKit::COptionUI* urlInLocation = nullptr;
+        UiKit::CControlUI* countrySelector = nullptr;
+        UiKit::CTextUI* countryDigest = nullptr;
+        UiKit::CTextUI* countryLink = nullptr;
+        UiKit::CControlUI* durationWarningLayout = nullptr;
+        UiKit::CLabelUI* durationWarning = nullptr;
+        UiKit::CTextUI* needUpgrade = nullptr;
+        UiKit::COptionUI* warningNotShow = nullptr;
+        UiKit::CControlUI* scheduleForPanel = nullptr;
+        UiKit::COptionUI* scheduleFor = nullptr;
+        UiKit::CLabelUI* scheduleForName = nullptr;
+        UiKit::CWinObjectUI* scheduleForHost = nullptr;
+        UiKit::CContainerUI* rootPanel = nullptr;
+    };
+
+    void OnCreate();
+    void BindControls();
+    void ShowDurationWarning();
+    void ShowSignedInUsers();
+    void BuildScheduleForRow();
+    void ShowScheduleForRow();
+    void BuildTrackingRows();
+    void RemoveTrackingRows();
+    void UpdatePersonalMeetingCaption();
+    void ShowAudioOptions();
+    void ApplyPasswordRule();
+    void FreeScheduleForItems();
+
+    UiKit::CPaintManagerUI m_pm;
+    Controls m_ui;
+    CFontHandle m_font;
+    CWindowHandle m_scheduleForCombo;
+    std::vector<std::unique_ptr<CTrackingFieldRow>> m_trackingRows;
+    bool m_trackingSpacerAdded = false;
+    bool m_meetingExists = false;
+    CMyString m_personalMeetingCaption;
+    int m_audioGroupHeight = 140;
+    int m_thirdPartyEditHeight = 85;
+};

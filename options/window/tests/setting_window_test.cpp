@@ -1,0 +1,508 @@
+// The meeting options window's display: which sections and controls are visible and enabled for each
+// capability gate and profile, the texts from the resource library's strings, the tracking-field rows
+// built from the profile's fields, the schedule-for row, the audio group's arrangement, the heights the
+// window fits itself to, and Continue and Cancel.
+
+#include "options/window/SettingWindow.h"
+#include "options/window/UiLanguage.h"
+#include "options/window/tests/OptionsTestSupport.h"
+#include "support/ProcessUser.h"
+#include "testing/UiTestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace options_testing;
+using namespace UiKit;
+
+namespace
+{
+
+constexpr int kAllGates = kCapabilityAutoRecording | kCapabilityMuteOnEntry | kCapabilityAlternateHosts |
+                          kCapabilityDialinCountries;
+
+struct WindowSpec
+{
+    const char* settings = "{}";
+    const char* meetingKey = "";
+    const char* appointment = "{\"duration\":\"30\"}";
+    const char* organizer = "[{\"smtp\":\"me@example.com\"}]";
+};
+
+class SettingWindowTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        m_window.reset();
+        UseProfile(ProfileSpec());
+        SetUiLanguageForTest(0);
+        SetHostVersion(L"16.0");
+    }
+
+    CUiSettingWnd& Open(const WindowSpec& spec = WindowSpec())
+    {
+        m_window = std::make_unique<CUiSettingWnd>(CMyString(spec.organizer));
+        m_window->SetData(CMyString(spec.settings));
+        m_window->SetMeetingKey(CMyString(spec.meetingKey));
+        m_window->SetApptInfo(CMyString(spec.appointment));
+        EXPECT_TRUE(m_window->CreateOptionsWindow(nullptr));
+        return *m_window;
+    }
+
+    CControlUI* Find(const wchar_t* name) { return m_window->GetPaintManager().FindControl(name); }
+    bool Shown(const wchar_t* name)
+    {
+        CControlUI* control = Find(name);
+        return control && control->IsVisible();
+    }
+    bool Enabled(const wchar_t* name)
+    {
+        CControlUI* control = Find(name);
+        return control && control->IsEnabled();
+    }
+    bool Selected(const wchar_t* name)
+    {
+        auto* option = dynamic_cast<COptionUI*>(Find(name));
+        return option && option->IsSelected();
+    }
+    std::wstring Text(const wchar_t* name)
+    {
+        CControlUI* control = Find(name);
+        return control ? control->GetText().GetData() : L"(missing)";
+    }
+
+    COptionsEnvironment m_environment;
+    CCapabilities m_capabilities;
+    std::unique_ptr<CUiSettingWnd> m_window;
+};
+
+ProfileSpec Everything()
+{
+    ProfileSpec profile;
+    profile.wordA = Bit(bits::kLocalRecordingAllowed) | Bit(bits::kCloudRecordingAllowed) |
+                    Bit(bits::kRequireSignedInUsers) | Bit(bits::kRestrictJoinDomains);
+    profile.durationLimited = false;
+    profile.config["supportFeatureOptions"] = 1;
+    profile.config["enableThirdPartyAudio"] = true;
+    profile.config["roomMeetingId"] = Json::Int64(987654321);
+    return profile;
+}
+
+TEST_F(SettingWindowTest, EachGateShowsItsSection)
+{
+    struct Case
+    {
+        const char* name;
+        int flags;
+        bool everything;
+        std::vector<const wchar_t*> shown;
+        std::vector<const wchar_t*> hidden;
+    };
+    const Case cases[] = {
+        {"all gates", kAllGates, true,
+         {L"chk_muteuponentry", L"panel_alternatehost", L"panel_country_selector", L"chk_auto_record",
+          L"chk_signedinuser", L"chk_schedulewithpmi",
+          L"radiobtn_audio_both", L"radiobtn_audio_3rd", L"chk_url_in_location"},
+         {L"panel_auto_record", L"layout_durationWarning", L"panel_schedulefor"}},
+        {"client offers nothing", 0, true,
+         {L"chk_signedinuser", L"chk_schedulewithpmi", L"radiobtn_audio_3rd"},
+         {L"chk_muteuponentry", L"panel_alternatehost", L"panel_country_selector", L"chk_auto_record",
+          L"radiobtn_local_record"}},
+        {"account offers nothing", kAllGates, false,
+         {L"chk_muteuponentry", L"chk_joinbeforehost", L"chk_password"},
+         {L"panel_alternatehost", L"panel_country_selector", L"chk_auto_record", L"chk_signedinuser",
+          L"chk_schedulewithpmi", L"radiobtn_audio_3rd"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UseProfile(c.everything ? Everything() : ProfileSpec());
+        m_capabilities.Set(c.flags);
+        Open();
+        for (const wchar_t* name : c.shown)
+            EXPECT_TRUE(Shown(name)) << testing::PrintToString(std::wstring(name));
+        for (const wchar_t* name : c.hidden)
+            EXPECT_FALSE(Shown(name)) << testing::PrintToString(std::wstring(name));
+    }
+}
+
+TEST_F(SettingWindowTest, TextsComeFromTheStrings)
+{
+    UseProfile(Everything());
+    m_capabilities.Set(kAllGates);
+    Open();
+    EXPECT_EQ(L"Record the meeting automatically", Text(L"chk_auto_record"));
+    EXPECT_EQ(L"On this computer", Text(L"radiobtn_local_record"));
+    EXPECT_EQ(L"In the cloud", Text(L"radiobtn_cloud_record"));
+    EXPECT_EQ(L"Only signed-in users of these domains can join", Text(L"chk_signedinuser")) << "the later text wins";
+    EXPECT_EQ(L"Alternative hosts:", Text(L"lb_alternatehost"));
+    EXPECT_EQ(L"{f 1}{a}Edit{/a}{/f}", Text(L"link_country_select"));
+    EXPECT_EQ(L"Meetings with three or more participants end after 40 minutes.", Text(L"lb_durationWarning"));
+    EXPECT_EQ(L"Use Personal Meeting ID 987-654-321", Text(L"chk_schedulewithpmi"));
+
+    ProfileSpec cloudOnly;
+    cloudOnly.wordA = Bit(bits::kCloudRecordingAllowed) | Bit(bits::kRequireSignedInUsers);
+    UseProfile(cloudOnly);
+    Open();
+    EXPECT_EQ(L"Record the meeting automatically in the cloud", Text(L"chk_auto_record"));
+    EXPECT_FALSE(Shown(L"radiobtn_cloud_record"));
+    EXPECT_EQ(L"Only signed-in users can join", Text(L"chk_signedinuser"));
+
+    ProfileSpec localOnly;
+    localOnly.wordA = Bit(bits::kLocalRecordingAllowed);
+    UseProfile(localOnly);
+    Open(WindowSpec{"{\"enableAutoRecordingLocal\":true}"});
+    EXPECT_EQ(L"Record the meeting automatically on this computer", Text(L"chk_auto_record"));
+    EXPECT_TRUE(Selected(L"chk_auto_record"));
+}
+
+TEST_F(SettingWindowTest, OptionValuesAreShown)
+{
+    UseProfile(Everything());
+    m_capabilities.Set(kAllGates);
+    Open(WindowSpec{"{\"enableHostVideo\":true,\"enableParticipantsVideo\":false,\"audioOption\":3,"
+                    "\"enableJBH\":true,\"muteOnEntry\":true,\"usePMI\":true,\"meetingPassword\":\"123\","
+                    "\"isSignedInUsersMeetingOn\":true,\"enableAutoRecordingCloud\":true}"});
+    EXPECT_TRUE(Selected(L"radiobtn_hostvideoon"));
+    EXPECT_FALSE(Selected(L"radiobtn_hostvideooff"));
+    EXPECT_TRUE(Selected(L"radiobtn_attendeevideooff"));
+    EXPECT_TRUE(Selected(L"radiobtn_audio_3rd"));
+    EXPECT_FALSE(Selected(L"radiobtn_audio_both"));
+    EXPECT_TRUE(Selected(L"chk_joinbeforehost"));
+    EXPECT_TRUE(Selected(L"chk_muteuponentry"));
+    EXPECT_TRUE(Selected(L"chk_schedulewithpmi"));
+    EXPECT_TRUE(Selected(L"chk_password"));
+    EXPECT_TRUE(Selected(L"chk_signedinuser"));
+    EXPECT_TRUE(Selected(L"chk_auto_record"));
+    EXPECT_TRUE(Selected(L"radiobtn_cloud_record"));
+    EXPECT_TRUE(Shown(L"panel_auto_record")) << "both kinds offered and the box checked";
+    EXPECT_FALSE(Shown(L"panel_country_selector")) << "3rd-party audio has no dial-in numbers";
+}
+
+TEST_F(SettingWindowTest, ThePasswordIsRequiredForJoinBeforeHostOnThePersonalMeeting)
+{
+    ProfileSpec profile = Everything();
+    profile.wordB = Bit(bits::kPasswordForJbhPmi);
+    UseProfile(profile);
+    Open(WindowSpec{"{\"enableJBH\":true,\"usePMI\":true}"});
+    EXPECT_TRUE(Selected(L"chk_password"));
+    EXPECT_FALSE(Enabled(L"chk_password"));
+
+    Open(WindowSpec{"{\"enableJBH\":true,\"usePMI\":false}"});
+    EXPECT_FALSE(Selected(L"chk_password"));
+    EXPECT_TRUE(Enabled(L"chk_password"));
+}
+
+TEST_F(SettingWindowTest, TheCountryDigestNamesTheSelectedCountries)
+{
+    UseProfile(Everything());
+    m_capabilities.Set(kCapabilityDialinCountries);
+    struct Case
+    {
+        const char* countries;
+        const wchar_t* digest;
+    };
+    const Case cases[] = {
+        {"[\"DE\"]", L"Germany"},
+        {"[\"DE\",\"FR\"]", L"Germany, France"},
+        {"[\"US\",\"DE\",\"FR\"]", L"United States and 2 more"},
+        {"[]", L""},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string settings =
+            std::string("{\"audioOption\":2,\"availableDialinCountry\":{\"selectedCountries\":") + c.countries + "}}";
+        Open(WindowSpec{settings.c_str()});
+        EXPECT_TRUE(Shown(L"panel_country_selector"));
+        EXPECT_EQ(c.digest, Text(L"country_digest")) << c.countries;
+    }
+    Open(WindowSpec{"{\"audioOption\":1}"});
+    EXPECT_FALSE(Shown(L"panel_country_selector")) << "computer audio only";
+}
+
+TEST_F(SettingWindowTest, TheDurationStripShowsFrom41MinutesForLimitedAccounts)
+{
+    ProfileSpec limited;
+    Json::Value upgrade;
+    upgrade["isShowUpgradeLink"] = 0;
+    upgrade["contactName"] = "Dana {b}Admin";
+    upgrade["contactEmail"] = "dana@example.com";
+    limited.config["upgradeInfo"] = upgrade;
+    UseProfile(limited);
+    struct Case
+    {
+        const char* appointment;
+        bool shown;
+    };
+    for (const Case& c : {Case{"{\"duration\":\"40\"}", false}, Case{"{\"duration\":\"41\"}", true}})
+    {
+        WindowSpec spec;
+        spec.appointment = c.appointment;
+        Open(spec);
+        EXPECT_EQ(c.shown, Shown(L"layout_durationWarning")) << c.appointment;
+        EXPECT_EQ(c.shown, Shown(L"chk_warningNotShow")) << c.appointment;
+    }
+    EXPECT_EQ(L"Your account limits meetings to 40 minutes. To schedule longer meetings, contact "
+              L"{a mailto:dana@example.com}Dana <{>b<}>Admin{/a}",
+              Text(L"lb_needUpgrade"));
+
+    m_environment.SetSwitch(L"warning_151", 0);
+    WindowSpec spec;
+    spec.appointment = "{\"duration\":\"90\"}";
+    Open(spec);
+    EXPECT_FALSE(Shown(L"layout_durationWarning")) << "the user turned the warning off";
+
+    ProfileSpec unlimited;
+    unlimited.durationLimited = false;
+    UseProfile(unlimited);
+    m_environment.SetSwitch(L"warning_151", 1);
+    Open(spec);
+    EXPECT_FALSE(Shown(L"layout_durationWarning"));
+}
+
+TEST_F(SettingWindowTest, TrackingRowsAreBuiltFromTheProfilesFields)
+{
+    ProfileSpec profile;
+    profile.trackingFields = {{"cost", "Cost centre", "Sales^^^ Marketing^^^R^D", true},
+                              {"project", "Project", "Apollo", false}};
+    UseProfile(profile);
+    Open(WindowSpec{"{\"trackingFields\":[{\"id\":\"project\",\"mtValue\":\"Gemini\"}]}"});
+    const auto& rows = m_window->GetTrackingRows();
+    ASSERT_EQ(2u, rows.size());
+
+    const HWND cost = rows[0]->GetCombo();
+    ASSERT_TRUE(::IsWindow(cost));
+    EXPECT_EQ(kTrackingFieldComboId, ::GetDlgCtrlID(cost));
+    ASSERT_EQ(3, ::SendMessageW(cost, CB_GETCOUNT, 0, 0));
+    const wchar_t* offered[] = {L"Sales", L"Marketing", L"R^D"};
+    for (int i = 0; i < 3; ++i)
+    {
+        wchar_t item[64] = {};
+        ::SendMessageW(cost, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+        EXPECT_STREQ(offered[i], item) << "split at the exact separator, leading blanks dropped";
+    }
+    EXPECT_EQ(nullptr, rows[0]->GetOptionalHint()) << "a required field has no hint";
+    ASSERT_NE(nullptr, rows[1]->GetOptionalHint());
+    EXPECT_STREQ(L"(optional)", rows[1]->GetOptionalHint()->GetText().GetData());
+    wchar_t shown[64] = {};
+    ::GetWindowTextW(rows[1]->GetCombo(), shown, 64);
+    EXPECT_STREQ(L"Gemini", shown) << "the meeting's value";
+
+    // A required field is satisfied by a choice or by a typed text that is not blank.
+    EXPECT_FALSE(rows[0]->Check());
+    ::SetWindowTextW(cost, L"   ");
+    EXPECT_FALSE(rows[0]->Check());
+    ::SetWindowTextW(cost, L" Ops ");
+    EXPECT_TRUE(rows[0]->Check());
+    ::SetWindowTextW(cost, L"");
+    ::SendMessageW(cost, CB_SETCURSEL, 1, 0);
+    EXPECT_TRUE(rows[0]->Check());
+    EXPECT_TRUE(rows[1]->Check()) << "optional";
+
+    TrackingFieldInfo read;
+    rows[0]->ReadBack(read);
+    EXPECT_EQ(L"Marketing", W(read.mtValue));
+    EXPECT_EQ(L"cost", W(read.id));
+
+    // Removal takes the combo box and the row's controls away.
+    auto* panel = dynamic_cast<CContainerUI*>(Find(L"panel_tracking"));
+    ASSERT_NE(nullptr, panel);
+    const int before = panel->GetCount();
+    rows[0]->Remove();
+    EXPECT_FALSE(::IsWindow(cost));
+    EXPECT_EQ(before - 1, panel->GetCount());
+}
+
+TEST_F(SettingWindowTest, TheMeetingGroupTakesTheHeightOfItsVisibleRows)
+{
+    UseProfile(ProfileSpec());
+    Open();
+    // Title and password, join before host, the link in the location.
+    EXPECT_EQ(60 + 30 + 30, Find(L"group_meetingOption")->GetFixedHeight());
+
+    ProfileSpec profile = Everything();
+    profile.trackingFields = {{"cost", "Cost centre", "A", true}};
+    UseProfile(profile);
+    m_capabilities.Set(kAllGates);
+    Open(WindowSpec{"{\"enableAutoRecordingLocal\":true}"});
+    int rows = 0;
+    for (const wchar_t* name : {L"chk_joinbeforehost", L"chk_muteuponentry", L"chk_schedulewithpmi", L"chk_signedinuser",
+                                L"edit_siuwsd", L"chk_auto_record", L"panel_auto_record", L"chk_url_in_location"})
+        rows += Shown(name) ? 1 : 0;
+    EXPECT_GE(rows, 7);
+    EXPECT_EQ(60 + 30 * rows + 56 + 46, Find(L"group_meetingOption")->GetFixedHeight()) << "alternative hosts, a tracking row";
+}
+
+TEST_F(SettingWindowTest, TheAudioGroupArrangesTheOptionsShown)
+{
+    ProfileSpec four = Everything();
+    UseProfile(four);
+    Open(WindowSpec{"{\"audioOption\":1}"});
+    auto* tiles = dynamic_cast<CTileLayoutUI*>(Find(L"audioLayout"));
+    ASSERT_NE(nullptr, tiles);
+    EXPECT_EQ(2, tiles->GetColumns());
+    EXPECT_EQ(60, tiles->GetFixedHeight());
+    EXPECT_EQ(56 + 30, Find(L"group_audioOption")->GetFixedHeight());
+
+    struct Case
+    {
+        LANGID language;
+        int padding;
+    };
+    for (const Case& c : {Case{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), 100}, Case{0x0C0A, 130},
+                          Case{MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), 130}, Case{MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), 100}})
+    {
+        SetUiLanguageForTest(c.language);
+        ProfileSpec three;
+        three.config["roomMeetingId"] = Json::Int64(1);
+        UseProfile(three);
+        Open(WindowSpec{"{\"audioOption\":1}"});
+        tiles = dynamic_cast<CTileLayoutUI*>(Find(L"audioLayout"));
+        EXPECT_EQ(3, tiles->GetColumns());
+        EXPECT_EQ(30, tiles->GetFixedHeight());
+        EXPECT_EQ(120, tiles->GetItemSize().cx);
+        EXPECT_EQ(c.padding, Find(L"radiobtn_audio_both")->GetPadding().left) << c.language;
+        EXPECT_EQ(56, Find(L"group_audioOption")->GetFixedHeight());
+    }
+}
+
+TEST_F(SettingWindowTest, TheWindowFitsTheHeightOfWhatIsVisible)
+{
+    UseProfile(ProfileSpec());
+    Open();
+    auto* root = dynamic_cast<CContainerUI*>(Find(L"rootPanel"));
+    ASSERT_NE(nullptr, root);
+    int sum = 0;
+    for (int i = 0; i < root->GetCount(); ++i)
+    {
+        CControlUI* child = root->GetItemAt(i);
+        if (child->IsVisible() && !child->IsFloat())
+            sum += child->GetFixedHeight() + child->GetPadding().top + child->GetPadding().bottom;
+    }
+    EXPECT_EQ(sum, root->GetFixedHeight());
+    RECT client = {};
+    ::GetClientRect(m_window->GetHWND(), &client);
+    EXPECT_EQ(CHighDpi::ToPixel(sum), client.bottom);
+
+    // Taller than the screen: the window takes the work area's height.
+    ProfileSpec tall = Everything();
+    for (int i = 0; i < 20; ++i)
+        tall.trackingFields.push_back({"f" + std::to_string(i), "Field", "A", false});
+    UseProfile(tall);
+    m_capabilities.Set(kAllGates);
+    Open();
+    const RECT area = CHighDpi::GetNearScreenRectHdpi(m_window->GetHWND(), true);
+    RECT window = {};
+    CHighDpi::GetWindowRectHdpi(m_window->GetHWND(), &window);
+    EXPECT_EQ(area.top, window.top);
+    EXPECT_EQ(area.bottom, window.bottom);
+}
+
+TEST_F(SettingWindowTest, TheScheduleForRowOffersTheBosses)
+{
+    ProfileSpec profile;
+    Json::Value bosses(Json::arrayValue);
+    for (const char* name : {"Zoe", "Adam", "Mia"})
+    {
+        Json::Value boss;
+        boss["email"] = std::string(name) + "@example.com";
+        boss["displayName"] = name;
+        boss["pmi"] = "111222333";
+        bosses.append(boss);
+    }
+    profile.config["bosses"] = bosses;
+    profile.config["roomMeetingId"] = Json::Int64(555666777);
+    UseProfile(profile);
+
+    Open();
+    EXPECT_TRUE(Shown(L"panel_schedulefor"));
+    EXPECT_TRUE(Enabled(L"chk_schedulefor"));
+    EXPECT_FALSE(Selected(L"chk_schedulefor"));
+    const HWND combo = m_window->GetScheduleForCombo();
+    ASSERT_TRUE(::IsWindow(combo));
+    EXPECT_EQ(kScheduleForComboId, ::GetDlgCtrlID(combo));
+    ASSERT_EQ(3, ::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    wchar_t first[32] = {};
+    ::SendMessageW(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_STREQ(L"Adam", first) << "sorted by name";
+    EXPECT_EQ(0, ::SendMessageW(combo, CB_GETCURSEL, 0, 0));
+    EXPECT_EQ(L"Use Personal Meeting ID 555-666-777", Text(L"chk_schedulewithpmi")) << "the user's own";
+
+    // An existing meeting for a boss: shown, checked, not to be changed; the boss comes first.
+    WindowSpec existing;
+    existing.settings = "{\"scheduleFor\":\"mia@example.com\"}";
+    existing.meetingKey = "123456789";
+    Open(existing);
+    EXPECT_TRUE(Shown(L"panel_schedulefor"));
+    EXPECT_TRUE(Selected(L"chk_schedulefor"));
+    EXPECT_FALSE(Enabled(L"chk_schedulefor"));
+    EXPECT_FALSE(::IsWindowEnabled(m_window->GetScheduleForCombo()));
+    ::SendMessageW(m_window->GetScheduleForCombo(), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_STREQ(L"Mia", first);
+    EXPECT_EQ(3, ::SendMessageW(m_window->GetScheduleForCombo(), CB_GETCOUNT, 0, 0)) << "not listed twice";
+    EXPECT_EQ(L"Use Personal Meeting ID 111-222-333", Text(L"chk_schedulewithpmi")) << "the boss's";
+
+    // An existing meeting for nobody hides the row.
+    existing.settings = "{}";
+    Open(existing);
+    EXPECT_FALSE(Shown(L"panel_schedulefor"));
+    EXPECT_FALSE(Shown(L"chk_schedulefor"));
+
+    // No bosses: no combo box.
+    UseProfile(ProfileSpec());
+    Open();
+    EXPECT_EQ(nullptr, m_window->GetScheduleForCombo());
+    EXPECT_FALSE(Shown(L"panel_schedulefor"));
+}
+
+TEST(ScheduleForDropTest, TheListShowsEveryBossIn2010)
+{
+    EXPECT_EQ(10 + 46, ScheduleForDropBottom(10, 1));
+    EXPECT_EQ(10 + 71, ScheduleForDropBottom(10, 3));
+}
+
+// Runs an action on the window once its modal loop runs.
+void WhenShown(std::function<void(HWND)> action)
+{
+    static std::function<void(HWND)> pending;
+    pending = std::move(action);
+    ::SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        HWND window = ::FindWindowW(L"UIMainFrame", nullptr);
+        if (!window || !::IsWindowVisible(window) || !pending)
+            return;
+        ::KillTimer(nullptr, timer);
+        auto run = std::move(pending);
+        pending = nullptr;
+        run(window);
+    });
+}
+
+TEST_F(SettingWindowTest, ContinueAndCancelCloseTheWindowAndTheOptionsReadBack)
+{
+    UseProfile(ProfileSpec());
+    for (const wchar_t* button : {L"btn_continue", L"btn_cancel"})
+    {
+        CUiSettingWnd window(CMyString(""));
+        window.SetData(CMyString("{\"enableJBH\":true,\"topic\":\"kept\"}"));
+        WhenShown([&window, button](HWND hWnd) {
+            const RECT& pos = window.GetPaintManager().FindControl(button)->GetPos();
+            const LPARAM at = MAKELPARAM((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
+            ::PostMessageW(hWnd, WM_MOUSEMOVE, 0, at);
+            ::PostMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            ::PostMessageW(hWnd, WM_LBUTTONUP, 0, at);
+        });
+        EXPECT_EQ(std::wstring(button) == L"btn_continue" ? 1 : 2, window.ShowModal(nullptr));
+        CMyString data;
+        window.GetData(data);
+        const Json::Value options = ParsedJson(data);
+        EXPECT_TRUE(options["enableJBH"].asBool());
+        EXPECT_EQ("kept", options["topic"].asString());
+    }
+}
+
+} // namespace
