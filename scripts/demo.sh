@@ -58,3 +58,6 @@ scripts/wine-run.sh "$bin/launcher_demo.exe"
 
 # The toolkit gallery on a virtual display; its picture goes to build/pictures/.
 scripts/gallery-picture.sh
+
+# The meeting options windows and the warning dialog on a virtual display; pictures in build/pictures/.
+scripts/options-pictures.sh

@@ -1,0 +1,176 @@
+// The meeting options window's figure beside its floor:
+//  - creating the window for an account and client that offer every option, building its layout and
+//    painting it once (BM_OptionsWindow), against a native dialog made from a dialog template with the
+//    same number of controls (labels, check boxes, option buttons, push buttons, combo boxes) and
+//    painted once with WM_PRINT (BM_OptionsWindow_Floor); aim: at most 1 times the floor.
+
+#include "framework/common/VandrelWebServiceModule/meeting.pb.h"
+#include "options/window/SettingWindow.h"
+#include "scheduler/ClientCapabilities.h"
+#include "scheduler/GlobalInfo.h"
+#include "scheduler/records/Base64.h"
+#include "testing/UiTestWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+using namespace UiKit;
+
+namespace
+{
+
+namespace pb = com::vandrel::webapp::proto;
+
+int ReportEverything(int* flags)
+{
+    *flags = kCapabilityAutoRecording | kCapabilityMuteOnEntry | kCapabilityAlternateHosts |
+             kCapabilityDialinCountries;
+    return 0;
+}
+
+int64_t Bit(int bit)
+{
+    return static_cast<int64_t>(uint64_t{1} << bit);
+}
+
+void UseEverything()
+{
+    SetClientCapabilitiesFunction(&ReportEverything);
+    pb::UserProfile profile;
+    profile.set_user_options(Bit(51) | Bit(28) | Bit(56) | Bit(57));
+    profile.set_user_options2(0);
+    profile.set_duration_limit(0);
+    for (const char* id : {"cost", "project"})
+    {
+        pb::TrackingField* field = profile.add_tracking_fields();
+        field->set_id(id);
+        field->set_tracking_field(id);
+        field->set_tracking_value("A^^^B^^^C");
+    }
+    const std::string text =
+        "{\"roomMeetingId\":987654321,\"enableThirdPartyAudio\":true,\"supportFeatureOptions\":1,"
+        "\"bosses\":[{\"email\":\"a@example.com\",\"displayName\":\"A\",\"pmi\":\"1\"}],\"proto\":\"" +
+        EncodeBase64Text(profile.SerializeAsString()) + "\"}";
+    GetGlobalInfo().SetProfile(CMyString(text.c_str()));
+}
+
+int CountControls(CControlUI* control)
+{
+    if (!control)
+        return 0;
+    int count = 1;
+    if (auto* container = static_cast<IContainerUI*>(control->GetInterface(L"IContainer")))
+    {
+        for (int i = 0; i < container->GetCount(); ++i)
+            count += CountControls(container->GetItemAt(i));
+    }
+    return count;
+}
+
+// The number of toolkit controls of the window (native child windows included).
+int OptionsWindowControlCount()
+{
+    UseEverything();
+    CUiSettingWnd window(CMyString(""));
+    window.CreateOptionsWindow(nullptr);
+    return CountControls(window.GetPaintManager().GetRoot()) + static_cast<int>(window.GetTrackingRows().size()) + 1;
+}
+
+// A dialog template of `count` controls of the kinds the options window has, in rows.
+std::vector<WORD> DialogTemplate(int count)
+{
+    std::vector<WORD> words;
+    auto align = [&words] {
+        if (words.size() % 2)
+            words.push_back(0);
+    };
+    auto dword = [&words](DWORD value) {
+        words.push_back(LOWORD(value));
+        words.push_back(HIWORD(value));
+    };
+    auto text = [&words](const wchar_t* value) {
+        for (; *value; ++value)
+            words.push_back(*value);
+        words.push_back(0);
+    };
+    dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | WS_VISIBLE);
+    dword(0);
+    words.push_back(static_cast<WORD>(count));
+    words.push_back(0);
+    words.push_back(0);
+    words.push_back(360);
+    words.push_back(static_cast<WORD>(20 + 12 * (count / 3 + 1)));
+    words.push_back(0);
+    words.push_back(0);
+    text(L"Options");
+    words.push_back(9);
+    text(L"Arial");
+    static const struct
+    {
+        WORD atom;
+        DWORD style;
+    } kinds[] = {{0x0082, SS_LEFT}, {0x0080, BS_AUTOCHECKBOX | WS_TABSTOP}, {0x0080, BS_AUTORADIOBUTTON},
+                 {0x0080, BS_PUSHBUTTON | WS_TABSTOP}, {0x0085, CBS_DROPDOWNLIST | WS_VSCROLL}};
+    for (int i = 0; i < count; ++i)
+    {
+        // DLGITEMTEMPLATE items start on a DWORD boundary.
+        while (words.size() % 2)
+            words.push_back(0);
+        const auto& kind = kinds[i % 5];
+        dword(WS_CHILD | WS_VISIBLE | kind.style);
+        dword(0);
+        words.push_back(static_cast<WORD>(10 + (i % 3) * 115));
+        words.push_back(static_cast<WORD>(10 + (i / 3) * 12));
+        words.push_back(110);
+        words.push_back(kind.atom == 0x0085 ? 60 : 10);
+        words.push_back(static_cast<WORD>(1000 + i));
+        words.push_back(0xFFFF);
+        words.push_back(kind.atom);
+        text(L"Option text");
+        words.push_back(0);
+        align();
+    }
+    return words;
+}
+
+INT_PTR CALLBACK PlainDialog(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+} // namespace
+
+static void BM_OptionsWindow(benchmark::State& state)
+{
+    CHighDpi::SetScale(100);
+    UseEverything();
+    testing_support::CDibPixels dib(560, 1200);
+    for (auto _ : state)
+    {
+        CUiSettingWnd window(CMyString(""));
+        HWND hWnd = window.CreateOptionsWindow(nullptr);
+        testing_support::PrintClient(hWnd, dib);
+        benchmark::DoNotOptimize(dib.Raw(10, 10));
+        ::DestroyWindow(hWnd);
+    }
+}
+BENCHMARK(BM_OptionsWindow)->Unit(benchmark::kMillisecond);
+
+static void BM_OptionsWindow_Floor(benchmark::State& state)
+{
+    const int count = OptionsWindowControlCount();
+    const std::vector<WORD> words = DialogTemplate(count);
+    testing_support::CDibPixels dib(560, 1200);
+    for (auto _ : state)
+    {
+        HWND dialog = ::CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(words.data()),
+                                                   nullptr, &PlainDialog, 0);
+        ::SendMessageW(dialog, WM_PRINT, reinterpret_cast<WPARAM>(dib.DC()), PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
+        benchmark::DoNotOptimize(dib.Raw(10, 10));
+        ::DestroyWindow(dialog);
+    }
+    state.counters["controls"] = count;
+}
+BENCHMARK(BM_OptionsWindow_Floor)->Unit(benchmark::kMillisecond);
