@@ -142,7 +142,7 @@ void CUiSettingWnd::Notify(TNotifyUI& msg)
     if (msg.sType != L"click" || !msg.pSender)
         return;
     if (msg.pSender == m_ui.continueButton)
-        Close(1);
+        OnContinue();
     else if (msg.pSender == m_ui.cancelButton)
         Close(2);
 }

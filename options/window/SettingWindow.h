@@ -10,8 +10,9 @@
 //     if (window.IsShowSetting() && window.ShowModal(parent) == 1)
 //         window.GetData(options);
 //
-// What the window does when the user works in it, and how Continue stores the choices, belong to its
-// events; here Continue and Cancel close it with 1 and 2.
+// Continue takes the choices back from the controls, stores the switches and, when the user asks for
+// it, saves the options as the user's defaults (the password sealed); Cancel stores nothing. How the
+// window reacts to each change while the user works in it belongs to its events.
 
 #include "options/window/MeetingOptionsData.h"
 #include "options/window/TrackingFieldRow.h"
@@ -62,6 +63,8 @@ public:
 
     // Shows the option values in the controls.
     void UpdateDataToUI();
+    // Takes the user's choices back from the controls.
+    void UpdateDataFromUI();
 
     UiKit::CPaintManagerUI& GetPaintManager() { return m_pm; }
     HWND GetScheduleForCombo() const { return m_scheduleForCombo.Get(); }
@@ -135,6 +138,11 @@ private:
     void ShowAudioOptions();
     void ApplyPasswordRule();
     void FreeScheduleForItems();
+    void ReadRecordingChoice();
+    // Continue: the show switch, the duration warning's switch, the user scheduled for, the choices
+    // and, when asked for, the options saved as the user's defaults; then the window closes with 1.
+    void OnContinue();
+    void SaveAsDefaults();
 
     UiKit::CPaintManagerUI m_pm;
     Controls m_ui;

@@ -506,3 +506,53 @@ TEST_F(SettingWindowTest, ContinueAndCancelCloseTheWindowAndTheOptionsReadBack)
 }
 
 } // namespace
+
+namespace
+{
+
+void ClickAt(HWND hWnd, CControlUI* control)
+{
+    const RECT& pos = control->GetPos();
+    const LPARAM at = MAKELPARAM((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
+    ::PostMessageW(hWnd, WM_MOUSEMOVE, 0, at);
+    ::PostMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(hWnd, WM_LBUTTONUP, 0, at);
+}
+
+TEST_F(SettingWindowTest, ContinueTakesTheChoicesAndSavesTheDefaultsWithTheirPasswordSealed)
+{
+    UseProfile(ProfileSpec());
+    CUiSettingWnd window(CMyString(""));
+    window.SetData(CMyString("{\"enableJBH\":false,\"meetingPassword\":\"735911\",\"scheduleFor\":\"x@example.com\"}"));
+    WhenShown([&window](HWND hWnd) {
+        CPaintManagerUI& pm = window.GetPaintManager();
+        ClickAt(hWnd, pm.FindControl(L"chk_joinbeforehost"));
+        ClickAt(hWnd, pm.FindControl(L"radiobtn_hostvideoon"));
+        ClickAt(hWnd, pm.FindControl(L"chk_saveandnotshowagain"));
+        ClickAt(hWnd, pm.FindControl(L"btn_continue"));
+    });
+    ASSERT_EQ(1, window.ShowModal(nullptr));
+    CMyString data;
+    window.GetData(data);
+    const Json::Value options = ParsedJson(data);
+    EXPECT_TRUE(options["enableJBH"].asBool());
+    EXPECT_TRUE(options["enableHostVideo"].asBool());
+
+    DWORD show = 1;
+    EXPECT_TRUE(RegGetDWORD(HKEY_CURRENT_USER, kPluginKey, L"showSetting", &show));
+    EXPECT_EQ(0u, show);
+    CMyString saved;
+    ASSERT_TRUE(saved.ReadFromFile(m_environment.Path(L"defaultSetting.json").c_str()));
+    EXPECT_EQ(-1, saved.Find(L"735911")) << W(saved);
+    EXPECT_EQ(-1, saved.Find(L"scheduleFor")) << W(saved);
+
+    // The next new meeting starts from the saved defaults, password included.
+    CMeetingOptionsData next(CMyString(""));
+    CMyString defaults;
+    next.GetData(defaults);
+    const Json::Value restored = ParsedJson(defaults);
+    EXPECT_TRUE(restored["enableJBH"].asBool());
+    EXPECT_EQ("735911", restored["meetingPassword"].asString());
+}
+
+} // namespace
