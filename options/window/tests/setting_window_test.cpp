@@ -466,20 +466,28 @@ TEST(ScheduleForDropTest, TheListShowsEveryBossIn2010)
     EXPECT_EQ(10 + 71, ScheduleForDropBottom(10, 3));
 }
 
+std::function<void(HWND)>& PendingAction()
+{
+    static std::function<void(HWND)> pending;
+    return pending;
+}
+
+void CALLBACK RunWhenShown(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND window = ::FindWindowW(L"UIMainFrame", nullptr);
+    if (!window || !::IsWindowVisible(window) || !PendingAction())
+        return;
+    ::KillTimer(nullptr, timer);
+    auto run = std::move(PendingAction());
+    PendingAction() = nullptr;
+    run(window);
+}
+
 // Runs an action on the window once its modal loop runs.
 void WhenShown(std::function<void(HWND)> action)
 {
-    static std::function<void(HWND)> pending;
-    pending = std::move(action);
-    ::SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR timer, DWORD) {
-        HWND window = ::FindWindowW(L"UIMainFrame", nullptr);
-        if (!window || !::IsWindowVisible(window) || !pending)
-            return;
-        ::KillTimer(nullptr, timer);
-        auto run = std::move(pending);
-        pending = nullptr;
-        run(window);
-    });
+    PendingAction() = std::move(action);
+    ::SetTimer(nullptr, 0, 30, &RunWhenShown);
 }
 
 TEST_F(SettingWindowTest, ContinueAndCancelCloseTheWindowAndTheOptionsReadBack)
