@@ -5,6 +5,7 @@
 
 #include "options/window/SettingWindow.h"
 #include "options/window/UiLanguage.h"
+#include "options/window/tests/ModalTestSupport.h"
 #include "options/window/tests/OptionsTestSupport.h"
 #include "support/ProcessUser.h"
 #include "testing/UiTestWindow.h"
@@ -466,30 +467,6 @@ TEST(ScheduleForDropTest, TheListShowsEveryBossIn2010)
     EXPECT_EQ(10 + 71, ScheduleForDropBottom(10, 3));
 }
 
-std::function<void(HWND)>& PendingAction()
-{
-    static std::function<void(HWND)> pending;
-    return pending;
-}
-
-void CALLBACK RunWhenShown(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    HWND window = ::FindWindowW(L"UIMainFrame", nullptr);
-    if (!window || !::IsWindowVisible(window) || !PendingAction())
-        return;
-    ::KillTimer(nullptr, timer);
-    auto run = std::move(PendingAction());
-    PendingAction() = nullptr;
-    run(window);
-}
-
-// Runs an action on the window once its modal loop runs.
-void WhenShown(std::function<void(HWND)> action)
-{
-    PendingAction() = std::move(action);
-    ::SetTimer(nullptr, 0, 30, &RunWhenShown);
-}
-
 TEST_F(SettingWindowTest, ContinueAndCancelCloseTheWindowAndTheOptionsReadBack)
 {
     UseProfile(ProfileSpec());
@@ -497,12 +474,8 @@ TEST_F(SettingWindowTest, ContinueAndCancelCloseTheWindowAndTheOptionsReadBack)
     {
         CUiSettingWnd window(CMyString(""));
         window.SetData(CMyString("{\"enableJBH\":true,\"topic\":\"kept\"}"));
-        WhenShown([&window, button](HWND hWnd) {
-            const RECT& pos = window.GetPaintManager().FindControl(button)->GetPos();
-            const LPARAM at = MAKELPARAM((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
-            ::PostMessageW(hWnd, WM_MOUSEMOVE, 0, at);
-            ::PostMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-            ::PostMessageW(hWnd, WM_LBUTTONUP, 0, at);
+        CWhileModal answer(L"UIMainFrame", [&window, button](HWND hWnd) {
+            ClickAt(hWnd, window.GetPaintManager().FindControl(button));
         });
         EXPECT_EQ(std::wstring(button) == L"btn_continue" ? 1 : 2, window.ShowModal(nullptr));
         CMyString data;
@@ -518,21 +491,12 @@ TEST_F(SettingWindowTest, ContinueAndCancelCloseTheWindowAndTheOptionsReadBack)
 namespace
 {
 
-void ClickAt(HWND hWnd, CControlUI* control)
-{
-    const RECT& pos = control->GetPos();
-    const LPARAM at = MAKELPARAM((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
-    ::PostMessageW(hWnd, WM_MOUSEMOVE, 0, at);
-    ::PostMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::PostMessageW(hWnd, WM_LBUTTONUP, 0, at);
-}
-
 TEST_F(SettingWindowTest, ContinueTakesTheChoicesAndSavesTheDefaultsWithTheirPasswordSealed)
 {
     UseProfile(ProfileSpec());
     CUiSettingWnd window(CMyString(""));
     window.SetData(CMyString("{\"enableJBH\":false,\"meetingPassword\":\"735911\",\"scheduleFor\":\"x@example.com\"}"));
-    WhenShown([&window](HWND hWnd) {
+    CWhileModal answer(L"UIMainFrame", [&window](HWND hWnd) {
         CPaintManagerUI& pm = window.GetPaintManager();
         ClickAt(hWnd, pm.FindControl(L"chk_joinbeforehost"));
         ClickAt(hWnd, pm.FindControl(L"radiobtn_hostvideoon"));

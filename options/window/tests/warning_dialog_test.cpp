@@ -5,6 +5,7 @@
 #include "options/window/LinkOpener.h"
 #include "options/window/MarkupText.h"
 #include "options/window/WarningDialog.h"
+#include "options/window/tests/ModalTestSupport.h"
 #include "options/window/tests/OptionsTestSupport.h"
 #include "scheduler/records/WarningSwitch.h"
 #include "testing/UiTestWindow.h"
@@ -67,45 +68,6 @@ bool Shown(CUiWarningWithNotShowAgain& dialog, const wchar_t* name)
     CControlUI* control = Find(dialog, name);
     return control && control->IsVisible();
 }
-
-// Posts a click at the middle of the control, as the mouse would.
-void Click(HWND window, CControlUI* control)
-{
-    const RECT& pos = control->GetPos();
-    const LPARAM at = MAKELPARAM((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
-    ::PostMessageW(window, WM_MOUSEMOVE, 0, at);
-    ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::PostMessageW(window, WM_LBUTTONUP, 0, at);
-}
-
-// Runs an action on the dialog once its modal loop runs.
-class CWhileModal
-{
-public:
-    explicit CWhileModal(std::function<void(HWND)> action)
-    {
-        s_action = std::move(action);
-        m_timer = ::SetTimer(nullptr, 0, 30, &OnTimer);
-    }
-    ~CWhileModal() { ::KillTimer(nullptr, m_timer); }
-    CWhileModal(const CWhileModal&) = delete;
-    CWhileModal& operator=(const CWhileModal&) = delete;
-
-private:
-    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR timer, DWORD)
-    {
-        HWND dialog = ::FindWindowW(L"UiWarningWithNotShowAgain", nullptr);
-        if (!dialog || !::IsWindowVisible(dialog) || !s_action)
-            return;
-        ::KillTimer(nullptr, timer);
-        auto action = std::move(s_action);
-        s_action = nullptr;
-        action(dialog);
-    }
-
-    static inline std::function<void(HWND)> s_action;
-    UINT_PTR m_timer = 0;
-};
 
 class WarningDialogTest : public ::testing::Test
 {
@@ -218,13 +180,13 @@ TEST_F(WarningDialogTest, ButtonsAnswerAndStoreTheBoxCloseStoresNothing)
         SCOPED_TRACE(c.name);
         RegDeleteValueView(HKEY_CURRENT_USER, kPluginKey, L"warning_151");
         CUiWarningWithNotShowAgain dialog(kDurationWarning);
-        CWhileModal answer([&](HWND window) {
+        CWhileModal answer(L"UiWarningWithNotShowAgain", [&](HWND window) {
             if (c.check)
-                Click(window, Find(dialog, L"chk_notshowagain"));
+                ClickAt(window, Find(dialog, L"chk_notshowagain"));
             if (std::string(c.press) == "close")
                 ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
             else
-                Click(window, Find(dialog, std::wstring(c.press, c.press + strlen(c.press)).c_str()));
+                ClickAt(window, Find(dialog, std::wstring(c.press, c.press + strlen(c.press)).c_str()));
         });
         EXPECT_EQ(c.result, dialog.ShowModal());
         DWORD stored = 99;
