@@ -40,6 +40,8 @@
 #define QUARN_TEST_UIKIT_GALLERY 9070       // the toolkit gallery window
 // Layouts of the simple controls: 9200 to 9229.
 #define QUARN_TEST_UIKIT_CONTROLS_GALLERY 9200 // the simple controls in their states, part of the gallery
+// Layouts of the edits: 9230 to 9259.
+#define QUARN_TEST_UIKIT_GALLERY_EDITS 9230 // the gallery's row of edits, included by 9070
 // Layouts of the lists and combo boxes: 9260 to 9289.
 #define QUARN_TEST_UIKIT_GALLERY_LISTS 9260     // the gallery's row of a list and two combo boxes
 #define QUARN_TEST_UIKIT_GALLERY_LIST_ROWS 9261 // twelve rows, included 25 times by the list

@@ -3,6 +3,7 @@
 #include "uitoolkit/controls/BubbleUI.h"
 #include "uitoolkit/controls/ButtonUI.h"
 #include "uitoolkit/controls/ComboUI.h"
+#include "uitoolkit/controls/EditUI.h"
 #include "uitoolkit/controls/GifImageUI.h"
 #include "uitoolkit/controls/GroupBoxUI.h"
 #include "uitoolkit/controls/IconUI.h"
@@ -11,8 +12,10 @@
 #include "uitoolkit/controls/ListElementUI.h"
 #include "uitoolkit/controls/ListHeaderUI.h"
 #include "uitoolkit/controls/ListUI.h"
+#include "uitoolkit/controls/MeetingNumberEditUI.h"
 #include "uitoolkit/controls/OptionUI.h"
 #include "uitoolkit/controls/ProgressUI.h"
+#include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/controls/SliderUI.h"
 #include "uitoolkit/controls/TabBarUI.h"
 #include "uitoolkit/controls/TextUI.h"
@@ -58,6 +61,9 @@ void RegisterStandardControls()
     RegisterControlMaker(L"ListLabelElement", Make<CListLabelElementUI>);
     RegisterControlMaker(L"ListContainerElement", Make<CListContainerElementUI>);
     RegisterControlMaker(L"Combo", Make<CComboUI>);
+    RegisterControlMaker(L"Edit", Make<CEditUI>);
+    RegisterControlMaker(L"MeetingNumberEdit", Make<CMeetingNumberEditUI>);
+    RegisterControlMaker(L"RichEdit", Make<CRichEditUI>);
 }
 
 } // namespace UiKit

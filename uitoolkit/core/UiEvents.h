@@ -54,6 +54,7 @@ enum : UINT
     CTRLFLAG_SETCURSOR = 0x00000002,
     CTRLFLAG_WANTRETURN = 0x00000004,
     CTRLFLAG_POINTERINPUT = 0x00000008,
+    CTRLFLAG_TEXTINPUT = 0x00000010, // takes typed text: a tap on it keeps the touch keyboard up
 };
 
 // Search flags of CControlUI::FindControl.

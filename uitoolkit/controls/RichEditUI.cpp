@@ -1,0 +1,670 @@
+// The rich edit's life, properties, attributes and text operations.
+
+#include "uitoolkit/controls/RichEditUI.h"
+
+#include "platform/atl/ComPtr.h"
+#include "support/Log.h"
+#include "uitoolkit/controls/TextHost.h"
+#include "uitoolkit/core/AttributeValues.h"
+#include "uitoolkit/core/HighDpi.h"
+#include "uitoolkit/core/WindowWnd.h"
+
+#include <richole.h>
+
+#include <cwchar>
+#include <vector>
+
+namespace UiKit
+{
+
+namespace
+{
+bool HasWord(LPCWSTR value, LPCWSTR word)
+{
+    return wcsstr(value, word) != nullptr;
+}
+
+bool IsTrue(LPCWSTR value)
+{
+    return wcscmp(value, L"true") == 0;
+}
+
+void SetOrClear(DWORD& style, DWORD bits, bool on)
+{
+    style = on ? (style | bits) : (style & ~bits);
+}
+} // namespace
+
+CRichEditUI::CRichEditUI()
+{
+    m_rcInset = RECT{0, 0, 0, 0};
+}
+
+CRichEditUI::~CRichEditUI()
+{
+    ReleaseOleObjects();
+    if (m_pManager)
+        m_pManager->KillTimer(this, RICHEDIT_CARET_TIMER_ID);
+    if (m_pTwh)
+    {
+        m_pTwh->ClearOwner();
+        m_pTwh->Release();
+        m_pTwh = nullptr;
+        if (m_pManager)
+            m_pManager->RemoveMessageFilter(this);
+    }
+}
+
+void CRichEditUI::ReleaseOleObjects()
+{
+    if (!m_pTwh)
+        return;
+    CComPtr<IRichEditOle> ole;
+    LRESULT result = 0;
+    TxSendMessage(EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&ole), &result);
+    if (!ole)
+        return;
+    const LONG count = ole->GetObjectCount();
+    for (LONG i = 0; i < count; ++i)
+    {
+        REOBJECT object = {};
+        object.cbStruct = sizeof(object);
+        if (FAILED(ole->GetObject(i, &object, REO_GETOBJ_ALL_INTERFACES)))
+            continue;
+        CComPtr<IOleObject> oleObject;
+        oleObject.Attach(object.poleobj);
+        CComPtr<IStorage> storage;
+        storage.Attach(object.pstg);
+        CComPtr<IOleClientSite> site;
+        site.Attach(object.polesite);
+    }
+}
+
+LPCWSTR CRichEditUI::GetClass() const
+{
+    return L"RichEditUI";
+}
+
+LPVOID CRichEditUI::GetInterface(LPCWSTR pstrName)
+{
+    if (pstrName && wcscmp(pstrName, L"RichEdit") == 0)
+        return this;
+    return CContainerUI::GetInterface(pstrName);
+}
+
+UINT CRichEditUI::GetControlFlags() const
+{
+    if (!IsEnabled())
+        return CControlUI::GetControlFlags();
+    return CTRLFLAG_SETCURSOR | CTRLFLAG_TEXTINPUT | (IsKeyboardEnabled() ? CTRLFLAG_TABSTOP : 0u);
+}
+
+void CRichEditUI::SetEnabled(bool bEnable)
+{
+    CContainerUI::SetEnabled(bEnable);
+    if (!IsEnabled())
+        m_uButtonState = 0;
+}
+
+bool CRichEditUI::IsMsgFocusControlWant(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (m_bWantTab && uMsg == WM_NEXTDLGCTL && wParam == VK_TAB)
+        return true;
+    return CContainerUI::IsMsgFocusControlWant(uMsg, wParam, lParam);
+}
+
+void CRichEditUI::DoInit()
+{
+    CContainerUI::DoInit();
+    if (m_bInited)
+        return;
+    m_bInited = true;
+    CAutoFunTrace trace(L"CRichEditUI::DoInit");
+    CREATESTRUCTW cs = {};
+    cs.style = static_cast<LONG>(m_lTwhStyle);
+    cs.lpszName = m_sText.GetData();
+    auto* host = new CTxtWinHost;
+    // Known before the services start: the services here read the back style only then.
+    host->ApplyTransparency(true);
+    if (!host->StartServices(this, &cs))
+        return;
+    m_pTwh = host;
+    m_pTwh->ApplyTransparency(true);
+    LRESULT result = 0;
+    TxSendMessage(EM_SETLANGOPTIONS, 0, 0, &result);
+    if ((m_lTwhStyle & ES_PASSWORD) == 0 && IsWin81OrLater())
+        TxSendMessage(EM_SETLANGOPTIONS, 0, IMF_AUTOFONT, &result);
+    TxSendMessage(EM_SETEVENTMASK, 0, m_dwEventMask, &result);
+    if (m_bAutoDetectLinks)
+        TxSendMessage(EM_AUTOURLDETECT, TRUE, 0, &result);
+    m_pTwh->ActivateInPlace(nullptr);
+    if (m_pManager)
+        m_pManager->AddMessageFilter(this);
+}
+
+CTxtWinHost* CRichEditUI::GetTextHost() const
+{
+    return m_pTwh;
+}
+
+HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* plResult)
+{
+    if (!m_pTwh || !m_pTwh->GetTextServices())
+        return S_FALSE;
+    if ((msg == WM_KEYDOWN || msg == WM_KEYUP) && wParam == VK_RETURN && ::GetKeyState(VK_SHIFT) >= 0 &&
+        IsReturnCommand())
+    {
+        if (m_pManager)
+            m_pManager->SendNotify(this, msg == WM_KEYDOWN ? L"return" : L"return_keyup");
+        return S_OK;
+    }
+    return m_pTwh->GetTextServices()->TxSendMessage(msg, wParam, lParam, plResult);
+}
+
+bool CRichEditUI::IsReturnCommand() const
+{
+    return !m_bWantReturn || (::GetKeyState(VK_CONTROL) < 0 && !m_bWantCtrlReturn);
+}
+
+LRESULT CRichEditUI::Send(UINT msg, WPARAM wParam, LPARAM lParam) const
+{
+    LRESULT result = 0;
+    const_cast<CRichEditUI*>(this)->TxSendMessage(msg, wParam, lParam, &result);
+    return result;
+}
+
+// ----- properties -----------------------------------------------------------------------------------
+
+void CRichEditUI::SetWantTab(bool bWantTab)
+{
+    m_bWantTab = bWantTab;
+}
+
+bool CRichEditUI::IsWantTab() const
+{
+    return m_bWantTab;
+}
+
+void CRichEditUI::SetWantReturn(bool bWantReturn)
+{
+    m_bWantReturn = bWantReturn;
+}
+
+bool CRichEditUI::IsWantReturn() const
+{
+    return m_bWantReturn;
+}
+
+void CRichEditUI::SetWantCtrlReturn(bool bWantCtrlReturn)
+{
+    m_bWantCtrlReturn = bWantCtrlReturn;
+}
+
+bool CRichEditUI::IsWantCtrlReturn() const
+{
+    return m_bWantCtrlReturn;
+}
+
+void CRichEditUI::SetRich(bool bRich)
+{
+    m_bRich = bRich;
+    if (m_pTwh)
+        m_pTwh->ApplyRichText(bRich);
+}
+
+bool CRichEditUI::IsRich() const
+{
+    return m_bRich;
+}
+
+void CRichEditUI::SetReadOnly(bool bReadOnly)
+{
+    m_bReadOnly = bReadOnly;
+    SetOrClear(m_lTwhStyle, ES_READONLY, bReadOnly);
+    if (m_pTwh)
+        m_pTwh->ApplyReadOnly(bReadOnly);
+}
+
+bool CRichEditUI::IsReadOnly() const
+{
+    return m_bReadOnly;
+}
+
+bool CRichEditUI::IsNotFocusable() const
+{
+    return m_bNotFocusable;
+}
+
+void CRichEditUI::SetWinStyle(DWORD style)
+{
+    m_lTwhStyle = style;
+}
+
+DWORD CRichEditUI::GetWinStyle() const
+{
+    return m_lTwhStyle;
+}
+
+void CRichEditUI::SetFont(int index)
+{
+    m_iFont = index;
+    if (m_pTwh && m_pManager)
+        m_pTwh->ApplyFont(m_pManager->GetFont(m_iFont));
+}
+
+int CRichEditUI::GetFont() const
+{
+    return m_iFont;
+}
+
+void CRichEditUI::SetLimitText(int iChars)
+{
+    m_iLimitText = iChars;
+    if (m_pTwh)
+        m_pTwh->ApplyMaxLength(iChars);
+}
+
+int CRichEditUI::GetLimitText() const
+{
+    return m_iLimitText;
+}
+
+void CRichEditUI::SetTextColor(DWORD dwTextColor)
+{
+    if (m_bWantRichColor)
+        return;
+    m_dwTextColor = dwTextColor;
+    if (m_pTwh)
+        m_pTwh->ApplyTextColor(IsFocused() && m_bHasFocusedTextColor ? m_dwFocusedTextColor : m_dwTextColor);
+}
+
+DWORD CRichEditUI::GetTextColor() const
+{
+    return m_dwTextColor;
+}
+
+void CRichEditUI::SetFocusedTextColor(DWORD dwColor)
+{
+    if (m_bWantRichColor)
+        return;
+    m_dwFocusedTextColor = dwColor;
+    m_bHasFocusedTextColor = true;
+    if (m_pTwh && IsFocused())
+        m_pTwh->ApplyTextColor(m_dwFocusedTextColor);
+}
+
+void CRichEditUI::ApplyFocusColor(bool focused)
+{
+    if (!m_pTwh || m_bWantRichColor)
+        return;
+    m_pTwh->ApplyTextColor(focused && m_bHasFocusedTextColor ? m_dwFocusedTextColor : m_dwTextColor);
+}
+
+void CRichEditUI::SetPromptText(LPCWSTR pStrText)
+{
+    m_sPromptText = pStrText;
+    Invalidate();
+}
+
+CUiString CRichEditUI::GetPromptText() const
+{
+    return m_sPromptText;
+}
+
+void CRichEditUI::SetPromptTextColor(DWORD dwColor)
+{
+    m_dwPromptTextColor = dwColor;
+}
+
+void CRichEditUI::SetValidChars(LPCWSTR pstrValidChars)
+{
+    m_sValidChars = pstrValidChars;
+}
+
+CUiString CRichEditUI::GetValidChars() const
+{
+    return m_sValidChars;
+}
+
+void CRichEditUI::SetNormalImage(LPCWSTR pStrImage)
+{
+    m_images.normal = pStrImage;
+    Invalidate();
+}
+
+void CRichEditUI::SetHotImage(LPCWSTR pStrImage)
+{
+    m_images.hot = pStrImage;
+    Invalidate();
+}
+
+void CRichEditUI::SetFocusedImage(LPCWSTR pStrImage)
+{
+    m_images.focused = pStrImage;
+    Invalidate();
+}
+
+void CRichEditUI::SetDisabledImage(LPCWSTR pStrImage)
+{
+    m_images.disabled = pStrImage;
+    Invalidate();
+}
+
+void CRichEditUI::EnableKeyboardEvent(bool bEnable)
+{
+    m_bKeyboardEvent = bEnable;
+}
+
+bool CRichEditUI::IsControlEventEnabled() const
+{
+    return m_bKeyboardEvent;
+}
+
+void CRichEditUI::SetMessageHandler(IMessageFilterUI* pHandler)
+{
+    m_pMessageHandler = pHandler;
+}
+
+void CRichEditUI::SetAutoDetectLinks(bool bDetect)
+{
+    m_bAutoDetectLinks = bDetect;
+    if (bDetect)
+        SetEventMask(GetEventMask() | ENM_LINK);
+    if (m_pTwh)
+        Send(EM_AUTOURLDETECT, bDetect ? TRUE : FALSE, 0);
+}
+
+CUiString CRichEditUI::GetActionLinkerURL() const
+{
+    return m_sActionLinkerURL;
+}
+
+void CRichEditUI::ClearActionLinkerURL()
+{
+    m_sActionLinkerURL.Empty();
+}
+
+SIZE CRichEditUI::EstimateSize(SIZE szAvailable)
+{
+    return CControlUI::EstimateSize(szAvailable);
+}
+
+void CRichEditUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    // Window-style words: applied here and handed to the container as well.
+    if (wcscmp(pstrName, L"vscrollbar") == 0)
+    {
+        if (IsTrue(pstrValue))
+            m_lTwhStyle |= WS_VSCROLL | ES_DISABLENOSCROLL;
+    }
+    else if (wcscmp(pstrName, L"autovscroll") == 0)
+    {
+        if (IsTrue(pstrValue))
+            m_lTwhStyle |= ES_AUTOVSCROLL;
+    }
+    else if (wcscmp(pstrName, L"hscrollbar") == 0)
+    {
+        if (IsTrue(pstrValue))
+            m_lTwhStyle |= WS_HSCROLL | ES_DISABLENOSCROLL;
+    }
+    else if (wcscmp(pstrName, L"autohscroll") == 0)
+    {
+        if (IsTrue(pstrValue))
+            m_lTwhStyle |= ES_AUTOHSCROLL;
+    }
+    else if (wcscmp(pstrName, L"wanttab") == 0)
+        SetWantTab(ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"wantreturn") == 0)
+        SetWantReturn(ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"wantctrlreturn") == 0)
+        SetWantCtrlReturn(ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"rich") == 0)
+        SetRich(ParseBool(pstrValue));
+    else if (wcscmp(pstrName, L"multiline") == 0)
+    {
+        if (wcscmp(pstrValue, L"false") == 0)
+            m_lTwhStyle &= ~DWORD(ES_MULTILINE);
+    }
+    else if (wcscmp(pstrName, L"readonly") == 0)
+    {
+        if (IsTrue(pstrValue))
+            SetReadOnly(true);
+    }
+    else if (wcscmp(pstrName, L"password") == 0)
+    {
+        if (IsTrue(pstrValue))
+            m_lTwhStyle |= ES_PASSWORD;
+    }
+    else if (wcscmp(pstrName, L"align") == 0)
+    {
+        if (HasWord(pstrValue, L"left"))
+            m_lTwhStyle &= ~DWORD(ES_CENTER | ES_RIGHT);
+        if (HasWord(pstrValue, L"center"))
+        {
+            m_lTwhStyle &= ~DWORD(ES_RIGHT);
+            m_lTwhStyle |= ES_CENTER;
+        }
+        if (HasWord(pstrValue, L"right"))
+        {
+            m_lTwhStyle &= ~DWORD(ES_CENTER);
+            m_lTwhStyle |= ES_RIGHT;
+        }
+    }
+    else if (wcscmp(pstrName, L"nohideselect") == 0)
+    {
+        if (IsTrue(pstrValue))
+            m_lTwhStyle |= ES_NOHIDESEL;
+    }
+    else if (wcscmp(pstrName, L"nofocus") == 0)
+    {
+        if (IsTrue(pstrValue))
+            m_bNotFocusable = true;
+    }
+    else if (wcscmp(pstrName, L"promptalign") == 0)
+    {
+        if (HasWord(pstrValue, L"left"))
+            m_uPromptAlign &= ~0x27u;
+        if (HasWord(pstrValue, L"center"))
+        {
+            m_uPromptAlign &= ~UINT(DT_RIGHT);
+            m_uPromptAlign |= 0x21;
+        }
+        if (HasWord(pstrValue, L"right"))
+        {
+            m_uPromptAlign &= ~0x25u;
+            m_uPromptAlign |= DT_RIGHT;
+        }
+        if (HasWord(pstrValue, L"top"))
+        {
+            m_uPromptAlign &= ~0xCu;
+            m_uPromptAlign |= DT_SINGLELINE;
+        }
+        if (HasWord(pstrValue, L"vcenter"))
+        {
+            m_uPromptAlign &= ~UINT(DT_BOTTOM);
+            m_uPromptAlign |= 0x25;
+        }
+        if (HasWord(pstrValue, L"bottom"))
+        {
+            m_uPromptAlign &= ~UINT(DT_VCENTER);
+            m_uPromptAlign |= 0x28;
+        }
+    }
+    else if (wcscmp(pstrName, L"wantrichcolor") == 0)
+        m_bWantRichColor = ParseBool(pstrValue);
+    else if (wcscmp(pstrName, L"disablezooming") == 0)
+    {
+        m_bDisableZoom = ParseBool(pstrValue);
+        return;
+    }
+    else if (wcscmp(pstrName, L"autodetectlinks") == 0)
+        SetAutoDetectLinks(ParseBool(pstrValue));
+    // Exclusive names.
+    else if (wcscmp(pstrName, L"font") == 0)
+    {
+        SetFont(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
+        return;
+    }
+    else if (wcscmp(pstrName, L"textcolor") == 0)
+    {
+        SetTextColor(ParseColor(pstrValue));
+        return;
+    }
+    else if (wcscmp(pstrName, L"prompttextcolor") == 0)
+    {
+        SetPromptTextColor(ParseColor(pstrValue));
+        return;
+    }
+    else if (wcscmp(pstrName, L"focusedtextcolor") == 0)
+    {
+        SetFocusedTextColor(ParseColor(pstrValue));
+        return;
+    }
+    else if (wcscmp(pstrName, L"maxchar") == 0)
+    {
+        SetLimitText(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
+        return;
+    }
+    else if (wcscmp(pstrName, L"prompttext") == 0)
+    {
+        SetPromptText(pstrValue);
+        return;
+    }
+    else if (wcscmp(pstrName, L"validchars") == 0)
+    {
+        SetValidChars(pstrValue);
+        return;
+    }
+    else if (m_images.SetFromAttribute(pstrName, pstrValue))
+    {
+        Invalidate();
+        return;
+    }
+    CContainerUI::SetAttribute(pstrName, pstrValue);
+}
+
+// ----- text operations ------------------------------------------------------------------------------
+
+long CRichEditUI::GetTextLength(DWORD dwFlags) const
+{
+    GETTEXTLENGTHEX request = {dwFlags, 1200};
+    return static_cast<long>(Send(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&request), 0));
+}
+
+CUiString CRichEditUI::GetText() const
+{
+    if (!m_pTwh)
+        return CUiString();
+    // Sized from the services' own count (with CR LF pairs, the larger one), so no text is cut.
+    const long length = GetTextLength(GTL_USECRLF | GTL_PRECISE | GTL_NUMCHARS);
+    if (length <= 0)
+        return CUiString();
+    std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1, L'\0');
+    GETTEXTEX request = {};
+    request.cb = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+    request.flags = GT_DEFAULT;
+    request.codepage = 1200;
+    Send(EM_GETTEXTEX, reinterpret_cast<WPARAM>(&request), reinterpret_cast<LPARAM>(buffer.data()));
+    buffer.back() = L'\0';
+    return CUiString(buffer.data());
+}
+
+std::wstring CRichEditUI::GetTextRange(long start, long end) const
+{
+    const long length = GetTextLength(GTL_PRECISE | GTL_NUMCHARS);
+    start = start < 0 ? 0 : (start > length ? length : start);
+    end = end < start ? start : (end > length ? length : end);
+    if (!m_pTwh || end == start)
+        return std::wstring();
+    std::vector<wchar_t> buffer(static_cast<size_t>(end - start) + 1, L'\0');
+    TEXTRANGEW range = {};
+    range.chrg.cpMin = start;
+    range.chrg.cpMax = end;
+    range.lpstrText = buffer.data();
+    Send(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+    buffer.back() = L'\0';
+    return std::wstring(buffer.data());
+}
+
+void CRichEditUI::SetText(LPCWSTR pstrText)
+{
+    m_sText = pstrText;
+    if (!m_pTwh)
+        return;
+    SetSel(0, -1);
+    ReplaceSel(pstrText, false);
+}
+
+void CRichEditUI::GetSel(CHARRANGE& cr) const
+{
+    Send(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&cr));
+}
+
+void CRichEditUI::GetSel(long& nStartChar, long& nEndChar) const
+{
+    CHARRANGE cr = {nStartChar, nEndChar};
+    GetSel(cr);
+    nStartChar = cr.cpMin;
+    nEndChar = cr.cpMax;
+}
+
+int CRichEditUI::SetSel(CHARRANGE& cr)
+{
+    return static_cast<int>(Send(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr)));
+}
+
+int CRichEditUI::SetSel(long nStartChar, long nEndChar)
+{
+    CHARRANGE cr = {nStartChar, nEndChar};
+    return SetSel(cr);
+}
+
+int CRichEditUI::SetSelAll()
+{
+    return SetSel(0, -1);
+}
+
+void CRichEditUI::ReplaceSel(LPCWSTR lpszNewText, bool bCanUndo)
+{
+    Send(EM_REPLACESEL, bCanUndo ? TRUE : FALSE, reinterpret_cast<LPARAM>(lpszNewText));
+}
+
+void CRichEditUI::ReplaceSelW(LPCWSTR lpszNewText, bool bCanUndo)
+{
+    ReplaceSel(lpszNewText, bCanUndo);
+}
+
+DWORD CRichEditUI::GetEventMask() const
+{
+    if (!m_pTwh)
+        return m_dwEventMask;
+    return static_cast<DWORD>(Send(EM_GETEVENTMASK));
+}
+
+DWORD CRichEditUI::SetEventMask(DWORD dwEventMask)
+{
+    // "textchanged" is sent on every change, so the services must always report changes.
+    m_dwEventMask = dwEventMask | ENM_CHANGE;
+    if (!m_pTwh)
+        return m_dwEventMask;
+    return static_cast<DWORD>(Send(EM_SETEVENTMASK, 0, m_dwEventMask));
+}
+
+SIZE CRichEditUI::GetFitContentSize(int width, bool bPixels)
+{
+    SIZE size = {m_rcItem.right - m_rcItem.left - m_rcInset.left - m_rcInset.right,
+                 m_rcItem.bottom - m_rcItem.top - m_rcInset.top - m_rcInset.bottom};
+    if (m_pTwh && m_pTwh->GetTextServices() && m_pManager)
+    {
+        LONG naturalWidth = bPixels ? width : CHighDpi::ToPixel(width);
+        LONG naturalHeight = 0;
+        SIZEL extent = {-1, -1};
+        if (SUCCEEDED(m_pTwh->GetTextServices()->TxGetNaturalSize(DVASPECT_CONTENT, m_pManager->GetPaintDC(), nullptr,
+                                                                 nullptr, TXTNS_FITTOCONTENT, &extent, &naturalWidth,
+                                                                 &naturalHeight)))
+            size = SIZE{naturalWidth, naturalHeight};
+    }
+    return bPixels ? size : CHighDpi::ToLogic(size);
+}
+
+} // namespace UiKit

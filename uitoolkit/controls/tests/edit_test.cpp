@@ -1,0 +1,435 @@
+// The edit and the meeting-number edit over their native windows: focus, typing, selection, clipboard,
+// undo, limits, read-only and password modes, notifications and painting.
+
+#include "support/Clipboard.h"
+#include "testing/UiTestWindow.h"
+#include "uitoolkit/controls/EditUI.h"
+#include "uitoolkit/controls/MeetingNumberEditUI.h"
+#include "uitoolkit/controls/StandardControls.h"
+#include "testing/quarn/QuarnTestIds.h"
+#include "uitoolkit/controls/RichEditUI.h"
+#include "uitoolkit/core/DialogBuilder.h"
+#include "uitoolkit/core/StackLayouts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace UiKit;
+using testing_support::CDibPixels;
+using testing_support::CUiTestWindow;
+
+namespace
+{
+
+const int kWidth = 240;
+const int kHeight = 120;
+
+class EditTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto* root = new CVerticalLayoutUI;
+        root->SetBkColor(0xFFFFFFFF);
+        edit = new CEditUI;
+        edit->SetFixedHeight(30);
+        edit->SetName(L"edit");
+        number = new CMeetingNumberEditUI;
+        number->SetFixedHeight(30);
+        other = new CEditUI;
+        other->SetFixedHeight(30);
+        root->Add(edit);
+        root->Add(number);
+        root->Add(other);
+        ASSERT_NE(nullptr, window.CreateShown(kWidth, kHeight));
+        window.Attach(root);
+        window.PaintNow();
+    }
+
+    HWND Focus(CNativeEditUI* control)
+    {
+        control->SetFocus();
+        return control->GetEditWnd();
+    }
+
+    static void Type(HWND hWnd, const std::wstring& keys)
+    {
+        for (wchar_t key : keys)
+            ::SendMessageW(hWnd, WM_CHAR, key, 1);
+    }
+
+    static std::pair<int, int> Selection(HWND hWnd)
+    {
+        DWORD start = 0;
+        DWORD end = 0;
+        ::SendMessageW(hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return {static_cast<int>(start), static_cast<int>(end)};
+    }
+
+    // Dark pixels in the control's rectangle of an off-screen paint.
+    int InkIn(const RECT& rc)
+    {
+        CDibPixels pixels(kWidth, kHeight);
+        testing_support::PrintClient(window, pixels);
+        int ink = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                ink += (pixels.At(x, y) & 0xFF) < 0x60 ? 1 : 0;
+        return ink;
+    }
+
+    // Pixels of exactly the prompt's grey.
+    int GreyIn(const RECT& rc)
+    {
+        CDibPixels pixels(kWidth, kHeight);
+        testing_support::PrintClient(window, pixels);
+        int grey = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                grey += pixels.At(x, y) == 0x808080 ? 1 : 0;
+        return grey;
+    }
+
+    testing_support::CScaleGuard guard{100};
+    CUiTestWindow window;
+    CEditUI* edit = nullptr;
+    CMeetingNumberEditUI* number = nullptr;
+    CEditUI* other = nullptr;
+};
+
+} // namespace
+
+TEST(EditAttributes, VocabularyFlagsAndSizes)
+{
+    testing_support::CScaleGuard guard(100);
+    CEditUI edit;
+    EXPECT_EQ(std::wstring(L"EditUI"), edit.GetClass());
+    EXPECT_EQ(&edit, edit.GetInterface(L"Edit"));
+    EXPECT_EQ(&edit, edit.GetInterface(L"Label"));
+    EXPECT_EQ(nullptr, edit.GetInterface(L"MeetingNumberEdit"));
+    EXPECT_EQ(19u, edit.GetControlFlags());
+    EXPECT_EQ(0xFFFFFFFFu, edit.GetBkColor());
+    EXPECT_EQ(4, edit.GetTextPadding().left);
+    EXPECT_EQ(3, edit.GetTextPadding().bottom);
+    edit.ApplyAttributeList(L"readonly=\"true\" numberonly=\"true\" password=\"true\" maxchar=\"20\" "
+                            L"nativebkcolor=\"#FFFFFF00\" prompttext=\"Name\" validchars=\"0123456789\" "
+                            L"showprompttextwhenfocus=\"true\" normalimage=\"n.png\"");
+    EXPECT_TRUE(edit.IsReadOnly());
+    EXPECT_TRUE(edit.IsNumberOnly());
+    EXPECT_EQ(UINT(ES_NUMBER), edit.GetWindowStyls());
+    EXPECT_TRUE(edit.IsPasswordMode());
+    EXPECT_EQ(L'*', edit.GetPasswordChar());
+    EXPECT_EQ(20u, edit.GetMaxChar());
+    EXPECT_EQ(0xFFFFFF00u, edit.GetNativeEditBkColor());
+    EXPECT_EQ(std::wstring(L"Name"), edit.GetPromptText().GetData());
+    EXPECT_EQ(std::wstring(L"0123456789"), edit.GetValidChars().GetData());
+    EXPECT_TRUE(edit.IsShowPromptTextWhenFocus());
+    EXPECT_TRUE(edit.AreAllValid(L"123"));
+    EXPECT_FALSE(edit.AreAllValid(L"12a"));
+    edit.SetNumberOnly(false);
+    EXPECT_EQ(0u, edit.GetWindowStyls());
+    EXPECT_EQ(nullptr, edit.GetEditWnd());
+    edit.SetEnabled(false);
+    EXPECT_EQ(0u, edit.GetControlFlags());
+
+    CMeetingNumberEditUI number;
+    EXPECT_EQ(std::wstring(L"MeetingNumberEditUI"), number.GetClass());
+    EXPECT_EQ(&number, number.GetInterface(L"MeetingNumberEdit"));
+    EXPECT_EQ(nullptr, number.GetInterface(L"Edit"));
+    number.ApplyAttributeList(L"align=\"center\" supportvanityurl=\"true\" numberonly=\"true\"");
+    EXPECT_EQ(UINT(ES_CENTER | ES_NUMBER), number.GetWindowStyls());
+    EXPECT_TRUE(number.GetTextStyle() & DT_CENTER);
+    EXPECT_TRUE(number.GetSupportVanityUrl());
+    EXPECT_EQ(11, number.GetDefaultMaxNumLen());
+    EXPECT_EQ(40, number.GetDefaultMaxUrlLen());
+}
+
+TEST(EditFactory, MarkupNamesMakeTheEdits)
+{
+    RegisterStandardControls();
+    CControlUI* edit = CPaintManagerUI::CreateControl(L"Edit");
+    CControlUI* number = CPaintManagerUI::CreateControl(L"MeetingNumberEdit");
+    ASSERT_NE(nullptr, edit);
+    ASSERT_NE(nullptr, number);
+    EXPECT_NE(nullptr, edit->GetInterface(L"Edit"));
+    EXPECT_NE(nullptr, number->GetInterface(L"MeetingNumberEdit"));
+    delete edit;
+    delete number;
+}
+
+TEST_F(EditTest, FocusPlacesOneNativeWindowOverTheTextAndReusesIt)
+{
+    edit->SetText(L"hello");
+    HWND native = Focus(edit);
+    ASSERT_NE(nullptr, native);
+    EXPECT_TRUE(::IsWindowVisible(native));
+    EXPECT_EQ(native, ::GetFocus());
+    EXPECT_EQ(std::wstring(L"hello"), edit->GetNativeText());
+    wchar_t className[64] = {};
+    ::GetClassNameW(native, className, 64);
+    EXPECT_EQ(std::wstring(L"EditWnd"), className);
+    RECT rc = {};
+    ::GetWindowRect(native, &rc);
+    ::MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rc), 2);
+    const RECT item = edit->GetPos();
+    EXPECT_GE(rc.left, item.left + 4);
+    EXPECT_LE(rc.right, item.right - 4);
+    EXPECT_GE(rc.top, item.top + 3);
+    EXPECT_LE(rc.bottom, item.bottom - 3);
+    EXPECT_EQ(1u, window.Count(L"win_edit_start"));
+
+    Focus(other);
+    EXPECT_FALSE(::IsWindowVisible(native));
+    EXPECT_EQ(1u, window.Count(L"win_edit_end"));
+    EXPECT_EQ(native, Focus(edit));
+    EXPECT_TRUE(::IsWindowVisible(native));
+
+    // A hidden edit hides its native window and gives the focus up.
+    edit->SetVisible(false);
+    EXPECT_FALSE(::IsWindowVisible(native));
+    EXPECT_EQ(nullptr, window.Manager().GetFocus());
+}
+
+TEST_F(EditTest, TypingSelectionClipboardAndUndo)
+{
+    HWND native = Focus(edit);
+    ASSERT_NE(nullptr, native);
+    window.Notifications().clear();
+    Type(native, L"abc");
+    EXPECT_EQ(std::wstring(L"abc"), edit->GetText().GetData());
+    EXPECT_EQ(3u, window.Count(L"textchanged"));
+
+    ::SendMessageW(native, EM_SETSEL, 1, 3);
+    EXPECT_EQ(std::make_pair(1, 3), Selection(native));
+    ::SendMessageW(native, WM_COPY, 0, 0);
+    std::wstring copied;
+    ASSERT_TRUE(CClipboardText::Read(copied));
+    EXPECT_EQ(std::wstring(L"bc"), copied);
+    ::SendMessageW(native, WM_CUT, 0, 0);
+    EXPECT_EQ(std::wstring(L"a"), edit->GetText().GetData());
+    ::SendMessageW(native, WM_PASTE, 0, 0);
+    ::SendMessageW(native, WM_PASTE, 0, 0);
+    EXPECT_EQ(std::wstring(L"abcbc"), edit->GetText().GetData());
+    ::SendMessageW(native, WM_UNDO, 0, 0);
+    EXPECT_NE(std::wstring(L"abcbc"), edit->GetText().GetData());
+
+    // Caret movement: Home, then typing inserts at the start.
+    ::SendMessageW(native, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"xyz"));
+    ::SendMessageW(native, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(std::make_pair(0, 0), Selection(native));
+    ::SendMessageW(native, WM_KEYDOWN, VK_RIGHT, 0);
+    Type(native, L"-");
+    EXPECT_EQ(std::wstring(L"x-yz"), edit->GetText().GetData());
+
+    // Return is a notification, never text.
+    const size_t returns = window.Count(L"return");
+    ::SendMessageW(native, WM_KEYDOWN, VK_RETURN, 0);
+    Type(native, L"\r");
+    EXPECT_EQ(returns + 1, window.Count(L"return"));
+    EXPECT_EQ(std::wstring::npos, std::wstring(edit->GetText().GetData()).find(L'\r'));
+}
+
+TEST_F(EditTest, ValidCharsFilterTypingAndPastingOnly)
+{
+    edit->SetValidChars(L"0123456789");
+    HWND native = Focus(edit);
+    ASSERT_NE(nullptr, native);
+    Type(native, L"1a2");
+    EXPECT_EQ(std::wstring(L"12"), edit->GetText().GetData());
+    ASSERT_TRUE(CClipboardText::Write(L"34a"));
+    ::SendMessageW(native, WM_PASTE, 0, 0);
+    EXPECT_EQ(std::wstring(L"12"), edit->GetText().GetData());
+    ASSERT_TRUE(CClipboardText::Write(L"34"));
+    ::SendMessageW(native, WM_CHAR, 22, 0); // Ctrl+V
+    EXPECT_EQ(std::wstring(L"1234"), edit->GetText().GetData());
+    Type(native, L"\b");
+    EXPECT_EQ(std::wstring(L"123"), edit->GetText().GetData());
+    ::SendMessageW(native, EM_SETSEL, 0, -1);
+    ::SendMessageW(native, WM_CHAR, 24, 0); // Ctrl+X is outside the list: dropped
+    ::SendMessageW(native, WM_CHAR, 26, 0); // Ctrl+Z likewise
+    EXPECT_EQ(std::wstring(L"123"), edit->GetText().GetData());
+}
+
+TEST_F(EditTest, LimitsReadOnlyAndLongTexts)
+{
+    edit->SetMaxChar(4);
+    HWND native = Focus(edit);
+    ASSERT_NE(nullptr, native);
+    Type(native, L"abcdef");
+    EXPECT_EQ(std::wstring(L"abcd"), edit->GetText().GetData());
+
+    edit->SetReadOnly(true);
+    Type(native, L"x");
+    EXPECT_EQ(std::wstring(L"abcd"), edit->GetText().GetData());
+    EXPECT_TRUE(::GetWindowLongW(native, GWL_STYLE) & ES_READONLY);
+    edit->SetReadOnly(false);
+
+    // Texts beyond 255 characters are read whole.
+    const std::wstring longText(600, L'q');
+    edit->SetMaxChar(1000);
+    edit->SetText(longText.c_str());
+    EXPECT_EQ(longText, edit->GetNativeText());
+    EXPECT_EQ(longText, std::wstring(edit->GetText().GetData()));
+}
+
+TEST_F(EditTest, PasswordModePaintsOneStarPerCharacter)
+{
+    edit->SetText(L"iiii");
+    const int thin = InkIn(edit->GetPos());
+    edit->SetText(L"mmmm");
+    EXPECT_GT(InkIn(edit->GetPos()), thin);
+
+    // Stars do not depend on the characters, only on their number.
+    edit->SetPasswordMode(true);
+    const int stars = InkIn(edit->GetPos());
+    edit->SetText(L"iiii");
+    EXPECT_EQ(stars, InkIn(edit->GetPos()));
+    EXPECT_GT(stars, 0);
+    edit->SetText(L"iiiiiiii");
+    EXPECT_GT(InkIn(edit->GetPos()), stars * 3 / 2);
+
+    HWND native = Focus(edit);
+    ASSERT_NE(nullptr, native);
+    EXPECT_TRUE(::GetWindowLongW(native, GWL_STYLE) & ES_PASSWORD);
+    EXPECT_EQ(LRESULT(L'*'), ::SendMessageW(native, EM_GETPASSWORDCHAR, 0, 0));
+}
+
+TEST_F(EditTest, PromptAndNativeBackground)
+{
+    edit->SetPromptText(L"Type here");
+    const int prompt = GreyIn(edit->GetPos());
+    EXPECT_GT(prompt, 10);
+    edit->SetText(L"x");
+    EXPECT_LT(GreyIn(edit->GetPos()), prompt / 4);
+    edit->SetText(L"");
+
+    HWND native = Focus(edit);
+    ASSERT_NE(nullptr, native);
+    HDC dc = ::GetDC(native);
+    EXPECT_EQ(0, ::SendMessageW(window, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(native)));
+    edit->SetNativeEditBkColor(0xFFFFFF00);
+    auto brush = reinterpret_cast<HBRUSH>(
+        ::SendMessageW(window, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(native)));
+    ASSERT_NE(nullptr, brush);
+    LOGBRUSH info = {};
+    ::GetObjectW(brush, sizeof(info), &info);
+    EXPECT_EQ(RGB(0xFF, 0xFF, 0x00), info.lbColor);
+    ::ReleaseDC(native, dc);
+}
+
+TEST_F(EditTest, PressInsideAFocusedEditSelectsAllOfItsText)
+{
+    edit->SetText(L"select me");
+    HWND native = Focus(edit);
+    ASSERT_NE(nullptr, native);
+    ::SendMessageW(native, EM_SETSEL, 2, 2);
+    const RECT item = edit->GetPos();
+    // In the text padding, outside the native window.
+    window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.left + 1, item.top + 1));
+    window.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(item.left + 1, item.top + 1));
+    EXPECT_EQ(std::make_pair(0, 9), Selection(native));
+}
+
+TEST_F(EditTest, DestroyingTheEditDestroysItsNativeWindow)
+{
+    HWND native = Focus(edit);
+    ASSERT_NE(nullptr, native);
+    auto* root = static_cast<CContainerUI*>(window.Manager().GetRoot());
+    root->SetDelayedDestroy(false);
+    root->Remove(edit);
+    EXPECT_FALSE(::IsWindow(native));
+}
+
+TEST_F(EditTest, MeetingNumberGroupsTypedAndPastedDigits)
+{
+    HWND native = Focus(number);
+    ASSERT_NE(nullptr, native);
+    wchar_t className[64] = {};
+    ::GetClassNameW(native, className, 64);
+    EXPECT_EQ(std::wstring(L"MeetingNumberEditWnd"), className);
+    EXPECT_EQ(0u, window.Count(L"win_edit_start"));
+    window.Notifications().clear();
+
+    Type(native, L"1234567890");
+    EXPECT_EQ(std::wstring(L"123-4567-890"), number->GetText().GetData());
+    EXPECT_EQ(std::make_pair(12, 12), Selection(native));
+    EXPECT_GE(window.Count(L"textchanged"), 10u);
+    Type(native, L"12");
+    EXPECT_EQ(std::wstring(L"123-4567-8901"), number->GetText().GetData());
+
+    // Inserting in the middle regroups and leaves the caret after the new digit.
+    ::SendMessageW(native, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"123-456"));
+    ::SendMessageW(native, EM_SETSEL, 1, 1);
+    Type(native, L"9");
+    EXPECT_EQ(std::wstring(L"192-3456"), number->GetText().GetData());
+    EXPECT_EQ(std::make_pair(2, 2), Selection(native));
+    Type(native, L".");
+    EXPECT_EQ(std::wstring(L"192-3456"), number->GetText().GetData());
+
+    ::SendMessageW(native, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    ASSERT_TRUE(CClipboardText::Write(L"https://join.orvantel.com/j/1234567890?pwd=x"));
+    ::SendMessageW(native, WM_PASTE, 0, 0);
+    EXPECT_EQ(std::wstring(L"123-4567-890"), number->GetText().GetData());
+
+    // Down is a notification and does not move the caret; Return likewise.
+    ::SendMessageW(native, EM_SETSEL, 4, 4);
+    ::SendMessageW(native, WM_KEYDOWN, VK_DOWN, 0);
+    ::SendMessageW(native, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(1u, window.Count(L"win_down_arrow_pressed"));
+    EXPECT_EQ(1u, window.Count(L"return"));
+    EXPECT_EQ(std::make_pair(4, 4), Selection(native));
+}
+
+TEST_F(EditTest, MeetingNumberPersonalLinkKeepsItsModeWhenShown)
+{
+    number->SetSupportVanityUrl(true);
+    HWND native = Focus(number);
+    ASSERT_NE(nullptr, native);
+    ASSERT_TRUE(CClipboardText::Write(L"https://orvantel.com/my/2024.team"));
+    ::SendMessageW(native, WM_PASTE, 0, 0);
+    EXPECT_EQ(std::wstring(L"2024.team"), number->GetText().GetData());
+    EXPECT_TRUE(number->IsVanityUrl());
+    Type(native, L"x");
+    EXPECT_EQ(std::wstring(L"2024.teamx"), number->GetText().GetData());
+
+    // Ctrl+X and Ctrl+A are dropped; Backspace reaches the native edit.
+    ::SendMessageW(native, WM_CHAR, 24, 0);
+    ::SendMessageW(native, WM_CHAR, 1, 0);
+    EXPECT_EQ(std::wstring(L"2024.teamx"), number->GetText().GetData());
+    Type(native, L"\b");
+    EXPECT_EQ(std::wstring(L"2024.team"), number->GetText().GetData());
+}
+
+TEST(EditGallery, RowOfEditsBuildsFromItsLayout)
+{
+    testing_support::CScaleGuard guard(100);
+    RegisterStandardControls();
+    HMODULE quarn = ::LoadLibraryExW(L"Quarn.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, quarn);
+    const HINSTANCE oldResources = CPaintManagerUI::GetResourceDll();
+    CPaintManagerUI::SetResourceDll(quarn);
+    {
+        CUiTestWindow window;
+        ASSERT_NE(nullptr, window.CreateShown(480, 100));
+        auto* root = new CVerticalLayoutUI;
+        window.Attach(root);
+        CDialogBuilder builder;
+        CControlUI* row = builder.Create(QUARN_TEST_UIKIT_GALLERY_EDITS, L"XML", nullptr, &window.Manager(), root);
+        ASSERT_NE(nullptr, row);
+        window.PaintNow();
+        auto* edit = static_cast<CEditUI*>(window.Manager().FindControl(L"gallery_edit"));
+        auto* number = static_cast<CMeetingNumberEditUI*>(window.Manager().FindControl(L"gallery_meeting_number"));
+        auto* rich = static_cast<CRichEditUI*>(window.Manager().FindControl(L"gallery_rich"));
+        ASSERT_NE(nullptr, edit);
+        ASSERT_NE(nullptr, number);
+        ASSERT_NE(nullptr, rich);
+        EXPECT_NE(nullptr, edit->GetInterface(L"Edit"));
+        EXPECT_EQ(std::wstring(L"123-4567-890"), number->GetText().GetData());
+        EXPECT_NE(std::wstring::npos, std::wstring(rich->GetText().GetData()).find(L"https://orvantel.example/j/"));
+        EXPECT_TRUE(rich->GetEventMask() & ENM_LINK);
+        EXPECT_GT(rich->GetPos().right - rich->GetPos().left, 200);
+    }
+    CPaintManagerUI::SetResourceDll(oldResources);
+    ::FreeLibrary(quarn);
+}

@@ -1,0 +1,490 @@
+// The rich edit over the system's real text services: the host's answers, typing and commands from sent
+// messages, selection, clipboard and undo, limits, read-only and password modes, the prompt, long texts
+// painted and scrolled, link detection and the link seam, and the notifications.
+
+#include "testing/MessagePump.h"
+#include "testing/UiTestWindow.h"
+#include "uitoolkit/controls/LinkOpener.h"
+#include "uitoolkit/controls/RichEditUI.h"
+#include "uitoolkit/controls/StandardControls.h"
+#include "uitoolkit/controls/TextHost.h"
+#include "uitoolkit/core/ScrollBarUI.h"
+#include "uitoolkit/core/StackLayouts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace UiKit;
+using testing_support::CDibPixels;
+using testing_support::CUiTestWindow;
+
+namespace
+{
+
+const int kWidth = 300;
+const int kHeight = 200;
+
+std::vector<std::wstring> g_opened;
+
+bool RecordLink(LPCWSTR url)
+{
+    g_opened.push_back(url);
+    return true;
+}
+
+// Holds Ctrl or Shift down in the thread's key state while it lives.
+class CKeyHeld
+{
+public:
+    explicit CKeyHeld(int key) : m_key(key) { Set(0x80); }
+    ~CKeyHeld() { Set(0); }
+
+private:
+    void Set(BYTE value)
+    {
+        BYTE state[256] = {};
+        ::GetKeyboardState(state);
+        state[m_key] = value;
+        ::SetKeyboardState(state);
+    }
+    int m_key;
+};
+
+class RichEditTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_opened.clear();
+        SetLinkOpener(&RecordLink);
+        root = new CVerticalLayoutUI;
+        root->SetBkColor(0xFFFFFFFF);
+        rich = new CRichEditUI;
+        rich->SetFixedHeight(120);
+        rich->SetAttribute(L"vscrollbar", L"true");
+        rich->SetAttribute(L"autovscroll", L"true");
+        other = new CRichEditUI;
+        other->SetFixedHeight(40);
+        root->Add(rich);
+        root->Add(other);
+        ASSERT_NE(nullptr, window.CreateShown(kWidth, kHeight));
+        window.Attach(root);
+        window.PaintNow();
+        ASSERT_NE(nullptr, rich->GetTextHost());
+    }
+    void TearDown() override { SetLinkOpener(nullptr); }
+
+    void Char(wchar_t ch) { window.SendMessage(WM_CHAR, ch, 1); }
+    void Type(const std::wstring& text)
+    {
+        for (wchar_t ch : text)
+            Char(ch);
+    }
+    void Key(WPARAM key)
+    {
+        window.SendMessage(WM_KEYDOWN, key, 1);
+        window.SendMessage(WM_KEYUP, key, 0xC0000001);
+    }
+    std::wstring Text() const { return rich->GetText().GetData(); }
+
+    int InkIn(const RECT& rc, DWORD maxBlue = 0x60)
+    {
+        window.PaintNow();
+        CDibPixels pixels(kWidth, kHeight);
+        testing_support::PrintClient(window, pixels);
+        int ink = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                ink += (pixels.At(x, y) & 0xFF) < maxBlue ? 1 : 0;
+        return ink;
+    }
+
+    testing_support::CScaleGuard guard{100};
+    CUiTestWindow window;
+    CVerticalLayoutUI* root = nullptr;
+    CRichEditUI* rich = nullptr;
+    CRichEditUI* other = nullptr;
+};
+
+} // namespace
+
+TEST(RichEditAttributes, StylesWordsAndColours)
+{
+    struct Case
+    {
+        const wchar_t* name;
+        const wchar_t* value;
+        DWORD set;
+        DWORD clear;
+    };
+    const Case cases[] = {
+        {L"vscrollbar", L"true", WS_VSCROLL | ES_DISABLENOSCROLL, 0},
+        {L"hscrollbar", L"true", WS_HSCROLL | ES_DISABLENOSCROLL, 0},
+        {L"autovscroll", L"true", ES_AUTOVSCROLL, 0},
+        {L"autohscroll", L"true", ES_AUTOHSCROLL, 0},
+        {L"multiline", L"false", 0, ES_MULTILINE},
+        {L"multiline", L"no", ES_MULTILINE, 0},
+        {L"readonly", L"true", ES_READONLY, 0},
+        {L"password", L"true", ES_PASSWORD, 0},
+        {L"align", L"center", ES_CENTER, ES_RIGHT},
+        {L"align", L"right", ES_RIGHT, ES_CENTER},
+        {L"nohideselect", L"true", ES_NOHIDESEL, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CRichEditUI rich;
+        rich.SetAttribute(c.name, c.value);
+        EXPECT_EQ(c.set, rich.GetWinStyle() & c.set) << c.name;
+        EXPECT_EQ(0u, rich.GetWinStyle() & c.clear) << c.name;
+    }
+    CRichEditUI rich;
+    EXPECT_EQ(std::wstring(L"RichEditUI"), rich.GetClass());
+    EXPECT_EQ(&rich, rich.GetInterface(L"RichEdit"));
+    EXPECT_EQ(UINT(CTRLFLAG_TABSTOP | CTRLFLAG_SETCURSOR | CTRLFLAG_TEXTINPUT), rich.GetControlFlags());
+    rich.SetKeyboardEnabled(false);
+    EXPECT_EQ(UINT(CTRLFLAG_SETCURSOR | CTRLFLAG_TEXTINPUT), rich.GetControlFlags());
+    EXPECT_TRUE(rich.IsMsgFocusControlWant(WM_NEXTDLGCTL, VK_TAB, 0));
+    rich.ApplyAttributeList(L"wanttab=\"false\" wantreturn=\"false\" wantctrlreturn=\"false\" rich=\"false\" "
+                            L"maxchar=\"12\" font=\"2\" prompttext=\"Notes\" validchars=\"ab\" "
+                            L"wantrichcolor=\"true\" textcolor=\"#FF112233\" disablezooming=\"true\"");
+    EXPECT_FALSE(rich.IsWantTab());
+    EXPECT_FALSE(rich.IsMsgFocusControlWant(WM_NEXTDLGCTL, VK_TAB, 0));
+    EXPECT_FALSE(rich.IsWantReturn());
+    EXPECT_FALSE(rich.IsWantCtrlReturn());
+    EXPECT_FALSE(rich.IsRich());
+    EXPECT_EQ(12, rich.GetLimitText());
+    EXPECT_EQ(2, rich.GetFont());
+    EXPECT_EQ(std::wstring(L"Notes"), rich.GetPromptText().GetData());
+    EXPECT_EQ(std::wstring(L"ab"), rich.GetValidChars().GetData());
+    EXPECT_EQ(0u, rich.GetTextColor()); // ignored after "wantrichcolor"
+    // Without services every text operation is a no-op.
+    EXPECT_EQ(std::wstring(), rich.GetText().GetData());
+    LRESULT result = 7;
+    EXPECT_EQ(S_FALSE, rich.TxSendMessage(WM_CHAR, 'a', 0, &result));
+    EXPECT_EQ(7, result);
+    EXPECT_EQ(nullptr, rich.GetTextHost());
+}
+
+TEST(LinkOpenerRules, OnlyWebAndMailLinksOpen)
+{
+    g_opened.clear();
+    SetLinkOpener(&RecordLink);
+    const struct
+    {
+        const wchar_t* url;
+        bool opens;
+    } cases[] = {
+        {L"https://orvantel.example/j/1", true},
+        {L"HTTP://orvantel.example", true},
+        {L"mailto:someone@orvantel.example", true},
+        {L"file:///c:/windows/system32/calc.exe", false},
+        {L"c:\\windows\\system32\\calc.exe", false},
+        {L"javascript:alert(1)", false},
+        {L"www.orvantel.example", false},
+        {L"https://orvantel.example/\r\nx", false},
+        {L"", false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.opens, IsOpenableLink(c.url)) << c.url;
+        EXPECT_EQ(c.opens, OpenLink(c.url)) << c.url;
+    }
+    EXPECT_EQ(3u, g_opened.size());
+    EXPECT_FALSE(IsOpenableLink(nullptr));
+    SetLinkOpener(nullptr);
+}
+
+TEST(TextHostAnswers, InterfacesFormatsBitsAndDetachedOwner)
+{
+    testing_support::CScaleGuard guard(100);
+    CUiTestWindow window;
+    ASSERT_NE(nullptr, window.CreateHidden(200, 100));
+    auto* root = new CVerticalLayoutUI;
+    root->SetDelayedDestroy(false);
+    auto* rich = new CRichEditUI;
+    rich->SetWinStyle(0); // single line, neither auto-scroll nor a horizontal bar
+    root->Add(rich);
+    window.Attach(root);
+    CTxtWinHost* host = rich->GetTextHost();
+    ASSERT_NE(nullptr, host);
+
+    for (const GUID& iid : {kIID_ITextHost, kIID_ITextHost2, kIID_ITextHostOld, GUID(IID_IUnknown)})
+    {
+        void* answer = nullptr;
+        EXPECT_EQ(S_OK, host->QueryInterface(iid, &answer));
+        EXPECT_EQ(static_cast<ITextHost2*>(host), answer);
+        host->Release();
+    }
+    void* none = reinterpret_cast<void*>(1);
+    EXPECT_EQ(E_NOINTERFACE, host->QueryInterface(IID_IDispatch, &none));
+    EXPECT_EQ(nullptr, none);
+
+    DWORD bits = 0;
+    host->TxGetPropertyBits(0xFFFFFFFF, &bits);
+    EXPECT_TRUE(bits & TXTBIT_WORDWRAP);
+    EXPECT_FALSE(bits & TXTBIT_MULTILINE);
+    EXPECT_TRUE(bits & TXTBIT_RICHTEXT);
+    EXPECT_TRUE(bits & TXTBIT_HIDESELECTION);
+
+    DWORD length = 0;
+    host->ApplyMaxLength(0);
+    host->TxGetMaxLength(&length);
+    EXPECT_EQ(32767u, length);
+    host->ApplyMaxLength(-1);
+    host->TxGetMaxLength(&length);
+    EXPECT_EQ(DWORD(-1), length);
+
+    CFontHandle bold(::CreateFontW(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+    CFontHandle plain(::CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+    host->ApplyFont(bold.Get());
+    host->ApplyFont(plain.Get());
+    const CHARFORMATW* format = nullptr;
+    host->TxGetCharFormat(&format);
+    ASSERT_NE(nullptr, format);
+    EXPECT_TRUE(format->dwEffects & CFE_BOLD);
+    EXPECT_EQ(std::wstring(L"Tahoma"), format->szFaceName);
+    EXPECT_EQ(16 * 1440 / 96, format->yHeight);
+
+    // A password character of 0 would show the text: the host answers '*'.
+    TCHAR password[2] = {};
+    host->TxGetPasswordChar(password);
+    EXPECT_EQ(L'*', password[0]);
+
+    // Once the control let it go, the host answers without reaching back.
+    host->AddRef();
+    root->Remove(rich);
+    EXPECT_EQ(S_FALSE, host->TxNotify(EN_CHANGE, nullptr));
+    EXPECT_FALSE(host->TxShowScrollBar(SB_VERT, TRUE));
+    EXPECT_EQ(nullptr, host->TxGetDC());
+    EXPECT_FALSE(host->TxCreateCaret(nullptr, 1, 10));
+    host->TxInvalidateRect(nullptr, FALSE);
+    host->TxSetFocus();
+    host->Release();
+}
+
+TEST_F(RichEditTest, TextSetAndReadBackWithNotifications)
+{
+    window.Notifications().clear();
+    rich->SetText(L"hello world");
+    EXPECT_EQ(std::wstring(L"hello world"), Text());
+    EXPECT_EQ(11, rich->GetTextLength());
+    EXPECT_GE(window.Count(L"textchanged"), 1u);
+    rich->SetSel(6, 11);
+    long start = 0;
+    long end = 0;
+    rich->GetSel(start, end);
+    EXPECT_EQ(6, start);
+    EXPECT_EQ(11, end);
+    rich->ReplaceSel(L"there", true);
+    EXPECT_EQ(std::wstring(L"hello there"), Text());
+    EXPECT_EQ(std::wstring(L"lo th"), rich->GetTextRange(3, 8));
+    EXPECT_EQ(std::wstring(L"ere"), rich->GetTextRange(8, 500)); // cut to the text
+    EXPECT_EQ(std::wstring(), rich->GetTextRange(-5, -1));
+    LRESULT result = 0;
+    rich->TxSendMessage(EM_UNDO, 0, 0, &result);
+    EXPECT_EQ(std::wstring(L"hello world"), Text());
+    // The event mask keeps change reports whatever a caller sets.
+    rich->SetEventMask(ENM_SELCHANGE);
+    EXPECT_EQ(DWORD(ENM_SELCHANGE | ENM_CHANGE), rich->GetEventMask());
+}
+
+TEST_F(RichEditTest, TypingCaretSelectionAndClipboard)
+{
+    rich->SetFocus();
+    ASSERT_TRUE(rich->IsFocused());
+    window.Notifications().clear();
+    Type(L"abc");
+    EXPECT_EQ(std::wstring(L"abc"), Text());
+    EXPECT_EQ(3u, window.Count(L"textchanged"));
+    Key(VK_HOME);
+    Type(L"x");
+    EXPECT_EQ(std::wstring(L"xabc"), Text());
+    Key(VK_END);
+    Key(VK_LEFT);
+    Type(L"y");
+    EXPECT_EQ(std::wstring(L"xabyc"), Text());
+    rich->SetSel(1, 3);
+    LRESULT result = 0;
+    rich->TxSendMessage(WM_COPY, 0, 0, &result);
+    rich->SetSel(5, 5);
+    rich->TxSendMessage(WM_PASTE, 0, 0, &result);
+    EXPECT_EQ(std::wstring(L"xabycab"), Text());
+    rich->SetSel(0, 1);
+    rich->TxSendMessage(WM_CUT, 0, 0, &result);
+    EXPECT_EQ(std::wstring(L"abycab"), Text());
+
+    // Keys reach only the focused rich edit.
+    other->SetFocus();
+    Type(L"z");
+    EXPECT_EQ(std::wstring(L"abycab"), Text());
+    EXPECT_EQ(std::wstring(L"z"), std::wstring(other->GetText().GetData()));
+}
+
+TEST_F(RichEditTest, ReturnTabAndValidChars)
+{
+    rich->SetFocus();
+    Key(VK_RETURN);
+    EXPECT_EQ(0u, window.Count(L"return"));
+    EXPECT_NE(std::wstring::npos, Text().find(L'\r'));
+
+    rich->SetText(L"");
+    rich->SetWantReturn(false);
+    Key(VK_RETURN);
+    EXPECT_EQ(1u, window.Count(L"return"));
+    EXPECT_EQ(1u, window.Count(L"return_keyup"));
+    EXPECT_EQ(std::wstring(), Text());
+    {
+        CKeyHeld shift(VK_SHIFT);
+        window.SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    }
+    EXPECT_EQ(1u, window.Count(L"return"));
+
+    rich->SetText(L"");
+    rich->SetWantReturn(true);
+    rich->SetWantCtrlReturn(false);
+    {
+        CKeyHeld control(VK_CONTROL);
+        window.SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    }
+    EXPECT_EQ(2u, window.Count(L"return"));
+    EXPECT_EQ(std::wstring(), Text());
+
+    rich->SetValidChars(L"0123456789");
+    Type(L"1a2");
+    Key(VK_BACK);
+    Type(L"3");
+    EXPECT_EQ(std::wstring(L"13"), Text());
+}
+
+TEST_F(RichEditTest, LimitReadOnlyAndPassword)
+{
+    rich->SetLimitText(5);
+    rich->SetFocus();
+    Type(L"abcdefg");
+    EXPECT_EQ(std::wstring(L"abcde"), Text());
+
+    rich->SetReadOnly(true);
+    Type(L"x");
+    EXPECT_EQ(std::wstring(L"abcde"), Text());
+    EXPECT_FALSE(rich->GetTextHost()->TxCreateCaret(nullptr, 1, 12));
+    EXPECT_FALSE(rich->GetTextHost()->TxShowCaret(TRUE));
+    rich->SetReadOnly(false);
+
+    // A password field draws stars, never its text; the text itself stays readable to the program.
+    auto* password = new CRichEditUI;
+    password->SetAttribute(L"password", L"true");
+    password->SetAttribute(L"multiline", L"false");
+    password->SetFixedHeight(30);
+    root->Add(password);
+    window.PaintNow();
+    password->SetText(L"iiii");
+    EXPECT_EQ(std::wstring(L"iiii"), std::wstring(password->GetText().GetData()));
+    const int stars = InkIn(password->GetPos());
+    EXPECT_GT(stars, 0);
+    password->SetText(L"mmmm");
+    EXPECT_EQ(stars, InkIn(password->GetPos()));
+    other->SetText(L"iiii");
+    const int thin = InkIn(other->GetPos());
+    other->SetText(L"mmmm");
+    EXPECT_GT(InkIn(other->GetPos()), thin);
+}
+
+TEST_F(RichEditTest, PromptShowsOnlyWhileEmpty)
+{
+    other->SetPromptText(L"Write a note");
+    other->SetPromptTextColor(0xFF808080);
+    const RECT rc = other->GetPos();
+    auto grey = [&] {
+        window.PaintNow();
+        CDibPixels pixels(kWidth, kHeight);
+        testing_support::PrintClient(window, pixels);
+        int count = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                count += pixels.At(x, y) == 0x808080 ? 1 : 0;
+        return count;
+    };
+    const int prompt = grey();
+    EXPECT_GT(prompt, 10);
+    other->SetFocus();
+    Type(L"x");
+    EXPECT_LT(grey(), prompt / 4);
+}
+
+TEST_F(RichEditTest, HundredThousandCharactersPaintedAndScrolled)
+{
+    std::wstring text;
+    while (text.size() < 100000)
+        text += L"Line of the long text " + std::to_wstring(text.size()) + L"\r";
+    text.resize(100000);
+    rich->SetLimitText(200000);
+    rich->SetText(text.c_str());
+    const std::wstring back = Text();
+    EXPECT_EQ(100000u, back.size()); // not cut at 32,767
+    EXPECT_EQ(text.substr(99990), back.substr(99990));
+
+    window.PaintNow();
+    CScrollBarUI* bar = rich->GetVerticalScrollBar();
+    ASSERT_NE(nullptr, bar);
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_GT(bar->GetScrollRange(true), 1000);
+    const RECT rc = rich->GetPos();
+    const RECT textArea = {rc.left, rc.top, bar->GetPos().left, rc.bottom};
+    EXPECT_GT(InkIn(textArea), 50);
+
+    rich->EndDown();
+    window.PaintNow();
+    EXPECT_GT(bar->GetScrollPos(true), 1000);
+    EXPECT_GT(InkIn(textArea), 50);
+    rich->HomeUp();
+    EXPECT_EQ(0, bar->GetScrollPos(true));
+    rich->LineDown();
+    EXPECT_GT(bar->GetScrollPos(true), 0);
+    rich->SetScrollPos(SIZE{0, 400}, true);
+    EXPECT_EQ(400, bar->GetScrollPos(true));
+}
+
+TEST_F(RichEditTest, ClickedWebLinkOpensThroughTheSeamOnce)
+{
+    rich->SetAutoDetectLinks(true);
+    rich->SetText(L"see https://orvantel.example/j/81 now");
+    window.PaintNow();
+    POINTL pt = {};
+    LRESULT result = 0;
+    rich->TxSendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), 10, &result);
+    const LPARAM at = MAKELPARAM(pt.x + 2, pt.y + 4);
+    window.SendMessage(WM_MOUSEMOVE, 0, at);
+    window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    window.SendMessage(WM_LBUTTONUP, 0, at);
+    testing_support::PumpUntil([] { return !g_opened.empty(); }, 2000);
+    ASSERT_EQ(1u, g_opened.size());
+    EXPECT_EQ(std::wstring(L"https://orvantel.example/j/81"), g_opened[0]);
+    EXPECT_TRUE(rich->GetActionLinkerURL().IsEmpty());
+
+    // A link range beyond the text is cut to it; a link that is not a web or mail link is not opened.
+    rich->SetText(L"file:c:/x");
+    ENLINK link = {};
+    link.msg = WM_LBUTTONUP;
+    link.chrg.cpMin = 0;
+    link.chrg.cpMax = 5000;
+    rich->OnTxNotify(EN_LINK, &link);
+    EXPECT_EQ(std::wstring(L"file:c:/x"), std::wstring(rich->GetActionLinkerURL().GetData()));
+    testing_support::PumpUntil([&] { return rich->GetActionLinkerURL().IsEmpty(); }, 2000);
+    EXPECT_EQ(1u, g_opened.size());
+}
+
+TEST_F(RichEditTest, DestroyedWhileAttachedLeavesNoFilter)
+{
+    rich->SetFocus();
+    root->SetDelayedDestroy(false);
+    root->Remove(rich);
+    rich = nullptr;
+    // Messages that the removed control would have filtered reach the manager without it.
+    window.SendMessage(WM_CHAR, 'q', 1);
+    window.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    other->SetFocus();
+    Type(L"ok");
+    EXPECT_EQ(std::wstring(L"ok"), std::wstring(other->GetText().GetData()));
+}
