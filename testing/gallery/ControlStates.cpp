@@ -1,6 +1,7 @@
 #include "testing/gallery/ControlStates.h"
 
 #include "uitoolkit/controls/IconUI.h"
+#include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/controls/WinObjectUI.h"
 
 #include <cwchar>
@@ -74,6 +75,11 @@ void ApplyControlStates(CControlUI* root)
         }
         else if (wcscmp(state, L"native") == 0)
             HostNativeEdit(control);
+        else if (wcscmp(state, L"selection") == 0)
+        {
+            if (auto* rich = static_cast<CRichEditUI*>(control->GetInterface(L"RichEdit")))
+                rich->SetSel(2, 11);
+        }
         control->Invalidate();
     }
 }

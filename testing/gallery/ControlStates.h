@@ -5,6 +5,7 @@
 //     hot      the mouse is over it          pushed   the mouse button is held down on it
 //     focused  it shows the keyboard focus   icon     an icon control gets the system's information icon
 //     native   a native-window host gets a native edit child of the paint window to hold
+//     selection  a rich edit selects a few characters (its "nohideselect" keeps them shown unfocused)
 // Selected and disabled states come from the markup ("selected", "enabled"). Several controls may
 // show the focus at once: the state is given to each control, not to the manager.
 
