@@ -135,9 +135,14 @@ void CRichEditUI::DoInit()
     if ((m_lTwhStyle & ES_PASSWORD) == 0 && IsWin81OrLater())
         TxSendMessage(EM_SETLANGOPTIONS, 0, IMF_AUTOFONT, &result);
     TxSendMessage(EM_SETEVENTMASK, 0, m_dwEventMask, &result);
-    if (m_bAutoDetectLinks)
-        TxSendMessage(EM_AUTOURLDETECT, TRUE, 0, &result);
     m_pTwh->ActivateInPlace(nullptr);
+    if (m_bAutoDetectLinks)
+    {
+        TxSendMessage(EM_AUTOURLDETECT, TRUE, 0, &result);
+        // The services find links in text that changes: the creation text is set again.
+        if (!m_sText.IsEmpty())
+            SetText(CUiString(m_sText));
+    }
     if (m_pManager)
         m_pManager->AddMessageFilter(this);
 }

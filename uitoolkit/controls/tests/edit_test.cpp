@@ -415,8 +415,9 @@ TEST(EditGallery, RowOfEditsBuildsFromItsLayout)
         auto* root = new CVerticalLayoutUI;
         window.Attach(root);
         CDialogBuilder builder;
-        CControlUI* row = builder.Create(QUARN_TEST_UIKIT_GALLERY_EDITS, L"XML", nullptr, &window.Manager(), root);
+        CControlUI* row = builder.Create(QUARN_TEST_UIKIT_GALLERY_EDITS, L"XML", nullptr, &window.Manager());
         ASSERT_NE(nullptr, row);
+        root->Add(row);
         window.PaintNow();
         auto* edit = static_cast<CEditUI*>(window.Manager().FindControl(L"gallery_edit"));
         auto* number = static_cast<CMeetingNumberEditUI*>(window.Manager().FindControl(L"gallery_meeting_number"));
@@ -429,6 +430,19 @@ TEST(EditGallery, RowOfEditsBuildsFromItsLayout)
         EXPECT_NE(std::wstring::npos, std::wstring(rich->GetText().GetData()).find(L"https://orvantel.example/j/"));
         EXPECT_TRUE(rich->GetEventMask() & ENM_LINK);
         EXPECT_GT(rich->GetPos().right - rich->GetPos().left, 200);
+        // Each edit paints its text.
+        CDibPixels pixels(480, 100);
+        testing_support::PrintClient(window, pixels);
+        for (CControlUI* control : {static_cast<CControlUI*>(edit), static_cast<CControlUI*>(number),
+                                    static_cast<CControlUI*>(rich)})
+        {
+            const RECT rc = control->GetPos();
+            int ink = 0;
+            for (int y = rc.top + 2; y < rc.bottom - 2; ++y)
+                for (int x = rc.left + 2; x < rc.right - 2; ++x)
+                    ink += (pixels.At(x, y) & 0xFF) < 0x60 ? 1 : 0;
+            EXPECT_GT(ink, 20) << control->GetClass();
+        }
     }
     CPaintManagerUI::SetResourceDll(oldResources);
     ::FreeLibrary(quarn);
