@@ -24,7 +24,7 @@ std::wstring LongText()
 {
     std::wstring text;
     while (text.size() < 100000)
-        text += L"Line of the long text " + std::to_wstring(text.size()) + L"\r\n";
+        text += L"Line of the long text " + std::to_wstring(text.size()) + L"\r";
     text.resize(100000);
     return text;
 }
@@ -49,6 +49,8 @@ void BM_RichEdit_SetAndPaint100k(benchmark::State& state)
         testing_support::PrintClient(window, pixels);
         benchmark::DoNotOptimize(pixels.Raw(10, 10));
     }
+    if (rich->GetTextLength(GTL_NUMCHARS) < 100000)
+        state.SkipWithError("the text was not set whole");
 }
 BENCHMARK(BM_RichEdit_SetAndPaint100k)->Unit(benchmark::kMillisecond);
 
@@ -66,6 +68,8 @@ void BM_NativeRichEdit_Floor(benchmark::State& state)
         ::SendMessageW(hWnd, WM_PRINT, reinterpret_cast<WPARAM>(pixels.DC()), PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
         benchmark::DoNotOptimize(pixels.Raw(10, 10));
     }
+    if (::SendMessageW(hWnd, WM_GETTEXTLENGTH, 0, 0) < 99000)
+        state.SkipWithError("the text was not set whole");
     ::DestroyWindow(hWnd);
     ::FreeLibrary(library);
 }

@@ -145,6 +145,8 @@ bool CTxtWinHost::StartServices(CRichEditUI* owner, const CREATESTRUCTW* pcs)
                       m_services;
             unknown->Release();
         }
+        if (started)
+            ApplyMaxLength(m_maxLength);
         if (started && pcs && pcs->lpszName)
             started = SUCCEEDED(m_services->TxSetText(pcs->lpszName));
     }
