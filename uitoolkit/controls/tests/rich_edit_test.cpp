@@ -488,3 +488,28 @@ TEST_F(RichEditTest, DestroyedWhileAttachedLeavesNoFilter)
     Type(L"ok");
     EXPECT_EQ(std::wstring(L"ok"), std::wstring(other->GetText().GetData()));
 }
+
+TEST_F(RichEditTest, SelectionNotificationsFocusRequestsAndTheDrawnCaret)
+{
+    rich->SetText(L"abcdef");
+    rich->SetEventMask(ENM_SELCHANGE);
+    window.Notifications().clear();
+    rich->SetSel(1, 2);
+    EXPECT_GE(window.Count(L"selectchanged"), 1u);
+
+    // The services' focus request does not focus a control marked "nofocus".
+    other->SetAttribute(L"nofocus", L"true");
+    other->GetTextHost()->TxSetFocus();
+    EXPECT_FALSE(other->IsFocused());
+    rich->GetTextHost()->TxSetFocus();
+    EXPECT_TRUE(rich->IsFocused());
+
+    // Over a transparent background the control draws the caret itself and repaints it on a timer.
+    const int timers = window.Manager().GetTimerCount();
+    window.Manager().SetBackgroundTransparent(true);
+    rich->GetTextHost()->TxCreateCaret(nullptr, 2, 14);
+    rich->GetTextHost()->TxShowCaret(TRUE);
+    window.PaintNow();
+    EXPECT_GT(window.Manager().GetTimerCount(), timers);
+    window.Manager().SetBackgroundTransparent(false);
+}
