@@ -162,18 +162,8 @@ void CNativeEditUI::DoEvent(TEventUI& event)
         Invalidate();
     if (event.Type == UIEVT_MOUSEMOVE || event.Type == UIEVT_BUTTONUP || event.Type == UIEVT_CONTEXTMENU)
         return;
-    if (event.Type == UIEVT_MOUSELEAVE || event.Type == UIEVT_MOUSEENTER)
-    {
-        if (IsEnabled())
-        {
-            if (event.Type == UIEVT_MOUSEENTER)
-                m_uButtonState |= CTRLSTATE_HOT;
-            else
-                m_uButtonState &= ~CTRLSTATE_HOT;
-            Invalidate();
-        }
+    if (TrackHotState(*this, event, m_uButtonState))
         return;
-    }
     if (event.Type == UIEVT_BUTTONDOWN || event.Type == UIEVT_RBUTTONDOWN || event.Type == UIEVT_DBLCLICK)
     {
         if (!IsEnabled())

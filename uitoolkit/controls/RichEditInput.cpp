@@ -91,14 +91,7 @@ void CRichEditUI::DoEvent(TEventUI& event)
             return;
         case UIEVT_MOUSELEAVE:
         case UIEVT_MOUSEENTER:
-            if (IsEnabled())
-            {
-                if (event.Type == UIEVT_MOUSEENTER)
-                    m_uButtonState |= CTRLSTATE_HOT;
-                else
-                    m_uButtonState &= ~CTRLSTATE_HOT;
-                Invalidate();
-            }
+            TrackHotState(*this, event, m_uButtonState);
             return;
         default:
             break;

@@ -43,6 +43,18 @@ void CStateImages::PaintStatus(CControlUI& control, HDC hDC, UINT& state, bool f
     Paint(control, hDC, state, focusedFallsBackToHot);
 }
 
+bool TrackHotState(CControlUI& control, const TEventUI& event, UINT& state)
+{
+    if (event.Type != UIEVT_MOUSEENTER && event.Type != UIEVT_MOUSELEAVE)
+        return false;
+    if (control.IsEnabled())
+    {
+        state = event.Type == UIEVT_MOUSEENTER ? (state | CTRLSTATE_HOT) : (state & ~UINT(CTRLSTATE_HOT));
+        control.Invalidate();
+    }
+    return true;
+}
+
 bool DrawStateImage(CControlUI& control, HDC hDC, CUiString& image)
 {
     if (image.IsEmpty())

@@ -26,6 +26,10 @@ struct CStateImages
     void PaintStatus(CControlUI& control, HDC hDC, UINT& state, bool focusedFallsBackToHot);
 };
 
+// Mouse enter and leave set and clear CTRLSTATE_HOT in state while the control is enabled, and repaint
+// it; true for those two events (whether enabled or not).
+bool TrackHotState(CControlUI& control, const TEventUI& event, UINT& state);
+
 // Draws a non-empty image string; one that fails to draw is emptied. True when drawn.
 bool DrawStateImage(CControlUI& control, HDC hDC, CUiString& image);
 

@@ -3,6 +3,7 @@
 
 #include "support/Clipboard.h"
 #include "testing/UiTestWindow.h"
+#include "uitoolkit/controls/tests/PaintedPixels.h"
 #include "uitoolkit/controls/EditUI.h"
 #include "uitoolkit/controls/MeetingNumberEditUI.h"
 #include "uitoolkit/controls/StandardControls.h"
@@ -16,7 +17,6 @@
 #include <string>
 
 using namespace UiKit;
-using testing_support::CDibPixels;
 using testing_support::CUiTestWindow;
 
 namespace
@@ -67,29 +67,9 @@ protected:
         return {static_cast<int>(start), static_cast<int>(end)};
     }
 
-    // Dark pixels in the control's rectangle of an off-screen paint.
-    int InkIn(const RECT& rc)
-    {
-        CDibPixels pixels(kWidth, kHeight);
-        testing_support::PrintClient(window, pixels);
-        int ink = 0;
-        for (int y = rc.top; y < rc.bottom; ++y)
-            for (int x = rc.left; x < rc.right; ++x)
-                ink += (pixels.At(x, y) & 0xFF) < 0x60 ? 1 : 0;
-        return ink;
-    }
-
+    int InkIn(const RECT& rc) { return testing_support::InkIn(window, kWidth, kHeight, rc); }
     // Pixels of exactly the prompt's grey.
-    int GreyIn(const RECT& rc)
-    {
-        CDibPixels pixels(kWidth, kHeight);
-        testing_support::PrintClient(window, pixels);
-        int grey = 0;
-        for (int y = rc.top; y < rc.bottom; ++y)
-            for (int x = rc.left; x < rc.right; ++x)
-                grey += pixels.At(x, y) == 0x808080 ? 1 : 0;
-        return grey;
-    }
+    int GreyIn(const RECT& rc) { return testing_support::ColourIn(window, kWidth, kHeight, rc, 0x808080); }
 
     testing_support::CScaleGuard guard{100};
     CUiTestWindow window;
@@ -431,16 +411,12 @@ TEST(EditGallery, RowOfEditsBuildsFromItsLayout)
         EXPECT_TRUE(rich->GetEventMask() & ENM_LINK);
         EXPECT_GT(rich->GetPos().right - rich->GetPos().left, 200);
         // Each edit paints its text.
-        CDibPixels pixels(480, 100);
-        testing_support::PrintClient(window, pixels);
         for (CControlUI* control : {static_cast<CControlUI*>(edit), static_cast<CControlUI*>(number),
                                     static_cast<CControlUI*>(rich)})
         {
-            const RECT rc = control->GetPos();
-            int ink = 0;
-            for (int y = rc.top + 2; y < rc.bottom - 2; ++y)
-                for (int x = rc.left + 2; x < rc.right - 2; ++x)
-                    ink += (pixels.At(x, y) & 0xFF) < 0x60 ? 1 : 0;
+            RECT rc = control->GetPos();
+            ::InflateRect(&rc, -2, -2);
+            const int ink = testing_support::InkIn(window, 480, 100, rc);
             EXPECT_GT(ink, 20) << control->GetClass();
         }
     }

@@ -4,6 +4,7 @@
 
 #include "testing/MessagePump.h"
 #include "testing/UiTestWindow.h"
+#include "uitoolkit/controls/tests/PaintedPixels.h"
 #include "uitoolkit/controls/LinkOpener.h"
 #include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/controls/StandardControls.h"
@@ -17,7 +18,6 @@
 #include <vector>
 
 using namespace UiKit;
-using testing_support::CDibPixels;
 using testing_support::CUiTestWindow;
 
 namespace
@@ -89,16 +89,10 @@ protected:
     }
     std::wstring Text() const { return rich->GetText().GetData(); }
 
-    int InkIn(const RECT& rc, DWORD maxBlue = 0x60)
+    int InkIn(const RECT& rc)
     {
         window.PaintNow();
-        CDibPixels pixels(kWidth, kHeight);
-        testing_support::PrintClient(window, pixels);
-        int ink = 0;
-        for (int y = rc.top; y < rc.bottom; ++y)
-            for (int x = rc.left; x < rc.right; ++x)
-                ink += (pixels.At(x, y) & 0xFF) < maxBlue ? 1 : 0;
-        return ink;
+        return testing_support::InkIn(window, kWidth, kHeight, rc);
     }
 
     testing_support::CScaleGuard guard{100};
@@ -398,13 +392,7 @@ TEST_F(RichEditTest, PromptShowsOnlyWhileEmpty)
     const RECT rc = other->GetPos();
     auto grey = [&] {
         window.PaintNow();
-        CDibPixels pixels(kWidth, kHeight);
-        testing_support::PrintClient(window, pixels);
-        int count = 0;
-        for (int y = rc.top; y < rc.bottom; ++y)
-            for (int x = rc.left; x < rc.right; ++x)
-                count += pixels.At(x, y) == 0x808080 ? 1 : 0;
-        return count;
+        return testing_support::ColourIn(window, kWidth, kHeight, rc, 0x808080);
     };
     const int prompt = grey();
     EXPECT_GT(prompt, 10);
