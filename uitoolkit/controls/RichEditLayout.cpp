@@ -130,7 +130,7 @@ void CRichEditUI::DoPaint(HDC hDC, const RECT& rcPaint)
                 NeedUpdate();
         }
     }
-    PaintChildren(hDC, rcPaint);
+    PaintItems(hDC, rcPaint);
     for (CScrollBarUI* pBar : {m_pVerticalScrollBar, m_pHorizontalScrollBar})
         if (pBar && pBar->IsVisible() && Meets(rcPaint, pBar->GetPos()))
             pBar->DoPaint(hDC, rcPaint);
