@@ -78,7 +78,7 @@ void ApplyControlStates(CControlUI* root)
         else if (wcscmp(state, L"selection") == 0)
         {
             if (auto* rich = static_cast<CRichEditUI*>(control->GetInterface(L"RichEdit")))
-                rich->SetSel(2, 11);
+                rich->SetSel(0, 9);
         }
         control->Invalidate();
     }

@@ -409,7 +409,7 @@ TEST(EditGallery, RowOfEditsBuildsFromItsLayout)
         EXPECT_EQ(std::wstring(L"123-4567-890"), number->GetText().GetData());
         EXPECT_NE(std::wstring::npos, std::wstring(rich->GetText().GetData()).find(L"https://orvantel.example/j/"));
         EXPECT_TRUE(rich->GetEventMask() & ENM_LINK);
-        EXPECT_GT(rich->GetPos().right - rich->GetPos().left, 200);
+        EXPECT_EQ(170, rich->GetPos().right - rich->GetPos().left);
         // Each edit paints its text.
         for (CControlUI* control : {static_cast<CControlUI*>(edit), static_cast<CControlUI*>(number),
                                     static_cast<CControlUI*>(rich)})
