@@ -3,6 +3,7 @@
 #include "support/Log.h"
 #include "uitoolkit/controls/ComboWnd.h"
 #include "uitoolkit/controls/ListItemAttributes.h"
+#include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/StackLayouts.h"
@@ -34,14 +35,32 @@ bool IsMouseEvent(const TEventUI& event)
 
 } // namespace
 
-CComboUI::CComboUI()
+namespace
+{
+
+bool IsNavigationKey(wchar_t key)
+{
+    return key == VK_RETURN || key == VK_ESCAPE || key == VK_UP || key == VK_DOWN;
+}
+
+} // namespace
+
+CComboUI::CComboUI() : m_pEdit(new CRichEditUI)
 {
     m_ListInfo.dwHotBkColor = 0xFF0000FF;
     m_ListInfo.nUsage = UILIST_USAGE_COMBO;
+    m_pEdit->OnEvent += MakeDelegate(this, &CComboUI::OnEditEvent);
+    m_pEdit->SetWinStyle(ES_AUTOHSCROLL);
+    m_pEdit->SetWantTab(false);
+    m_pEdit->SetWantReturn(false);
+    m_pEdit->EnableKeyboardEvent(true);
+    m_pEdit->SetRich(false);
 }
 
 CComboUI::~CComboUI()
 {
+    m_pEdit->OnEvent -= MakeDelegate(this, &CComboUI::OnEditEvent);
+    delete m_pEdit;
     if (m_pActivateAlive)
         *m_pActivateAlive = false;
     if (m_pWindow)
@@ -68,7 +87,51 @@ LPVOID CComboUI::GetInterface(LPCWSTR pstrName)
 
 UINT CComboUI::GetControlFlags() const
 {
+    if (HasEdit())
+        return 0; // the edit takes the focus
     return IsKeyboardEnabled() ? UINT(CTRLFLAG_TABSTOP) : 0u;
+}
+
+bool CComboUI::HasEdit() const
+{
+    return m_bEditable && m_pEdit;
+}
+
+CRichEditUI* CComboUI::GetEdit() const
+{
+    return m_pEdit;
+}
+
+bool CComboUI::IsFocused() const
+{
+    return HasEdit() ? m_pEdit->IsFocused() : CContainerUI::IsFocused();
+}
+
+void CComboUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit)
+{
+    // The edit is no item: it sits beside them, under the combo's parent.
+    m_pEdit->SetManager(pManager, pParent, bInit);
+    CContainerUI::SetManager(pManager, pParent, bInit);
+}
+
+CControlUI* CComboUI::FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT uFlags)
+{
+    if (!HasEdit())
+        return CContainerUI::FindControl(Proc, pData, uFlags);
+    if ((uFlags & FINDFLAG_VISIBLE) != 0 && !IsVisible())
+        return nullptr;
+    if ((uFlags & FINDFLAG_ENABLED) != 0 && !IsEnabled())
+        return nullptr;
+    const bool hitTest = (uFlags & FINDFLAG_HITTEST) != 0;
+    if (hitTest && !::PtInRect(&m_rcItem, *static_cast<LPPOINT>(pData)))
+        return nullptr;
+    if ((uFlags & FINDFLAG_ME_FIRST) != 0)
+        if (CControlUI* pResult = CControlUI::FindControl(Proc, pData, uFlags))
+            return pResult;
+    if (CControlUI* pResult = m_pEdit->FindControl(Proc, pData, uFlags))
+        if (!hitTest || ::PtInRect(&m_rcItem, *static_cast<LPPOINT>(pData)))
+            return pResult;
+    return CContainerUI::FindControl(Proc, pData, uFlags);
 }
 
 void CComboUI::DoInit()
@@ -272,12 +335,16 @@ void CComboUI::SetCurHover(int iIndex)
 
 CUiString CComboUI::GetText() const
 {
+    if (HasEdit())
+        return m_pEdit->GetText();
     CControlUI* selected = GetItemAt(m_iCurSel);
     return selected ? selected->GetText() : CUiString();
 }
 
 void CComboUI::SetText(LPCWSTR pstrText)
 {
+    if (HasEdit())
+        m_pEdit->SetText(pstrText);
     CContainerUI::SetText(pstrText);
     CControlUI* selected = GetItemAt(m_iCurSel);
     const CUiString text = pstrText ? pstrText : L"";
@@ -480,6 +547,8 @@ void CComboUI::SetEnabled(bool bEnable)
     CContainerUI::SetEnabled(bEnable);
     if (!IsEnabled())
         m_uButtonState = 0;
+    if (HasEdit())
+        m_pEdit->SetEnabled(IsEnabled());
 }
 
 void CComboUI::SetItemTextPadding(RECT rc, bool bPixels)
@@ -493,9 +562,16 @@ void CComboUI::OnItemSettingChanged(Setting setting)
     switch (setting)
     {
     case Setting::Font:
+        m_pEdit->SetFont(m_ListInfo.nFont);
+        Invalidate();
+        break;
     case Setting::TextStyle:
     case Setting::ShowHtml:
         Invalidate();
+        break;
+    case Setting::TextColor:
+        if (HasEdit())
+            m_pEdit->SetTextColor(m_ListInfo.dwTextColor);
         break;
     default:
         break;
@@ -561,6 +637,12 @@ void CComboUI::SetPos(RECT rc, bool bPixels)
             GetItemAt(i)->SetPos(RECT{0, 0, 0, 0}, true);
     }
     CControlUI::SetPos(rc, bPixels);
+    if (HasEdit())
+    {
+        const RECT rcEdit = {m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
+                             m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+        m_pEdit->SetPos(rcEdit, true);
+    }
 }
 
 SIZE CComboUI::EstimateSize(SIZE szAvailable)
@@ -613,6 +695,11 @@ void CComboUI::PaintStatusImage(HDC hDC)
 
 void CComboUI::PaintText(HDC hDC)
 {
+    if (HasEdit())
+    {
+        m_pEdit->DoPaint(hDC, m_rcPaint);
+        return;
+    }
     CControlUI* selected = GetItemAt(m_iCurSel);
     if (!selected)
         return;
@@ -627,6 +714,63 @@ void CComboUI::PaintText(HDC hDC)
     selected->SetPos(rcText, true);
     selected->DoPaint(hDC, rcText);
     selected->SetPos(old, true);
+}
+
+// --- editable mode ---------------------------------------------------------------------------------
+
+bool CComboUI::OnEditEvent(void* pParam)
+{
+    auto* event = static_cast<TEventUI*>(pParam);
+    if (!event)
+        return true;
+    switch (event->Type)
+    {
+    case UIEVT_KEYDOWN:
+        if (IsNavigationKey(event->chKey))
+            DoEvent(*event);
+        break;
+    case UIEVT_CHAR:
+        if (!m_bEditable)
+            break;
+        if (!IsNavigationKey(event->chKey))
+            m_iCurSel = -1;
+        if (!m_bAutoComplete)
+            break;
+        if (event->chKey == VK_TAB || event->chKey == VK_RETURN || event->chKey == VK_ESCAPE)
+            ExitDropList();
+        else
+            // Backspace and the full stop filter without completing.
+            OnEditUpdate(event->chKey != VK_BACK && event->chKey != L'.');
+        break;
+    case UIEVT_SETFOCUS:
+        if (m_pManager)
+            NotifyGotAccFocus();
+        Invalidate();
+        break;
+    case UIEVT_KILLFOCUS:
+        Invalidate();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CComboUI::OnEditUpdate(bool bSelect)
+{
+    const std::wstring text = GetText().GetData();
+    long start = 0;
+    long end = 0;
+    m_pEdit->GetSel(start, end);
+    start = std::max(0L, std::min<long>(start, static_cast<long>(text.size())));
+    const std::wstring prefix = text.substr(0, static_cast<size_t>(start));
+    if (SelectString(-1, prefix.c_str(), bSelect))
+        m_pEdit->SetSel(end, GetText().GetLength());
+    else
+        // The typed text stays whole: only the selection comes back.
+        m_pEdit->SetSel(start, end);
+    if (m_pManager)
+        m_pManager->SetTimer(this, kDropTimerId, 10);
 }
 
 // --- events --------------------------------------------------------------------------------------------
@@ -697,6 +841,14 @@ void CComboUI::DoEvent(TEventUI& event)
     case UIEVT_BUTTONDOWN:
         if (!IsEnabled())
             return;
+        if (HasEdit())
+        {
+            if (!m_pEdit->IsFocused())
+                m_pEdit->SetFocus();
+            // Only the part of the face right of the edit opens the list.
+            if (event.ptMouse.x < m_rcItem.right - m_rcTextPadding.right)
+                return;
+        }
         if (m_bAutoComplete)
             SelectString(-1, L"", false);
         Activate();

@@ -16,6 +16,7 @@ namespace UiKit
 {
 
 class CComboWnd;
+class CRichEditUI;
 
 class CComboUI : public CContainerUI, public IListOwnerUI, public CListSettingsOwner
 {
@@ -26,6 +27,9 @@ public:
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
     UINT GetControlFlags() const override;
+    bool IsFocused() const override;
+    void SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit = true) override;
+    CControlUI* FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT uFlags) override;
     void DoInit() override;
     bool Activate() override;
     void SetEnabled(bool bEnable = true) override;
@@ -67,6 +71,8 @@ public:
 
     bool IsEditable() const;
     void SetEditable(bool bEditable);
+    // The embedded edit of the editable mode; it belongs to the combo.
+    CRichEditUI* GetEdit() const;
     bool IsAutoComplete() const;
     void SetAutoComplete(bool bAutoComplete);
 
@@ -112,6 +118,11 @@ private:
     };
 
     static IListItemUI* AsListItem(CControlUI* pControl);
+    bool HasEdit() const;
+    // The edit's events: keys and typed characters drive the list; always lets the edit handle them too.
+    bool OnEditEvent(void* pParam);
+    // Filters the items by the text before the caret and completes it from the first item it begins.
+    void OnEditUpdate(bool bSelect);
     IListItemUI* ItemAt(int iIndex) const;
     void RenumberItems(int first, int last);
     // Closes an open drop list at once: the items are back with the combo when it returns.
@@ -121,6 +132,7 @@ private:
     void DoKeyDown(TEventUI& event);
 
     CComboWnd* m_pWindow = nullptr;
+    CRichEditUI* m_pEdit = nullptr;
     // Set while Activate runs: cleared when the combo is destroyed inside its own drop-list loop.
     bool* m_pActivateAlive = nullptr;
     int m_iCurHover = -1;

@@ -2,11 +2,13 @@
 // the list closes (Escape, a press outside, focus loss, WM_QUIT), item changes while it is open, and the
 // face and item settings.
 
+#include "testing/MessagePump.h"
 #include "testing/UiTestWindow.h"
 #include "uitoolkit/controls/tests/MarkupWindow.h"
 #include "uitoolkit/controls/ComboUI.h"
 #include "uitoolkit/controls/ComboWnd.h"
 #include "uitoolkit/controls/ListElementUI.h"
+#include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/core/StackLayouts.h"
 
 #include <gtest/gtest.h>
@@ -493,4 +495,97 @@ TEST(ComboLoop, TheSystemsForegroundWindowIsRead)
     EXPECT_TRUE(combo->Activate());
     EXPECT_EQ(nullptr, combo->GetDropListWindow());
     window.Manager().RemoveNotifier(&hooks);
+}
+
+TEST_F(ComboTest, EditableAutocompleteFiltersCompletesAndOpensTheList)
+{
+    Build(L"editable=\"true\" autocomplete=\"true\" textpadding=\"4,0,20,0\"", 5); // Alpha Beta Gamma Bravo Delta
+    ASSERT_NE(nullptr, combo->GetEdit());
+    EXPECT_EQ(0u, combo->GetControlFlags());
+    combo->GetEdit()->SetFocus();
+    EXPECT_TRUE(combo->IsFocused());
+    hooks.m_hooks[L"cmb_after_dropdown"] = [](TNotifyUI& msg) {
+        ::PostMessageW(static_cast<CComboUI*>(msg.pSender)->GetDropListWindow(), WM_CANCELMODE, 0, 0);
+    };
+    window.SendMessage(WM_CHAR, L'b', 0);
+    EXPECT_EQ(std::wstring(L"Beta"), combo->GetText().GetData());
+    EXPECT_EQ(1, combo->GetCurSel());
+    window.SendMessage(WM_CHAR, L'r', 0);
+    EXPECT_EQ(std::wstring(L"Bravo"), combo->GetText().GetData());
+    EXPECT_EQ(3, combo->GetCurSel());
+    long start = 0;
+    long end = 0;
+    combo->GetEdit()->GetSel(start, end);
+    EXPECT_EQ(2, start); // the completion is selected
+    EXPECT_EQ(5, end);
+    const bool visible[] = {false, false, false, true, false};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(visible[i], combo->GetItemAt(i)->IsVisible()) << i;
+    // The list opens 10 ms after the typing.
+    testing_support::PumpUntil([this] { return window.Count(L"cmb_dropdown_closed") > 0; }, 3000);
+    EXPECT_EQ(1u, window.Count(L"cmb_after_dropdown"));
+    EXPECT_FALSE(combo->GetItemAt(0)->IsVisible()) << "hidden items stay hidden after the list closed";
+}
+
+TEST_F(ComboTest, BackspaceAndFullStopFilterWithoutCompleting)
+{
+    Build(L"editable=\"true\" autocomplete=\"true\"", 5);
+    combo->GetEdit()->SetFocus();
+    hooks.m_hooks[L"cmb_after_dropdown"] = [](TNotifyUI& msg) {
+        ::PostMessageW(static_cast<CComboUI*>(msg.pSender)->GetDropListWindow(), WM_CANCELMODE, 0, 0);
+    };
+    window.SendMessage(WM_CHAR, L'g', 0);
+    EXPECT_EQ(std::wstring(L"Gamma"), combo->GetText().GetData());
+    window.SendMessage(WM_KEYDOWN, VK_BACK, 0); // removes the completion
+    window.SendMessage(WM_CHAR, VK_BACK, 0);
+    EXPECT_EQ(std::wstring(L"G"), combo->GetText().GetData());
+    EXPECT_EQ(-1, combo->GetCurSel());
+    EXPECT_TRUE(combo->GetItemAt(2)->IsVisible());
+    EXPECT_FALSE(combo->GetItemAt(0)->IsVisible()) << "Alpha has no g";
+    window.SendMessage(WM_CHAR, L'a', 0);
+    EXPECT_EQ(std::wstring(L"Gamma"), combo->GetText().GetData());
+    window.SendMessage(WM_CHAR, L'.', 0);
+    EXPECT_EQ(std::wstring(L"Ga."), combo->GetText().GetData());
+    EXPECT_FALSE(combo->GetItemAt(2)->IsVisible());
+    testing_support::PumpUntil([this] { return window.Count(L"cmb_dropdown_closed") > 0; }, 3000);
+}
+
+TEST_F(ComboTest, TypingWithoutAMatchKeepsTheWholeText)
+{
+    Build(L"editable=\"true\" autocomplete=\"true\"", 5);
+    combo->GetEdit()->SetFocus();
+    hooks.m_hooks[L"cmb_after_dropdown"] = [](TNotifyUI& msg) {
+        ::PostMessageW(static_cast<CComboUI*>(msg.pSender)->GetDropListWindow(), WM_CANCELMODE, 0, 0);
+    };
+    combo->SetText(L"abcd");
+    combo->GetEdit()->SetSel(2, 2);
+    window.SendMessage(WM_CHAR, L'x', 0);
+    EXPECT_EQ(std::wstring(L"abxcd"), combo->GetText().GetData()) << "the text after the caret is the user's";
+    long start = 0;
+    long end = 0;
+    combo->GetEdit()->GetSel(start, end);
+    EXPECT_EQ(3, start);
+    EXPECT_EQ(3, end);
+    testing_support::PumpUntil([this] { return window.Count(L"cmb_dropdown_closed") > 0; }, 3000);
+}
+
+TEST_F(ComboTest, EditableComboOpensOnlyFromItsArrowPart)
+{
+    Build(L"editable=\"true\" textpadding=\"4,0,20,0\"");
+    hooks.m_hooks[L"cmb_after_dropdown"] = [](TNotifyUI& msg) {
+        ::PostMessageW(static_cast<CComboUI*>(msg.pSender)->GetDropListWindow(), WM_CANCELMODE, 0, 0);
+    };
+    const RECT rc = combo->GetPos();
+    window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(rc.left + 10, rc.top + 5));
+    window.SendMessage(WM_LBUTTONUP, 0, At(rc.left + 10, rc.top + 5));
+    EXPECT_TRUE(combo->GetEdit()->IsFocused());
+    EXPECT_EQ(0u, window.Count(L"cmb_after_dropdown"));
+    window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(rc.right - 5, rc.top + 5));
+    window.SendMessage(WM_LBUTTONUP, 0, At(rc.right - 5, rc.top + 5));
+    EXPECT_EQ(1u, window.Count(L"cmb_dropdown_closed"));
+    combo->SelectItem(2);
+    EXPECT_EQ(std::wstring(L"Gamma"), combo->GetText().GetData());
+    EXPECT_EQ(std::wstring(L"Gamma"), combo->GetEdit()->GetText().GetData());
+    window.SendMessage(WM_CHAR, L'x', 0); // typing leaves the combo without selection
+    EXPECT_EQ(-1, combo->GetCurSel());
 }
