@@ -7,6 +7,7 @@
 #include "scheduler/records/SettingsHelpers.h"
 #include "support/Log.h"
 #include "support/ProcessUser.h"
+#include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/core/HighDpi.h"
 
 #include <cwchar>
@@ -19,6 +20,7 @@ namespace
 constexpr UINT kTitleStringId = 101;
 constexpr UINT kSignedInUsersStringId = 123;
 constexpr UINT kJoinDomainsStringId = 124;
+constexpr UINT kDomainsPromptStringId = 125;
 constexpr UINT kAutoRecordStringId = 126;
 constexpr UINT kLocalRecordStringId = 129;
 constexpr UINT kCloudRecordStringId = 130;
@@ -186,6 +188,7 @@ void CUiSettingWnd::OnCreate()
     }
     if (m_ui.alternateHostLabel)
         m_ui.alternateHostLabel->SetText(GetResourceString(kAlternateHostsStringId).GetString());
+    WatchRichEdits();
     if (m_ui.autoRecord)
         m_ui.autoRecord->SetText(GetResourceString(kAutoRecordStringId).GetString());
     if (m_ui.localRecord)
@@ -259,6 +262,17 @@ void CUiSettingWnd::BindControls()
     m_ui.scheduleForName = Bind<CLabelUI>(m_pm, L"lb_scheduleforname");
     m_ui.scheduleForHost = Bind<CWinObjectUI>(m_pm, L"win_schedulefor");
     m_ui.rootPanel = Bind<CContainerUI>(m_pm, L"rootPanel");
+}
+
+void CUiSettingWnd::WatchRichEdits()
+{
+    if (auto* thirdParty = dynamic_cast<CRichEditUI*>(m_ui.thirdPartyEdit))
+        thirdParty->SetEventMask(thirdParty->GetEventMask() | ENM_CHANGE);
+    if (auto* domains = dynamic_cast<CRichEditUI*>(m_ui.joinDomainsEdit))
+    {
+        domains->SetPromptText(GetResourceString(kDomainsPromptStringId).GetString());
+        domains->SetEventMask(domains->GetEventMask() | ENM_CHANGE);
+    }
 }
 
 void CUiSettingWnd::ShowDurationWarning()

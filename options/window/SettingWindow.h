@@ -129,6 +129,8 @@ private:
     void OnCreate();
     void BindControls();
     void ShowDurationWarning();
+    // The rich edits report their changes (and the domains' edit prompts for its text).
+    void WatchRichEdits();
     void ShowSignedInUsers();
     void BuildScheduleForRow();
     void ShowScheduleForRow();

@@ -1,11 +1,11 @@
 #include "options/window/WarningDialog.h"
 
-#include "options/window/LinkOpener.h"
 #include "options/window/MarkupText.h"
 #include "options/window/ToolkitResources.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/records/WarningSwitch.h"
 #include "support/Log.h"
+#include "uitoolkit/controls/LinkOpener.h"
 #include "uitoolkit/core/DialogBuilder.h"
 
 using namespace UiKit;
@@ -151,7 +151,7 @@ void CUiWarningWithNotShowAgain::Notify(TNotifyUI& msg)
     else if (msg.sType == L"link" && msg.pSender && msg.pSender == m_durationWarning)
     {
         if (const CUiString* target = m_durationWarning->GetLinkContent(0))
-            OpenProfileLink(target->GetData());
+            OpenLink(target->GetData());
     }
 }
 

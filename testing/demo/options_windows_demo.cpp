@@ -199,7 +199,9 @@ int wmain(int argc, wchar_t** argv)
                "\"bosses\":[{\"email\":\"ceo@example.com\",\"displayName\":\"Morgan Lee\",\"pmi\":\"5551234567\"},"
                "{\"email\":\"cfo@example.com\",\"displayName\":\"Sam Ortiz\",\"pmi\":\"5559876543\"}]",
                Bit(51) | Bit(28) | Bit(5) | Bit(56) | Bit(57), 0, false, true);
-    ShowOptions(folder, L"options_window_all", "{\"meetingPassword\":\"482913\",\"enableJBH\":true}",
+    ShowOptions(folder, L"options_window_all",
+                "{\"meetingPassword\":\"482913\",\"enableJBH\":true,\"isSignedInUsersMeetingOn\":true,"
+                "\"restrictJoinDomains\":\"example.com;example.org\"}",
                 "{\"duration\":\"30\"}", hold);
 
     g_capabilities = 0;

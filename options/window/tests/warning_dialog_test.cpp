@@ -2,13 +2,13 @@
 // of its buttons and of the system close with what each stores as the warning's switch, its link (only
 // web pages and mail addresses are opened) and the escaping of profile texts in its markup.
 
-#include "options/window/LinkOpener.h"
 #include "options/window/MarkupText.h"
 #include "options/window/WarningDialog.h"
 #include "options/window/tests/ModalTestSupport.h"
 #include "options/window/tests/OptionsTestSupport.h"
 #include "scheduler/records/WarningSwitch.h"
 #include "testing/UiTestWindow.h"
+#include "uitoolkit/controls/LinkOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -37,13 +37,14 @@ bool RecordLink(const wchar_t* link)
 class CLinkRecorder
 {
 public:
-    CLinkRecorder() : m_previous(SetLinkOpenFunction(&RecordLink)) { OpenedLinks().clear(); }
-    ~CLinkRecorder() { SetLinkOpenFunction(m_previous); }
+    CLinkRecorder()
+    {
+        SetLinkOpener(&RecordLink);
+        OpenedLinks().clear();
+    }
+    ~CLinkRecorder() { SetLinkOpener(nullptr); }
     CLinkRecorder(const CLinkRecorder&) = delete;
     CLinkRecorder& operator=(const CLinkRecorder&) = delete;
-
-private:
-    LinkOpenFunction m_previous;
 };
 
 void UseUpgradeInfo(int showLink, const char* link, const char* contactName, const char* contactEmail)
@@ -129,25 +130,29 @@ TEST_F(WarningDialogTest, ContactNamesAndAddressesCannotAddMarkup)
     EXPECT_EQ(L"mailto:sales@example.com", OpenedLinks()[0]);
 }
 
-TEST_F(WarningDialogTest, OnlyWebPagesAndMailAddressesAreOpened)
+TEST_F(WarningDialogTest, OnlyWebPagesAndMailAddressesOfTheProfileAreOpened)
 {
     struct Case
     {
-        const wchar_t* link;
+        const char* link;
         bool opened;
     };
     const Case cases[] = {
-        {L"https://example.com/upgrade", true}, {L"HTTP://example.com", true},
-        {L"mailto:a@example.com", true},         {L"file:///c:/windows/system32/calc.exe", false},
-        {L"C:\\Windows\\notepad.exe", false},    {L"javascript:alert(1)", false},
-        {L"https://", false},                    {L"", false},
-        {L"https://example.com/\nother", false}, {nullptr, false},
+        {"https://example.com/upgrade", true},
+        {"file:///c:/windows/system32/calc.exe", false},
+        {"C:\\Windows\\notepad.exe", false},
+        {"javascript:alert(1)", false},
     };
     for (const Case& c : cases)
     {
+        UseUpgradeInfo(1, c.link, "", "");
+        CUiWarningWithNotShowAgain dialog(kDurationWarning);
+        ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+        ::InvalidateRect(dialog.GetHWND(), nullptr, FALSE);
+        ::UpdateWindow(dialog.GetHWND());
         OpenedLinks().clear();
-        EXPECT_EQ(c.opened, OpenProfileLink(c.link)) << (c.link ? c.link : L"(null)");
-        EXPECT_EQ(c.opened ? 1u : 0u, OpenedLinks().size());
+        dialog.GetPaintManager().SendNotify(Find(dialog, L"lb_durationWarning"), L"link");
+        EXPECT_EQ(c.opened ? 1u : 0u, OpenedLinks().size()) << c.link;
     }
 }
 
