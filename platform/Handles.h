@@ -118,6 +118,52 @@ public:
     }
 };
 
+// Windows an object creates for itself (a tooltip, a popup), destroyed with it.
+struct WindowHandleTraits
+{
+    using Handle = HWND;
+    static Handle None() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept
+    {
+        if (::IsWindow(h))
+            ::DestroyWindow(h);
+    }
+};
+using CWindowHandle = CHandleOwner<WindowHandleTraits>;
+
+// Global memory blocks (GlobalAlloc), freed unless handed on (Release) to the clipboard or a stream.
+struct GlobalMemoryTraits
+{
+    using Handle = HGLOBAL;
+    static Handle None() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { ::GlobalFree(h); }
+};
+using CGlobalMemory = CHandleOwner<GlobalMemoryTraits>;
+
+// A global memory block locked for the owner's lifetime; Data is null when the lock failed.
+class CGlobalLock
+{
+public:
+    explicit CGlobalLock(HGLOBAL memory) noexcept
+        : m_memory(memory), m_data(memory ? ::GlobalLock(memory) : nullptr)
+    {
+    }
+    CGlobalLock(const CGlobalLock&) = delete;
+    CGlobalLock& operator=(const CGlobalLock&) = delete;
+    ~CGlobalLock()
+    {
+        if (m_data)
+            ::GlobalUnlock(m_memory);
+    }
+    void* Data() const noexcept { return m_data; }
+
+private:
+    HGLOBAL m_memory;
+    void* m_data;
+};
+
 // Memory of the shell's task allocator (item id lists and the like).
 template <class T> struct TaskMemTraits
 {

@@ -9,6 +9,7 @@
 #include "scheduler/records/JsonText.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "support/Log.h"
+#include "support/LogRedaction.h"
 #include "support/MeetingClient.h"
 #include "support/MessageBoxSeam.h"
 
@@ -225,18 +226,14 @@ STDMETHODIMP CKivoScheduler::Advise(IUnknown* pSink)
 {
     CAutoFunTrace trace(L"CKivoScheduler::Advise");
     CComPtr<IKivoScheduler> self(this);
-    m_sink.Release();
-    if (pSink)
-        pSink->QueryInterface(IID_IKivoSchedulerSink, reinterpret_cast<void**>(&m_sink));
-    return S_OK;
+    return m_sink.Advise(pSink);
 }
 
 STDMETHODIMP CKivoScheduler::UnAdvise()
 {
     CAutoFunTrace trace(L"CKivoScheduler::UnAdvise");
     CComPtr<IKivoScheduler> self(this);
-    m_sink.Release();
-    return S_OK;
+    return m_sink.Unadvise();
 }
 
 STDMETHODIMP CKivoScheduler::GetActionError(BSTR* lpbstrError)
@@ -449,9 +446,8 @@ bool CKivoScheduler::AnythingChanged()
 bool CKivoScheduler::IsAppointmentChanged(const CMyString& previous, const CMyString& current)
 {
     const bool changed = AppointmentsDiffer(previous, current);
-    // The texts hold the subject: only their lengths are logged.
     if (changed)
-        LOG_INFO << L"appointment changed from [" << previous.GetLength() << L" characters] to ["
-                 << current.GetLength() << L" characters]";
+        LOG_INFO << L"appointment changed from " << RedactedForLog(previous) << L" to "
+                 << RedactedForLog(current);
     return changed;
 }

@@ -6,6 +6,7 @@
 
 #include "KivoSchedulerLib.h"
 #include "platform/atl/Atl.h"
+#include "scheduler/SchedulerSink.h"
 #include "support/MyString.h"
 
 class CKivoScheduler : public CComObjectRootEx<CComSingleThreadModel>,
@@ -37,7 +38,8 @@ public:
     const CMyString& GetAppointment() const { return m_appointment; }
     const CMyString& GetOwner() const { return m_owner; }
     const CMyString& GetInvitees() const { return m_invitees; }
-    bool HasSink() const { return m_sink != nullptr; }
+    // Test surface: only tests ask it.
+    bool HasSink() const { return m_sink.IsHeld(); }
 
     // Reads "meetingKey"; a text without it keeps the key. False, changing nothing, for a text that
     // does not parse (an empty text is no text and true).
@@ -76,7 +78,7 @@ private:
     CMyString m_appointment;
     CMyString m_lastCommittedAppointment;
     CMyString m_actionError;
-    CComPtr<IKivoSchedulerSink> m_sink;
+    CSchedulerSink m_sink;
     CMyString m_meetingMessage;
     bool m_durationWarningShown = false;
     // The last commit was accepted but its meeting not read back: the next GetMeetingInfo answers

@@ -4,6 +4,7 @@
 #include "scheduler/RequestTexts.h"
 #include "support/DebugText.h"
 #include "support/Log.h"
+#include "support/LogRedaction.h"
 #include "support/MessageBoxSeam.h"
 #include "support/Paths.h"
 
@@ -256,7 +257,7 @@ void CKivoService::IPCActionReceived(int id, const wchar_t* text)
     // Replies carry invitations and profiles: only their id and length are logged.
     const int length = SafeStrLenW(text);
     DebugTextFormat(L"IPCActionReceived([%d],[%d characters])\n", id, length);
-    LOG_INFO << L"Plugin<==Kivo [" << id << L"][" << length << L" characters]";
+    LOG_INFO << L"Plugin<==Kivo [" << id << L"]" << RedactedForLog(length);
     CIPCRequest* target = nullptr;
     size_t withdrawn = 0;
     if (!FindReplyTarget(id, GetReplyMeetingKeys(id, CMyString(text)), target, withdrawn))

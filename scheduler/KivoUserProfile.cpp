@@ -100,18 +100,14 @@ STDMETHODIMP CKivoUserProfile::Advise(IUnknown* pSink)
 {
     CAutoFunTrace trace(L"CKivoUserProfile::Advise");
     CComPtr<IKivoUserProfile> self(this);
-    m_sink.Release();
-    if (pSink)
-        pSink->QueryInterface(IID_IKivoSchedulerSink, reinterpret_cast<void**>(&m_sink));
-    return S_OK;
+    return m_sink.Advise(pSink);
 }
 
 STDMETHODIMP CKivoUserProfile::UnAdvise()
 {
     CAutoFunTrace trace(L"CKivoUserProfile::UnAdvise");
     CComPtr<IKivoUserProfile> self(this);
-    m_sink.Release();
-    return S_OK;
+    return m_sink.Unadvise();
 }
 
 STDMETHODIMP CKivoUserProfile::Init(BSTR customInfo)

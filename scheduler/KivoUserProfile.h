@@ -6,6 +6,7 @@
 
 #include "KivoSchedulerLib.h"
 #include "platform/atl/Atl.h"
+#include "scheduler/SchedulerSink.h"
 
 class CKivoUserProfile : public CComObjectRootEx<CComSingleThreadModel>,
                          public CComCoClass<CKivoUserProfile, &CLSID_KivoUserProfile>,
@@ -28,11 +29,12 @@ public:
     STDMETHOD(UnAdvise)() override;
     STDMETHOD(Init)(BSTR customInfo) override;
 
-    bool HasSink() const { return m_sink != nullptr; }
+    // Test surface: only tests ask it.
+    bool HasSink() const { return m_sink.IsHeld(); }
 
 private:
     void StopOwnGdiplus();
 
-    CComPtr<IKivoSchedulerSink> m_sink;
+    CSchedulerSink m_sink;
     ULONG_PTR m_gdiplusToken = 0;
 };

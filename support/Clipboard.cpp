@@ -10,24 +10,6 @@ namespace
 constexpr int kOpenAttempts = 5;
 constexpr DWORD kOpenRetryMs = 20;
 
-struct WindowHandleTraits
-{
-    using Handle = HWND;
-    static Handle None() noexcept { return nullptr; }
-    static bool IsValid(Handle h) noexcept { return h != nullptr; }
-    static void Close(Handle h) noexcept { ::DestroyWindow(h); }
-};
-using CWindowHandle = CHandleOwner<WindowHandleTraits>;
-
-struct GlobalMemoryTraits
-{
-    using Handle = HGLOBAL;
-    static Handle None() noexcept { return nullptr; }
-    static bool IsValid(Handle h) noexcept { return h != nullptr; }
-    static void Close(Handle h) noexcept { ::GlobalFree(h); }
-};
-using CGlobalMemory = CHandleOwner<GlobalMemoryTraits>;
-
 // The clipboard opened for the owner window for the object's lifetime.
 class CClipboardSession
 {
@@ -62,26 +44,6 @@ CWindowHandle CreateOwnerWindow()
                                            ::GetModuleHandleW(nullptr), nullptr));
 }
 
-// Locks a global memory block for the object's lifetime.
-class CGlobalLock
-{
-public:
-    explicit CGlobalLock(HGLOBAL memory) : m_memory(memory), m_data(memory ? ::GlobalLock(memory) : nullptr)
-    {
-    }
-    CGlobalLock(const CGlobalLock&) = delete;
-    CGlobalLock& operator=(const CGlobalLock&) = delete;
-    ~CGlobalLock()
-    {
-        if (m_data)
-            ::GlobalUnlock(m_memory);
-    }
-    void* Data() const { return m_data; }
-
-private:
-    HGLOBAL m_memory;
-    void* m_data;
-};
 } // namespace
 
 bool CClipboardText::Write(const wchar_t* text, size_t length)

@@ -1,8 +1,10 @@
 #include "support/Log.h"
+#include "support/TextConversion.h"
+
+#include "platform/atl/HResultGuard.h"
 
 #include <atomic>
 #include <cstdio>
-#include <vector>
 
 template class WLog<Output2CONSOLE>;
 
@@ -30,17 +32,14 @@ DWORD FirstTick(DWORD now)
     return static_cast<DWORD>(expected);
 }
 
-std::wstring WidenAnsi(const char* text)
+// Every module that logs also reports what its COM-boundary guards catch.
+void LogGuardedException(HRESULT answered, const char* caughtType)
 {
-    if (!text || !*text)
-        return std::wstring();
-    int length = MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 0)
-        return std::wstring();
-    std::vector<wchar_t> buffer(static_cast<size_t>(length));
-    MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, buffer.data(), length);
-    return std::wstring(buffer.data());
+    LOG_ERROR << L"exception stopped at a COM boundary: " << ToWide(CP_ACP, caughtType) << L", answered 0x"
+              << std::hex << static_cast<unsigned long>(answered);
 }
+
+const GuardedCallReporter g_replacedGuardReporter = SetGuardedCallReporter(&LogGuardedException);
 
 } // namespace
 
@@ -70,7 +69,7 @@ CAutoFunTrace::CAutoFunTrace(const wchar_t* name) : m_wideName(name ? name : L""
     LogEntry(L"-->");
 }
 
-CAutoFunTrace::CAutoFunTrace(const char* name) : m_name(WidenAnsi(name))
+CAutoFunTrace::CAutoFunTrace(const char* name) : m_name(ToWide(CP_THREAD_ACP, name))
 {
     LogEntry(L"-->");
 }

@@ -1,4 +1,4 @@
-// The access state, the request parameter list, installation checks and the client's version.
+// The access state, installation checks, product folders and the client's version.
 #include "support/FileVersion.h"
 #include "support/Log.h"
 #include "support/MeetingClientPrivate.h"
@@ -12,23 +12,10 @@ using namespace meeting_client;
 namespace
 {
 
-constexpr size_t kMaxKeyBytes = 127;
-constexpr DWORD kMaxLocationBytes = 2048;
 constexpr size_t kMaxPathCharacters = 260; // folders are named by paths the system takes whole
 
 const char* const kClientFolderNames[] = {"bin", "bin_00", "bin_01", "bin_02", "bin_03", "bin_04", "bin_05"};
 const char* const kClientLibraries[] = {"Lorvane.dll", "Pastrel.dll", "Dosrel.dll"};
-
-struct ActionWord
-{
-    const char* word;
-    int code;
-};
-const ActionWord kActionWords[] = {{"join", PluginActionJoin},
-                                   {"start", PluginActionStart},
-                                   {"launch", PluginActionLaunch},
-                                   {"schedule", PluginActionSchedule},
-                                   {"profile", PluginActionProfile}};
 
 bool IsDirectory(const std::string& path)
 {
@@ -136,185 +123,6 @@ bool VersionAbove3_7_40856(long major, long minor, long build)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------------
-// Registry and diagnostics shared by the access files.
-
-namespace meeting_client
-{
-
-bool OpenRegKey(HKEY root, const char* path, REGSAM access, CRegKeyHandle& key)
-{
-    HKEY opened = nullptr;
-    if (RegOpenKeyExA(root, path, 0, access, &opened) != ERROR_SUCCESS)
-        return false;
-    key.Reset(opened);
-    return true;
-}
-
-bool ReadRegistryText(HKEY key, const char* valueName, size_t maxBytes, std::string& out)
-{
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-        return false;
-    if ((type != REG_SZ && type != REG_EXPAND_SZ) || size > maxBytes)
-        return false;
-    std::vector<char> buffer(size + 1, '\0');
-    if (RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
-        ERROR_SUCCESS)
-        return false;
-    out.assign(buffer.data());
-    return true;
-}
-
-bool ReadInstallLocation(std::string& out)
-{
-    CRegKeyHandle key;
-    std::string path = std::string(kUninstallKey) + "\\" + kUninstallSubKey;
-    if (!OpenRegKey(HKEY_CURRENT_USER, path.c_str(), KEY_QUERY_VALUE, key))
-        return false;
-    // Read wide: a folder whose name the ANSI code page cannot write must still be found.
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExW(key.Get(), L"InstallLocation", nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ) || size > kMaxLocationBytes)
-        return false;
-    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
-    if (RegQueryValueExW(key.Get(), L"InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
-                         &size) != ERROR_SUCCESS)
-        return false;
-    out = Utf8Path(buffer.data());
-    return true;
-}
-
-std::wstring WidePath(const std::string& path)
-{
-    return ToWide(CP_UTF8, path.c_str());
-}
-
-std::string Utf8Path(const wchar_t* path)
-{
-    return FromWide(CP_UTF8, path);
-}
-
-std::string FromWide(UINT codePage, const wchar_t* text)
-{
-    if (!text || !*text)
-        return std::string();
-    int length = WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 0)
-        return std::string();
-    std::vector<char> buffer(static_cast<size_t>(length));
-    WideCharToMultiByte(codePage, 0, text, -1, buffer.data(), length, nullptr, nullptr);
-    return std::string(buffer.data());
-}
-
-std::wstring ToWide(UINT codePage, const char* text)
-{
-    if (!text || !*text)
-        return std::wstring();
-    int length = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
-    if (length <= 0)
-        return std::wstring();
-    std::vector<wchar_t> buffer(static_cast<size_t>(length));
-    MultiByteToWideChar(codePage, 0, text, -1, buffer.data(), length);
-    return std::wstring(buffer.data());
-}
-
-void DebugText(const char* text)
-{
-    OutputDebugStringA(text);
-    LOG_DEBUG << ToWide(CP_ACP, text);
-}
-
-std::string DescribeParams(const PluginParamList* list)
-{
-    std::string text;
-    if (!list)
-        return text;
-    for (const PluginParam& param : *list)
-    {
-        if (!text.empty())
-            text += ' ';
-        text += param.key + "(" + std::to_string(param.value.size()) + ")";
-    }
-    return text;
-}
-
-} // namespace meeting_client
-
-// ---------------------------------------------------------------------------------------------------
-// Parameter list.
-
-void AddParam(const char* value, const char* key)
-{
-    CPluginImpHelper& state = CPluginImpHelper::Instance();
-    PluginParamList& list = state.EnsureParamList();
-    if (value && key && strcmp(key, "action") == 0)
-    {
-        for (const ActionWord& word : kActionWords)
-        {
-            if (strcmp(value, word.word) == 0)
-                state.SetActionCode(word.code);
-        }
-    }
-    SetParamValue(value, &list, key);
-}
-
-bool SetParamValue(const char* value, PluginParamList* list, const char* key)
-{
-    if (!key || !list)
-        return false;
-    int index = FindParam(list, key);
-    if (index < 0 || index >= static_cast<int>(list->size()))
-        return AppendParam(value, key, list);
-    (*list)[static_cast<size_t>(index)].value = value ? value : "";
-    return true;
-}
-
-bool AppendParam(const char* value, const char* key, PluginParamList* list)
-{
-    if (!value || !key || !list || strlen(key) > kMaxKeyBytes)
-        return false;
-    list->push_back(PluginParam{key, value});
-    return true;
-}
-
-int FindParam(const PluginParamList* list, const char* key)
-{
-    if (!key)
-        return -1;
-    if (!list)
-        return 0;
-    for (size_t i = 0; i < list->size(); ++i)
-    {
-        if ((*list)[i].key == key)
-            return static_cast<int>(i);
-    }
-    return static_cast<int>(list->size());
-}
-
-const char* GetParamValue(const char* key)
-{
-    PluginParamList* list = CPluginImpHelper::Instance().GetParamList();
-    int index = FindParam(list, key);
-    if (!list || index < 0 || index >= static_cast<int>(list->size()))
-        return nullptr;
-    return (*list)[static_cast<size_t>(index)].value.c_str();
-}
-
-void ClearParamList(PluginParamList* list)
-{
-    if (list)
-        list->clear();
-}
-
-void FreeParamList(std::unique_ptr<PluginParamList>& list)
-{
-    ClearParamList(list.get());
-    list.reset();
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Product folders.

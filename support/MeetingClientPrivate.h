@@ -4,6 +4,7 @@
 
 #include "platform/Handles.h"
 #include "support/MeetingClient.h"
+#include "support/TextConversion.h"
 
 #include <windows.h>
 
@@ -36,10 +37,6 @@ std::wstring WidePath(const std::string& path);
 std::string Utf8Path(const wchar_t* path);
 
 void DebugText(const char* text);
-
-// Conversions between UTF-16 and an 8-bit code page; empty for a null or empty text.
-std::string FromWide(UINT codePage, const wchar_t* text);
-std::wstring ToWide(UINT codePage, const char* text);
 
 // Sends one WM_COPYDATA to the client's window within the send time-out: PluginResultOk when its window
 // procedure answered 0, PluginResultNoClientWindow without the window, else PluginResultFailed.

@@ -1,59 +1,19 @@
+// CMyString: construction, assignment, editing, searching and trimming. Formatting, files and 8-bit
+// text are in MyStringFormat.cpp, MyStringFile.cpp and MyStringConvert.cpp.
 #include "support/MyString.h"
-
-#include "platform/Handles.h"
-#include "support/FileReplace.h"
+#include "support/MyStringPrivate.h"
 
 #define STRSAFE_NO_DEPRECATE
 #include <strsafe.h>
 
 #include <climits>
 #include <cwchar>
-#include <memory>
-#include <new>
 #include <vector>
+
+using namespace mystring_detail;
 
 namespace
 {
-
-// Lengths are ints, so a buffer never holds more than INT_MAX code units with its terminator.
-wchar_t* AllocText(size_t units)
-{
-    if (units == 0 || units > static_cast<size_t>(INT_MAX))
-        return nullptr;
-    return new (std::nothrow) wchar_t[units]();
-}
-
-wchar_t* DuplicateRange(const wchar_t* text, int count)
-{
-    wchar_t* copy = AllocText(static_cast<size_t>(count) + 1);
-    if (copy && count > 0)
-        wmemcpy(copy, text, count);
-    return copy;
-}
-
-bool IsAsciiLetterOrDigit(wchar_t c)
-{
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
-}
-
-// The C locale's lowering: only A to Z change.
-wchar_t LowerAscii(wchar_t c)
-{
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
-int CompareUnits(const wchar_t* a, const wchar_t* b, bool ignoreCase)
-{
-    for (;; ++a, ++b)
-    {
-        const wchar_t x = ignoreCase ? LowerAscii(*a) : *a;
-        const wchar_t y = ignoreCase ? LowerAscii(*b) : *b;
-        if (x != y)
-            return x < y ? -1 : 1;
-        if (x == 0)
-            return 0;
-    }
-}
 
 int CompareStrings(const wchar_t* buffer, const wchar_t* text, bool ignoreCase)
 {
@@ -62,127 +22,6 @@ int CompareStrings(const wchar_t* buffer, const wchar_t* text, bool ignoreCase)
     if (!text)
         return *buffer ? 1 : 0;
     return CompareUnits(buffer, text, ignoreCase);
-}
-
-// Characters that may stand between "%" and the type of a conversion. Anything the runtime could
-// read as a flag, width, precision or size is skipped, so a "%n" is found however it is dressed.
-bool IsConversionModifier(wchar_t c)
-{
-    return c != 0 && wcschr(L"-+0 #*.123456789$hlLIwFNzjtqT", c) != nullptr;
-}
-
-// "%n" writes through a pointer argument; formats that carry one are refused.
-bool HasCountConversion(const wchar_t* format)
-{
-    for (const wchar_t* p = format; *p; ++p)
-    {
-        if (*p != L'%')
-            continue;
-        ++p;
-        while (IsConversionModifier(*p))
-            ++p;
-        if (*p == L'n')
-            return true;
-        if (*p == 0)
-            break;
-    }
-    return false;
-}
-
-wchar_t* FormatText(const wchar_t* format, va_list args)
-{
-    if (!format || HasCountConversion(format))
-        return nullptr;
-    va_list measureArgs;
-    va_copy(measureArgs, args);
-    const int length = _vscwprintf(format, measureArgs);
-    va_end(measureArgs);
-    if (length < 0)
-        return nullptr;
-    wchar_t* text = AllocText(static_cast<size_t>(length) + 1);
-    if (!text)
-        return nullptr;
-    if (_vsnwprintf(text, static_cast<size_t>(length) + 1, format, args) != length)
-    {
-        delete[] text;
-        return nullptr;
-    }
-    return text;
-}
-
-// No one else may open the file while it is read or written.
-HANDLE OpenUnshared(const wchar_t* path, DWORD access, DWORD disposition)
-{
-    if (!path)
-        return INVALID_HANDLE_VALUE;
-    return CreateFileW(path, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-bool ReadAll(HANDLE file, void* data, DWORD bytes)
-{
-    BYTE* next = static_cast<BYTE*>(data);
-    while (bytes > 0)
-    {
-        DWORD read = 0;
-        if (!ReadFile(file, next, bytes, &read, nullptr) || read == 0)
-            return false;
-        next += read;
-        bytes -= read;
-    }
-    return true;
-}
-
-// Larger files cannot be held as one text.
-const LONGLONG kMaxFileBytes = 0x7FFFFFF0;
-
-// The file's bytes, zero-filled beyond them: UTF-16LE after the mark FF FE, UTF-8 after EF BB BF or
-// when they are valid UTF-8, else ANSI text.
-wchar_t* DecodeFileText(const wchar_t* raw, DWORD bytes)
-{
-    const BYTE* head = reinterpret_cast<const BYTE*>(raw);
-    if (bytes >= 2 && head[0] == 0xFF && head[1] == 0xFE)
-        return DuplicateRange(raw + 1, SafeStrLenW(raw + 1));
-
-    const char* bytesText = reinterpret_cast<const char*>(raw);
-    if (bytes >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF)
-        bytesText += 3;
-    if (!*bytesText)
-        return AllocText(1);
-    // Without a mark the text is UTF-8 when it is valid as such (plain ASCII included); only bytes
-    // that are no UTF-8 are read in the ANSI code page, as older files were written.
-    UINT codePage = CP_UTF8;
-    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytesText, -1, nullptr, 0);
-    if (units <= 0)
-    {
-        codePage = CP_ACP;
-        units = MultiByteToWideChar(CP_ACP, 0, bytesText, -1, nullptr, 0);
-    }
-    if (units <= 0)
-        return AllocText(1);
-    wchar_t* text = AllocText(static_cast<size_t>(units));
-    if (text && MultiByteToWideChar(codePage, 0, bytesText, -1, text, units) <= 0)
-        text[0] = 0;
-    return text;
-}
-
-std::string Narrow(const wchar_t* text, int length, UINT codePage)
-{
-    std::string result;
-    if (length <= 0)
-        return result;
-    const int bytes = WideCharToMultiByte(codePage, 0, text, length, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0)
-        return result;
-    try
-    {
-        result.resize(static_cast<size_t>(bytes));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return std::string();
-    }
-    WideCharToMultiByte(codePage, 0, text, length, &result[0], bytes, nullptr, nullptr);
-    return result;
 }
 
 } // namespace
@@ -266,23 +105,6 @@ void CMyString::CopyFrom(const wchar_t* text)
         return;
     }
     AssignRange(text, SafeStrLenW(text));
-}
-
-void CMyString::CopyFromAnsi(const char* ansi)
-{
-    Adopt(nullptr);
-    if (!ansi)
-        return;
-    const int units = MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0);
-    if (units <= 0)
-        return;
-    wchar_t* text = AllocText(static_cast<size_t>(units));
-    if (text && MultiByteToWideChar(CP_ACP, 0, ansi, -1, text, units) <= 0)
-    {
-        delete[] text;
-        return;
-    }
-    Adopt(text);
 }
 
 CMyString& CMyString::operator+=(const CMyString& text)
@@ -717,26 +539,6 @@ CMyString CMyString::StripSuffix(wchar_t c) const
     return copy;
 }
 
-BOOL CMyString::Format(const wchar_t* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const BOOL formatted = FormatV(format, args);
-    va_end(args);
-    return formatted;
-}
-
-BOOL CMyString::FormatV(const wchar_t* format, va_list args)
-{
-    // The caller may still write through the buffer it holds.
-    if (m_bBufferHeld)
-        return FALSE;
-    // Formatted apart from the old text, which may itself be an argument.
-    wchar_t* text = FormatText(format, args);
-    Adopt(text);
-    return text ? TRUE : FALSE;
-}
-
 // Every CR LF, lone CR and lone LF becomes CR LF.
 void CMyString::NormaliseLineBreaks()
 {
@@ -844,89 +646,6 @@ bool CMyString::IsValidEmail() const
     return Find(L"@.") < 0 && Find(L".@") < 0;
 }
 
-bool CMyString::FromUtf8(const char* utf8)
-{
-    if (!utf8)
-        return false;
-    if (!*utf8)
-    {
-        Empty();
-        return true;
-    }
-    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (units <= 0)
-        return false;
-    wchar_t* text = AllocText(static_cast<size_t>(units));
-    if (!text)
-        return false;
-    if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, units) <= 0)
-    {
-        delete[] text;
-        return false;
-    }
-    Adopt(text);
-    return true;
-}
-
-std::string CMyString::ToUtf8() const
-{
-    return Narrow(m_pBuffer, GetLength(), CP_UTF8);
-}
-
-std::string CMyString::ToAnsi() const
-{
-    return Narrow(m_pBuffer, GetLength(), CP_ACP);
-}
-
-BOOL CMyString::WriteToFile(const wchar_t* path) const
-{
-    static const BYTE kByteOrderMark[2] = {0xFF, 0xFE};
-    const size_t textBytes = static_cast<size_t>(GetLength()) * sizeof(wchar_t);
-    std::vector<BYTE> content;
-    try
-    {
-        content.reserve(sizeof(kByteOrderMark) + textBytes);
-    }
-    catch (...)
-    {
-        return FALSE;
-    }
-    content.assign(kByteOrderMark, kByteOrderMark + sizeof(kByteOrderMark));
-    if (textBytes > 0)
-    {
-        const BYTE* text = reinterpret_cast<const BYTE*>(m_pBuffer);
-        content.insert(content.end(), text, text + textBytes);
-    }
-    // Written beside the file and moved over it: a failed write leaves the old file whole.
-    return ReplaceFileContent(path, content.data(), content.size()) ? TRUE : FALSE;
-}
-
-BOOL CMyString::ReadFromFile(const wchar_t* path)
-{
-    CKernelHandle file(OpenUnshared(path, GENERIC_READ, OPEN_EXISTING));
-    if (!file.IsValid())
-        return FALSE;
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > kMaxFileBytes)
-        return FALSE;
-    const DWORD bytes = static_cast<DWORD>(size.QuadPart);
-
-    // Zero-filled room past the bytes ends the text whichever width it has.
-    std::unique_ptr<wchar_t[]> raw(AllocText((static_cast<size_t>(bytes) + 10) / sizeof(wchar_t) + 1));
-    if (!raw)
-    {
-        Empty();
-        return FALSE;
-    }
-    if (!ReadAll(file.Get(), raw.get(), bytes))
-        return FALSE;
-
-    wchar_t* text = DecodeFileText(raw.get(), bytes);
-    Empty();
-    m_pBuffer = text;
-    return text ? TRUE : FALSE;
-}
-
 void CMyString::Adopt(wchar_t* buffer)
 {
     if (buffer == m_pBuffer)
@@ -941,64 +660,4 @@ bool CMyString::AssignRange(const wchar_t* text, int count)
     wchar_t* copy = DuplicateRange(text, count);
     Adopt(copy);
     return copy != nullptr;
-}
-
-bool IsEmailChar(wchar_t c)
-{
-    return IsAsciiLetterOrDigit(c) || (c != 0 && wcschr(L"'+-./@_", c) != nullptr);
-}
-
-int SafeStrLenW(const wchar_t* text)
-{
-    size_t length = 0;
-    if (!text || FAILED(StringCchLengthW(text, STRSAFE_MAX_CCH, &length)))
-        return 0;
-    return static_cast<int>(length);
-}
-
-int SafeStrLenA(const char* text)
-{
-    size_t length = 0;
-    if (!text || FAILED(StringCchLengthA(text, STRSAFE_MAX_CCH, &length)))
-        return 0;
-    return static_cast<int>(length);
-}
-
-int WStrCmp(const wchar_t* a, const wchar_t* b)
-{
-    if (!a || !b)
-        return -1;
-    return CompareUnits(a, b, false);
-}
-
-int WStrCmpNoCase(const wchar_t* a, const wchar_t* b)
-{
-    if (!a || !b)
-        return -1;
-    return CompareUnits(a, b, true);
-}
-
-int WStrNCmp(const wchar_t* a, const wchar_t* b, int count)
-{
-    if (!a || !b)
-        return -1;
-    if (count <= 0)
-        return 0;
-    const int result = wcsncmp(a, b, static_cast<size_t>(count));
-    return result < 0 ? -1 : (result > 0 ? 1 : 0);
-}
-
-const wchar_t* WStrChr(const wchar_t* text, wchar_t c)
-{
-    return (text && c) ? wcschr(text, c) : nullptr;
-}
-
-const wchar_t* WStrRChr(const wchar_t* text, wchar_t c)
-{
-    return (text && c) ? wcsrchr(text, c) : nullptr;
-}
-
-const wchar_t* WStrStr(const wchar_t* text, const wchar_t* part)
-{
-    return (text && part) ? wcsstr(text, part) : nullptr;
 }

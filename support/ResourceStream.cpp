@@ -7,31 +7,6 @@
 namespace
 {
 
-// Owns a global memory block until a stream takes it over.
-class CGlobalBlock
-{
-public:
-    explicit CGlobalBlock(SIZE_T size) noexcept : m_block(GlobalAlloc(GMEM_MOVEABLE, size)) {}
-    CGlobalBlock(const CGlobalBlock&) = delete;
-    CGlobalBlock& operator=(const CGlobalBlock&) = delete;
-    ~CGlobalBlock()
-    {
-        if (m_block)
-            GlobalFree(m_block);
-    }
-
-    HGLOBAL Get() const noexcept { return m_block; }
-    HGLOBAL Detach() noexcept
-    {
-        HGLOBAL block = m_block;
-        m_block = nullptr;
-        return block;
-    }
-
-private:
-    HGLOBAL m_block;
-};
-
 HRESULT LastErrorOr(HRESULT fallback)
 {
     const DWORD error = GetLastError();
@@ -39,12 +14,12 @@ HRESULT LastErrorOr(HRESULT fallback)
 }
 
 // A stream on the block, which it frees when released; it ends after `size` bytes.
-HRESULT StreamOn(CGlobalBlock& block, DWORD size, CComPtr<IStream>& stream)
+HRESULT StreamOn(CGlobalMemory& block, DWORD size, CComPtr<IStream>& stream)
 {
     HRESULT hr = CreateStreamOnHGlobal(block.Get(), TRUE, &stream);
     if (FAILED(hr))
         return hr;
-    block.Detach();
+    block.Release();
     // The block may be larger than asked for; the stream ends where the bytes end.
     ULARGE_INTEGER length;
     length.QuadPart = size;
@@ -67,12 +42,13 @@ HRESULT CreateResourceStream(HINSTANCE module, LPCWSTR name, LPCWSTR type, CComP
     if (!bytes || size == 0)
         return E_FAIL;
 
-    CGlobalBlock block(size);
-    void* copy = block.Get() ? GlobalLock(block.Get()) : nullptr;
-    if (!copy)
-        return E_OUTOFMEMORY;
-    std::memcpy(copy, bytes, size);
-    GlobalUnlock(block.Get());
+    CGlobalMemory block(GlobalAlloc(GMEM_MOVEABLE, size));
+    {
+        CGlobalLock lock(block.Get());
+        if (!lock.Data())
+            return E_OUTOFMEMORY;
+        std::memcpy(lock.Data(), bytes, size);
+    }
     return StreamOn(block, size, stream);
 }
 
@@ -92,16 +68,15 @@ HRESULT CreateFileStream(LPCWSTR path, CComPtr<IStream>& stream)
         return E_FAIL;
     const DWORD size = static_cast<DWORD>(length.QuadPart);
 
-    CGlobalBlock block(size);
-    void* copy = block.Get() ? GlobalLock(block.Get()) : nullptr;
-    if (!copy)
-        return E_OUTOFMEMORY;
+    CGlobalMemory block(GlobalAlloc(GMEM_MOVEABLE, size));
     DWORD read = 0;
-    const BOOL ok = ReadFile(file.Get(), copy, size, &read, nullptr);
-    const HRESULT readError = ok ? S_OK : LastErrorOr(E_FAIL);
-    GlobalUnlock(block.Get());
-    if (!ok)
-        return readError;
+    {
+        CGlobalLock lock(block.Get());
+        if (!lock.Data())
+            return E_OUTOFMEMORY;
+        if (!ReadFile(file.Get(), lock.Data(), size, &read, nullptr))
+            return LastErrorOr(E_FAIL);
+    }
     if (read != size)
         return E_FAIL;
     return StreamOn(block, size, stream);

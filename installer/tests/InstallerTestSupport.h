@@ -4,7 +4,7 @@
 // around each test, read as a table), an install folder with copies of the deliverables, the user's
 // data files, and an installer session of the test package.
 
-#include "platform/Handles.h"
+#include "platform/MsiHandle.h"
 #include "support/MyString.h"
 #include "support/Paths.h"
 #include "testing/InstallerPackage.h"
@@ -218,16 +218,6 @@ private:
     testing_support::CScratchFolder m_folder{L"ovinstall"};
     bool m_ready = true;
 };
-
-// Owner of an installer handle.
-struct MsiHandleTraits
-{
-    using Handle = MSIHANDLE;
-    static Handle None() noexcept { return 0; }
-    static bool IsValid(Handle h) noexcept { return h != 0; }
-    static void Close(Handle h) noexcept { MsiCloseHandle(h); }
-};
-using CMsiHandle = CHandleOwner<MsiHandleTraits>;
 
 // A session of the test package, opened without running it, as a deferred action sees its install
 // folder: "CustomActionData" holds the folder.

@@ -32,20 +32,6 @@ struct MemoryDCTraits
 };
 using CMemoryDCHandle = CHandleOwner<MemoryDCTraits>;
 
-// Windows an object creates for itself (a tooltip, a popup), destroyed with it.
-struct WindowHandleTraits
-{
-    using Handle = HWND;
-    static Handle None() noexcept { return nullptr; }
-    static bool IsValid(Handle h) noexcept { return h != nullptr; }
-    static void Close(Handle h) noexcept
-    {
-        if (::IsWindow(h))
-            ::DestroyWindow(h);
-    }
-};
-using CWindowHandle = CHandleOwner<WindowHandleTraits>;
-
 // A 32-bit top-down DIB section (BI_RGB, zeroed) of width x height; `bits` receives its pixels, bytes
 // blue, green, red, alpha. Null (and bits null) for sizes of no pixels or beyond 2 GB, or on failure.
 inline HBITMAP CreateTopDownDibSection(int width, int height, void** bits) noexcept

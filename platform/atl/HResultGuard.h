@@ -1,12 +1,20 @@
 // Keeps exceptions from crossing a COM boundary: runs a body that returns an HRESULT and
 // turns an escaping exception into one (E_OUTOFMEMORY for allocation failures, E_FAIL
-// for anything else).
+// for anything else). What it caught is handed to the reporter, which the product's log sets.
 #pragma once
 
 #include <windows.h>
 
+#include <exception>
 #include <new>
+#include <typeinfo>
 #include <utility>
+
+// Receives the HRESULT a guard answered and the type of what it caught ("unknown" for a non-standard
+// exception). Exchanged atomically; null reports nothing. Returns the previous reporter.
+using GuardedCallReporter = void (*)(HRESULT answered, const char* caughtType);
+GuardedCallReporter SetGuardedCallReporter(GuardedCallReporter reporter) noexcept;
+HRESULT ReportGuardedException(HRESULT answered, const char* caughtType) noexcept;
 
 template <class TBody> HRESULT AtlGuardedCall(TBody&& body) noexcept
 {
@@ -16,10 +24,14 @@ template <class TBody> HRESULT AtlGuardedCall(TBody&& body) noexcept
     }
     catch (const std::bad_alloc&)
     {
-        return E_OUTOFMEMORY;
+        return ReportGuardedException(E_OUTOFMEMORY, "std::bad_alloc");
+    }
+    catch (const std::exception& caught)
+    {
+        return ReportGuardedException(E_FAIL, typeid(caught).name());
     }
     catch (...)
     {
-        return E_FAIL;
+        return ReportGuardedException(E_FAIL, "unknown");
     }
 }

@@ -1,8 +1,13 @@
 #include "support/Log.h"
+#include "support/LogRedaction.h"
+#include "support/Result.h"
+
+#include "platform/atl/HResultGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cwctype>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -233,6 +238,73 @@ TEST_F(LogTest, RealClockStampHasTheFixedShape)
         EXPECT_TRUE(Parse(entry).wellFormed) << entry;
     std::wstring stamp = NowTime();
     EXPECT_EQ(12u, stamp.size()) << stamp;
+}
+
+TEST_F(LogTest, GuardedCallLogsWhatItCaughtAndAnswersAsBefore)
+{
+    EXPECT_EQ(S_FALSE, AtlGuardedCall([] { return S_FALSE; }));
+    EXPECT_TRUE(g_entries.empty());
+
+    EXPECT_EQ(E_FAIL, AtlGuardedCall([]() -> HRESULT { throw std::runtime_error("secret text"); }));
+    std::wstring rest = OnlyEntryRest();
+    EXPECT_EQ(0u, rest.find(L"ERROR: exception stopped at a COM boundary: ")) << rest;
+    EXPECT_NE(std::wstring::npos, rest.find(L"runtime_error")) << rest;
+    EXPECT_NE(std::wstring::npos, rest.find(L"answered 0x80004005")) << rest;
+    EXPECT_EQ(std::wstring::npos, rest.find(L"secret")) << L"the exception's text stays out of the log";
+
+    g_entries.clear();
+    EXPECT_EQ(E_OUTOFMEMORY, AtlGuardedCall([]() -> HRESULT { throw std::bad_alloc(); }));
+    EXPECT_NE(std::wstring::npos, OnlyEntryRest().find(L"bad_alloc"));
+
+    g_entries.clear();
+    EXPECT_EQ(E_FAIL, AtlGuardedCall([]() -> HRESULT { throw 7; }));
+    EXPECT_NE(std::wstring::npos, OnlyEntryRest().find(L": unknown,"));
+}
+
+HRESULT ReturnsOnFailure(HRESULT first, bool& reachedEnd)
+{
+    RETURN_IF_FAILED_LOG(first, L"first step");
+    reachedEnd = true;
+    return S_OK;
+}
+
+HRESULT ReturnsOnNull(const void* pointer)
+{
+    RETURN_HR_IF_NULL_LOG(E_POINTER, pointer, L"pointer is null");
+    return S_OK;
+}
+
+TEST_F(LogTest, ResultHelpersReturnAndLogOnlyOnFailure)
+{
+    bool reachedEnd = false;
+    EXPECT_EQ(S_OK, ReturnsOnFailure(S_FALSE, reachedEnd));
+    EXPECT_TRUE(reachedEnd);
+    EXPECT_TRUE(g_entries.empty());
+
+    reachedEnd = false;
+    EXPECT_EQ(E_ACCESSDENIED, ReturnsOnFailure(E_ACCESSDENIED, reachedEnd));
+    EXPECT_FALSE(reachedEnd);
+    EXPECT_EQ(L"ERROR: first step (0x80070005)\n", OnlyEntryRest());
+
+    g_entries.clear();
+    int value = 0;
+    EXPECT_EQ(S_OK, ReturnsOnNull(&value));
+    EXPECT_EQ(E_POINTER, ReturnsOnNull(nullptr));
+    EXPECT_EQ(L"ERROR: pointer is null (0x80004003)\n", OnlyEntryRest());
+
+    g_entries.clear();
+    EXPECT_EQ(S_FALSE, LOG_IF_FAILED(S_FALSE, L"quiet"));
+    EXPECT_EQ(E_FAIL, LOG_IF_FAILED(E_FAIL, L"loud"));
+    EXPECT_EQ(L"ERROR: loud (0x80004005)\n", OnlyEntryRest());
+}
+
+TEST_F(LogTest, PrivateTextIsLoggedAsItsLengthOnly)
+{
+    const CMyString subject(L"Salary review with Dana");
+    LOG_INFO << L"appointment changed from " << RedactedForLog(subject) << L" to "
+             << RedactedForLog(CMyString());
+    EXPECT_EQ(L"INFO: appointment changed from [23 characters] to [0 characters]\n", OnlyEntryRest());
+    EXPECT_EQ(L"[5 characters]", RedactedForLog(std::wstring(L"rooms")));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/Handles.h"
 #include "support/Log.h"
+#include "support/TextConversion.h"
 #include "testing/MessagePump.h"
 
 namespace simhost
@@ -94,13 +95,8 @@ bool ReadScriptFile(const std::wstring& path, std::wstring& text)
         return true;
     }
     size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    const int length = static_cast<int>(bytes.size() - start);
-    text.assign(static_cast<size_t>(
-                    length ? ::MultiByteToWideChar(CP_UTF8, 0, bytes.data() + start, length, nullptr, 0) : 0),
-                L'\0');
-    if (!text.empty())
-        ::MultiByteToWideChar(CP_UTF8, 0, bytes.data() + start, length, &text[0],
-                              static_cast<int>(text.size()));
+    if (!WidenText(CP_UTF8, bytes.data() + start, static_cast<int>(bytes.size() - start), text))
+        text.clear();
     return true;
 }
 } // namespace

@@ -24,6 +24,7 @@
 
 #include "platform/atl/AtlModule.h"
 #include "platform/atl/TypeLib.h"
+#include "support/TextConversion.h"
 #include "testing/MessagePump.h"
 #include "testing/Scratch.h"
 
@@ -103,13 +104,8 @@ public:
 private:
     static std::wstring Wide(const std::string& utf8)
     {
-        if (utf8.empty())
-            return std::wstring();
-        const int size =
-            ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-        std::wstring out(static_cast<size_t>(size), L'\0');
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], size);
-        return out;
+        std::wstring out;
+        return WidenText(CP_UTF8, utf8.data(), static_cast<int>(utf8.size()), out) ? out : std::wstring();
     }
 
     CScratchFolder m_folder{L"launcher"};

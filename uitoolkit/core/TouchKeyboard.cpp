@@ -1,6 +1,6 @@
 #include "uitoolkit/core/TouchKeyboard.h"
 
-#include "platform/Handles.h"
+#include "platform/DeviceInfoHandle.h"
 #include "platform/atl/ComPtr.h"
 #include "uitoolkit/core/WindowWnd.h"
 
@@ -90,17 +90,9 @@ bool ReadDeviceText(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, std::
                                              size, nullptr) != FALSE;
 }
 
-struct DevInfoTraits
-{
-    using Handle = HDEVINFO;
-    static Handle None() noexcept { return INVALID_HANDLE_VALUE; }
-    static bool IsValid(Handle h) noexcept { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-    static void Close(Handle h) noexcept { SetupDiDestroyDeviceInfoList(h); }
-};
-
 int RealEnumerateKeyboards(KeyboardDeviceKind* kinds, int capacity)
 {
-    CHandleOwner<DevInfoTraits> set(SetupDiGetClassDevsW(&kKeyboardClass, nullptr, nullptr, DIGCF_PRESENT));
+    CDeviceInfoList set(SetupDiGetClassDevsW(&kKeyboardClass, nullptr, nullptr, DIGCF_PRESENT));
     if (!set)
         return 0;
     int count = 0;
