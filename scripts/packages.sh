@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make ccache dpkg-dev
+  cmake make ccache dpkg-dev python3
   mingw-w64 mingw-w64-tools
   wine64 libwine-dev
   xvfb x11-apps imagemagick

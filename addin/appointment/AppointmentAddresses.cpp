@@ -8,6 +8,7 @@
 #include "addin/appointment/ItemMapi.h"
 #include "addin/core/GlobalInfo.h"
 #include "support/Log.h"
+#include "support/Result.h"
 
 using namespace hostmapi;
 
@@ -42,39 +43,29 @@ bool IsExchangeProvider(const BYTE* field)
 HRESULT OpenSessionAddressBook(IDispatch* item, CComPtr<IAddrBook>& addressBook)
 {
     CComPtr<IDispatch> application;
-    if (!item || FAILED(DispGetDispatch(item, L"Application", &application)) || !application)
-    {
-        LOG_ERROR << L"application is null";
-        return E_FAIL;
-    }
+    RETURN_HR_IF_LOG(E_FAIL,
+                     !item || FAILED(DispGetDispatch(item, L"Application", &application)) || !application,
+                     L"application is null");
     CComPtr<IDispatch> session;
-    if (FAILED(DispGetDispatch(application, L"Session", &session)) || !session)
-    {
-        LOG_ERROR << L"session is null";
-        return E_FAIL;
-    }
+    RETURN_HR_IF_LOG(E_FAIL, FAILED(DispGetDispatch(application, L"Session", &session)) || !session,
+                     L"session is null");
     CComVariant mapiObject;
-    if (FAILED(DispGetProperty(session, L"MAPIOBJECT", &mapiObject)) ||
-        (V_VT(&mapiObject) != VT_UNKNOWN && V_VT(&mapiObject) != VT_DISPATCH) || !V_UNKNOWN(&mapiObject))
-    {
-        LOG_ERROR << L"mapiobject is null";
-        return E_FAIL;
-    }
+    RETURN_HR_IF_LOG(E_FAIL,
+                     FAILED(DispGetProperty(session, L"MAPIOBJECT", &mapiObject)) ||
+                         (V_VT(&mapiObject) != VT_UNKNOWN && V_VT(&mapiObject) != VT_DISPATCH) ||
+                         !V_UNKNOWN(&mapiObject),
+                     L"mapiobject is null");
     CComPtr<IMAPISession> mapiSession;
-    if (FAILED(V_UNKNOWN(&mapiObject)->QueryInterface(kIidMapiSession, reinterpret_cast<void**>(&mapiSession))) ||
-        !mapiSession)
-    {
-        LOG_ERROR << L"mapi session is null";
-        return E_FAIL;
-    }
-    HRESULT hr = mapiSession->OpenAddressBook(0, nullptr, AB_NO_DIALOG, &addressBook);
-    if (FAILED(hr) || !addressBook)
-    {
-        LOG_ERROR << L"IAddressBook is null";
-        addressBook.Release();
-        return FAILED(hr) ? hr : E_FAIL;
-    }
-    return S_OK;
+    RETURN_HR_IF_LOG(E_FAIL,
+                     FAILED(V_UNKNOWN(&mapiObject)->QueryInterface(kIidMapiSession,
+                                                                   reinterpret_cast<void**>(&mapiSession))) ||
+                         !mapiSession,
+                     L"mapi session is null");
+    const HRESULT hr = mapiSession->OpenAddressBook(0, nullptr, AB_NO_DIALOG, &addressBook);
+    if (SUCCEEDED(hr) && addressBook)
+        return S_OK;
+    addressBook.Release();
+    return LogFailure(FAILED(hr) ? hr : E_FAIL, L"IAddressBook is null");
 }
 
 // An address list of one entry whose display name is `name`, as IAddrBook::ResolveName takes it.

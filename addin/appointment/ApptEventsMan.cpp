@@ -8,6 +8,7 @@
 #include "addin/core/ExpEventsMan.h"
 #include "addin/core/ProductObjects.h"
 #include "support/Log.h"
+#include "support/Result.h"
 
 namespace
 {
@@ -64,7 +65,7 @@ CApptEventsMan::CHeldAppointment CApptEventsMan::Hold(IDispatch* item) const
     if (CAppointmentService* service = FindService(item))
     {
         held.service = service->GetUnknown();
-        service->GetCustObj(&held.product);
+        LOG_IF_FAILED(service->GetCustObj(&held.product), L"appointment product");
     }
     return held;
 }
@@ -75,7 +76,7 @@ HRESULT CApptEventsMan::DispatchGetVisibleToAppointment(IDispatch* item, const C
     CAutoFunTrace trace(L"CApptEventsMan::DispatchGetVisibleToAppointment");
     CEventScope scope(*this);
     const CHeldAppointment held = Hold(item);
-    CallProductControl(held.product, controlId, visible);
+    LOG_IF_FAILED(CallProductControl(held.product, controlId, visible), L"appointment ribbon visibility");
     return S_OK;
 }
 
@@ -84,7 +85,7 @@ HRESULT CApptEventsMan::DispatchDefaultActionToAppointment(IDispatch* item, cons
     CAutoFunTrace trace(L"CApptEventsMan::DispatchDefaultActionToAppointment");
     CEventScope scope(*this);
     const CHeldAppointment held = Hold(item);
-    CallProductControl(held.product, controlId, nullptr);
+    LOG_IF_FAILED(CallProductControl(held.product, controlId, nullptr), L"appointment ribbon action");
     return S_OK;
 }
 
@@ -127,7 +128,8 @@ void CApptEventsMan::PostDispatchPreCommandToAppointment(IDispatch* item, const 
     // A pre-command still waiting is replaced, and its item let go.
     m_pendingItem = item;
     m_pendingCommand = command;
-    SetTimer(kPreCommandTimer, kPreCommandDelayMs);
+    if (!SetTimer(kPreCommandTimer, kPreCommandDelayMs))
+        LOG_ERROR << L"pre-command timer not set, error " << GetLastError();
 }
 
 void CApptEventsMan::DetachClosedAppts()

@@ -21,13 +21,14 @@
 
 #include "MernowLib.h"
 #include "addin/appointment/AppointmentService.h"
+#include "addin/core/AppointmentSide.h"
 #include "platform/atl/Atl.h"
 #include "support/MyString.h"
 #include "support/MyTimer.h"
 
 class CMyApptEvents;
 
-class CApptEventsMan : public CMyTimer<CApptEventsMan>
+class CApptEventsMan : public CMyTimer<CApptEventsMan>, public IAppointmentSide
 {
 public:
     CApptEventsMan();
@@ -35,42 +36,40 @@ public:
     CApptEventsMan& operator=(const CApptEventsMan&) = delete;
     virtual ~CApptEventsMan();
 
-    // Attaches the item (its sink and its service) unless it is attached already.
-    void OnAttachAppt(IDispatch* item);
-
-    // The product object's visibility answer or click for the item; S_OK, also when the item is not
-    // attached or its product object takes no ribbon calls.
+    // IAppointmentSide. PostDetachClosedAppts runs DetachClosedAppts one second from now (a later call
+    // restarts the second).
+    void OnAttachAppt(IDispatch* item) override;
+    bool IsAttached(IDispatch* item) const override { return FindService(item) != nullptr; }
     HRESULT DispatchGetVisibleToAppointment(IDispatch* item, const CMyString& controlId,
-                                            VARIANT_BOOL* visible);
-    HRESULT DispatchDefaultActionToAppointment(IDispatch* item, const CMyString& controlId);
-    // The product object's answers to a save or send, a deletion and a pre-command of the item; S_OK
-    // when the item is not attached.
+                                            VARIANT_BOOL* visible) override;
+    HRESULT DispatchDefaultActionToAppointment(IDispatch* item, const CMyString& controlId) override;
+    HRESULT DispatchDeleteEventToAppointment(IDispatch* item) override;
+    void PostDetachClosedAppts() override;
+    void DetachAll() override;
+    void SetAutoScheduleType(AUTO_SCHEDULE_MEETING_TYPE type) noexcept override { m_autoScheduleType = type; }
+
+    // The product object's answers to a save or send and a pre-command of the item; S_OK when the
+    // item is not attached.
     HRESULT DispatchCommitEventToAppointment(IDispatch* item);
-    HRESULT DispatchDeleteEventToAppointment(IDispatch* item);
     HRESULT DispatchPreCommandToAppointment(IDispatch* item, const CMyString& command);
 
     // Detaches the items whose windows are closed, except those selected in an explorer; while an
     // event is being handled it only posts itself again.
     void DetachClosedAppts();
-    // One second from now, DetachClosedAppts (a later call restarts the second).
-    void PostDetachClosedAppts();
-    bool IsDetachPosted() const noexcept { return m_detachPosted; }
     // 10 ms from now, DispatchPreCommandToAppointment with the item and command; replaces a
     // pre-command still waiting.
     void PostDispatchPreCommandToAppointment(IDispatch* item, const CMyString& command);
-    CMyString GetPendingCommand() const { return m_pendingCommand; }
-    // Detaches every item and drops the waiting work (the add-in is leaving the host).
-    void DetachAll();
 
-    // What the next opened appointment is to be turned into.
-    void SetAutoScheduleType(AUTO_SCHEDULE_MEETING_TYPE type) noexcept { m_autoScheduleType = type; }
     AUTO_SCHEDULE_MEETING_TYPE GetAutoScheduleType() const noexcept { return m_autoScheduleType; }
 
     LRESULT OnTimer(UINT message, WPARAM id, LPARAM lParam, BOOL& handled) override;
 
     // The first service that serves the item; null when none does.
     CAppointmentService* FindService(IDispatch* item) const;
-    bool IsAttached(IDispatch* item) const { return FindService(item) != nullptr; }
+
+    // Test surface: only tests ask these.
+    bool IsDetachPosted() const noexcept { return m_detachPosted; }
+    CMyString GetPendingCommand() const { return m_pendingCommand; }
     size_t GetAttachedCount() const noexcept { return m_services.size(); }
     size_t GetSinkCount() const noexcept { return m_sinks.size(); }
 
@@ -110,3 +109,8 @@ private:
     bool m_detachPosted = false;
     int m_eventDepth = 0;
 };
+
+// The process's one manager (the appointment side of AppointmentSide.h); null until
+// EnsureAppointmentManager made it.
+CApptEventsMan* TheAppointmentManager() noexcept;
+CApptEventsMan* EnsureAppointmentManager() noexcept;

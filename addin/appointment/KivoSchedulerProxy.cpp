@@ -4,12 +4,13 @@
 
 #include <json/value.h>
 
-#include "addin/appointment/SchedulerObjects.h"
 #include "addin/appointment/SchedulerTexts.h"
 #include "addin/core/GlobalInfo.h"
+#include "addin/core/SchedulerObjects.h"
 #include "scheduler/records/JsonText.h"
 #include "scheduler/records/MeetingInfo.h"
 #include "support/Log.h"
+#include "support/LogRedaction.h"
 #include "support/MessageBoxSeam.h"
 
 namespace
@@ -260,7 +261,7 @@ bool CKivoSchedulerProxy::AnythingChanged()
     const CMyString rooms = GetMeetingRooms();
     if (rooms.CompareNoCase(m_lastRooms) == 0)
         return false;
-    LOG_INFO << L"rooms changed from [" << m_lastRooms << L"] to [" << rooms << L"]";
+    LOG_INFO << L"rooms changed from " << RedactedForLog(m_lastRooms) << L" to " << RedactedForLog(rooms);
     return true;
 }
 
@@ -268,7 +269,8 @@ bool CKivoSchedulerProxy::IsApptInfoChanged(const CMyString& previous, const CMy
 {
     const bool changed = IsApptInfoTextChanged(previous, current, SignedInProfile().CompareWholeApptInfo());
     if (changed)
-        LOG_INFO << L"appointment changed from [" << previous << L"] to [" << current << L"]";
+        LOG_INFO << L"appointment changed from " << RedactedForLog(previous) << L" to "
+                 << RedactedForLog(current);
     return changed;
 }
 

@@ -1,7 +1,6 @@
 // The add-in's process-wide objects besides its global state.
 #include "addin/core/AddinObjects.h"
 
-#include "addin/appointment/ApptEventsMan.h"
 #include "addin/core/EventDispatcher.h"
 #include "addin/core/ExpEventsMan.h"
 
@@ -13,7 +12,6 @@ namespace
 COutlookConnector* g_connector = nullptr;
 CEventDispatcher* g_dispatcher = nullptr;
 CComObject<CExpEventsMan>* g_explorerManager = nullptr;
-CApptEventsMan* g_appointmentManager = nullptr;
 } // namespace
 
 COutlookConnector* TheConnector() noexcept
@@ -29,11 +27,6 @@ CEventDispatcher* TheEventDispatcher() noexcept
 CExpEventsMan* TheExplorerManager() noexcept
 {
     return g_explorerManager;
-}
-
-CApptEventsMan* TheAppointmentManager() noexcept
-{
-    return g_appointmentManager;
 }
 
 void SetConnector(COutlookConnector* connector) noexcept
@@ -66,11 +59,4 @@ CExpEventsMan* EnsureExplorerManager() noexcept
         g_explorerManager = manager;
     }
     return g_explorerManager;
-}
-
-CApptEventsMan* EnsureAppointmentManager() noexcept
-{
-    if (!g_appointmentManager)
-        g_appointmentManager = new (std::nothrow) CApptEventsMan();
-    return g_appointmentManager;
 }

@@ -2,14 +2,15 @@
 #include "addin/core/EventDispatcher.h"
 
 #include "MernowLib.h"
-#include "addin/appointment/ApptEventsMan.h"
 #include "addin/core/AddinObjects.h"
 #include "addin/core/AppService.h"
+#include "addin/core/AppointmentSide.h"
 #include "addin/core/ExplorerService.h"
 #include "addin/core/ProductObjects.h"
 #include "platform/host/HostAddinInterfaces.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
+#include "support/Result.h"
 
 #include <algorithm>
 
@@ -37,7 +38,7 @@ HRESULT CEventDispatcher::OnConnection(IDispatch*)
     if (FAILED(hr))
         return hr;
     m_appService = service;
-    m_appService->Init();
+    LOG_IF_FAILED(m_appService->Init(), L"application service init");
     return S_OK;
 }
 
@@ -63,11 +64,11 @@ HRESULT CEventDispatcher::GetCustomUI(BSTR ribbonId, BSTR* xml)
 {
     CAutoFunTrace trace(L"CEventDispatcher::GetCustomUI");
     CComPtr<IUnknown> product;
-    GetApplicationProduct(product);
+    LOG_IF_FAILED(GetApplicationProduct(product), L"application product for the ribbon");
     CComQIPtr<ICustApp> application(product);
     if (!application)
         return S_FALSE;
-    application->GetCustomUI(ribbonId, xml);
+    LOG_IF_FAILED(application->GetCustomUI(ribbonId, xml), L"ribbon markup");
     return S_OK;
 }
 
@@ -77,10 +78,10 @@ HRESULT CEventDispatcher::OnLoadImage(BSTR imageName, IDispatch** picture)
     if (!imageName || !*imageName)
         return S_FALSE;
     CComPtr<IUnknown> product;
-    GetApplicationProduct(product);
+    LOG_IF_FAILED(GetApplicationProduct(product), L"application product for a ribbon image");
     CComQIPtr<ICustApp> application(product);
     if (application)
-        application->LoadImage(imageName, picture);
+        LOG_IF_FAILED(application->LoadImage(imageName, picture), L"ribbon image");
     return S_OK;
 }
 
@@ -106,7 +107,7 @@ HRESULT CEventDispatcher::OnNewExplorer(IDispatch* explorer)
     if (FAILED(hr))
         return hr;
     CComPtr<CComObject<CExplorerService>> service(created);
-    service->Init(explorer);
+    LOG_IF_FAILED(service->Init(explorer), L"explorer service init");
     m_explorerServices.push_back(service);
     return S_OK;
 }
@@ -173,8 +174,8 @@ HRESULT CEventDispatcher::DispatchToExplorer(IDispatch* explorer, const CMyStrin
         return S_FALSE;
     }
     CComPtr<IUnknown> product;
-    service->GetCustObj(&product);
-    CallProductControl(product, controlId, visible);
+    LOG_IF_FAILED(service->GetCustObj(&product), L"explorer product");
+    LOG_IF_FAILED(CallProductControl(product, controlId, visible), L"explorer ribbon call");
     return S_OK;
 }
 
@@ -184,7 +185,7 @@ HRESULT CEventDispatcher::DispatchToInspector(IDispatch* inspector, const CMyStr
     CComPtr<IDispatch> item;
     if (FAILED(DispGetDispatch(inspector, L"CurrentItem", &item)) || !item)
         return idResult;
-    CApptEventsMan* appointments = TheAppointmentManager();
+    IAppointmentSide* appointments = TheAppointmentSide();
     if (!appointments || !Answers(item, IID_AppointmentItem))
         return S_OK;
     return visible ? appointments->DispatchGetVisibleToAppointment(item, controlId, visible)

@@ -1,8 +1,8 @@
 // One attached explorer window.
 #include "addin/core/ExpEvents.h"
 
-#include "addin/appointment/ApptEventsMan.h"
 #include "addin/core/AddinObjects.h"
+#include "addin/core/AppointmentSide.h"
 #include "addin/core/EventDispatcher.h"
 #include "addin/core/ExpEventsMan.h"
 #include "platform/host/HostObjectModel.h"
@@ -178,7 +178,7 @@ void CExpEvents::OnBeforeFolderSwitch(IDispatch* newFolder)
     if (!m_explorer || !newFolder ||
         FAILED(newFolder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder))))
         return;
-    if (CApptEventsMan* appointments = TheAppointmentManager())
+    if (IAppointmentSide* appointments = TheAppointmentSide())
         appointments->PostDetachClosedAppts();
 }
 
@@ -202,7 +202,7 @@ void CExpEvents::OnItemDeleted(IDispatch* item)
     CExpEventsMan* manager = TheExplorerManager();
     if (manager && !manager->IsDeletionReporter(this))
         return;
-    CApptEventsMan* appointments = TheAppointmentManager();
+    IAppointmentSide* appointments = TheAppointmentSide();
     if (!appointments)
         return;
     if (!appointments->IsAttached(item))

@@ -5,6 +5,7 @@
 #include "addin/core/GlobalInfo.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
+#include "support/Result.h"
 
 #include <algorithm>
 #include <utility>
@@ -27,11 +28,7 @@ void CExpEventsMan::FinalRelease() noexcept
 HRESULT CExpEventsMan::Init(IDispatch* application)
 {
     CAutoFunTrace trace(L"CExpEventsMan::Init");
-    if (!application)
-    {
-        LOG_ERROR << L"Explore event manager init failed, caused by pApplication is NULL";
-        return E_FAIL;
-    }
+    RETURN_HR_IF_NULL_LOG(E_FAIL, application, L"explorer event manager init: no application");
     m_initialised = true;
     HRESULT hr = S_OK;
     CComPtr<IDispatch> explorers;

@@ -39,6 +39,7 @@ public:
     void OnNewExplorer(IDispatch* explorer);
     // Called by a sink whose window closed.
     void OnExplorerClose(CExpEvents* sink);
+    // Test surface: only tests ask it.
     size_t GetAttachedCount() const noexcept { return m_sinks.size(); }
     bool IsAttached(IDispatch* explorer) const;
 

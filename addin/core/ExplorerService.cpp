@@ -1,8 +1,8 @@
 // The service of one explorer window.
 #include "addin/core/ExplorerService.h"
 
-#include "addin/appointment/ApptEventsMan.h"
 #include "addin/core/AddinObjects.h"
+#include "addin/core/AppointmentSide.h"
 #include "addin/core/ExplorerSystemCalls.h"
 #include "addin/core/OutlookConnector.h"
 #include "addin/core/ProductObjects.h"
@@ -90,7 +90,7 @@ bool CExplorerService::OpenByKeyboard(AUTO_SCHEDULE_MEETING_TYPE asmType) const
     if (!calls.registerHotKey(::GetActiveWindow(), kHotKeyId, MOD_CONTROL | MOD_SHIFT, kQ))
         return false;
     calls.unregisterHotKey(::GetActiveWindow(), kHotKeyId);
-    if (CApptEventsMan* appointments = TheAppointmentManager())
+    if (IAppointmentSide* appointments = TheAppointmentSide())
         appointments->SetAutoScheduleType(asmType);
     const BYTE q = LOBYTE(::VkKeyScanW(L'Q'));
     calls.keyEvent(VK_CONTROL, 0x9D, 0, 0);
@@ -117,7 +117,7 @@ void CExplorerService::OpenByNewItem(AUTO_SCHEDULE_MEETING_TYPE asmType)
         return;
     DispPutProperty(item, L"MeetingStatus", CComVariant(static_cast<long>(olMeeting)));
     SetSelectedTimeSlot(item);
-    if (CApptEventsMan* appointments = TheAppointmentManager())
+    if (IAppointmentSide* appointments = TheAppointmentSide())
         appointments->SetAutoScheduleType(asmType);
     CComVariant omitted;
     V_VT(&omitted) = VT_ERROR;

@@ -1,8 +1,8 @@
 // The add-in's entry object.
 #include "addin/core/OutlookConnector.h"
 
-#include "addin/appointment/ApptEventsMan.h"
 #include "addin/core/AddinObjects.h"
+#include "addin/core/AppointmentSide.h"
 #include "addin/core/EventDispatcher.h"
 #include "addin/core/ExpEventsMan.h"
 #include "addin/core/GlobalInfo.h"
@@ -174,7 +174,7 @@ void COutlookConnector::Init()
     if (explorers && !explorers->IsInitialised())
         explorers->Init(m_application);
 
-    EnsureAppointmentManager();
+    EnsureAppointmentSide();
     BindAppEvents();
     m_initialised = true;
 }
@@ -200,7 +200,7 @@ void COutlookConnector::Disconnect()
     m_applicationEvents.Unadvise();
     if (CExpEventsMan* explorers = TheExplorerManager())
         explorers->Uninit();
-    if (CApptEventsMan* appointments = TheAppointmentManager())
+    if (IAppointmentSide* appointments = TheAppointmentSide())
         appointments->DetachAll();
     m_ribbons.clear();
     m_application.Release();
@@ -228,7 +228,7 @@ void COutlookConnector::OnNewInspector(IDispatch* inspector)
         if (V_I4(&status) == olMeetingReceived || V_I4(&status) == olMeetingReceivedAndCanceled)
             return;
     }
-    if (CApptEventsMan* appointments = TheAppointmentManager())
+    if (IAppointmentSide* appointments = TheAppointmentSide())
         appointments->OnAttachAppt(item);
 }
 

@@ -1,7 +1,7 @@
 // The product's own objects, or the ones a test supplies.
 #include "addin/core/ProductObjects.h"
 
-#include "addin/appointment/KivoAppt.h"
+#include "addin/core/AppointmentSide.h"
 #include "addin/core/KivoApp.h"
 #include "addin/core/KivoExp.h"
 
@@ -9,28 +9,16 @@
 
 namespace
 {
-template <class T> HRESULT CreateAs(IUnknown** object) noexcept
-{
-    CComObject<T>* created = nullptr;
-    HRESULT hr = CComObject<T>::CreateInstance(&created);
-    if (FAILED(hr))
-        return hr;
-    created->AddRef();
-    hr = created->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
-    created->Release();
-    return hr;
-}
-
 HRESULT CreateOwnProductObject(EProductObject kind, IUnknown** object) noexcept
 {
     switch (kind)
     {
     case EProductObject::Application:
-        return CreateAs<CKivoApp>(object);
+        return CreateProductAs<CKivoApp>(object);
     case EProductObject::Explorer:
-        return CreateAs<CKivoExp>(object);
+        return CreateProductAs<CKivoExp>(object);
     case EProductObject::Appointment:
-        return CreateAs<CKivoAppt>(object);
+        return CreateOwnAppointmentProduct(object);
     }
     return E_INVALIDARG;
 }

@@ -7,6 +7,8 @@
 #include <oaidl.h>
 #include <unknwn.h>
 
+#include "platform/atl/Atl.h"
+
 enum class EProductObject
 {
     Application,
@@ -20,6 +22,19 @@ using ProductObjectFactory = HRESULT (*)(EProductObject kind, IUnknown** object)
 HRESULT CreateProductObject(EProductObject kind, IUnknown** object) noexcept;
 // Replaces the factory (null: the product's own classes); returns the one in use before.
 ProductObjectFactory SetProductObjectFactory(ProductObjectFactory factory) noexcept;
+
+// A new object of the product class T, with one reference for the caller (the own classes' creation).
+template <class T> HRESULT CreateProductAs(IUnknown** object) noexcept
+{
+    CComObject<T>* created = nullptr;
+    HRESULT hr = CComObject<T>::CreateInstance(&created);
+    if (FAILED(hr))
+        return hr;
+    created->AddRef();
+    hr = created->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
+    created->Release();
+    return hr;
+}
 
 // Hands a ribbon callback to a product object: a visibility question when `visible` is given,
 // otherwise a click. S_FALSE when the object takes no ribbon calls; else what it answered.

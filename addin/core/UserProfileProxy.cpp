@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "addin/appointment/KivoUserProfileProxy.h"
+#include "addin/core/KivoUserProfileProxy.h"
 
 namespace
 {

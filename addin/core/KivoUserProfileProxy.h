@@ -45,6 +45,7 @@ public:
 
     // The host description {"customer":"outlook","version": the host's version}.
     static CMyString BuildCustomInfo();
+    // Test surface: only tests ask it.
     bool HasProfileObject() const noexcept { return m_profile != nullptr; }
 
 private:

@@ -1,5 +1,5 @@
 // Creation of the scheduling component's objects.
-#include "addin/appointment/SchedulerObjects.h"
+#include "addin/core/SchedulerObjects.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
 // The user-profile proxy.
-#include "addin/appointment/KivoUserProfileProxy.h"
+#include "addin/core/KivoUserProfileProxy.h"
 
 #include <json/value.h>
 
-#include "addin/appointment/SchedulerObjects.h"
 #include "addin/core/GlobalInfo.h"
+#include "addin/core/SchedulerObjects.h"
 #include "scheduler/records/JsonText.h"
 #include "support/Log.h"
 
