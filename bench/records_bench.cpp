@@ -6,7 +6,7 @@
 #include "scheduler/records/Base64.h"
 #include "scheduler/records/MeetingInfo.h"
 #include "scheduler/records/MessageParse.h"
-#include "scheduler/records/tests/RecordsTestSupport.h"
+#include "testing/RecordsTestSupport.h"
 
 namespace pb = com::vandrel::webapp::proto;
 

@@ -24,7 +24,7 @@
 #include "platform/Handles.h"
 #include "platform/atl/Atl.h"
 #include "scheduler/records/JsonText.h"
-#include "scheduler/records/tests/RecordsTestSupport.h"
+#include "testing/RecordsTestSupport.h"
 #include "support/Paths.h"
 #include "testing/Scratch.h"
 #include "testing/launcher/LauncherRecorder.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "addin/tests/GlobalStateTestSupport.h"
-#include "scheduler/tests/OstrelLibrary.h"
+#include "testing/OstrelLibrary.h"
 #include "testing/ModalDriver.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 #include "testing/meeting_client/harness/ClientProcess.h"

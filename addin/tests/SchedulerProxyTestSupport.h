@@ -14,10 +14,10 @@
 
 #include "KivoSchedulerLib.h"
 #include "MernowLib.h"
-#include "addin/appointment/SchedulerObjects.h"
+#include "addin/core/SchedulerObjects.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "platform/atl/Atl.h"
-#include "scheduler/records/tests/RecordsTestSupport.h"
+#include "testing/RecordsTestSupport.h"
 #include "support/MyString.h"
 
 namespace addin_tests

@@ -6,7 +6,7 @@
 #include "addin/tests/AddinTestSupport.h"
 
 #include "addin/core/RibbonControls.h"
-#include "scheduler/tests/OstrelLibrary.h"
+#include "testing/OstrelLibrary.h"
 #include "testing/ModalDriver.h"
 #include "testing/host/AddinHost.h"
 

@@ -6,24 +6,14 @@
 #include "addin/tests/AppointmentServiceTestSupport.h"
 
 #include "addin/core/ProductObjects.h"
+#include "testing/DateBuilders.h"
 
 namespace
 {
 using namespace appointment_tests;
 using namespace simhost;
 
-DATE LocalDate(WORD year, WORD month, WORD day, WORD hour, WORD minute = 0)
-{
-    SYSTEMTIME time = {};
-    time.wYear = year;
-    time.wMonth = month;
-    time.wDay = day;
-    time.wHour = hour;
-    time.wMinute = minute;
-    DATE date = 0;
-    ::SystemTimeToVariantTime(&time, &date);
-    return date;
-}
+using testing_support::MakeDate;
 
 class ApptServiceTest : public CServiceFixture
 {
@@ -59,7 +49,7 @@ protected:
 TEST_F(ApptServiceTest, AppointmentJsonOfASingleAppointment)
 {
     CSimAppointment* item = NewAppointment(L"Review \u00FCber");
-    item->SetTimes(LocalDate(2024, 1, 15, 10), 45);
+    item->SetTimes(MakeDate(2024, 1, 15, 10), 45);
     EXPECT_EQ(L"{\n"
               L"   \"duration\" : \"45\",\n"
               L"   \"recurrence\" : false,\n"
@@ -76,10 +66,10 @@ TEST_F(ApptServiceTest, AppointmentJsonOfASingleAppointment)
 TEST_F(ApptServiceTest, AppointmentJsonForEachRecurrenceState)
 {
     CSimAppointment* master = NewAppointment(L"Weekly");
-    master->SetTimes(LocalDate(2024, 1, 15, 10), 30);
+    master->SetTimes(MakeDate(2024, 1, 15, 10), 30);
     ASSERT_EQ(S_OK, DispCallMethod(master->GetDispatch(), L"GetRecurrencePattern"));
-    CSimAppointment* occurrence = m_host->AddOccurrence(master, LocalDate(2024, 1, 22, 10));
-    CSimAppointment* exception = m_host->AddOccurrence(master, LocalDate(2024, 1, 29, 11));
+    CSimAppointment* occurrence = m_host->AddOccurrence(master, MakeDate(2024, 1, 22, 10));
+    CSimAppointment* exception = m_host->AddOccurrence(master, MakeDate(2024, 1, 29, 11));
     exception->SetValue(L"RecurrenceState", CComVariant(static_cast<long>(olApptException)));
     CSimAppointment* unknown = NewAppointment(L"Odd");
     unknown->SetValue(L"RecurrenceState", CComVariant(7L));
@@ -116,10 +106,10 @@ TEST_F(ApptServiceTest, StartTimesOnBothSidesOfADaylightSavingChange)
     {
         DATE local;
         const char* utc;
-    } cases[] = {{LocalDate(2024, 1, 15, 10), "1705309200"},      // winter: UTC+1
-                 {LocalDate(2024, 7, 15, 10), "1721030400"},      // summer: UTC+2
-                 {LocalDate(2024, 3, 31, 1, 30), "1711845000"},   // the night of the change, before it
-                 {LocalDate(2024, 3, 31, 3, 30), "1711848600"}};  // and after it
+    } cases[] = {{MakeDate(2024, 1, 15, 10), "1705309200"},      // winter: UTC+1
+                 {MakeDate(2024, 7, 15, 10), "1721030400"},      // summer: UTC+2
+                 {MakeDate(2024, 3, 31, 1, 30), "1711845000"},   // the night of the change, before it
+                 {MakeDate(2024, 3, 31, 3, 30), "1711848600"}};  // and after it
     for (const auto& c : cases)
     {
         CSimAppointment* item = NewAppointment();

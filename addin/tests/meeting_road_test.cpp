@@ -12,7 +12,7 @@
 #include "addin/tests/MeetingClientTestSupport.h"
 
 #include "MernowLib.h"
-#include "scheduler/tests/OstrelLibrary.h"
+#include "testing/OstrelLibrary.h"
 #include "support/Clipboard.h"
 #include "testing/ModalDriver.h"
 #include "testing/host/AddinHost.h"

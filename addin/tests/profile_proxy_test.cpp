@@ -6,9 +6,9 @@
 #include "addin/tests/GlobalStateTestSupport.h"
 #include "addin/tests/SchedulerProxyTestSupport.h"
 
-#include "addin/appointment/KivoUserProfileProxy.h"
 #include "addin/core/GlobalInfo.h"
-#include "scheduler/tests/OstrelLibrary.h"
+#include "addin/core/KivoUserProfileProxy.h"
+#include "testing/OstrelLibrary.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
 
 namespace

@@ -9,7 +9,7 @@
 
 #include "addin/appointment/KivoSchedulerProxy.h"
 #include "addin/core/GlobalInfo.h"
-#include "scheduler/tests/OstrelLibrary.h"
+#include "testing/OstrelLibrary.h"
 #include "testing/ModalDriver.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 #include "testing/meeting_client/harness/ClientProcess.h"

@@ -7,23 +7,12 @@
 #include <string>
 
 #include "addin/core/TimeHelpers.h"
+#include "testing/DateBuilders.h"
 
 namespace
 {
 
-DATE MakeDate(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0)
-{
-    SYSTEMTIME time = {};
-    time.wYear = year;
-    time.wMonth = month;
-    time.wDay = day;
-    time.wHour = hour;
-    time.wMinute = minute;
-    time.wSecond = second;
-    DATE date = 0;
-    EXPECT_TRUE(SystemTimeToVariantTime(&time, &date));
-    return date;
-}
+using testing_support::MakeDate;
 
 // A transition rule: week `week` (5: the last) of `month`, on `weekday`, at `hour`:00.
 SYSTEMTIME Rule(WORD month, WORD weekday, WORD week, WORD hour, WORD year = 0)

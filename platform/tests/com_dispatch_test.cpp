@@ -2,7 +2,7 @@
 // late-binding helpers that call an object model by name.
 #include <gtest/gtest.h>
 
-#include "TestComServer.h"
+#include "testing/TestComServer.h"
 
 namespace
 {

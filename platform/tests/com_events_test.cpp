@@ -2,7 +2,7 @@
 // arguments in their natural order, and connections end with their sink.
 #include <gtest/gtest.h>
 
-#include "TestComServer.h"
+#include "testing/TestComServer.h"
 
 #include <string>
 #include <vector>

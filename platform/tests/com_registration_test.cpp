@@ -3,28 +3,15 @@
 // by ProgID, called by name and unregistered again.
 #include <gtest/gtest.h>
 
-#include "TestComServer.h"
+#include "testing/TestComServer.h"
+#include "testing/RegistryProbe.h"
 
 #include <string>
 
 namespace
 {
-bool KeyExists(HKEY root, const std::wstring& path)
-{
-    CRegKey key;
-    return key.Open(root, path.c_str(), KEY_READ) == ERROR_SUCCESS;
-}
-
-// The text of a value, or "<missing>".
-std::wstring StringValue(HKEY root, const std::wstring& path, const wchar_t* name = nullptr)
-{
-    CRegKey key;
-    std::wstring value;
-    if (key.Open(root, path.c_str(), KEY_READ) != ERROR_SUCCESS ||
-        key.QueryStringValue(name, value) != ERROR_SUCCESS)
-        return L"<missing>";
-    return value;
-}
+using testing_support::RegistryKeyExists;
+using testing_support::RegistryText;
 
 // A private key under HKCU for each test, removed afterwards.
 class RegistrarTest : public testing::Test
@@ -44,10 +31,10 @@ protected:
         CRegKey::DeleteKeyTree(HKEY_CURRENT_USER, m_path.c_str());
     }
 
-    bool Exists(const std::wstring& path) const { return KeyExists(m_root, path); }
+    bool Exists(const std::wstring& path) const { return RegistryKeyExists(m_root, path); }
     std::wstring Value(const std::wstring& path, const wchar_t* name = nullptr) const
     {
-        return StringValue(m_root, path, name);
+        return RegistryText(m_root, path, name);
     }
     void Put(const std::wstring& path, const wchar_t* name, const wchar_t* value)
     {
@@ -215,17 +202,17 @@ protected:
                                      m_appIdKey,
                                      L"AppID\\OvTestCom.DLL"};
         for (const std::wstring& key : keys)
-            EXPECT_EQ(registered, KeyExists(classes, key)) << where << "\\" << key;
+            EXPECT_EQ(registered, RegistryKeyExists(classes, key)) << where << "\\" << key;
         if (registered)
         {
-            EXPECT_EQ(TestComPath(), StringValue(classes, m_calcKey + L"\\InprocServer32"));
-            EXPECT_EQ(L"Apartment", StringValue(classes, m_calcKey + L"\\InprocServer32", L"ThreadingModel"));
-            EXPECT_TRUE(KeyExists(classes, m_calcKey + L"\\Programmable"));
+            EXPECT_EQ(TestComPath(), RegistryText(classes, m_calcKey + L"\\InprocServer32"));
+            EXPECT_EQ(L"Apartment", RegistryText(classes, m_calcKey + L"\\InprocServer32", L"ThreadingModel"));
+            EXPECT_TRUE(RegistryKeyExists(classes, m_calcKey + L"\\Programmable"));
             EXPECT_EQ(L"<missing>",
-                      StringValue(classes, L"CLSID\\" + AtlGuidText(CLSID_TestSource) + L"\\InprocServer32",
+                      RegistryText(classes, L"CLSID\\" + AtlGuidText(CLSID_TestSource) + L"\\InprocServer32",
                                   L"ThreadingModel"));
-            EXPECT_EQ(AtlGuidText(CLSID_TestCalc), StringValue(classes, L"OvTestCom.TestCalc\\CLSID"));
-            EXPECT_EQ(L"OvTestCom", StringValue(classes, m_appIdKey));
+            EXPECT_EQ(AtlGuidText(CLSID_TestCalc), RegistryText(classes, L"OvTestCom.TestCalc\\CLSID"));
+            EXPECT_EQ(L"OvTestCom", RegistryText(classes, m_appIdKey));
         }
     }
 
@@ -234,8 +221,8 @@ protected:
     {
         CRegKey classes;
         OpenClasses(perUser, classes);
-        EXPECT_TRUE(KeyExists(classes, L"CLSID")) << Classes(perUser);
-        EXPECT_TRUE(KeyExists(classes, L"AppID")) << Classes(perUser);
+        EXPECT_TRUE(RegistryKeyExists(classes, L"CLSID")) << Classes(perUser);
+        EXPECT_TRUE(RegistryKeyExists(classes, L"AppID")) << Classes(perUser);
     }
 
     // The registered server works through the system: ProgID, class, dispatch by name.
@@ -289,13 +276,13 @@ TEST_F(ServerRegistrationTest, Regsvr32RegistersPerMachineAndUnregisters)
     ASSERT_EQ(0, RunRegsvr32(L"/s"));
     ExpectRegistered(false, true);
     ExpectRegistered(true, false);
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, m_libKey)) << "type library registered";
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, m_libKey)) << "type library registered";
     ExpectCreatableByProgId();
 
     ASSERT_EQ(0, RunRegsvr32(L"/u /s"));
     ExpectRegistered(false, false);
     ExpectSharedRootsKept(false);
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, m_libKey + L"\\1.0"));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, m_libKey + L"\\1.0"));
     CComPtr<IDispatch> gone;
     EXPECT_NE(S_OK, gone.CoCreateInstance(L"OvTestCom.TestCalc", nullptr, CLSCTX_INPROC_SERVER));
 }
@@ -305,16 +292,16 @@ TEST_F(ServerRegistrationTest, DllInstallUserRegistersForTheCurrentUser)
     ASSERT_EQ(S_OK, m_server.Install(TRUE, L"user"));
     ExpectRegistered(true, true);
     ExpectRegistered(false, false);
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, m_libKey));
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, m_libKey));
     // Windows shows the user's classes in HKEY_CLASSES_ROOT; Wine (8.0) shows only the
     // machine's, so COM there cannot find a class registered per user.
-    if (KeyExists(HKEY_CLASSES_ROOT, L"OvTestCom.TestCalc"))
+    if (RegistryKeyExists(HKEY_CLASSES_ROOT, L"OvTestCom.TestCalc"))
         ExpectCreatableByProgId();
 
     ASSERT_EQ(S_OK, m_server.Install(FALSE, L"user"));
     ExpectRegistered(true, false);
     ExpectSharedRootsKept(true);
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, m_libKey + L"\\1.0"));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, m_libKey + L"\\1.0"));
 }
 
 TEST_F(ServerRegistrationTest, OnlyTheWholeWordUserSwitchesToPerUser)
@@ -332,12 +319,12 @@ TEST_F(ServerRegistrationTest, OnlyTheWholeWordUserSwitchesToPerUser)
         ASSERT_EQ(S_OK, m_server.Install(TRUE, c.commandLine));
         CRegKey classes;
         OpenClasses(c.perUser, classes);
-        EXPECT_TRUE(KeyExists(classes, m_calcKey));
+        EXPECT_TRUE(RegistryKeyExists(classes, m_calcKey));
         CRegKey other;
         OpenClasses(!c.perUser, other);
-        EXPECT_FALSE(KeyExists(other, m_calcKey));
+        EXPECT_FALSE(RegistryKeyExists(other, m_calcKey));
         ASSERT_EQ(S_OK, m_server.Install(FALSE, c.commandLine));
-        EXPECT_FALSE(KeyExists(classes, m_calcKey));
+        EXPECT_FALSE(RegistryKeyExists(classes, m_calcKey));
     }
     // The switch lasts for one call: plain registration afterwards is per machine again.
     ASSERT_EQ(S_OK, m_server.RegisterServer());

@@ -2,7 +2,7 @@
 // loaded by path, class objects from DllGetClassObject, objects from their factories.
 #include <gtest/gtest.h>
 
-#include "TestComServer.h"
+#include "testing/TestComServer.h"
 
 namespace
 {

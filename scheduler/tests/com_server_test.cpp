@@ -1,6 +1,6 @@
 // The library reached the way the add-in reaches it: loaded by path, class objects from its exported
 // DllGetClassObject, objects from their factories, called through their interfaces.
-#include "OstrelLibrary.h"
+#include "testing/OstrelLibrary.h"
 #include "testing/Scratch.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "scheduler/KivoService.h"
 #include "scheduler/KivoUserProfile.h"
 #include "scheduler/OstrelModule.h"
-#include "scheduler/records/tests/RecordsTestSupport.h"
+#include "testing/RecordsTestSupport.h"
 #include "support/ProcessUser.h"
 #include "support/Registry.h"
 #include "testing/FileWriteFaults.h"

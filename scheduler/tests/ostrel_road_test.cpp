@@ -1,7 +1,7 @@
 // The road through the component's library as the add-in takes it: Ostrel.dll loaded by path, a
 // user-profile object and a scheduler from the exported class factories, a new meeting committed
 // against the stand-in meeting client, read back, updated and deleted.
-#include "OstrelLibrary.h"
+#include "testing/OstrelLibrary.h"
 #include "SchedulerTestSupport.h"
 #include "platform/atl/ComInitialize.h"
 #include "scheduler/records/MeetingInfo.h"

@@ -4,7 +4,7 @@
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "scheduler/KivoUserProfile.h"
 #include "scheduler/TickGetUserProfile.h"
-#include "scheduler/records/tests/RecordsTestSupport.h"
+#include "testing/RecordsTestSupport.h"
 #include "testing/GdiplusSession.h"
 #include "testing/MessagePump.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"

@@ -1,6 +1,7 @@
 // Registration of the library: regsvr32 per machine, DllInstall per user, the keys each writes and
 // removes, creation by ProgID through the system, and what a script client gets.
-#include "OstrelLibrary.h"
+#include "testing/OstrelLibrary.h"
+#include "testing/RegistryProbe.h"
 #include "testing/Scratch.h"
 
 #include <gtest/gtest.h>
@@ -15,28 +16,14 @@ namespace
 
 using ostrel_testing::OstrelPath;
 using ostrel_testing::RunSystemProgram;
+using testing_support::RegistryKeyExists;
+using testing_support::RegistryText;
 
 const wchar_t kSchedulerKey[] = L"CLSID\\{DB97AFBD-D8EB-4529-AE23-E78E23A5EB8C}";
 const wchar_t kProfileKey[] = L"CLSID\\{7B935359-3BEF-494B-988A-0AFE4A46A081}";
 const wchar_t kAppIdKey[] = L"AppID\\{682F6753-38F4-491E-9129-4F2F843C750F}";
 const wchar_t kTypeLibKey[] = L"TypeLib\\{C4A1D137-666F-493E-8EE3-55BC3B4D66EF}";
 const wchar_t kLibId[] = L"{C4A1D137-666F-493E-8EE3-55BC3B4D66EF}";
-
-bool KeyExists(HKEY root, const std::wstring& path)
-{
-    CRegKey key;
-    return key.Open(root, path.c_str(), KEY_READ) == ERROR_SUCCESS;
-}
-
-std::wstring Value(HKEY root, const std::wstring& path, const wchar_t* name = nullptr)
-{
-    CRegKey key;
-    std::wstring value;
-    if (key.Open(root, path.c_str(), KEY_READ) != ERROR_SUCCESS ||
-        key.QueryStringValue(name, value) != ERROR_SUCCESS)
-        return L"<missing>";
-    return value;
-}
 
 struct Row
 {
@@ -97,7 +84,7 @@ void ExpectRegistered(bool perUser)
     CRegKey classes;
     OpenClasses(perUser, classes);
     for (const Row& row : RegisteredRows())
-        EXPECT_EQ(row.value, Value(classes, row.key, row.name))
+        EXPECT_EQ(row.value, RegistryText(classes, row.key, row.name))
             << row.key << L" " << (row.name ? row.name : L"");
 }
 
@@ -105,7 +92,7 @@ void ExpectRegistered(bool perUser)
 // user's classes (merged into HKEY_CLASSES_ROOT); Wine (8.0) registers it per machine either way.
 bool IsTypeLibRegistered()
 {
-    return KeyExists(HKEY_CLASSES_ROOT, std::wstring(kTypeLibKey) + L"\\1.0");
+    return RegistryKeyExists(HKEY_CLASSES_ROOT, std::wstring(kTypeLibKey) + L"\\1.0");
 }
 
 // After unregistering: no key of ours, but the shared roots.
@@ -116,9 +103,9 @@ void ExpectUnregistered(bool perUser)
     for (const wchar_t* key :
          {kSchedulerKey, kProfileKey, L"Ostrel.KivoScheduler", L"Ostrel.KivoScheduler.1",
           L"Ostrel.KivoUserProfile", L"Ostrel.KivoUserProfile.1", kAppIdKey, L"AppID\\Ostrel.DLL"})
-        EXPECT_FALSE(KeyExists(classes, key)) << key;
-    EXPECT_TRUE(KeyExists(classes, L"CLSID"));
-    EXPECT_TRUE(KeyExists(classes, L"AppID"));
+        EXPECT_FALSE(RegistryKeyExists(classes, key)) << key;
+    EXPECT_TRUE(RegistryKeyExists(classes, L"CLSID"));
+    EXPECT_TRUE(RegistryKeyExists(classes, L"AppID"));
 }
 
 class RegistrationTest : public testing::Test
@@ -128,6 +115,14 @@ protected:
     {
         ASSERT_TRUE(SUCCEEDED(m_com.Result()));
         ASSERT_TRUE(m_library.Load());
+        // A freshly made prefix has no shared roots in the user's classes until something registers
+        // there, so whether they are found after unregistering would depend on what ran before. They
+        // are made here, and every test checks that unregistering leaves them.
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        {
+            for (const wchar_t* shared : {L"Software\\Classes\\CLSID", L"Software\\Classes\\AppID"})
+                ASSERT_TRUE(testing_support::EnsureRegistryKey(root, shared)) << shared;
+        }
     }
     void TearDown() override
     {
@@ -169,7 +164,7 @@ TEST_F(RegistrationTest, Regsvr32RegistersPerMachineAndUnregisters)
     ExpectRegistered(false);
     ExpectUnregistered(true);
     EXPECT_TRUE(IsTypeLibRegistered());
-    const std::wstring typeLibPath = Value(HKEY_CLASSES_ROOT, std::wstring(kTypeLibKey) + L"\\1.0\\0\\win64");
+    const std::wstring typeLibPath = RegistryText(HKEY_CLASSES_ROOT, std::wstring(kTypeLibKey) + L"\\1.0\\0\\win64");
     EXPECT_EQ(OstrelPath(), typeLibPath);
     ExpectCreatableByProgId();
 
@@ -188,7 +183,7 @@ TEST_F(RegistrationTest, DllInstallUserWritesOnlyPerUserKeys)
     EXPECT_TRUE(IsTypeLibRegistered());
     // Windows merges the user's classes into HKEY_CLASSES_ROOT; Wine shows only the machine's, so
     // there a class registered per user cannot be created by ProgID.
-    if (KeyExists(HKEY_CLASSES_ROOT, L"Ostrel.KivoScheduler"))
+    if (RegistryKeyExists(HKEY_CLASSES_ROOT, L"Ostrel.KivoScheduler"))
         ExpectCreatableByProgId();
 
     ASSERT_EQ(S_OK, m_library.Install(FALSE, L"USER"));

@@ -6,7 +6,7 @@
 #include "scheduler/KivoScheduler.h"
 #include "scheduler/KivoUserProfile.h"
 #include "scheduler/records/MeetingInfo.h"
-#include "scheduler/records/tests/RecordsTestSupport.h"
+#include "testing/RecordsTestSupport.h"
 #include "testing/GdiplusSession.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 

@@ -3,7 +3,7 @@
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/KivoScheduler.h"
-#include "scheduler/records/tests/RecordsTestSupport.h"
+#include "testing/RecordsTestSupport.h"
 
 #include <gtest/gtest.h>
 

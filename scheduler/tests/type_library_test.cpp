@@ -1,6 +1,6 @@
 // The type library inside the library: identifiers, version, and each interface's methods in slot
 // order with their parameter types and directions; the enumerations and classes.
-#include "OstrelLibrary.h"
+#include "testing/OstrelLibrary.h"
 
 #include <gtest/gtest.h>
 

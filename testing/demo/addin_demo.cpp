@@ -8,7 +8,7 @@
 // driver and what it said is printed.
 #include "platform/atl/Atl.h"
 #include "platform/atl/ComInitialize.h"
-#include "scheduler/tests/OstrelLibrary.h"
+#include "testing/OstrelLibrary.h"
 #include "support/Clipboard.h"
 #include "support/MeetingClient.h"
 #include "testing/ModalDriver.h"

@@ -8,7 +8,7 @@
 #include "platform/atl/Atl.h"
 #include "platform/atl/ComInitialize.h"
 #include "scheduler/records/MeetingInfo.h"
-#include "scheduler/tests/OstrelLibrary.h"
+#include "testing/OstrelLibrary.h"
 #include "support/MeetingClient.h"
 #include "testing/ComServerLibrary.h"
 #include "testing/demo/DemoText.h"

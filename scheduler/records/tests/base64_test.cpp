@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scheduler/records/tests/RecordsTestSupport.h"
+#include "testing/RecordsTestSupport.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
-#include "scheduler/records/tests/RecordsTestSupport.h"
+#include "testing/RecordsTestSupport.h"
 
 namespace pb = com::vandrel::webapp::proto;
 

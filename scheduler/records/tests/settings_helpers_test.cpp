@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scheduler/records/tests/RecordsTestSupport.h"
+#include "testing/RecordsTestSupport.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scheduler/records/tests/RecordsTestSupport.h"
+#include "testing/RecordsTestSupport.h"
 
 namespace
 {

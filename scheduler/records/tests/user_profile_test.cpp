@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
-#include "scheduler/records/tests/RecordsTestSupport.h"
+#include "testing/RecordsTestSupport.h"
 
 namespace pb = com::vandrel::webapp::proto;
 

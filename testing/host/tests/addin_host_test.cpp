@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeAddin.h"
-#include "platform/tests/TestComServer.h"
+#include "testing/TestComServer.h"
 
 namespace
 {

@@ -4,6 +4,7 @@
 // saved again, moved or deleted, and the objects a client keeps after the host went away.
 #include <gtest/gtest.h>
 
+#include "testing/DateBuilders.h"
 #include "testing/host/SimHost.h"
 
 namespace
@@ -11,13 +12,7 @@ namespace
 using namespace simhost;
 using namespace hostmapi;
 
-DATE Date(WORD year, WORD month, WORD day, WORD hour = 0)
-{
-    SYSTEMTIME time = {year, month, 0, day, hour, 0, 0, 0};
-    DATE date = 0;
-    SystemTimeToVariantTime(&time, &date);
-    return date;
-}
+using testing_support::MakeDate;
 
 FILETIME UtcFileTime(DATE local)
 {
@@ -149,7 +144,7 @@ TEST_F(MapiTest, FromTheSessionToTheCalendarsRows)
     ASSERT_TRUE(store);
     CComPtr<IMAPIFolder> calendar = OpenCalendar(store);
     ASSERT_TRUE(calendar);
-    CSimAppointment* review = Saved(L"Review", Date(2030, 1, 2, 10), 45, 1);
+    CSimAppointment* review = Saved(L"Review", MakeDate(2030, 1, 2, 10), 45, 1);
 
     CComPtr<IMAPITable> table;
     ASSERT_EQ(S_OK, calendar->GetContentsTable(MAPI_UNICODE, &table));
@@ -166,9 +161,9 @@ TEST_F(MapiTest, FromTheSessionToTheCalendarsRows)
     EXPECT_EQ(HexBytes(review->ReadText(L"EntryID")),
               std::vector<BYTE>(row.lpProps[0].Value.bin.lpb,
                                 row.lpProps[0].Value.bin.lpb + row.lpProps[0].Value.bin.cb));
-    const FILETIME start = UtcFileTime(Date(2030, 1, 2, 10));
+    const FILETIME start = UtcFileTime(MakeDate(2030, 1, 2, 10));
     EXPECT_EQ(0, CompareFileTime(&start, &row.lpProps[1].Value.ft));
-    const FILETIME end = UtcFileTime(Date(2030, 1, 2, 10) + 45.0 / 1440);
+    const FILETIME end = UtcFileTime(MakeDate(2030, 1, 2, 10) + 45.0 / 1440);
     EXPECT_EQ(0, CompareFileTime(&end, &row.lpProps[2].Value.ft));
     EXPECT_FALSE(row.lpProps[3].Value.b);
     EXPECT_EQ(1, row.lpProps[4].Value.l);
@@ -179,16 +174,16 @@ TEST_F(MapiTest, FromTheSessionToTheCalendarsRows)
 
 TEST_F(MapiTest, RestrictionsFilterTheRows)
 {
-    Saved(L"Early", Date(2030, 1, 1, 9), 30, 2);
-    Saved(L"Free", Date(2030, 1, 1, 11), 30, 0);
-    CSimAppointment* series = Saved(L"Series", Date(2030, 1, 1, 13), 30, 2);
+    Saved(L"Early", MakeDate(2030, 1, 1, 9), 30, 2);
+    Saved(L"Free", MakeDate(2030, 1, 1, 11), 30, 0);
+    CSimAppointment* series = Saved(L"Series", MakeDate(2030, 1, 1, 13), 30, 2);
     ASSERT_EQ(S_OK, DispCallMethod(series->GetDispatch(), L"GetRecurrencePattern"));
-    Saved(L"Late", Date(2030, 1, 3, 9), 30, 2);
+    Saved(L"Late", MakeDate(2030, 1, 3, 9), 30, 2);
     CSimMapiTable* table = m_host.Calendar()->ContentsTable();
 
     SPropValue noon = {};
     noon.ulPropTag = kTagCalendarStart;
-    noon.Value.ft = UtcFileTime(Date(2030, 1, 1, 12));
+    noon.Value.ft = UtcFileTime(MakeDate(2030, 1, 1, 12));
     SPropValue recurring = {};
     recurring.ulPropTag = kTagCalendarRecurring;
     recurring.Value.b = TRUE;
@@ -259,7 +254,7 @@ TEST_F(MapiTest, SinksHearOfAddedSavedMovedAndDeletedItems)
     ASSERT_EQ(S_OK, table->Advise(fnevTableModified, sink, &connection));
     EXPECT_EQ(1u, table->ConnectionCount());
 
-    CSimAppointment* item = Saved(L"Item", Date(2030, 1, 1, 9), 30);
+    CSimAppointment* item = Saved(L"Item", MakeDate(2030, 1, 1, 9), 30);
     item->Write(L"Location", CComVariant(L"Room"));
     EXPECT_EQ((std::vector<ULONG>{TABLE_ROW_ADDED}), sink->events) << "a change counts once saved";
     ASSERT_EQ(S_OK, item->Save());

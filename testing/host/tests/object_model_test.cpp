@@ -3,24 +3,14 @@
 // methods, times, recurrence, time zones and the editor's document.
 #include <gtest/gtest.h>
 
+#include "testing/DateBuilders.h"
 #include "testing/host/ScriptRunner.h"
 
 namespace
 {
 using namespace simhost;
 
-DATE Date(WORD year, WORD month, WORD day, WORD hour, WORD minute)
-{
-    SYSTEMTIME time = {};
-    time.wYear = year;
-    time.wMonth = month;
-    time.wDay = day;
-    time.wHour = hour;
-    time.wMinute = minute;
-    DATE date = 0;
-    SystemTimeToVariantTime(&time, &date);
-    return date;
-}
+using testing_support::MakeDate;
 
 std::wstring Text(const VARIANT& value)
 {
@@ -33,7 +23,7 @@ protected:
     static SimHostOptions Options()
     {
         SimHostOptions options;
-        options.now = Date(2024, 3, 5, 9, 10);
+        options.now = MakeDate(2024, 3, 5, 9, 10);
         options.uiLanguage = 0x040C;
         return options;
     }
@@ -152,11 +142,11 @@ TEST_F(ObjectModelTest, WritesAndTheirLimits)
         {L"MeetingStatus", CComVariant(1), S_OK, L"1"},
         {L"AllDayEvent", CComVariant(true), S_OK, L"true"},
         {L"BillingInformation", CComVariant(L"x "), S_OK, L"x "},
-        {L"Start", DateValue(Date(2024, 3, 6, 14, 0)), S_OK, L"2024-03-06T14:00"},
-        {L"End", DateValue(Date(2024, 3, 6, 15, 15)), S_OK, L"2024-03-06T15:15"},
+        {L"Start", DateValue(MakeDate(2024, 3, 6, 14, 0)), S_OK, L"2024-03-06T14:00"},
+        {L"End", DateValue(MakeDate(2024, 3, 6, 15, 15)), S_OK, L"2024-03-06T15:15"},
         {L"Duration", CComVariant(L"45"), S_OK, L"45"},
         {L"Duration", CComVariant(-1), E_INVALIDARG, L"45"},
-        {L"End", DateValue(Date(2024, 3, 6, 13, 0)), E_INVALIDARG, L"2024-03-06T14:45"},
+        {L"End", DateValue(MakeDate(2024, 3, 6, 13, 0)), E_INVALIDARG, L"2024-03-06T14:45"},
         {L"MeetingStatus", CComVariant(L"one"), DISP_E_TYPEMISMATCH, L"1"},
         {L"EntryID", CComVariant(L"X"), DISP_E_MEMBERNOTFOUND, L""},
         {L"Organizer", CComVariant(L"X"), DISP_E_MEMBERNOTFOUND, L"Sim User"},
@@ -170,7 +160,7 @@ TEST_F(ObjectModelTest, WritesAndTheirLimits)
         EXPECT_EQ(c.readBack, Path(item, c.name)) << c.name;
     }
     // Start moves the end and keeps the duration.
-    ASSERT_EQ(S_OK, DispPutProperty(item, L"Start", DateValue(Date(2024, 3, 7, 8, 0))));
+    ASSERT_EQ(S_OK, DispPutProperty(item, L"Start", DateValue(MakeDate(2024, 3, 7, 8, 0))));
     EXPECT_EQ(L"2024-03-07T08:45", Path(item, L"End"));
     CComVariant startUtc;
     CComVariant endUtc;
@@ -340,7 +330,7 @@ TEST_F(ObjectModelTest, RecurrenceOccurrencesAndTimeZones)
     EXPECT_EQ(L"2024-03-05T00:00", Path(V_DISPATCH(&pattern), L"PatternStartDate"));
     EXPECT_EQ(S_OK, DispPutProperty(V_DISPATCH(&pattern), L"Occurrences", CComVariant(4)));
 
-    CSimAppointment* occurrence = m_host.AddOccurrence(master, Date(2024, 3, 12, 9, 30));
+    CSimAppointment* occurrence = m_host.AddOccurrence(master, MakeDate(2024, 3, 12, 9, 30));
     CComPtr<IDispatch> item = occurrence->GetDispatch();
     EXPECT_EQ(L"2", Path(item, L"RecurrenceState"));
     EXPECT_EQ(L"true", Path(item, L"IsRecurring"));
