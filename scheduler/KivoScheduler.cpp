@@ -222,20 +222,6 @@ STDMETHODIMP CKivoScheduler::Delete(__int64 hWndParent)
     });
 }
 
-STDMETHODIMP CKivoScheduler::Advise(IUnknown* pSink)
-{
-    CAutoFunTrace trace(L"CKivoScheduler::Advise");
-    CComPtr<IKivoScheduler> self(this);
-    return m_sink.Advise(pSink);
-}
-
-STDMETHODIMP CKivoScheduler::UnAdvise()
-{
-    CAutoFunTrace trace(L"CKivoScheduler::UnAdvise");
-    CComPtr<IKivoScheduler> self(this);
-    return m_sink.Unadvise();
-}
-
 STDMETHODIMP CKivoScheduler::GetActionError(BSTR* lpbstrError)
 {
     CAutoFunTrace trace(L"CKivoScheduler::GetActionError");

@@ -11,7 +11,7 @@
 
 class CKivoScheduler : public CComObjectRootEx<CComSingleThreadModel>,
                        public CComCoClass<CKivoScheduler, &CLSID_KivoScheduler>,
-                       public IKivoScheduler
+                       public CSchedulerSinkSource<IKivoScheduler>
 {
 public:
     DECLARE_REGISTRY_CLASS(&CLSID_KivoScheduler, L"Ostrel.KivoScheduler", L"Ostrel.KivoScheduler.1",
@@ -28,8 +28,6 @@ public:
     STDMETHOD(GetMeetingInfo)(__int64 hWndParent, BSTR* lpbstrMeetingInfo) override;
     STDMETHOD(Commit)(__int64 hWndParent, SETTING_DIALOG_SHOW_TYPE bDlgShowType) override;
     STDMETHOD(Delete)(__int64 hWndParent) override;
-    STDMETHOD(Advise)(IUnknown* pSink) override;
-    STDMETHOD(UnAdvise)() override;
     STDMETHOD(GetActionError)(BSTR* lpbstrError) override;
     STDMETHOD(WarningAsNeeded)(long msgid) override;
 
@@ -38,8 +36,6 @@ public:
     const CMyString& GetAppointment() const { return m_appointment; }
     const CMyString& GetOwner() const { return m_owner; }
     const CMyString& GetInvitees() const { return m_invitees; }
-    // Test surface: only tests ask it.
-    bool HasSink() const { return m_sink.IsHeld(); }
 
     // Reads "meetingKey"; a text without it keeps the key. False, changing nothing, for a text that
     // does not parse (an empty text is no text and true).
@@ -78,7 +74,6 @@ private:
     CMyString m_appointment;
     CMyString m_lastCommittedAppointment;
     CMyString m_actionError;
-    CSchedulerSink m_sink;
     CMyString m_meetingMessage;
     bool m_durationWarningShown = false;
     // The last commit was accepted but its meeting not read back: the next GetMeetingInfo answers

@@ -96,20 +96,6 @@ STDMETHODIMP CKivoUserProfile::GetUserConfig(BSTR* lpbstrUserProfile)
     return S_OK;
 }
 
-STDMETHODIMP CKivoUserProfile::Advise(IUnknown* pSink)
-{
-    CAutoFunTrace trace(L"CKivoUserProfile::Advise");
-    CComPtr<IKivoUserProfile> self(this);
-    return m_sink.Advise(pSink);
-}
-
-STDMETHODIMP CKivoUserProfile::UnAdvise()
-{
-    CAutoFunTrace trace(L"CKivoUserProfile::UnAdvise");
-    CComPtr<IKivoUserProfile> self(this);
-    return m_sink.Unadvise();
-}
-
 STDMETHODIMP CKivoUserProfile::Init(BSTR customInfo)
 {
     CAutoFunTrace trace(L"CKivoUserProfile::Init");

@@ -10,7 +10,7 @@
 
 class CKivoUserProfile : public CComObjectRootEx<CComSingleThreadModel>,
                          public CComCoClass<CKivoUserProfile, &CLSID_KivoUserProfile>,
-                         public IKivoUserProfile
+                         public CSchedulerSinkSource<IKivoUserProfile>
 {
 public:
     DECLARE_REGISTRY_CLASS(&CLSID_KivoUserProfile, L"Ostrel.KivoUserProfile", L"Ostrel.KivoUserProfile.1",
@@ -25,16 +25,11 @@ public:
 
     STDMETHOD(StartGet)(__int64 hWndParent, VARIANT_BOOL bSilent) override;
     STDMETHOD(GetUserConfig)(BSTR* lpbstrUserProfile) override;
-    STDMETHOD(Advise)(IUnknown* pSink) override;
-    STDMETHOD(UnAdvise)() override;
     STDMETHOD(Init)(BSTR customInfo) override;
 
-    // Test surface: only tests ask it.
-    bool HasSink() const { return m_sink.IsHeld(); }
 
 private:
     void StopOwnGdiplus();
 
-    CSchedulerSink m_sink;
     ULONG_PTR m_gdiplusToken = 0;
 };

@@ -283,20 +283,24 @@ int PluginIsClientRunning(bool* running)
     return PluginResultOk;
 }
 
-bool WideToUtf8(const wchar_t* text, std::string& out)
+namespace
 {
-    std::string converted = FromWide(CP_UTF8, text);
+// An empty result (a failed conversion or an empty text) leaves `out` as it was.
+template <class Text> bool KeepNonEmpty(Text converted, Text& out)
+{
     if (converted.empty())
         return false;
-    out = converted;
+    out.swap(converted);
     return true;
+}
+} // namespace
+
+bool WideToUtf8(const wchar_t* text, std::string& out)
+{
+    return KeepNonEmpty(FromWide(CP_UTF8, text), out);
 }
 
 bool Utf8ToWide(const char* text, std::wstring& out)
 {
-    std::wstring converted = ToWide(CP_UTF8, text);
-    if (converted.empty())
-        return false;
-    out = converted;
-    return true;
+    return KeepNonEmpty(ToWide(CP_UTF8, text), out);
 }
