@@ -14,6 +14,8 @@ HRESULT LogFailure(HRESULT hr, const wchar_t* what);
 
 // Logs as LogFailure when hr is a failure; answers hr either way.
 HRESULT LogIfFailed(HRESULT hr, const wchar_t* what);
+// A bool is no result: it would pass as S_OK or S_FALSE and never be logged.
+HRESULT LogIfFailed(bool, const wchar_t*) = delete;
 
 #define RETURN_IF_FAILED_LOG(expression, what)                                                               \
     do                                                                                                       \

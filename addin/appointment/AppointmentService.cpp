@@ -10,6 +10,7 @@
 #include "addin/core/ProductObjects.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
+#include "support/Result.h"
 
 #include <cmath>
 
@@ -71,7 +72,8 @@ HRESULT CAppointmentService::Init(IDispatch* item)
     }
     product->QueryInterface(IID_ICustAdviser, reinterpret_cast<void**>(&m_adviser));
     if (m_adviser)
-        m_adviser->Advise(static_cast<IAppointmentService*>(this));
+        LOG_IF_FAILED(m_adviser->Advise(static_cast<IAppointmentService*>(this)),
+                      L"appointment product advise");
     product->QueryInterface(IID_ICustAppt, reinterpret_cast<void**>(&m_product));
     return S_OK;
 }

@@ -52,9 +52,9 @@ void CApptEventsMan::OnAttachAppt(IDispatch* item)
         return;
     CComPtr<CComObject<CAppointmentService>> service(createdService);
 
-    sink->Init(item);
+    LOG_IF_FAILED(sink->Init(item), L"appointment sink init");
     m_sinks.push_back(sink);
-    service->Init(item);
+    LOG_IF_FAILED(service->Init(item), L"appointment service init");
     m_services.push_back(service);
     LOG_INFO << L"Attached [" << m_services.size() << L"] appointment items";
 }

@@ -7,6 +7,7 @@
 #include "addin/core/GlobalInfo.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
+#include "support/Result.h"
 
 using namespace hostmodel;
 
@@ -176,7 +177,7 @@ void CMyApptEvents::OnItemOpen()
     }
 
     if (m_inspector)
-        m_inspectorEvents.Advise(m_inspector);
+        LOG_IF_FAILED(m_inspectorEvents.Advise(m_inspector), L"inspector events advise");
     m_inspectorOpen = true;
 }
 

@@ -7,6 +7,7 @@
 #include "addin/core/ExpEventsMan.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
+#include "support/Result.h"
 
 using namespace hostmodel;
 
@@ -80,7 +81,7 @@ HRESULT CExpEvents::Init(IDispatch* explorer)
     m_explorer = explorer;
     if (!m_explorer)
         return E_FAIL;
-    m_explorerEvents.Advise(m_explorer);
+    LOG_IF_FAILED(m_explorerEvents.Advise(m_explorer), L"explorer events advise");
     if (CEventDispatcher* dispatcher = TheEventDispatcher())
         dispatcher->OnNewExplorer(m_explorer);
     SinkDeletedItems();
@@ -146,7 +147,7 @@ void CExpEvents::SinkDeletedItems()
     if (FAILED(DispGetDispatch(V_DISPATCH(&folder), L"Items", &items)) || !items)
         return;
     m_deletedItems = items;
-    m_deletedItemsEvents.Advise(m_deletedItems);
+    LOG_IF_FAILED(m_deletedItemsEvents.Advise(m_deletedItems), L"deleted-items events advise");
 }
 
 void CExpEvents::OnExplorerClose()
@@ -207,5 +208,5 @@ void CExpEvents::OnItemDeleted(IDispatch* item)
         return;
     if (!appointments->IsAttached(item))
         appointments->OnAttachAppt(item);
-    appointments->DispatchDeleteEventToAppointment(item);
+    LOG_IF_FAILED(appointments->DispatchDeleteEventToAppointment(item), L"deletion of an appointment");
 }

@@ -78,7 +78,7 @@ void CExpEventsMan::OnNewExplorer(IDispatch* explorer)
     if (FAILED(CComObject<CExpEvents>::CreateInstance(&created)))
         return;
     CComPtr<CComObject<CExpEvents>> sink(created);
-    sink->Init(explorer);
+    LOG_IF_FAILED(sink->Init(explorer), L"explorer sink init");
     m_sinks.push_back(sink);
 }
 

@@ -8,6 +8,7 @@
 #include "addin/core/ProductObjects.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
+#include "support/Result.h"
 
 #include <algorithm>
 #include <iterator>
@@ -23,7 +24,7 @@ HRESULT CExplorerService::Init(IDispatch* explorer)
         return E_FAIL;
     product->QueryInterface(IID_ICustAdviser, reinterpret_cast<void**>(&m_adviser));
     if (m_adviser)
-        m_adviser->Advise(static_cast<IExplorerService*>(this));
+        LOG_IF_FAILED(m_adviser->Advise(static_cast<IExplorerService*>(this)), L"explorer product advise");
     product->QueryInterface(IID_ICustExp, reinterpret_cast<void**>(&m_product));
     return S_OK;
 }

@@ -7,6 +7,7 @@
 #include "addin/core/SchedulerObjects.h"
 #include "scheduler/records/JsonText.h"
 #include "support/Log.h"
+#include "support/Result.h"
 
 CKivoUserProfileProxy::~CKivoUserProfileProxy()
 {
@@ -25,7 +26,7 @@ void CKivoUserProfileProxy::Init()
             LOG_ERROR << L"no user-profile object of the scheduling component: " << hr;
             return hr;
         }
-        m_profile->Advise(GetUnknown());
+        LOG_IF_FAILED(m_profile->Advise(GetUnknown()), L"profile object advise");
         return m_profile->Init(CComBSTR(BuildCustomInfo()));
     });
 }

@@ -8,6 +8,7 @@
 #include "addin/core/GlobalInfo.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
+#include "support/Result.h"
 
 using namespace hostmodel;
 
@@ -172,7 +173,7 @@ void COutlookConnector::Init()
     // A manager that a disconnection left without an application is attached to this one.
     CExpEventsMan* explorers = EnsureExplorerManager();
     if (explorers && !explorers->IsInitialised())
-        explorers->Init(m_application);
+        LOG_IF_FAILED(explorers->Init(m_application), L"explorer manager init");
 
     EnsureAppointmentSide();
     BindAppEvents();
@@ -184,7 +185,7 @@ void COutlookConnector::BindAppEvents()
     CAutoFunTrace trace(L"COutlookConnector::BindAppEvents");
     if (!m_application)
         return;
-    m_applicationEvents.Advise(m_application);
+    LOG_IF_FAILED(m_applicationEvents.Advise(m_application), L"application events advise");
     CComPtr<IDispatch> inspectors;
     if (SUCCEEDED(DispGetDispatch(m_application, L"Inspectors", &inspectors)) && inspectors)
     {
