@@ -66,6 +66,7 @@ void CGlobalInfo::Uninit()
 {
     CAutoFunTrace trace(L"CGlobalInfo::Uninit");
     m_pacList.reset();
+    m_parsedConfig.Empty();
     ReleaseUserProfileProxy();
 }
 
@@ -130,6 +131,10 @@ void CGlobalInfo::ReadUserProfile()
     CMyString config;
     if (IUserProfileProxy* proxy = EnsureUserProfileProxy())
         config = proxy->GetUserConfig();
+    // Every window opening asks: the text parsed last time gives what it gave then.
+    if (!config.IsEmpty() && config.Compare(m_parsedConfig) == 0)
+        return;
+    m_parsedConfig = config;
     Json::Value root;
     if (!config.IsEmpty() && ParseJson(config, root))
     {

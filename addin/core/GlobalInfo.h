@@ -70,7 +70,8 @@ public:
     bool HasUserProfileProxy() const noexcept { return m_proxy != nullptr; }
 
     // Re-reads the user configuration through the proxy: "profile" feeds the user options,
-    // "pac" the personal audio conferences, and the profile's "proto" the user profile.
+    // "pac" the personal audio conferences, and the profile's "proto" the user profile. A text
+    // equal to the one read last is not parsed again.
     void ReadUserProfile();
     // Has the component fetch the profile silently, then reads it; false without a proxy or when
     // the component did not answer S_OK.
@@ -114,6 +115,8 @@ private:
     CMyString m_version;
     CResourceLoader m_resources{CResourceLoader::LoadAsImage};
     CMyString m_profileText;
+    // The configuration text the profile, options and conferences were last read from.
+    CMyString m_parsedConfig;
     UserConfig m_userOptions;
     CUserProfile m_userProfile;
     std::unique_ptr<PacMeetingList> m_pacList;
