@@ -155,6 +155,7 @@ void CGlobalInfo::SetProfile(const CMyString& text)
     if (!text.IsEmpty() && !m_profileText.IsEmpty() && text != m_profileText)
         SetPacList(CMyString());
     m_profileText = text;
+    m_settingJson.Empty();
     m_userConfig.Parse(m_profileText);
     ParseProfileProto();
 }
@@ -173,6 +174,7 @@ void CGlobalInfo::SetPacList(const CMyString& text)
 {
     CAutoFunTrace trace(L"CGlobalInfo::SetPacList");
     m_pacList.reset();
+    m_settingJson.Empty();
     auto list = std::make_unique<PacMeetingList>();
     if (list->Parse(text, LoadString(kPacAndWordStringId)))
     {
@@ -185,10 +187,14 @@ void CGlobalInfo::SetPacList(const CMyString& text)
 
 CMyString CGlobalInfo::GetUserSettingJson() const
 {
-    Json::Value setting(Json::objectValue);
-    setting["profile"] = m_profileText.ToUtf8();
-    setting["pac"] = m_pacText.ToUtf8();
-    return WriteCompactJsonText(setting);
+    if (m_settingJson.IsEmpty())
+    {
+        Json::Value setting(Json::objectValue);
+        setting["profile"] = m_profileText.ToUtf8();
+        setting["pac"] = m_pacText.ToUtf8();
+        m_settingJson = WriteCompactJsonText(setting);
+    }
+    return m_settingJson;
 }
 
 CMyString CGlobalInfo::GetDataFilePath(const wchar_t* name) const
@@ -221,6 +227,7 @@ void CGlobalInfo::LoadUserSetting()
         if (FindMember(setting, "profile"))
         {
             m_profileText = MemberText(setting, "profile");
+            m_settingJson.Empty();
             m_userConfig.Parse(m_profileText);
         }
         if (FindMember(setting, "pac"))

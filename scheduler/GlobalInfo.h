@@ -94,6 +94,8 @@ private:
 
     CMyString m_profileText;
     CMyString m_pacText;
+    // GetUserSettingJson's text, made when first asked after either text changed; empty till then.
+    mutable CMyString m_settingJson;
     UserConfig m_userConfig;
     CUserProfile m_userProfile;
     ULONG_PTR m_gdiplusToken = 0;
