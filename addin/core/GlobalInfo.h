@@ -126,4 +126,6 @@ private:
     bool m_initialised = false;
     // "ex2smtp.json", read once and kept while the file stays as it was.
     mutable CJsonFileCache m_addressCache;
+    // Its path, found (its folders made) by the first load or by each save.
+    mutable CMyString m_addressCachePath;
 };

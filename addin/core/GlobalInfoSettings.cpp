@@ -137,7 +137,10 @@ void CGlobalInfo::CheckForUpdate(bool promptUpToDate)
 bool CGlobalInfo::LoadEx2Smtp(const CMyString& exchangeAddress, std::vector<CMyString>& smtpAddresses) const
 {
     CAutoFunTrace trace(L"CGlobalInfo::LoadEx2Smtp");
-    const CMyString path = Ex2SmtpPath();
+    // Reading needs no folders made: the path found once serves every window that opens.
+    if (m_addressCachePath.IsEmpty())
+        m_addressCachePath = Ex2SmtpPath();
+    const CMyString path = m_addressCachePath;
     if (path.IsEmpty())
         return false;
     const CJsonFileCache::Content& cache = m_addressCache.Read(path);
@@ -158,6 +161,7 @@ bool CGlobalInfo::SaveEx2Smtp(const CMyString& exchangeAddress,
     const CMyString path = Ex2SmtpPath();
     if (path.IsEmpty())
         return false;
+    m_addressCachePath = path;
     Json::Value root(Json::objectValue);
     const CJsonFileCache::Content& cache = m_addressCache.Read(path);
     switch (cache.state)
