@@ -5,7 +5,10 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 
 using namespace meeting_client;
 
@@ -90,10 +93,54 @@ bool InstallLocationIsClientFolder(std::string& location)
     return ReadInstallLocation(location) && !location.empty() && CheckClientFolder(location, "");
 }
 
+// The last version read, with the file's size and times when it was read.
+struct CachedVersion
+{
+    std::wstring path;
+    WIN32_FILE_ATTRIBUTE_DATA stamp = {};
+    bool found = false;
+    WORD parts[4] = {};
+};
+
+bool SameStamp(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b)
+{
+    return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
+           CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0 &&
+           CompareFileTime(&a.ftCreationTime, &b.ftCreationTime) == 0;
+}
+
+// The file's product version. Every request asks for the client's capabilities, and reading a
+// version resource maps the whole file: the answer is kept while the file stays as it was.
+bool ReadProductVersion(const std::wstring& path, WORD (&parts)[4])
+{
+    static std::mutex guard;
+    static CachedVersion last;
+    WIN32_FILE_ATTRIBUTE_DATA stamp = {};
+    const bool stamped = GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &stamp) != FALSE;
+    std::lock_guard<std::mutex> lock(guard);
+    if (!stamped || last.path != path || !SameStamp(last.stamp, stamp))
+    {
+        last = CachedVersion();
+        last.found = GetFileProductVersion(path.c_str(), last.parts[0], last.parts[1], last.parts[2], last.parts[3]);
+        if (stamped)
+        {
+            last.path = path;
+            last.stamp = stamp;
+        }
+    }
+    std::copy(std::begin(last.parts), std::end(last.parts), std::begin(parts));
+    return last.found;
+}
+
 bool ReadModuleVersion(const std::string& path, WORD& major, WORD& minor, WORD& build, WORD& revision)
 {
-    if (!GetFileProductVersion(WidePath(path).c_str(), major, minor, build, revision))
+    WORD parts[4] = {};
+    if (!ReadProductVersion(WidePath(path), parts))
         return false;
+    major = parts[0];
+    minor = parts[1];
+    build = parts[2];
+    revision = parts[3];
     // Some builds write the build number where the minor belongs: 3.40860.5.0 is 3.0.40860.5.
     if (minor > 1000)
     {
