@@ -12,6 +12,7 @@
 #include "MernowLib.h"
 #include "bench/AddinBenchSupport.h"
 #include "bench/ProcessMemory.h"
+#include "bench/SamplingProfiler.h"
 #include "testing/GdiObjects.h"
 #include "bench/null_addin/NullAddin.h"
 #include "support/MeetingClient.h"
@@ -57,12 +58,15 @@ void StartUp(benchmark::State& state, const std::wstring& dll, const CLSID& clsi
 {
     if (!CBenchEnvironment::Get().IsReady())
         return state.SkipWithError("the meeting client did not start");
+    CProfileScope profile(dll == ProgramFolderPath(MernowFileName()) ? L"startup_addin" : L"startup_floor");
     for (auto _ : state)
     {
+        profile.Pause(false);
         const CStopwatch watch;
         auto session = std::make_unique<CHostSession>();
         const bool started = SUCCEEDED(session->Load(dll, clsid)) && SUCCEEDED(session->Start());
         state.SetIterationTime(watch.Seconds());
+        profile.Pause(true);
         if (!started)
         {
             state.SkipWithError("the add-in did not start");
@@ -97,15 +101,19 @@ void OpenAppointment(benchmark::State& state, const std::wstring& dll, const CLS
     CHostSession session;
     if (FAILED(session.Load(dll, clsid)) || FAILED(session.Start()))
         return state.SkipWithError("the add-in did not start");
+    CProfileScope profile(dll == ProgramFolderPath(MernowFileName()) ? L"open_addin" : L"open_floor");
+    profile.Pause(true);
     for (auto _ : state)
     {
         double seconds = 0;
         for (int i = 0; i < kOpenBatch; ++i)
         {
             simhost::CSimAppointment* item = session.Host().CreateAppointment();
+            profile.Pause(false);
             const CStopwatch watch;
             const HRESULT shown = item->Display();
             seconds += watch.Seconds();
+            profile.Pause(true);
             if (FAILED(shown))
                 return state.SkipWithError("the window did not open");
             item->Close(hostmodel::olDiscard);
@@ -160,12 +168,16 @@ void BM_SchedulingRound_Addin(benchmark::State& state)
         return state.SkipWithError("the add-in did not start");
     CWatchdog watchdog(60000);
     int rounds = 0;
+    CProfileScope profile(L"round_addin");
+    profile.Pause(true);
     for (auto _ : state)
     {
         simhost::CSimAppointment* item = OpenNewAppointment(session);
+        profile.Pause(false);
         const CStopwatch watch;
         const bool scheduled = PressAddMeeting(session, item);
         state.SetIterationTime(watch.Seconds());
+        profile.Pause(true);
         watchdog.Progress();
         if (!scheduled)
             return state.SkipWithError("no meeting was scheduled");
