@@ -33,7 +33,8 @@ void BM_RichEdit_SetAndPaint100k(benchmark::State& state)
 {
     const std::wstring text = LongText();
     testing_support::CUiTestWindow window;
-    window.CreateHidden(kWidth, kHeight);
+    // Shown, so that the first paint lays the control out before the text arrives.
+    window.CreateShown(kWidth, kHeight);
     auto* root = new UiKit::CVerticalLayoutUI;
     auto* rich = new UiKit::CRichEditUI;
     rich->SetAttribute(L"vscrollbar", L"true");
@@ -41,6 +42,7 @@ void BM_RichEdit_SetAndPaint100k(benchmark::State& state)
     rich->SetLimitText(200000);
     root->Add(rich);
     window.Attach(root);
+    window.PaintNow();
     testing_support::CDibPixels pixels(kWidth, kHeight);
     testing_support::PrintClient(window, pixels);
     for (auto _ : state)
