@@ -1,44 +1,68 @@
 #!/usr/bin/env bash
 # The toolkit gallery's picture: the gallery demo shown on a virtual X display (Xvfb) through Wine's
-# X11 driver, captured with xwd and converted to build/pictures/uikit_gallery.png. Then the render
+# X11 driver, captured with xwd and converted to build/pictures/uikit_gallery.png; the launcher's
+# update dialog the same way to build/pictures/update_dialog.png. Then the render
 # engine's sample sheet (every image mode, markup tag and shape) is shown the same way and writes what
-# the screen shows of its window to build/pictures/render_gallery.png. The prefix is switched to the
-# X11 driver for this run only and given back its null driver afterwards.
+# the screen shows of its window to build/pictures/render_gallery.png. The windows run in a prefix of
+# their own (build/wine-display) whose graphics driver is X11, so the tests' prefix keeps its null
+# driver and is never switched under a running server.
 set -euo pipefail
-. "$(dirname "$0")/wine-env.sh"
+root=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX="$root/build/wine-display" OV_WINE_GRAPHICS=x11
+. "$root/scripts/wine-env.sh"
 out="$root/build/pictures"
 mkdir -p "$out"
 n=90
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
 display=":$n"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
 xvfb=$!
-drivers='HKCU\Software\Wine\Drivers'
-restore() {
-  wineserver -k </dev/null >/dev/null 2>&1 || true
-  DISPLAY= wine reg add "$drivers" /v Graphics /d null /f </dev/null >/dev/null 2>&1 || true
-  wineserver -k </dev/null >/dev/null 2>&1 || true
+stop() {
+  "$root/scripts/wine-prefix.sh" stop
   kill "$xvfb" 2>/dev/null || true
 }
-trap restore EXIT
+trap stop EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-
-wineserver -k </dev/null >/dev/null 2>&1 || true
 export DISPLAY="$display"
-wine reg add "$drivers" /v Graphics /d x11 /f </dev/null >/dev/null 2>&1
-wineboot </dev/null >/dev/null 2>&1
-log="$out/uikit_gallery.log"
-wine "$root/build/x86_64/bin/uikit_gallery_demo.exe" 6000 </dev/null >"$log" 2>&1 &
-demo=$!
-shown() { xwininfo -root -tree -display "$display" 2>/dev/null | grep -q '"uikit test"'; }
-for _ in $(seq 600); do grep -q "gallery shown" "$log" 2>/dev/null && shown && break; sleep 0.1; done
-sleep 1
-xwd -root -silent -display "$display" | convert xwd:- -crop 480x600+0+0 +repage "$out/uikit_gallery.png"
-wait "$demo" || true
+"$root/scripts/wine-prefix.sh" start
+
+# The geometry (WxH+X+Y on the screen) of the top-level window with this title, empty while none.
+window_geometry() {
+  xwininfo -root -tree -display "$display" 2>/dev/null | awk -v title="\"$1\":" '
+    index($0, title) { for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+[+-]/) size = $i
+                       split(size, wh, /[+-]/); print wh[1] $NF; exit }'
+}
+
+# Runs a demo program that shows one window for a while, waits until its log says it is shown and
+# the window with this title is on the screen, and writes the window's picture.
+capture() {
+  local name=$1 title=$2 ready=$3
+  shift 3
+  local log="$out/$name.log" geometry=""
+  wine "$@" </dev/null >"$log" 2>&1 &
+  local demo=$!
+  for _ in $(seq 600); do
+    if grep -q "$ready" "$log" 2>/dev/null; then geometry=$(window_geometry "$title"); [ -n "$geometry" ] && break; fi
+    sleep 0.1
+  done
+  sleep 1
+  if [ -n "$geometry" ]; then
+    xwd -root -silent -display "$display" | convert xwd:- -crop "$geometry" +repage "$out/$name.png"
+  else
+    echo "the window \"$title\" did not appear on the screen" >>"$log"
+  fi
+  wait "$demo" || true
+  cat "$log"
+  echo "picture: build/pictures/$name.png"
+}
+
 echo
 echo "== Toolkit gallery =="
-cat "$log"
-echo "picture: build/pictures/uikit_gallery.png"
+capture uikit_gallery "uikit test" "gallery shown" "$root/build/x86_64/bin/uikit_gallery_demo.exe" 6000
+echo
+echo "== Launcher: the update dialog =="
+capture update_dialog "Orvantel Meetings for Outlook" "update dialog shown" \
+  "$root/build/x86_64/bin/update_dialog_demo.exe" 6000
 
 # The render engine's sample sheet: its window writes its own picture from the screen.
 rm -f "$out/render_gallery.png"

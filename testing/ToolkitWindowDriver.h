@@ -1,0 +1,68 @@
+#pragma once
+
+// Drives toolkit windows of the test thread as a user would: a click posted at the middle of a
+// control, and an action run once a window of a class is shown (from inside the modal loop that
+// shows it).
+//
+//     testing_support::CWhenShown click(L"UiUpdateConfirm", [&](HWND window) {
+//         testing_support::ClickControl(window, dialog.GetPaintManager().FindControl(L"btn_ok"));
+//     });
+//     dialog.Ask(...);
+
+#include "uitoolkit/core/ControlUI.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace testing_support
+{
+
+// Posts a click at the middle of the control, as the mouse would.
+inline void ClickControl(HWND window, UiKit::CControlUI* control)
+{
+    const RECT& pos = control->GetPos();
+    const LPARAM at = MAKELPARAM((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
+    ::PostMessageW(window, WM_MOUSEMOVE, 0, at);
+    ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(window, WM_LBUTTONUP, 0, at);
+}
+
+// Runs the action once, with the first visible top-level window of the class, from a thread timer
+// that the window's message loop dispatches. One at a time per thread.
+class CWhenShown
+{
+public:
+    CWhenShown(std::wstring className, std::function<void(HWND)> action)
+    {
+        s_className = std::move(className);
+        s_action = std::move(action);
+        m_timer = ::SetTimer(nullptr, 0, 30, &OnTimer);
+    }
+    ~CWhenShown()
+    {
+        ::KillTimer(nullptr, m_timer);
+        s_action = nullptr;
+    }
+    CWhenShown(const CWhenShown&) = delete;
+    CWhenShown& operator=(const CWhenShown&) = delete;
+
+private:
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR timer, DWORD)
+    {
+        HWND window = ::FindWindowW(s_className.c_str(), nullptr);
+        if (!window || !::IsWindowVisible(window) || !s_action)
+            return;
+        ::KillTimer(nullptr, timer);
+        auto action = std::move(s_action);
+        s_action = nullptr;
+        action(window);
+    }
+
+    static inline std::wstring s_className;
+    static inline std::function<void(HWND)> s_action;
+    UINT_PTR m_timer = 0;
+};
+
+} // namespace testing_support
