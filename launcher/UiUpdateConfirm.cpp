@@ -79,6 +79,8 @@ bool CUiUpdateConfirm::Show(UpdateMode mode)
     }
     CenterWindow();
     ShowWindow(true, true);
+    // Laid out before the first input arrives, so a click at once finds its control.
+    ::UpdateWindow(GetHWND());
     return true;
 }
 

@@ -66,15 +66,23 @@ inline std::wstring DialogStaticTexts(HWND dialog)
     return texts;
 }
 
-// Posts the message to the window and waits for the window's program to end: its exit code, or -1.
+// Posts the message to the window and waits for the window's program to end: its exit code, or -1
+// (a program that does not end in time is ended).
 inline int PostAndAwaitExit(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD limitMs)
 {
     DWORD processId = 0;
     ::GetWindowThreadProcessId(window, &processId);
-    CKernelHandle process(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    CKernelHandle process(
+        ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, processId));
     ::PostMessageW(window, message, wParam, lParam);
-    if (!process || ::WaitForSingleObject(process.Get(), limitMs) != WAIT_OBJECT_0)
+    if (!process)
         return -1;
+    if (::WaitForSingleObject(process.Get(), limitMs) != WAIT_OBJECT_0)
+    {
+        // A program left waiting would hold its single-instance event for the tests after this one.
+        ::TerminateProcess(process.Get(), 255);
+        return -1;
+    }
     DWORD exitCode = 0;
     ::GetExitCodeProcess(process.Get(), &exitCode);
     return static_cast<int>(exitCode);

@@ -29,8 +29,8 @@ inline void ClickControl(HWND window, UiKit::CControlUI* control)
     ::PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
-// Runs the action once, with the first visible top-level window of the class, from a thread timer
-// that the window's message loop dispatches. One at a time per thread.
+// Runs the action once, with the first visible top-level window of the class on this thread, from a
+// thread timer that the window's message loop dispatches. One at a time per thread.
 class CWhenShown
 {
 public:
@@ -49,10 +49,22 @@ public:
     CWhenShown& operator=(const CWhenShown&) = delete;
 
 private:
+    static BOOL CALLBACK Match(HWND window, LPARAM found)
+    {
+        wchar_t className[64] = {};
+        ::GetClassNameW(window, className, 64);
+        if (s_className != className || !::IsWindowVisible(window))
+            return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+
+    // Only this thread's windows: a test running beside this one may show a window of the same class.
     static void CALLBACK OnTimer(HWND, UINT, UINT_PTR timer, DWORD)
     {
-        HWND window = ::FindWindowW(s_className.c_str(), nullptr);
-        if (!window || !::IsWindowVisible(window) || !s_action)
+        HWND window = nullptr;
+        ::EnumThreadWindows(::GetCurrentThreadId(), &Match, reinterpret_cast<LPARAM>(&window));
+        if (!window || !s_action)
             return;
         ::KillTimer(nullptr, timer);
         auto action = std::move(s_action);
