@@ -3,7 +3,6 @@
 #include "launcher/InstallerTrust.h"
 #include "launcher/LauncherResources.h"
 #include "launcher/ProgramStart.h"
-#include "launcher/UiUpdateConfirm.h"
 #include "platform/Handles.h"
 #include "support/DebugText.h"
 #include "support/Log.h"
@@ -132,13 +131,13 @@ bool CUpdateCheck::StartInstaller(bool& refused)
 int RunOutlookPluginUpdateCheck(bool promptUpToDate)
 {
     COutlookPluginCheckVersion check;
-    CUiUpdateConfirm confirm;
+    CMessageBoxUpdateConfirm confirm;
     return CUpdateCheck(UpdateModeOutlookPlugin, check, confirm).Run(promptUpToDate);
 }
 
 int RunLyncPluginUpdateCheck()
 {
     CLyncPluginCheckVersion check;
-    CUiUpdateConfirm confirm;
+    CMessageBoxUpdateConfirm confirm;
     return CUpdateCheck(UpdateModeLyncPlugin, check, confirm).Run(false);
 }
