@@ -68,7 +68,8 @@ protected:
         m_version = InstalledAddinVersion();
         ASSERT_FALSE(m_version.empty());
         m_info.Init(m_folder.Module());
-        ::CreateDirectoryW(UpdateFolder().c_str(), nullptr);
+        // Both levels: on a fresh profile nothing has made the product folder yet.
+        std::filesystem::create_directories(std::filesystem::path(UpdateFolder()));
     }
     void TearDown() override
     {
