@@ -65,8 +65,6 @@ UpdateChoice CUiUpdateConfirm::Ask(UpdateMode mode, const CMyString& version, bo
 bool CUiUpdateConfirm::Show(UpdateMode mode)
 {
     UseToolkitResources(m_resources);
-    if (!m_gdiplus)
-        m_gdiplus.emplace();
     const CMyString title = m_resources.LoadString(TitleId(mode));
     if (!Create(::GetActiveWindow(), title.GetString(), kDialogStyle, kDialogExStyle))
     {

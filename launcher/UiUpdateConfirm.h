@@ -19,8 +19,6 @@
 #include "uitoolkit/core/PaintManagerUI.h"
 #include "uitoolkit/core/WindowWnd.h"
 
-#include <optional>
-
 constexpr unsigned kUpdateDialogLayoutId = 107;
 
 class CUiUpdateConfirm : public UiKit::CWindowWnd, public UiKit::INotifyUI, public IUpdateConfirm
@@ -47,7 +45,7 @@ private:
     void Answer(UpdateAnswer answer);
 
     const CResourceLoader& m_resources;
-    std::optional<CGdiplusSession> m_gdiplus; // started with the window
+    CGdiplusSession m_gdiplus;
     UiKit::CPaintManagerUI m_pm;
     UiKit::CButtonUI* m_ok = nullptr;
     UiKit::CButtonUI* m_cancel = nullptr;

@@ -3,6 +3,7 @@
 #include "launcher/InstallerTrust.h"
 #include "launcher/LauncherResources.h"
 #include "launcher/ProgramStart.h"
+#include "launcher/UiUpdateConfirm.h"
 #include "platform/Handles.h"
 #include "support/DebugText.h"
 #include "support/Log.h"
@@ -131,13 +132,13 @@ bool CUpdateCheck::StartInstaller(bool& refused)
 int RunOutlookPluginUpdateCheck(bool promptUpToDate)
 {
     COutlookPluginCheckVersion check;
-    CMessageBoxUpdateConfirm confirm;
+    CUiUpdateConfirm confirm;
     return CUpdateCheck(UpdateModeOutlookPlugin, check, confirm).Run(promptUpToDate);
 }
 
 int RunLyncPluginUpdateCheck()
 {
     CLyncPluginCheckVersion check;
-    CMessageBoxUpdateConfirm confirm;
+    CUiUpdateConfirm confirm;
     return CUpdateCheck(UpdateModeLyncPlugin, check, confirm).Run(false);
 }

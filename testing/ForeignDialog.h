@@ -1,7 +1,8 @@
 #pragma once
 
 // Dialogs of other processes (a program the test started shows a message box): find one by its
-// caption, read its texts, press one of its buttons and wait for its program to end.
+// caption, read its texts, press one of its buttons and wait for its program to end. A toolkit
+// window has no child controls to press: it is clicked at a point of its client area.
 //
 //     std::wstring text;
 //     int exitCode = testing_support::AnswerForeignDialog(L"Orvantel Meetings for Outlook", IDCANCEL, text);
@@ -18,6 +19,7 @@ namespace testing_support
 
 struct ForeignDialogSearch
 {
+    const wchar_t* className;
     const wchar_t* caption;
     HWND found;
 };
@@ -31,7 +33,7 @@ inline BOOL CALLBACK MatchForeignDialog(HWND window, LPARAM data)
     ::GetWindowThreadProcessId(window, &process);
     ::GetClassNameW(window, className, 32);
     ::GetWindowTextW(window, text, 256);
-    if (process != ::GetCurrentProcessId() && wcscmp(className, L"#32770") == 0 &&
+    if (process != ::GetCurrentProcessId() && wcscmp(className, search->className) == 0 &&
         wcscmp(text, search->caption) == 0 && ::IsWindowVisible(window))
     {
         search->found = window;
@@ -41,9 +43,9 @@ inline BOOL CALLBACK MatchForeignDialog(HWND window, LPARAM data)
 }
 
 // A visible top-level dialog ("#32770") of another process with exactly this caption, or null.
-inline HWND FindForeignDialog(const wchar_t* caption)
+inline HWND FindForeignDialog(const wchar_t* caption, const wchar_t* className = L"#32770")
 {
-    ForeignDialogSearch search{caption, nullptr};
+    ForeignDialogSearch search{className, caption, nullptr};
     ::EnumWindows(&MatchForeignDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
@@ -64,6 +66,28 @@ inline std::wstring DialogStaticTexts(HWND dialog)
     return texts;
 }
 
+// Posts the message to the window and waits for the window's program to end: its exit code, or -1
+// (a program that does not end in time is ended).
+inline int PostAndAwaitExit(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD limitMs)
+{
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(window, &processId);
+    CKernelHandle process(
+        ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, processId));
+    ::PostMessageW(window, message, wParam, lParam);
+    if (!process)
+        return -1;
+    if (::WaitForSingleObject(process.Get(), limitMs) != WAIT_OBJECT_0)
+    {
+        // A program left waiting would hold its single-instance event for the tests after this one.
+        ::TerminateProcess(process.Get(), 255);
+        return -1;
+    }
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(process.Get(), &exitCode);
+    return static_cast<int>(exitCode);
+}
+
 // Waits for the dialog, reads its texts, hands it to `seen` (when given), presses the button and
 // waits for the dialog's program to end: its exit code, or -1 when no dialog came or the program
 // did not end.
@@ -75,20 +99,35 @@ int AnswerForeignDialog(const wchar_t* caption, int button, std::wstring& text, 
         return -1;
     text = DialogStaticTexts(dialog);
     seen(dialog);
-    DWORD processId = 0;
-    ::GetWindowThreadProcessId(dialog, &processId);
-    CKernelHandle process(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-    if (!process || ::WaitForSingleObject(process.Get(), limitMs) != WAIT_OBJECT_0)
-        return -1;
-    DWORD exitCode = 0;
-    ::GetExitCodeProcess(process.Get(), &exitCode);
-    return static_cast<int>(exitCode);
+    return PostAndAwaitExit(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0, limitMs);
 }
 
 inline int AnswerForeignDialog(const wchar_t* caption, int button, std::wstring& text)
 {
     return AnswerForeignDialog(caption, button, text, [](HWND) {});
 }
+
+// Waits for a visible toolkit window of another process with this class and caption, clicks it at a
+// point of its client area given from the area's bottom-right corner, and waits for its program to
+// end: its exit code, or -1 when no window came or the program did not end.
+inline int ClickForeignToolkitWindow(const wchar_t* className, const wchar_t* caption, POINT fromBottomRight,
+                                     DWORD limitMs = 30000)
+{
+    HWND window = nullptr;
+    if (!PumpUntil([&] { return (window = FindForeignDialog(caption, className)) != nullptr; }, limitMs))
+        return -1;
+    RECT client = {};
+    ::GetClientRect(window, &client);
+    const LPARAM at = MAKELPARAM(client.right - fromBottomRight.x, client.bottom - fromBottomRight.y);
+    ::PostMessageW(window, WM_MOUSEMOVE, 0, at);
+    ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    return PostAndAwaitExit(window, WM_LBUTTONUP, 0, at, limitMs);
+}
+
+// The launcher's update dialog (layout 107 of the test resource library): its class, and the middle of
+// its buttons from the client area's bottom-right corner.
+constexpr wchar_t kUpdateDialogClass[] = L"UiUpdateConfirm";
+constexpr POINT kUpdateDialogLater = {70, 33};
+constexpr POINT kUpdateDialogUpdate = {172, 33};
 
 } // namespace testing_support

@@ -20,6 +20,9 @@ namespace
 using namespace addin_tests;
 using testing_support::CSavedRegistryTrees;
 using testing_support::AnswerForeignDialog;
+using testing_support::ClickForeignToolkitWindow;
+using testing_support::kUpdateDialogClass;
+using testing_support::kUpdateDialogLater;
 using testing_support::PumpUntil;
 
 constexpr int64_t kNow = 1900000000;
@@ -113,13 +116,13 @@ TEST_F(UpdateRoadTest, TheExplicitCheckOffersANewerVersionOrSaysItIsUpToDate)
 {
     Offer("99.0.1");
     m_info.CheckForUpdate(true);
-    std::wstring text;
-    EXPECT_EQ(2, AnswerForeignDialog(L"Orvantel Meetings for Outlook", IDCANCEL, text)) << "cancelled";
-    EXPECT_EQ(L"A new version of Orvantel Meetings for Outlook is available.\n\n99.0.1", text);
+    EXPECT_EQ(2, ClickForeignToolkitWindow(kUpdateDialogClass, L"Orvantel Meetings for Outlook", kUpdateDialogLater))
+        << "the update dialog was answered Later";
     EXPECT_TRUE(Exists(VersionFile()) && Exists(Installer())) << "a cancelled offer stays";
 
     Offer(m_version);
     m_info.CheckForUpdate(true);
+    std::wstring text;
     EXPECT_EQ(0, AnswerForeignDialog(L"Orvantel Meetings for Outlook", IDOK, text));
     EXPECT_EQ(L"Orvantel Meetings for Outlook is up to date.", text);
     EXPECT_FALSE(Exists(VersionFile()));

@@ -131,10 +131,9 @@ public:
         }
         ::CloseHandle(info.hThread);
         ::CloseHandle(info.hProcess);
-        std::wstring text;
-        const int exitCode = testing_support::AnswerForeignDialog(L"Orvantel Meetings for Outlook", IDCANCEL, text);
-        printf("the update dialog said: %s\n", Shortened(Utf8(text)).c_str());
-        printf("answered Cancel -> exit code %d; version.json %s\n", exitCode,
+        const int exitCode = testing_support::ClickForeignToolkitWindow(
+            testing_support::kUpdateDialogClass, L"Orvantel Meetings for Outlook", testing_support::kUpdateDialogLater);
+        printf("the update dialog came up; answered Later -> exit code %d; version.json %s\n", exitCode,
                std::filesystem::exists(versionFile) ? "kept" : "gone");
 
         std::ofstream(std::filesystem::path(versionFile)) << R"({"version": "5.1.0", "installer": "demo-setup.msi"})";
