@@ -3,28 +3,10 @@
 # X11 driver, captured with xwd and converted to build/pictures/uikit_gallery.png; the launcher's
 # update dialog the same way to build/pictures/update_dialog.png. Then the render
 # engine's sample sheet (every image mode, markup tag and shape) is shown the same way and writes what
-# the screen shows of its window to build/pictures/render_gallery.png. The windows run in a prefix of
-# their own (build/wine-display) whose graphics driver is X11, so the tests' prefix keeps its null
-# driver and is never switched under a running server.
+# the screen shows of its window to build/pictures/render_gallery.png. The display and the prefix come
+# from x11-display.sh.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-export WINEPREFIX="$root/build/wine-display" OV_WINE_GRAPHICS=x11
-. "$root/scripts/wine-env.sh"
-out="$root/build/pictures"
-mkdir -p "$out"
-n=90
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-display=":$n"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-xvfb=$!
-stop() {
-  "$root/scripts/wine-prefix.sh" stop
-  kill "$xvfb" 2>/dev/null || true
-}
-trap stop EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-export DISPLAY="$display"
-"$root/scripts/wine-prefix.sh" start
+. "$(dirname "$0")/x11-display.sh" 1024x768
 
 # The geometry (WxH+X+Y on the screen) of the top-level window with this title, empty while none.
 window_geometry() {

@@ -3,30 +3,9 @@
 # options window for an account and client that offer everything and for a limited account, the
 # duration warning (with its upgrade link and with a contact) and a plain warning on a virtual X
 # display (Xvfb) through Wine's X11 driver, and paints each into a bitmap; they are converted to PNGs
-# in build/pictures/. The prefix gets its null driver back afterwards.
+# in build/pictures/. The display and the prefix come from x11-display.sh.
 set -euo pipefail
-. "$(dirname "$0")/wine-env.sh"
-out="$root/build/pictures"
-mkdir -p "$out"
-n=95
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-display=":$n"
-Xvfb "$display" -screen 0 1024x1000x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-xvfb=$!
-drivers='HKCU\Software\Wine\Drivers'
-restore() {
-  wineserver -k </dev/null >/dev/null 2>&1 || true
-  DISPLAY= wine reg add "$drivers" /v Graphics /d null /f </dev/null >/dev/null 2>&1 || true
-  wineserver -k </dev/null >/dev/null 2>&1 || true
-  kill "$xvfb" 2>/dev/null || true
-}
-trap restore EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-
-wineserver -k </dev/null >/dev/null 2>&1 || true
-export DISPLAY="$display"
-wine reg add "$drivers" /v Graphics /d x11 /f </dev/null >/dev/null 2>&1
-wineboot </dev/null >/dev/null 2>&1
+. "$(dirname "$0")/x11-display.sh" 1024x1000
 echo
 echo "== Meeting options windows =="
 wine "$root/build/x86_64/bin/options_windows_demo.exe" "$(winepath -w "$out")" --hold 500 </dev/null
