@@ -49,7 +49,7 @@ inline int64_t Bit(int bit)
     return static_cast<int64_t>(uint64_t{1} << bit);
 }
 
-struct TrackingFieldSpec
+struct TrackingFieldSetup
 {
     std::string id;
     std::string label;
@@ -59,25 +59,25 @@ struct TrackingFieldSpec
 
 // What the profile reply says about the user; every test states all of it, since the component's
 // profile keeps fields an incomplete reply leaves out.
-struct ProfileSpec
+struct ProfileSetup
 {
     int64_t wordA = 0;
     int64_t wordB = 0;
     bool durationLimited = true;
     std::string joinDomains;
-    std::vector<TrackingFieldSpec> trackingFields;
+    std::vector<TrackingFieldSetup> trackingFields;
     // Top-level members of the profile JSON (the user configuration).
     Json::Value config = Json::Value(Json::objectValue);
 };
 
-inline std::string ProfileProto(const ProfileSpec& spec)
+inline std::string ProfileProto(const ProfileSetup& setup)
 {
     pb::UserProfile profile;
-    profile.set_user_options(spec.wordA);
-    profile.set_user_options2(spec.wordB);
-    profile.set_duration_limit(spec.durationLimited ? 40 : 0);
-    profile.set_default_join_domains(spec.joinDomains);
-    for (const TrackingFieldSpec& field : spec.trackingFields)
+    profile.set_user_options(setup.wordA);
+    profile.set_user_options2(setup.wordB);
+    profile.set_duration_limit(setup.durationLimited ? 40 : 0);
+    profile.set_default_join_domains(setup.joinDomains);
+    for (const TrackingFieldSetup& field : setup.trackingFields)
     {
         pb::TrackingField* added = profile.add_tracking_fields();
         added->set_id(field.id);
@@ -88,11 +88,11 @@ inline std::string ProfileProto(const ProfileSpec& spec)
     return meeting_client_testing::Base64Encode(profile.SerializeAsString());
 }
 
-// Makes the spec the component's profile and configuration.
-inline void UseProfile(const ProfileSpec& spec)
+// Makes this setup the component's profile and configuration.
+inline void UseProfile(const ProfileSetup& setup)
 {
-    Json::Value text = spec.config;
-    text["proto"] = ProfileProto(spec);
+    Json::Value text = setup.config;
+    text["proto"] = ProfileProto(setup);
     GetGlobalInfo().SetProfile(WriteCompactJsonText(text));
 }
 

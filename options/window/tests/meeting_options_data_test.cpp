@@ -72,8 +72,8 @@ Json::Value Bosses()
 class MeetingOptionsDataTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { UseProfile(ProfileSpec()); }
-    void TearDown() override { UseProfile(ProfileSpec()); }
+    void SetUp() override { UseProfile(ProfileSetup()); }
+    void TearDown() override { UseProfile(ProfileSetup()); }
 
     COptionsEnvironment m_environment;
     CCapabilities m_capabilities;
@@ -98,21 +98,21 @@ TEST_F(MeetingOptionsDataTest, GatedMembersAreWrittenOnlyWhileTheClientAndTheAcc
     {
         const char* name;
         int flags;
-        ProfileSpec profile;
+        ProfileSetup profile;
         std::vector<std::string> present;
         std::vector<std::string> absent;
     };
-    ProfileSpec local;
+    ProfileSetup local;
     local.wordA = Bit(bits::kLocalRecordingAllowed);
-    ProfileSpec cloud;
+    ProfileSetup cloud;
     cloud.wordA = Bit(bits::kCloudRecordingAllowed);
-    ProfileSpec unlimited;
+    ProfileSetup unlimited;
     unlimited.durationLimited = false;
-    ProfileSpec countries;
+    ProfileSetup countries;
     countries.config["supportFeatureOptions"] = 1;
-    ProfileSpec requireSignedIn;
+    ProfileSetup requireSignedIn;
     requireSignedIn.wordA = Bit(bits::kRequireSignedInUsers);
-    ProfileSpec restrictDomains;
+    ProfileSetup restrictDomains;
     restrictDomains.wordA = Bit(bits::kRestrictJoinDomains) | Bit(bits::kSignedInUsersDefault);
     restrictDomains.joinDomains = "example.com";
     const std::vector<std::string> recording = {"enableAutoRecordingMtgLevelFirst", "enableAutoRecordingLocal",
@@ -120,18 +120,18 @@ TEST_F(MeetingOptionsDataTest, GatedMembersAreWrittenOnlyWhileTheClientAndTheAcc
     const Case cases[] = {
         {"recording, local allowed", kCapabilityAutoRecording, local, recording, {}},
         {"recording, cloud allowed", kCapabilityAutoRecording, cloud, recording, {}},
-        {"recording, not allowed", kCapabilityAutoRecording, ProfileSpec(), {}, recording},
+        {"recording, not allowed", kCapabilityAutoRecording, ProfileSetup(), {}, recording},
         {"recording allowed, client without", 0, local, {}, recording},
-        {"mute on entry", kCapabilityMuteOnEntry, ProfileSpec(), {"muteOnEntry"}, {}},
-        {"mute on entry, client without", 0, ProfileSpec(), {}, {"muteOnEntry"}},
+        {"mute on entry", kCapabilityMuteOnEntry, ProfileSetup(), {"muteOnEntry"}, {}},
+        {"mute on entry, client without", 0, ProfileSetup(), {}, {"muteOnEntry"}},
         {"alternative hosts", kCapabilityAlternateHosts, unlimited, {"alternateHosts"}, {}},
-        {"alternative hosts, limited account", kCapabilityAlternateHosts, ProfileSpec(), {}, {"alternateHosts"}},
+        {"alternative hosts, limited account", kCapabilityAlternateHosts, ProfileSetup(), {}, {"alternateHosts"}},
         {"dial-in countries", kCapabilityDialinCountries, countries, {"availableDialinCountry"}, {}},
-        {"dial-in countries, not supported", kCapabilityDialinCountries, ProfileSpec(), {}, {"availableDialinCountry"}},
+        {"dial-in countries, not supported", kCapabilityDialinCountries, ProfileSetup(), {}, {"availableDialinCountry"}},
         {"dial-in countries, client without", 0, countries, {}, {"availableDialinCountry"}},
         {"signed-in users", 0, requireSignedIn, {"isSignedInUsersMeetingOn"}, {"restrictJoinDomains"}},
         {"join domains", 0, restrictDomains, {"isSignedInUsersMeetingOn", "restrictJoinDomains"}, {}},
-        {"neither", 0, ProfileSpec(), {}, {"isSignedInUsersMeetingOn", "restrictJoinDomains", "trackingFields"}},
+        {"neither", 0, ProfileSetup(), {}, {"isSignedInUsersMeetingOn", "restrictJoinDomains", "trackingFields"}},
     };
     for (const Case& c : cases)
     {
@@ -149,7 +149,7 @@ TEST_F(MeetingOptionsDataTest, GatedMembersAreWrittenOnlyWhileTheClientAndTheAcc
 
 TEST_F(MeetingOptionsDataTest, NewMeetingTakesTheConfigurationDefaults)
 {
-    ProfileSpec profile;
+    ProfileSetup profile;
     profile.config["userOption"] = Json::Int64(Bit(bits::kJbhDefault) | Bit(bits::kHostVideoDefault) |
                                                Bit(bits::kParticipantsVideoDefault));
     profile.config["useRandomPasswordByDefault"] = true;
@@ -179,7 +179,7 @@ TEST_F(MeetingOptionsDataTest, NewMeetingTakesTheConfigurationDefaults)
 
 TEST_F(MeetingOptionsDataTest, BothAudioDefaultWinsAndARandomPasswordHasSixDigits)
 {
-    ProfileSpec profile;
+    ProfileSetup profile;
     profile.config["userOption"] = Json::Int64(Bit(bits::kBothAudioDefault));
     profile.config["enableThirdPartyAudio"] = true;
     profile.config["use3rdPartyAsDefaultAudio"] = true;
@@ -210,7 +210,7 @@ TEST_F(MeetingOptionsDataTest, NewMeetingTakesTheProfileDefaults)
     m_capabilities.Set(kCapabilityAutoRecording);
     for (const Case& c : cases)
     {
-        ProfileSpec profile;
+        ProfileSetup profile;
         profile.wordA = c.wordA | Bit(bits::kLocalRecordingAllowed) | Bit(bits::kCloudRecordingAllowed);
         UseProfile(profile);
         CMeetingOptionsData options(CMyString(""));
@@ -220,7 +220,7 @@ TEST_F(MeetingOptionsDataTest, NewMeetingTakesTheProfileDefaults)
         EXPECT_TRUE(data["enableAutoRecordingMtgLevelFirst"].asBool());
     }
 
-    ProfileSpec profile;
+    ProfileSetup profile;
     profile.wordA = Bit(bits::kRestrictJoinDomains) | Bit(bits::kSignedInUsersDefault);
     profile.wordB = Bit(bits::kTelephonyRefused);
     profile.joinDomains = "example.com;example.org";
@@ -271,7 +271,7 @@ TEST_F(MeetingOptionsDataTest, SetDataTakesOnlyValuesOfTheRightTypeAndNormalises
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ProfileSpec profile;
+        ProfileSetup profile;
         profile.wordB = c.wordB;
         profile.config["enableThirdPartyAudio"] = c.thirdPartyAllowed;
         UseProfile(profile);
@@ -308,7 +308,7 @@ TEST_F(MeetingOptionsDataTest, TextsThatAreNoObjectChangeNothing)
 
 TEST_F(MeetingOptionsDataTest, GatedValuesTravelThroughSetDataAndGetData)
 {
-    ProfileSpec profile;
+    ProfileSetup profile;
     profile.durationLimited = false;
     profile.wordA = Bit(bits::kRestrictJoinDomains) | Bit(bits::kLocalRecordingAllowed) |
                     Bit(bits::kCloudRecordingAllowed);
@@ -349,7 +349,7 @@ TEST_F(MeetingOptionsDataTest, GatedValuesTravelThroughSetDataAndGetData)
 
 TEST_F(MeetingOptionsDataTest, TheOrganizersBossGivesScheduleForAndPersonalMeeting)
 {
-    ProfileSpec profile;
+    ProfileSetup profile;
     profile.config["bosses"] = Bosses();
     profile.config["roomMeetingId"] = Json::Int64(123123123);
     UseProfile(profile);
@@ -503,7 +503,7 @@ TEST_F(MeetingOptionsDataTest, ASealThisUserCannotOpenGivesNoPassword)
 
 TEST_F(MeetingOptionsDataTest, TheBossesDefaultsComeFromTheirOwnFile)
 {
-    ProfileSpec profile;
+    ProfileSetup profile;
     profile.config["bosses"] = Bosses();
     UseProfile(profile);
     const CMyString email("boss@example.com");

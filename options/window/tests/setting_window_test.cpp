@@ -40,17 +40,17 @@ protected:
     void TearDown() override
     {
         m_window.reset();
-        UseProfile(ProfileSpec());
+        UseProfile(ProfileSetup());
         SetUiLanguageForTest(0);
         SetHostVersion(L"16.0");
     }
 
-    CUiSettingWnd& Open(const WindowSpec& spec = WindowSpec())
+    CUiSettingWnd& Open(const WindowSpec& setup = WindowSpec())
     {
-        m_window = std::make_unique<CUiSettingWnd>(CMyString(spec.organizer));
-        m_window->SetData(CMyString(spec.settings));
-        m_window->SetMeetingKey(CMyString(spec.meetingKey));
-        m_window->SetApptInfo(CMyString(spec.appointment));
+        m_window = std::make_unique<CUiSettingWnd>(CMyString(setup.organizer));
+        m_window->SetData(CMyString(setup.settings));
+        m_window->SetMeetingKey(CMyString(setup.meetingKey));
+        m_window->SetApptInfo(CMyString(setup.appointment));
         EXPECT_TRUE(m_window->CreateOptionsWindow(nullptr));
         return *m_window;
     }
@@ -82,9 +82,9 @@ protected:
     std::unique_ptr<CUiSettingWnd> m_window;
 };
 
-ProfileSpec Everything()
+ProfileSetup Everything()
 {
-    ProfileSpec profile;
+    ProfileSetup profile;
     profile.wordA = Bit(bits::kLocalRecordingAllowed) | Bit(bits::kCloudRecordingAllowed) |
                     Bit(bits::kRequireSignedInUsers) | Bit(bits::kRestrictJoinDomains);
     profile.durationLimited = false;
@@ -122,7 +122,7 @@ TEST_F(SettingWindowTest, EachGateShowsItsSection)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        UseProfile(c.everything ? Everything() : ProfileSpec());
+        UseProfile(c.everything ? Everything() : ProfileSetup());
         m_capabilities.Set(c.flags);
         Open();
         for (const wchar_t* name : c.shown)
@@ -146,7 +146,7 @@ TEST_F(SettingWindowTest, TextsComeFromTheStrings)
     EXPECT_EQ(L"Meetings with three or more participants end after 40 minutes.", Text(L"lb_durationWarning"));
     EXPECT_EQ(L"Use Personal Meeting ID 987-654-321", Text(L"chk_schedulewithpmi"));
 
-    ProfileSpec cloudOnly;
+    ProfileSetup cloudOnly;
     cloudOnly.wordA = Bit(bits::kCloudRecordingAllowed) | Bit(bits::kRequireSignedInUsers);
     UseProfile(cloudOnly);
     Open();
@@ -154,7 +154,7 @@ TEST_F(SettingWindowTest, TextsComeFromTheStrings)
     EXPECT_FALSE(Shown(L"radiobtn_cloud_record"));
     EXPECT_EQ(L"Only signed-in users can join", Text(L"chk_signedinuser"));
 
-    ProfileSpec localOnly;
+    ProfileSetup localOnly;
     localOnly.wordA = Bit(bits::kLocalRecordingAllowed);
     UseProfile(localOnly);
     Open(WindowSpec{"{\"enableAutoRecordingLocal\":true}"});
@@ -187,7 +187,7 @@ TEST_F(SettingWindowTest, OptionValuesAreShown)
 
 TEST_F(SettingWindowTest, ThePasswordIsRequiredForJoinBeforeHostOnThePersonalMeeting)
 {
-    ProfileSpec profile = Everything();
+    ProfileSetup profile = Everything();
     profile.wordB = Bit(bits::kPasswordForJbhPmi);
     UseProfile(profile);
     Open(WindowSpec{"{\"enableJBH\":true,\"usePMI\":true}"});
@@ -228,7 +228,7 @@ TEST_F(SettingWindowTest, TheCountryDigestNamesTheSelectedCountries)
 
 TEST_F(SettingWindowTest, TheDurationStripShowsFrom41MinutesForLimitedAccounts)
 {
-    ProfileSpec limited;
+    ProfileSetup limited;
     Json::Value upgrade;
     upgrade["isShowUpgradeLink"] = 0;
     upgrade["contactName"] = "Dana {b}Admin";
@@ -242,9 +242,9 @@ TEST_F(SettingWindowTest, TheDurationStripShowsFrom41MinutesForLimitedAccounts)
     };
     for (const Case& c : {Case{"{\"duration\":\"40\"}", false}, Case{"{\"duration\":\"41\"}", true}})
     {
-        WindowSpec spec;
-        spec.appointment = c.appointment;
-        Open(spec);
+        WindowSpec setup;
+        setup.appointment = c.appointment;
+        Open(setup);
         EXPECT_EQ(c.shown, Shown(L"layout_durationWarning")) << c.appointment;
         EXPECT_EQ(c.shown, Shown(L"chk_warningNotShow")) << c.appointment;
     }
@@ -253,22 +253,22 @@ TEST_F(SettingWindowTest, TheDurationStripShowsFrom41MinutesForLimitedAccounts)
               Text(L"lb_needUpgrade"));
 
     m_environment.SetSwitch(L"warning_151", 0);
-    WindowSpec spec;
-    spec.appointment = "{\"duration\":\"90\"}";
-    Open(spec);
+    WindowSpec setup;
+    setup.appointment = "{\"duration\":\"90\"}";
+    Open(setup);
     EXPECT_FALSE(Shown(L"layout_durationWarning")) << "the user turned the warning off";
 
-    ProfileSpec unlimited;
+    ProfileSetup unlimited;
     unlimited.durationLimited = false;
     UseProfile(unlimited);
     m_environment.SetSwitch(L"warning_151", 1);
-    Open(spec);
+    Open(setup);
     EXPECT_FALSE(Shown(L"layout_durationWarning"));
 }
 
 TEST_F(SettingWindowTest, TrackingRowsAreBuiltFromTheProfilesFields)
 {
-    ProfileSpec profile;
+    ProfileSetup profile;
     profile.trackingFields = {{"cost", "Cost centre", "Sales^^^ Marketing^^^R^D", true},
                               {"project", "Project", "Apollo", false}};
     UseProfile(profile);
@@ -321,12 +321,12 @@ TEST_F(SettingWindowTest, TrackingRowsAreBuiltFromTheProfilesFields)
 
 TEST_F(SettingWindowTest, TheMeetingGroupTakesTheHeightOfItsVisibleRows)
 {
-    UseProfile(ProfileSpec());
+    UseProfile(ProfileSetup());
     Open();
     // Title and password, join before host, the link in the location.
     EXPECT_EQ(60 + 30 + 30, Find(L"group_meetingOption")->GetFixedHeight());
 
-    ProfileSpec profile = Everything();
+    ProfileSetup profile = Everything();
     profile.trackingFields = {{"cost", "Cost centre", "A", true}};
     UseProfile(profile);
     m_capabilities.Set(kAllGates);
@@ -341,7 +341,7 @@ TEST_F(SettingWindowTest, TheMeetingGroupTakesTheHeightOfItsVisibleRows)
 
 TEST_F(SettingWindowTest, TheAudioGroupArrangesTheOptionsShown)
 {
-    ProfileSpec four = Everything();
+    ProfileSetup four = Everything();
     UseProfile(four);
     Open(WindowSpec{"{\"audioOption\":1}"});
     auto* tiles = dynamic_cast<CTileLayoutUI*>(Find(L"audioLayout"));
@@ -359,7 +359,7 @@ TEST_F(SettingWindowTest, TheAudioGroupArrangesTheOptionsShown)
                           Case{MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), 130}, Case{MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), 100}})
     {
         SetUiLanguageForTest(c.language);
-        ProfileSpec three;
+        ProfileSetup three;
         three.config["roomMeetingId"] = Json::Int64(1);
         UseProfile(three);
         Open(WindowSpec{"{\"audioOption\":1}"});
@@ -374,7 +374,7 @@ TEST_F(SettingWindowTest, TheAudioGroupArrangesTheOptionsShown)
 
 TEST_F(SettingWindowTest, TheWindowFitsTheHeightOfWhatIsVisible)
 {
-    UseProfile(ProfileSpec());
+    UseProfile(ProfileSetup());
     Open();
     auto* root = dynamic_cast<CContainerUI*>(Find(L"rootPanel"));
     ASSERT_NE(nullptr, root);
@@ -391,7 +391,7 @@ TEST_F(SettingWindowTest, TheWindowFitsTheHeightOfWhatIsVisible)
     EXPECT_EQ(CHighDpi::ToPixel(sum), client.bottom);
 
     // Taller than the screen: the window takes the work area's height.
-    ProfileSpec tall = Everything();
+    ProfileSetup tall = Everything();
     for (int i = 0; i < 20; ++i)
         tall.trackingFields.push_back({"f" + std::to_string(i), "Field", "A", false});
     UseProfile(tall);
@@ -406,7 +406,7 @@ TEST_F(SettingWindowTest, TheWindowFitsTheHeightOfWhatIsVisible)
 
 TEST_F(SettingWindowTest, TheScheduleForRowOffersTheBosses)
 {
-    ProfileSpec profile;
+    ProfileSetup profile;
     Json::Value bosses(Json::arrayValue);
     for (const char* name : {"Zoe", "Adam", "Mia"})
     {
@@ -455,7 +455,7 @@ TEST_F(SettingWindowTest, TheScheduleForRowOffersTheBosses)
     EXPECT_FALSE(Shown(L"chk_schedulefor"));
 
     // No bosses: no combo box.
-    UseProfile(ProfileSpec());
+    UseProfile(ProfileSetup());
     Open();
     EXPECT_EQ(nullptr, m_window->GetScheduleForCombo());
     EXPECT_FALSE(Shown(L"panel_schedulefor"));
@@ -469,7 +469,7 @@ TEST(ScheduleForDropTest, TheListShowsEveryBossIn2010)
 
 TEST_F(SettingWindowTest, ContinueAndCancelCloseTheWindowAndTheOptionsReadBack)
 {
-    UseProfile(ProfileSpec());
+    UseProfile(ProfileSetup());
     for (const wchar_t* button : {L"btn_continue", L"btn_cancel"})
     {
         CUiSettingWnd window(CMyString(""));
@@ -493,7 +493,7 @@ namespace
 
 TEST_F(SettingWindowTest, ContinueTakesTheChoicesAndSavesTheDefaultsWithTheirPasswordSealed)
 {
-    UseProfile(ProfileSpec());
+    UseProfile(ProfileSetup());
     CUiSettingWnd window(CMyString(""));
     window.SetData(CMyString("{\"enableJBH\":false,\"meetingPassword\":\"735911\",\"scheduleFor\":\"x@example.com\"}"));
     CWhileModal answer(L"UIMainFrame", [&window](HWND hWnd) {

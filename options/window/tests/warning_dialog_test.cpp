@@ -49,7 +49,7 @@ public:
 
 void UseUpgradeInfo(int showLink, const char* link, const char* contactName, const char* contactEmail)
 {
-    ProfileSpec profile;
+    ProfileSetup profile;
     Json::Value info;
     info["isShowUpgradeLink"] = showLink;
     info["upgradeLink"] = link;
@@ -74,7 +74,7 @@ class WarningDialogTest : public ::testing::Test
 {
 protected:
     void SetUp() override { UseUpgradeInfo(1, "https://example.com/upgrade", "", ""); }
-    void TearDown() override { UseProfile(ProfileSpec()); }
+    void TearDown() override { UseProfile(ProfileSetup()); }
 
     COptionsEnvironment m_environment;
     CLinkRecorder m_links;
