@@ -124,22 +124,10 @@ void CButtonUI::DoEvent(TEventUI& event)
         }
         break;
     case UIEVT_MOUSEENTER:
-        if (IsEnabled())
-        {
-            m_uButtonState |= CTRLSTATE_HOT;
-            Invalidate();
-        }
-        if (m_pManager)
-            m_pManager->SendNotify(this, L"mouseenter");
-        break;
     case UIEVT_MOUSELEAVE:
-        if (IsEnabled())
-        {
-            m_uButtonState &= ~CTRLSTATE_HOT;
-            Invalidate();
-        }
+        TrackHotState(*this, event, m_uButtonState);
         if (m_pManager)
-            m_pManager->SendNotify(this, L"mouseleave");
+            m_pManager->SendNotify(this, event.Type == UIEVT_MOUSEENTER ? L"mouseenter" : L"mouseleave");
         break;
     default:
         break;
@@ -311,31 +299,9 @@ SIZE CButtonUI::EstimateSize(SIZE)
     return EstimateWithMargin(8);
 }
 
-void CButtonUI::RefreshFocusAndDisabled()
-{
-    if (IsFocused())
-        m_uButtonState |= CTRLSTATE_FOCUSED;
-    else
-        m_uButtonState &= ~CTRLSTATE_FOCUSED;
-    if (!IsEnabled())
-        m_uButtonState |= CTRLSTATE_DISABLED;
-    else
-        m_uButtonState &= ~CTRLSTATE_DISABLED;
-}
-
-bool CButtonUI::DrawStateImage(HDC hDC, CUiString& image)
-{
-    if (image.IsEmpty())
-        return false;
-    if (DrawImage(hDC, image))
-        return true;
-    image.Empty();
-    return false;
-}
-
 void CButtonUI::PaintBkColor(HDC hDC)
 {
-    RefreshFocusAndDisabled();
+    RefreshFocusAndDisabled(*this, m_uButtonState);
     DWORD color = 0;
     if (m_uButtonState & CTRLSTATE_PUSHED)
         color = m_dwPushedBkColor;
@@ -360,7 +326,7 @@ void CButtonUI::PaintStatusImage(HDC hDC)
 
 void CButtonUI::PaintStatusBKImage(HDC hDC)
 {
-    RefreshFocusAndDisabled();
+    RefreshFocusAndDisabled(*this, m_uButtonState);
     CUiString* state = nullptr;
     if (m_uButtonState & CTRLSTATE_DISABLED)
         state = &m_sDisabledImage;
@@ -370,14 +336,14 @@ void CButtonUI::PaintStatusBKImage(HDC hDC)
         state = &m_sHotImage;
     else if (m_uButtonState & CTRLSTATE_FOCUSED)
         state = &m_sFocusedImage;
-    if (state && DrawStateImage(hDC, *state))
+    if (state && DrawStateImage(*this, hDC, *state))
         return;
-    DrawStateImage(hDC, m_sNormalImage);
+    DrawStateImage(*this, hDC, m_sNormalImage);
 }
 
 void CButtonUI::PaintStatusForeImage(HDC hDC)
 {
-    RefreshFocusAndDisabled();
+    RefreshFocusAndDisabled(*this, m_uButtonState);
     CUiString* state = nullptr;
     if (m_uButtonState & CTRLSTATE_DISABLED)
         state = &m_sDisabledForeImage;
@@ -385,19 +351,19 @@ void CButtonUI::PaintStatusForeImage(HDC hDC)
         state = &m_sPushedForeImage;
     else if (m_uButtonState & CTRLSTATE_HOT)
         state = &m_sHotForeImage;
-    if (state && DrawStateImage(hDC, *state))
+    if (state && DrawStateImage(*this, hDC, *state))
         return;
-    DrawStateImage(hDC, m_sForeImage);
+    DrawStateImage(*this, hDC, m_sForeImage);
 }
 
 void CButtonUI::PaintForeImage(HDC hDC)
 {
-    DrawStateImage(hDC, m_sForeStatusImage);
+    DrawStateImage(*this, hDC, m_sForeStatusImage);
 }
 
 void CButtonUI::PaintText(HDC hDC)
 {
-    RefreshFocusAndDisabled();
+    RefreshFocusAndDisabled(*this, m_uButtonState);
     TakeDefaultColors();
     if (m_sText.IsEmpty() || !m_pManager)
         return;

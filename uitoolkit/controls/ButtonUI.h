@@ -5,6 +5,7 @@
 // of Return or Space (Down for a drop-down button) activates it with "click".
 
 #include "uitoolkit/controls/LabelUI.h"
+#include "uitoolkit/controls/StateImages.h"
 
 namespace UiKit
 {
@@ -52,9 +53,6 @@ public:
     LPCWSTR GetNormalImage() const;
 
 protected:
-    void RefreshFocusAndDisabled();
-    // Draws a non-empty image string; a string that fails to draw is emptied. True when drawn.
-    bool DrawStateImage(HDC hDC, CUiString& image);
     bool ContainsPoint(POINT pt) const;
 
     UINT m_uButtonState = 0;

@@ -4,6 +4,7 @@
 #include "uitoolkit/controls/ComboWnd.h"
 #include "uitoolkit/controls/ListItemAttributes.h"
 #include "uitoolkit/controls/RichEditUI.h"
+#include "uitoolkit/controls/StateImages.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/StackLayouts.h"
@@ -664,8 +665,7 @@ bool CComboUI::NeedsArrow() const
 
 void CComboUI::PaintStatusImage(HDC hDC)
 {
-    m_uButtonState = IsFocused() ? (m_uButtonState | CTRLSTATE_FOCUSED) : (m_uButtonState & ~CTRLSTATE_FOCUSED);
-    m_uButtonState = !IsEnabled() ? (m_uButtonState | CTRLSTATE_DISABLED) : (m_uButtonState & ~CTRLSTATE_DISABLED);
+    RefreshFocusAndDisabled(*this, m_uButtonState);
     const struct
     {
         FaceState state;

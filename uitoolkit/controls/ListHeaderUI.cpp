@@ -1,6 +1,7 @@
 #include "uitoolkit/controls/ListHeaderUI.h"
 
 #include "support/Log.h"
+#include "uitoolkit/controls/StateImages.h"
 #include "uitoolkit/controls/TextStyleWords.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
@@ -346,11 +347,7 @@ void CListHeaderItemUI::DoEvent(TEventUI& event)
     }
     case UIEVT_MOUSEENTER:
     case UIEVT_MOUSELEAVE:
-        if (IsEnabled())
-        {
-            SetStyleBit(m_uButtonState, CTRLSTATE_HOT, event.Type == UIEVT_MOUSEENTER);
-            Invalidate();
-        }
+        TrackHotState(*this, event, m_uButtonState);
         return;
     default:
         break;
@@ -407,16 +404,6 @@ SIZE CListHeaderItemUI::EstimateSize(SIZE szAvailable)
     return SIZE{m_cxyFixed.cx, DefaultFontHeight(m_pManager) + CHighDpi::ToPixel(14)};
 }
 
-bool CListHeaderItemUI::DrawOrForget(HDC hDC, CUiString& image, LPCWSTR modify)
-{
-    if (image.IsEmpty())
-        return false;
-    if (DrawImage(hDC, image, modify))
-        return true;
-    image.Empty();
-    return false;
-}
-
 void CListHeaderItemUI::PaintStatusImage(HDC hDC)
 {
     SetStyleBit(m_uButtonState, CTRLSTATE_FOCUSED, IsFocused());
@@ -428,8 +415,8 @@ void CListHeaderItemUI::PaintStatusImage(HDC hDC)
     else if (m_uButtonState & CTRLSTATE_FOCUSED)
         state = &m_sFocusedImage;
     if (state != &m_sNormalImage && state->IsEmpty())
-        DrawOrForget(hDC, m_sNormalImage);
-    DrawOrForget(hDC, *state);
+        DrawStateImage(*this, hDC, m_sNormalImage);
+    DrawStateImage(*this, hDC, *state);
 
     if (m_sSepImage.IsEmpty())
         return;
@@ -439,7 +426,7 @@ void CListHeaderItemUI::PaintStatusImage(HDC hDC)
     wchar_t modify[96];
     swprintf(modify, 96, L"dest='%ld,%ld,%ld,%ld'", strip.left, strip.top, strip.right, strip.bottom);
     m_sSepImageModify = modify;
-    DrawOrForget(hDC, m_sSepImage, m_sSepImageModify);
+    DrawStateImage(*this, hDC, m_sSepImage, m_sSepImageModify);
 }
 
 void CListHeaderItemUI::PaintText(HDC hDC)

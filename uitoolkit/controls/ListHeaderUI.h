@@ -88,8 +88,6 @@ protected:
     RECT GetHitStrip() const;
     void DragSeparator(POINT pt);
     void RelayOutHeader();
-    // Draws an image string; one that fails is emptied so that it is not tried again.
-    bool DrawOrForget(HDC hDC, CUiString& image, LPCWSTR modify = nullptr);
 
     POINT m_ptLastMouse = {0, 0};
     bool m_bDragable = true;

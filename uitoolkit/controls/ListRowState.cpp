@@ -1,5 +1,6 @@
 #include "uitoolkit/controls/ListRowState.h"
 
+#include "uitoolkit/controls/StateImages.h"
 #include "uitoolkit/core/ContainerUI.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/RenderEngine.h"
@@ -13,17 +14,6 @@ namespace
 {
 
 const DWORD kTapMilliseconds = 200;
-
-// Draws a non-empty image of the settings into the row; one that fails is emptied. True when drawn.
-bool DrawSettingsImage(CControlUI& row, HDC hDC, CUiString& image)
-{
-    if (image.IsEmpty())
-        return false;
-    if (row.DrawImage(hDC, image))
-        return true;
-    image.Empty();
-    return false;
-}
 
 } // namespace
 
@@ -168,17 +158,17 @@ void CListRowState::DrawItemBk(HDC hDC, const RECT& rcItem, int lineInset)
     if (color != 0)
         CRenderEngine::DrawColor(hDC, rcItem, m_row.GetAdjustColor(color));
 
-    if (!m_row.IsEnabled() && DrawSettingsImage(m_row, hDC, info->sDisabledImage))
+    if (!m_row.IsEnabled() && DrawStateImage(m_row, hDC, info->sDisabledImage))
         return;
-    if (selectedInList && DrawSettingsImage(m_row, hDC, info->sSelectedImage))
+    if (selectedInList && DrawStateImage(m_row, hDC, info->sSelectedImage))
         return;
-    if (IsHovered() && DrawSettingsImage(m_row, hDC, info->sHotImage))
+    if (IsHovered() && DrawStateImage(m_row, hDC, info->sHotImage))
         return;
 
     const CUiString ownImage = m_row.GetBkImage();
     if (!ownImage.IsEmpty() && evenOrPlain && !m_row.DrawImage(hDC, ownImage))
         m_row.SetBkImage(L"");
-    if (CUiString(m_row.GetBkImage()).IsEmpty() && DrawSettingsImage(m_row, hDC, info->sBkImage))
+    if (CUiString(m_row.GetBkImage()).IsEmpty() && DrawStateImage(m_row, hDC, info->sBkImage))
         return;
 
     if (info->dwLineColor != 0)

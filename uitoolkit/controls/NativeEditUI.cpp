@@ -36,7 +36,7 @@ COLORREF ToColorRef(DWORD argb)
 
 // ----- the control ---------------------------------------------------------------------------------
 
-CNativeEditUI::CNativeEditUI()
+CNativeEditUI::CNativeEditUI() : CStateImageSetters(static_cast<CControlUI&>(*this))
 {
     SetTextPadding(RECT{4, 3, 4, 3});
     SetBkColor(0xFFFFFFFF);
@@ -249,30 +249,6 @@ bool CNativeEditUI::IsPasswordMode() const
 wchar_t CNativeEditUI::GetPasswordChar() const
 {
     return m_cPasswordChar;
-}
-
-void CNativeEditUI::SetNormalImage(LPCWSTR pStrImage)
-{
-    m_images.normal = pStrImage;
-    Invalidate();
-}
-
-void CNativeEditUI::SetHotImage(LPCWSTR pStrImage)
-{
-    m_images.hot = pStrImage;
-    Invalidate();
-}
-
-void CNativeEditUI::SetFocusedImage(LPCWSTR pStrImage)
-{
-    m_images.focused = pStrImage;
-    Invalidate();
-}
-
-void CNativeEditUI::SetDisabledImage(LPCWSTR pStrImage)
-{
-    m_images.disabled = pStrImage;
-    Invalidate();
 }
 
 void CNativeEditUI::SetNativeEditBkColor(DWORD dwColor)

@@ -19,7 +19,7 @@ namespace UiKit
 
 class CNativeEditWnd;
 
-class CNativeEditUI : public CLabelUI
+class CNativeEditUI : public CLabelUI, public CStateImageSetters
 {
 public:
     CNativeEditUI();
@@ -48,10 +48,6 @@ public:
     void SetPasswordMode(bool bPasswordMode);
     bool IsPasswordMode() const;
     wchar_t GetPasswordChar() const;
-    void SetNormalImage(LPCWSTR pStrImage);
-    void SetHotImage(LPCWSTR pStrImage);
-    void SetFocusedImage(LPCWSTR pStrImage);
-    void SetDisabledImage(LPCWSTR pStrImage);
     // 0xFFFFFFFF keeps the system colours of the native edit.
     void SetNativeEditBkColor(DWORD dwColor);
     DWORD GetNativeEditBkColor() const;
@@ -86,7 +82,6 @@ protected:
     bool m_bPasswordMode = false;
     wchar_t m_cPasswordChar = L'*';
     UINT m_uButtonState = 0;
-    CStateImages m_images;
     bool m_bFocusedImageFallsBackToHot = true;
     DWORD m_dwEditbkColor = 0xFFFFFFFF;
     UINT m_uWindowStyls = 0;

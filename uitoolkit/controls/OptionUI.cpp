@@ -246,7 +246,7 @@ void COptionUI::PaintStatusBKImage(HDC hDC)
     m_uButtonState &= ~CTRLSTATE_PUSHED;
     if ((m_uButtonState & CTRLSTATE_HOT) && m_bOptionSelected && !m_sSelectedHotImage.IsEmpty())
     {
-        if (!DrawStateImage(hDC, m_sSelectedHotImage))
+        if (!DrawStateImage(*this, hDC, m_sSelectedHotImage))
             CButtonUI::PaintStatusBKImage(hDC);
         return;
     }
@@ -255,9 +255,9 @@ void COptionUI::PaintStatusBKImage(HDC hDC)
         CButtonUI::PaintStatusBKImage(hDC);
         return;
     }
-    if (!IsEnabled() && DrawStateImage(hDC, m_sSelectedDisableImage))
+    if (!IsEnabled() && DrawStateImage(*this, hDC, m_sSelectedDisableImage))
         return;
-    if (!DrawStateImage(hDC, m_sSelectedImage))
+    if (!DrawStateImage(*this, hDC, m_sSelectedImage))
         CButtonUI::PaintStatusBKImage(hDC);
 }
 
@@ -265,9 +265,9 @@ void COptionUI::PaintStatusForeImage(HDC hDC)
 {
     if (m_bOptionSelected)
     {
-        if (!IsEnabled() && DrawStateImage(hDC, m_sForeSelectedDisableImage))
+        if (!IsEnabled() && DrawStateImage(*this, hDC, m_sForeSelectedDisableImage))
             return;
-        if (DrawStateImage(hDC, m_sForeSelectedImage))
+        if (DrawStateImage(*this, hDC, m_sForeSelectedImage))
             return;
     }
     CButtonUI::PaintStatusForeImage(hDC);

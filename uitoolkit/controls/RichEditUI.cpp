@@ -35,7 +35,7 @@ void SetOrClear(DWORD& style, DWORD bits, bool on)
 }
 } // namespace
 
-CRichEditUI::CRichEditUI()
+CRichEditUI::CRichEditUI() : CStateImageSetters(static_cast<CControlUI&>(*this))
 {
     m_rcInset = RECT{0, 0, 0, 0};
 }
@@ -329,30 +329,6 @@ void CRichEditUI::SetValidChars(LPCWSTR pstrValidChars)
 CUiString CRichEditUI::GetValidChars() const
 {
     return m_sValidChars;
-}
-
-void CRichEditUI::SetNormalImage(LPCWSTR pStrImage)
-{
-    m_images.normal = pStrImage;
-    Invalidate();
-}
-
-void CRichEditUI::SetHotImage(LPCWSTR pStrImage)
-{
-    m_images.hot = pStrImage;
-    Invalidate();
-}
-
-void CRichEditUI::SetFocusedImage(LPCWSTR pStrImage)
-{
-    m_images.focused = pStrImage;
-    Invalidate();
-}
-
-void CRichEditUI::SetDisabledImage(LPCWSTR pStrImage)
-{
-    m_images.disabled = pStrImage;
-    Invalidate();
 }
 
 void CRichEditUI::EnableKeyboardEvent(bool bEnable)

@@ -27,7 +27,7 @@ const UINT WM_UI_RICHEDIT_OPEN_LINK = 0x11571;
 // The caret timer of layered windows.
 const UINT RICHEDIT_CARET_TIMER_ID = 0x7F01;
 
-class CRichEditUI : public CContainerUI, public IMessageFilterUI
+class CRichEditUI : public CContainerUI, public IMessageFilterUI, public CStateImageSetters
 {
 public:
     CRichEditUI();
@@ -100,10 +100,6 @@ public:
     void SetPromptTextColor(DWORD dwColor);
     void SetValidChars(LPCWSTR pstrValidChars);
     CUiString GetValidChars() const;
-    void SetNormalImage(LPCWSTR pStrImage);
-    void SetHotImage(LPCWSTR pStrImage);
-    void SetFocusedImage(LPCWSTR pStrImage);
-    void SetDisabledImage(LPCWSTR pStrImage);
     void EnableKeyboardEvent(bool bEnable);
     bool IsControlEventEnabled() const;
     void SetMessageHandler(IMessageFilterUI* pHandler);
@@ -164,7 +160,6 @@ private:
     UINT m_uPromptAlign = DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX;
     CUiString m_sValidChars;
     UINT m_uButtonState = 0;
-    CStateImages m_images;
     bool m_bKeyboardEvent = false;
     CUiString m_sActionLinkerURL;
     bool m_bNotFocusable = false;

@@ -1,5 +1,6 @@
 #include "uitoolkit/controls/SliderUI.h"
 
+#include "uitoolkit/controls/StateImages.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 
@@ -236,14 +237,7 @@ void CSliderUI::DoEvent(TEventUI& event)
     }
     case UIEVT_MOUSEENTER:
     case UIEVT_MOUSELEAVE:
-        if (IsActive())
-        {
-            if (event.Type == UIEVT_MOUSEENTER)
-                m_uButtonState |= CTRLSTATE_HOT;
-            else
-                m_uButtonState &= ~CTRLSTATE_HOT;
-            Invalidate();
-        }
+        TrackHotState(*this, event, m_uButtonState, IsActive());
         return;
     default:
         break;
@@ -282,14 +276,9 @@ void CSliderUI::PaintStatusImage(HDC hDC)
         state = &m_sThumbPushedImage;
     else if (m_uButtonState & CTRLSTATE_HOT)
         state = &m_sThumbHotImage;
-    if (state && !state->IsEmpty())
-    {
-        if (DrawImage(hDC, *state, m_sThumbImageModify))
-            return;
-        state->Empty();
-    }
-    if (!m_sThumbImage.IsEmpty() && !DrawImage(hDC, m_sThumbImage, m_sThumbImageModify))
-        m_sThumbImage.Empty();
+    if (state && DrawStateImage(*this, hDC, *state, m_sThumbImageModify))
+        return;
+    DrawStateImage(*this, hDC, m_sThumbImage, m_sThumbImageModify);
 }
 
 void CSliderUI::PaintBorder(HDC hDC)

@@ -38,16 +38,46 @@ void CStateImages::Paint(CControlUI& control, HDC hDC, UINT state, bool focusedF
 
 void CStateImages::PaintStatus(CControlUI& control, HDC hDC, UINT& state, bool focusedFallsBackToHot)
 {
-    state = control.IsFocused() ? (state | CTRLSTATE_FOCUSED) : (state & ~UINT(CTRLSTATE_FOCUSED));
-    state = control.IsEnabled() ? (state & ~UINT(CTRLSTATE_DISABLED)) : (state | CTRLSTATE_DISABLED);
+    RefreshFocusAndDisabled(control, state);
     Paint(control, hDC, state, focusedFallsBackToHot);
+}
+
+void CStateImageSetters::SetNormalImage(LPCWSTR pStrImage)
+{
+    SetImage(m_images.normal, pStrImage);
+}
+
+void CStateImageSetters::SetHotImage(LPCWSTR pStrImage)
+{
+    SetImage(m_images.hot, pStrImage);
+}
+
+void CStateImageSetters::SetFocusedImage(LPCWSTR pStrImage)
+{
+    SetImage(m_images.focused, pStrImage);
+}
+
+void CStateImageSetters::SetDisabledImage(LPCWSTR pStrImage)
+{
+    SetImage(m_images.disabled, pStrImage);
+}
+
+void CStateImageSetters::SetImage(CUiString& image, LPCWSTR value)
+{
+    image = value;
+    m_control.Invalidate();
 }
 
 bool TrackHotState(CControlUI& control, const TEventUI& event, UINT& state)
 {
+    return TrackHotState(control, event, state, control.IsEnabled());
+}
+
+bool TrackHotState(CControlUI& control, const TEventUI& event, UINT& state, bool tracking)
+{
     if (event.Type != UIEVT_MOUSEENTER && event.Type != UIEVT_MOUSELEAVE)
         return false;
-    if (control.IsEnabled())
+    if (tracking)
     {
         state = event.Type == UIEVT_MOUSEENTER ? (state | CTRLSTATE_HOT) : (state & ~UINT(CTRLSTATE_HOT));
         control.Invalidate();
@@ -55,11 +85,17 @@ bool TrackHotState(CControlUI& control, const TEventUI& event, UINT& state)
     return true;
 }
 
-bool DrawStateImage(CControlUI& control, HDC hDC, CUiString& image)
+void RefreshFocusAndDisabled(const CControlUI& control, UINT& state)
+{
+    state = control.IsFocused() ? (state | CTRLSTATE_FOCUSED) : (state & ~UINT(CTRLSTATE_FOCUSED));
+    state = control.IsEnabled() ? (state & ~UINT(CTRLSTATE_DISABLED)) : (state | CTRLSTATE_DISABLED);
+}
+
+bool DrawStateImage(CControlUI& control, HDC hDC, CUiString& image, LPCWSTR modify)
 {
     if (image.IsEmpty())
         return false;
-    if (control.DrawImage(hDC, image))
+    if (control.DrawImage(hDC, image, modify))
         return true;
     image.Empty();
     return false;

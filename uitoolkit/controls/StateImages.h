@@ -1,8 +1,9 @@
 #pragma once
 
-// The four state images of a text-entry control (normal, hot, focused, disabled) and the order in which
-// they are tried: the image of the state first, then the normal image under it. An image string that
-// fails to draw is emptied so that it is not tried again.
+// The state word the toolkit's controls keep (CTRLSTATE_HOT, _PUSHED, _FOCUSED, _DISABLED ...) and the
+// state images it picks. CStateImages holds the four images of a text-entry control (normal, hot,
+// focused, disabled) and the order in which they are tried: the image of the state first, then the
+// normal image under it. An image string that fails to draw is emptied so that it is not tried again.
 
 #include "uitoolkit/core/ControlUI.h"
 
@@ -26,11 +27,40 @@ struct CStateImages
     void PaintStatus(CControlUI& control, HDC hDC, UINT& state, bool focusedFallsBackToHot);
 };
 
-// Mouse enter and leave set and clear CTRLSTATE_HOT in state while the control is enabled, and repaint
-// it; true for those two events (whether enabled or not).
-bool TrackHotState(CControlUI& control, const TEventUI& event, UINT& state);
+// The setters of the four state images for a control that keeps them in a CStateImages; each repaints
+// the control.
+class CStateImageSetters
+{
+public:
+    void SetNormalImage(LPCWSTR pStrImage);
+    void SetHotImage(LPCWSTR pStrImage);
+    void SetFocusedImage(LPCWSTR pStrImage);
+    void SetDisabledImage(LPCWSTR pStrImage);
 
-// Draws a non-empty image string; one that fails to draw is emptied. True when drawn.
-bool DrawStateImage(CControlUI& control, HDC hDC, CUiString& image);
+protected:
+    explicit CStateImageSetters(CControlUI& control) : m_control(control) {}
+    ~CStateImageSetters() = default;
+    CStateImageSetters(const CStateImageSetters&) = delete;
+    CStateImageSetters& operator=(const CStateImageSetters&) = delete;
+
+    CStateImages m_images;
+
+private:
+    void SetImage(CUiString& image, LPCWSTR value);
+
+    CControlUI& m_control;
+};
+
+// Mouse enter and leave set and clear CTRLSTATE_HOT in state while the control is enabled (or, with
+// tracking, while tracking is true), and repaint it; true for those two events either way.
+bool TrackHotState(CControlUI& control, const TEventUI& event, UINT& state);
+bool TrackHotState(CControlUI& control, const TEventUI& event, UINT& state, bool tracking);
+
+// Sets or clears CTRLSTATE_FOCUSED and CTRLSTATE_DISABLED in state as the control is now.
+void RefreshFocusAndDisabled(const CControlUI& control, UINT& state);
+
+// Draws a non-empty image string (with its modifier, if any); one that fails to draw is emptied. True
+// when drawn.
+bool DrawStateImage(CControlUI& control, HDC hDC, CUiString& image, LPCWSTR modify = nullptr);
 
 } // namespace UiKit
