@@ -43,7 +43,7 @@ public:
     void DoInit() override;
     void DoEvent(UiKit::TEventUI& event) override;
     void SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) override;
-    SIZE EstimateSize(SIZE szAvailable, bool bPixels = false) override;
+    SIZE EstimateSize(SIZE szAvailable) override;
 
     bool Add(UiKit::CControlUI* pControl) override;
     bool AddAt(UiKit::CControlUI* pControl, int iIndex) override;
@@ -65,9 +65,11 @@ public:
     void CollectEmails(std::set<CMyString>& emails) const;
     // Copies every non-empty element e-mail into emails.
     void CopyEmailsTo(std::set<CMyString>& emails) const;
-    // Builds an element from layout 500 (the picker's manager, callback for the layout's controls),
-    // shows text on it, gives it the e-mail and adds it; false when it could not be built or added.
-    bool AddPersonElement(const CMyString& text, const CMyString& email, UiKit::IDialogBuilderCallback* callback);
+    // Builds an element from layout 500 (with pm, or the picker's own manager when null, and callback
+    // for the layout's controls), shows text on it, gives it the e-mail and adds it; false when it could
+    // not be built or added.
+    bool AddPersonElement(const CMyString& text, const CMyString& email, UiKit::IDialogBuilderCallback* callback,
+                          UiKit::CPaintManagerUI* pm = nullptr);
     // The element before the edit, null when there is none.
     UiKit::CControlUI* GetLastElement() const;
 

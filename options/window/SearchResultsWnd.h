@@ -12,8 +12,7 @@
 //     popup->SetVisibleRows(4);
 //     popup->ShowAt(screenPoint, width);
 //     ...
-//     popup->WndDestroy();
-//     delete popup;
+//     popup->CloseLater(); // or, when nothing of the popup is running: WndDestroy(), then delete
 
 #include "options/window/PopupWindowBase.h"
 #include "options/window/SearchResultsSinks.h"
@@ -51,6 +50,10 @@ public:
     // point and width in logical units; false when the window does not exist.
     bool ShowAt(POINT point, int width);
     void HandleKey(UINT key);
+    // Hides the popup now and destroys its window and the object from a message posted to it, so that
+    // a popup closed from its own click or key handling is never freed while it is still running.
+    void CloseLater();
+    void OnFinalMessage(HWND hWnd) override;
 
     void OnSearchedItemChosen(const CMyString& email) override;
 
@@ -66,4 +69,5 @@ private:
     int m_width = 0;
     int m_visibleRows = 0;
     int m_rowsInUse = 0;
+    bool m_deleteWhenDestroyed = false;
 };

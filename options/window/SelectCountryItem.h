@@ -24,7 +24,7 @@ public:
     UiKit::CUiString GetAccDisplayName() override;
 
     const CMyString& GetCode() const { return m_code; }
-    const CMyString& GetName() const { return m_name; }
+    const CMyString& GetCountryName() const { return m_name; }
     UiKit::COptionUI* GetCheckBox() const { return m_check; }
 
 private:
