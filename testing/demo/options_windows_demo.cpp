@@ -15,6 +15,7 @@
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/records/JsonText.h"
 #include "scheduler/records/WarningSwitch.h"
+#include "testing/demo/PickerPictures.h"
 
 #include <windows.h>
 
@@ -215,6 +216,7 @@ int wmain(int argc, wchar_t** argv)
                "\"contactEmail\":\"dana@example.com\"}}");
     ShowWarning(kDurationWarning, folder, L"warning_dialog_contact", hold);
     ShowWarning(137, folder, L"warning_dialog_other", hold);
+    ShowPickers(folder, hold, &WriteClientBitmap);
     CoUninitialize();
     return 0;
 }
