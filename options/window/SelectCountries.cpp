@@ -117,6 +117,9 @@ void CSelectCountries::SetData(const DialinCountryInfo& info)
                          return CountryNameLess(language, a.second, b.second);
                      });
     m_tollFree = info.includedTollfree != 0;
+    // Rows of an earlier fill would keep the countries of that fill.
+    if (m_ui.list)
+        m_ui.list->RemoveAll();
     RebuildList();
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,14 +50,6 @@ BuddyInfo Person(const wchar_t* name, const wchar_t* email)
     info.displayName = name;
     info.email = email;
     return info;
-}
-
-std::vector<std::wstring> Texts(const std::vector<CMyString>& list)
-{
-    std::vector<std::wstring> texts;
-    for (const CMyString& text : list)
-        texts.push_back(text.GetString());
-    return texts;
 }
 
 class PeoplePickerTest : public ::testing::Test
@@ -100,8 +93,11 @@ protected:
     {
         return testing_support::DeliverKey(window.GetHWND(), key);
     }
+    // Backspace over the whole text; an empty edit is left alone (there Backspace removes a person).
     void ClearEdit()
     {
+        if (picker->GetEdit()->GetTextLength() == 0)
+            return;
         picker->GetEdit()->SetSelAll();
         Key(VK_BACK);
     }
@@ -145,6 +141,11 @@ protected:
         return POINT{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
     }
     size_t Count(const wchar_t* type) { return window.Count(type); }
+    void PaintPopup()
+    {
+        ::InvalidateRect(handler->GetPopup()->GetHWND(), nullptr, FALSE);
+        ::UpdateWindow(handler->GetPopup()->GetHWND());
+    }
 
     testing_support::CScaleGuard scale{100};
     CUiTestWindow window;
@@ -308,16 +309,19 @@ TEST_F(PeoplePickerTest, ClickingARowChoosesThatPerson)
 {
     Focus();
     Type(L"ann");
+    PaintPopup();
     CListUI* list = handler->GetPopup()->GetList();
-    CControlUI* third = list->GetItemAt(2);
-    ClickAt(handler->GetPopup()->GetHWND(), Middle(third));
+    ClickAt(handler->GetPopup()->GetHWND(), Middle(list->GetItemAt(2)));
     EXPECT_EQ(std::vector<std::wstring>{L"Hannah@X.org"}, Chosen());
     EXPECT_EQ(picker->GetEdit(), window.Manager().GetFocus());
+    EXPECT_EQ(window.GetHWND(), ::GetActiveWindow()) << "a click on a row does not activate the popup";
 
     // The last person offered: the popup closes from its own click and goes once that click is over.
+    handler->SetBuddies({Person(L"hannah@x.org", L"Hannah@X.org"), Person(L"Joanna Berg", L"jberg@example.com")});
     ClearEdit();
     Type(L"joanna");
     ASSERT_EQ(std::vector<std::wstring>{L"jberg@example.com"}, Shown());
+    PaintPopup();
     const HWND popup = handler->GetPopup()->GetHWND();
     ClickAt(popup, Middle(handler->GetPopup()->GetList()->GetItemAt(0)));
     EXPECT_EQ((std::vector<std::wstring>{L"Hannah@X.org", L"jberg@example.com"}), Chosen());
@@ -396,22 +400,33 @@ TEST_F(PeoplePickerTest, BackspaceInTheEmptyEditRemovesTheLastPerson)
     EXPECT_EQ(1, picker->GetCount()) << "the edit stays";
 }
 
-TEST_F(PeoplePickerTest, TheHolderGrowsByOneRowWhenThePeopleWrap)
+TEST_F(PeoplePickerTest, TheHolderGrowsWithTheRowsOfPeople)
 {
+    handler->SetBuddies({Person(L"Alexandra Konstantinopoulou", L"a@example.com"),
+                         Person(L"Bartholomew Featherstonehaugh", L"b@example.com"),
+                         Person(L"Cornelia Vanderbilt-Whitney", L"c@example.com")});
     window.PaintNow();
     EXPECT_EQ(28, holder->GetFixedHeight(true));
-    for (const wchar_t* email : {L"ann.lee@example.com", L"jberg@example.com", L"bob@example.com"})
+    const int firstTop = picker->GetPos().top + 2;
+    // The rows in use: the row of the lowest person or of the edit.
+    auto rowsUsed = [&] {
+        int rows = 0;
+        for (int i = 0; i < picker->GetCount(); ++i)
+            rows = std::max(rows, static_cast<int>((picker->GetItemAt(i)->GetPos().top - firstTop) / kRowHeight + 1));
+        return rows;
+    };
+    for (const wchar_t* email : {L"a@example.com", L"b@example.com", L"c@example.com"})
     {
         handler->OnBuddyChosen(CMyString(email), picker);
         window.PaintNow();
+        window.PaintNow();
+        EXPECT_EQ(4 + kRowHeight * rowsUsed(), holder->GetFixedHeight(true)) << email;
     }
-    const int lastTop = ElementAt(2)->GetPos().top;
-    ASSERT_GT(lastTop, ElementAt(0)->GetPos().top) << "the third person wraps into a second row";
-    EXPECT_EQ(28 + kRowHeight, holder->GetFixedHeight(true));
-    EXPECT_EQ(ElementAt(0)->GetPos().top + kRowHeight, lastTop);
+    EXPECT_GE(rowsUsed(), 2) << "three long names do not fit on one row";
     const RECT edit = picker->GetEdit()->GetPos();
-    EXPECT_GE(edit.top, lastTop - 2) << "the edit follows the last person";
+    EXPECT_GE(edit.top, ElementAt(2)->GetPos().top - 2) << "the edit follows the last person";
     picker->RemoveAll();
+    window.PaintNow();
     window.PaintNow();
     EXPECT_EQ(28, holder->GetFixedHeight(true));
     EXPECT_EQ(L"Enter names or e-mail addresses", std::wstring(picker->GetEdit()->GetPromptText().GetData()));
@@ -424,10 +439,12 @@ TEST(PeoplePicker, RefusesWhatIsNoPersonAndSendsItsEditTheRichEditAttributes)
     EXPECT_FALSE(picker.Add(&plain));
     EXPECT_FALSE(picker.Add(nullptr));
     EXPECT_FALSE(picker.Remove(picker.GetEdit())) << "the edit is never removed";
-    picker.SetAttribute(L"richeditmaxchar", L"12");
+    // The prefix in any case; the rest is the edit's own attribute name.
+    picker.SetAttribute(L"RichEditmaxchar", L"12");
     EXPECT_EQ(12, picker.GetEdit()->GetLimitText());
-    picker.SetAttribute(L"RichEditTextColor", L"#FF102030");
+    picker.SetAttribute(L"richedittextcolor", L"#FF102030");
     EXPECT_EQ(0xFF102030u, picker.GetEdit()->GetTextColor());
+    picker.SetAttribute(L"richedit", L"ignored");
     EXPECT_EQ(nullptr, CreatePeoplePickerControl(L"Button"));
     std::unique_ptr<CControlUI> element(CreatePeoplePickerControl(L"BuddySelectBoxElement"));
     ASSERT_NE(nullptr, element);
