@@ -218,6 +218,7 @@ TEST_F(PeoplePickerTest, ThePopupAlwaysAnswersTheTextAsItIsNow)
             ClearEdit();
         EXPECT_EQ(step.shown, Shown()) << action << " -> " << picker->GetEdit()->GetText().GetData();
     }
+    EXPECT_EQ(5, handler->GetPopup()->GetList()->GetCount()) << "rows are made once and reused, unused ones hidden";
 }
 
 TEST_F(PeoplePickerTest, RowsShowNameAndAddressAndThePopupSitsBelowThePicker)
@@ -432,6 +433,20 @@ TEST_F(PeoplePickerTest, TheHolderGrowsWithTheRowsOfPeople)
     EXPECT_EQ(L"Enter names or e-mail addresses", std::wstring(picker->GetEdit()->GetPromptText().GetData()));
 }
 
+TEST_F(PeoplePickerTest, APickerThatGoesBeforeItsHandlerLeavesTheHandlerDetached)
+{
+    Focus();
+    Type(L"ann");
+    ASSERT_TRUE(handler->IsPopupVisible());
+    auto* root = static_cast<CContainerUI*>(window.Manager().GetRoot());
+    ASSERT_TRUE(root->Remove(holder));
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return handler->GetPopup() == nullptr; }, 2000));
+    // Keys and choices reach no freed picker.
+    Key(VK_DOWN);
+    handler->OnBuddyChosen(CMyString(L"bob@example.com"), nullptr);
+    handler->AttachSelectBox(nullptr);
+}
+
 TEST(PeoplePicker, RefusesWhatIsNoPersonAndSendsItsEditTheRichEditAttributes)
 {
     CBuddySelectBoxUI picker;
@@ -449,4 +464,59 @@ TEST(PeoplePicker, RefusesWhatIsNoPersonAndSendsItsEditTheRichEditAttributes)
     std::unique_ptr<CControlUI> element(CreatePeoplePickerControl(L"BuddySelectBoxElement"));
     ASSERT_NE(nullptr, element);
     EXPECT_EQ(UINT(CTRLFLAG_SETCURSOR), element->GetControlFlags()) << "never a tab stop";
+}
+
+// A picker of its own layout, without controller: the single-line and the one-person modes.
+class PickerModeTest : public ::testing::Test
+{
+protected:
+    void Build(const wchar_t* attributes)
+    {
+        UseComponentToolkitResources();
+        ASSERT_NE(nullptr, window.CreateShown(kWidth, kHeight));
+        const std::wstring layout = std::wstring(L"<Window><VerticalLayout inset=\"10,10,10,10\">"
+                                                 L"<HorizontalLayout height=\"28\"><BuddySelectBox name=\"picker\" "
+                                                 L"inset=\"2,2,2,2\" elementheight=\"20\" elementpadding=\"2,2,0,2\" ") +
+                                     attributes + L" /></HorizontalLayout><Control /></VerticalLayout></Window>";
+        CDialogBuilder builder;
+        window.Attach(builder.Create(STRINGorID(layout.c_str()), nullptr, &controls, &window.Manager()));
+        picker = dynamic_cast<CBuddySelectBoxUI*>(window.Manager().FindControl(L"picker"));
+        ASSERT_NE(nullptr, picker);
+    }
+    void Add(const wchar_t* name, const wchar_t* email)
+    {
+        ASSERT_TRUE(picker->AddPersonElement(CMyString(name), CMyString(email), &controls));
+        window.PaintNow();
+    }
+
+    testing_support::CScaleGuard scale{100};
+    CUiTestWindow window;
+    CPickerControls controls;
+    CBuddySelectBoxUI* picker = nullptr;
+};
+
+TEST_F(PickerModeTest, OnOneLineThePeopleNeverWrapAndTheEditStaysInView)
+{
+    Build(L"singleline=\"true\"");
+    for (const wchar_t* name : {L"Alexandra Konstantinopoulou", L"Bartholomew Featherstonehaugh", L"Cornelia Whitney"})
+        Add(name, L"x@example.com");
+    const RECT& box = picker->GetPos();
+    for (int i = 0; i < picker->GetCount() - 1; ++i)
+        EXPECT_EQ(picker->GetItemAt(0)->GetPos().top, picker->GetItemAt(i)->GetPos().top) << i;
+    EXPECT_LT(picker->GetItemAt(0)->GetPos().left, box.left) << "the content moved left";
+    EXPECT_LE(picker->GetEdit()->GetPos().right, box.right);
+    EXPECT_GT(picker->GetEdit()->GetPos().left, box.left);
+}
+
+TEST_F(PickerModeTest, WithOnePersonAllowedANewPersonReplacesTheOldAndTheEditHides)
+{
+    Build(L"multielements=\"false\"");
+    Add(L"Ann Lee", L"ann@example.com");
+    Add(L"Bob Stone", L"bob@example.com");
+    ASSERT_EQ(2, picker->GetCount());
+    EXPECT_EQ(L"Bob Stone", std::wstring(picker->GetItemAt(0)->GetText().GetData()));
+    EXPECT_FALSE(picker->GetEdit()->IsVisible());
+    picker->Remove(picker->GetItemAt(0));
+    EXPECT_TRUE(picker->GetEdit()->IsVisible());
+    EXPECT_EQ(picker->GetEdit(), window.Manager().GetFocus());
 }
