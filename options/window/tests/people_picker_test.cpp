@@ -498,7 +498,8 @@ protected:
 TEST_F(PickerModeTest, OnOneLineThePeopleNeverWrapAndTheEditStaysInView)
 {
     Build(L"singleline=\"true\"");
-    for (const wchar_t* name : {L"Alexandra Konstantinopoulou", L"Bartholomew Featherstonehaugh", L"Cornelia Whitney"})
+    for (const wchar_t* name : {L"Alexandra Konstantinopoulou", L"Bartholomew Featherstonehaugh", L"Cornelia Whitney",
+                                L"Dorothea Montgomery"})
         Add(name, L"x@example.com");
     const RECT& box = picker->GetPos();
     for (int i = 0; i < picker->GetCount() - 1; ++i)
