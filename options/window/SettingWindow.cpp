@@ -131,24 +131,6 @@ LRESULT CUiSettingWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
-LRESULT CUiSettingWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& bHandled)
-{
-    bHandled = FALSE;
-    if (LOWORD(wParam) == kScheduleForComboId && HIWORD(wParam) == CBN_SELCHANGE)
-        UpdatePersonalMeetingCaption();
-    return 0;
-}
-
-void CUiSettingWnd::Notify(TNotifyUI& msg)
-{
-    if (msg.sType != L"click" || !msg.pSender)
-        return;
-    if (msg.pSender == m_ui.continueButton)
-        OnContinue();
-    else if (msg.pSender == m_ui.cancelButton)
-        Close(2);
-}
-
 CControlUI* CUiSettingWnd::CreateControl(LPCWSTR pstrClass)
 {
     return CPaintManagerUI::CreateControl(pstrClass);
@@ -157,6 +139,7 @@ CControlUI* CUiSettingWnd::CreateControl(LPCWSTR pstrClass)
 void CUiSettingWnd::OnCreate()
 {
     CAutoFunTrace trace(L"CUiSettingWnd::OnCreate");
+    CShowingValues showing(m_showingValues);
     m_pm.Init(GetHWND());
     CDialogBuilder builder;
     CControlUI* root = builder.Create(STRINGorID(kSettingWindowLayoutId), L"XML", this, &m_pm);
@@ -213,6 +196,7 @@ void CUiSettingWnd::OnCreate()
     BuildTrackingRows();
     UpdatePersonalMeetingCaption();
     UpdateDataToUI();
+    Validate();
     if (m_ui.videoGroup)
         m_ui.videoGroup->SetFocus();
 }

@@ -10,9 +10,10 @@
 //     if (window.IsShowSetting() && window.ShowModal(parent) == 1)
 //         window.GetData(options);
 //
+// Each change the user makes is answered at once (SettingWindowEvents.cpp): rows shown or hidden, the
+// rules that tie options together, and the check that enables Continue (SettingWindowValidation.cpp).
 // Continue takes the choices back from the controls, stores the switches and, when the user asks for
-// it, saves the options as the user's defaults (the password sealed); Cancel stores nothing. How the
-// window reacts to each change while the user works in it belongs to its events.
+// it, saves the options as the user's defaults (the password sealed); Cancel stores nothing.
 
 #include "options/window/MeetingOptionsData.h"
 #include "options/window/TrackingFieldRow.h"
@@ -65,6 +66,8 @@ public:
     void UpdateDataToUI();
     // Takes the user's choices back from the controls.
     void UpdateDataFromUI();
+    // Enables Continue exactly when what the controls hold can be used.
+    void Validate();
 
     UiKit::CPaintManagerUI& GetPaintManager() { return m_pm; }
     HWND GetScheduleForCombo() const { return m_scheduleForCombo.Get(); }
@@ -126,6 +129,20 @@ private:
         UiKit::CContainerUI* rootPanel = nullptr;
     };
 
+    // Marks the window's own changes of its controls while it lives.
+    class CShowingValues
+    {
+    public:
+        explicit CShowingValues(bool& flag) : m_flag(flag), m_previous(flag) { flag = true; }
+        ~CShowingValues() { m_flag = m_previous; }
+        CShowingValues(const CShowingValues&) = delete;
+        CShowingValues& operator=(const CShowingValues&) = delete;
+
+    private:
+        bool& m_flag;
+        bool m_previous;
+    };
+
     void OnCreate();
     void BindControls();
     void ShowDurationWarning();
@@ -141,6 +158,19 @@ private:
     void ApplyPasswordRule();
     void FreeScheduleForItems();
     void ReadRecordingChoice();
+
+    // The user's changes.
+    void OnSelectChanged(UiKit::CControlUI* sender);
+    void OnTextChanged(UiKit::CControlUI* sender);
+    void OnLink(UiKit::CControlUI* sender);
+    void OnPasswordBox();
+    void OnHostVideoOff();
+    void OnAudioChange();
+    void OnPersonalMeetingBox();
+    void OnSignedInBox();
+    void OnRecordingBox();
+    void OnCancel();
+    bool AreTrackingRowsValid() const;
     // Continue: the show switch, the duration warning's switch, the user scheduled for, the choices
     // and, when asked for, the options saved as the user's defaults; then the window closes with 1.
     void OnContinue();
@@ -153,6 +183,8 @@ private:
     std::vector<std::unique_ptr<CTrackingFieldRow>> m_trackingRows;
     bool m_trackingSpacerAdded = false;
     bool m_meetingExists = false;
+    // While the window itself puts values into its controls, their notifications are not the user's.
+    bool m_showingValues = false;
     CMyString m_personalMeetingCaption;
     int m_audioGroupHeight = 140;
     int m_thirdPartyEditHeight = 85;

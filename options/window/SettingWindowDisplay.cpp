@@ -62,6 +62,7 @@ bool HasLongAudioWords(LANGID language)
 void CUiSettingWnd::UpdateDataToUI()
 {
     CAutoFunTrace trace(L"CUiSettingWnd::UpdateDataToUI");
+    CShowingValues showing(m_showingValues);
     Select(m_ui.hostVideoOn, m_hostVideo);
     Select(m_ui.hostVideoOff, !m_hostVideo);
     Select(m_ui.attendeeVideoOn, m_participantsVideo);
@@ -124,7 +125,12 @@ void CUiSettingWnd::ApplyPasswordRule()
     const bool required = GetGlobalInfo().GetUserProfile()->RequiresPasswordForJbhPmi() &&
                           m_ui.joinBeforeHost->IsSelected() && m_ui.personalMeeting->IsSelected();
     if (required)
+    {
+        // The box is checked for the user, who must be able to type the password it asks for.
         m_ui.password->Selected(true);
+        if (m_ui.passwordEdit)
+            m_ui.passwordEdit->SetEnabled(true);
+    }
     m_ui.password->SetEnabled(!required);
 }
 
