@@ -33,16 +33,34 @@ constexpr wchar_t kOptionsWindowClass[] = L"UIMainFrame";
 constexpr wchar_t kWarningDialogClass[] = L"UiWarningWithNotShowAgain";
 constexpr POINT kOptionsContinuePoint = {72, 27};
 constexpr POINT kOptionsCancelPoint = {178, 27};
+constexpr POINT kWarningOkPoint = {70, 33};
+constexpr POINT kWarningBackPoint = {172, 33};
+
+// The participants' video "Off" of the options window from its client area's top-left corner, below
+// the duration strip of a limited account's long meeting.
+constexpr POINT kOptionsParticipantsVideoOffBelowStrip = {319, 169};
+
+// Posts a click at a point of the window's client area.
+inline void ClickClientAt(HWND window, int x, int y)
+{
+    const LPARAM at = MAKELPARAM(x, y);
+    ::PostMessageW(window, WM_MOUSEMOVE, 0, at);
+    ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(window, WM_LBUTTONUP, 0, at);
+}
 
 // Posts a click at a point of the window's client area given from the area's bottom-right corner.
 inline void ClickFromBottomRight(HWND window, POINT fromBottomRight)
 {
     RECT client = {};
     ::GetClientRect(window, &client);
-    const LPARAM at = MAKELPARAM(client.right - fromBottomRight.x, client.bottom - fromBottomRight.y);
-    ::PostMessageW(window, WM_MOUSEMOVE, 0, at);
-    ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::PostMessageW(window, WM_LBUTTONUP, 0, at);
+    ClickClientAt(window, client.right - fromBottomRight.x, client.bottom - fromBottomRight.y);
+}
+
+// An answer that clicks the window at that point (from the client area's bottom-right corner).
+inline std::function<void(HWND)> ClickingAt(POINT fromBottomRight)
+{
+    return [fromBottomRight](HWND window) { ClickFromBottomRight(window, fromBottomRight); };
 }
 
 class CToolkitWindowScript
