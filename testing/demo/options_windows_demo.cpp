@@ -16,6 +16,7 @@
 #include "scheduler/records/JsonText.h"
 #include "scheduler/records/WarningSwitch.h"
 #include "testing/demo/DemoPicture.h"
+#include "testing/demo/PickerPictures.h"
 
 #include <windows.h>
 
@@ -175,6 +176,7 @@ int wmain(int argc, wchar_t** argv)
                "\"contactEmail\":\"dana@example.com\"}}");
     ShowWarning(kDurationWarning, folder, L"warning_dialog_contact", hold);
     ShowWarning(137, folder, L"warning_dialog_other", hold);
+    ShowPickers(folder, hold, &demo_picture::WriteClientBitmap);
     CoUninitialize();
     return 0;
 }

@@ -1,0 +1,105 @@
+#pragma once
+
+// The people picker: a box of chosen people (CBuddySelectBoxElementUI, one per person) followed by an
+// inline rich edit in which the user types. The elements flow left to right and wrap into rows; the
+// box can make a holder control grow with its rows. Only the elements count as chosen people; typed
+// text never becomes one by itself (the controller, CBuddySelectHandler, adds a chosen suggestion).
+//
+//     // in the window's IDialogBuilderCallback::CreateControl:
+//     if (UiKit::CControlUI* control = CreatePeoplePickerControl(pstrClass)) return control;
+//     ...
+//     box->SetAutoHeightHolder(holder);
+//     box->SetEditPromptText(prompt);
+//     box->AddPersonElement(L"Ann Lee", L"ann@example.com", this);
+//     std::set<CMyString> chosen;
+//     box->CopyEmailsTo(chosen);
+//
+// Sends "valuechanged" after every add or remove of elements.
+
+#include "options/window/BuddySelectBoxElementUI.h"
+#include "support/MyString.h"
+#include "uitoolkit/controls/RichEditUI.h"
+#include "uitoolkit/core/ContainerUI.h"
+#include "uitoolkit/core/UiEvents.h"
+
+#include <set>
+
+// Markup tags of the picker and its elements.
+constexpr wchar_t kBuddySelectBoxTag[] = L"BuddySelectBox";
+constexpr wchar_t kBuddySelectBoxElementTag[] = L"BuddySelectBoxElement";
+
+// A new picker for "BuddySelectBox", a new element for "BuddySelectBoxElement", else null: for the
+// IDialogBuilderCallback of the windows whose layouts hold a people picker.
+UiKit::CControlUI* CreatePeoplePickerControl(LPCWSTR className);
+
+class CBuddySelectBoxUI : public UiKit::CContainerUI, public UiKit::IMessageFilterUI
+{
+public:
+    CBuddySelectBoxUI();
+    ~CBuddySelectBoxUI() override;
+
+    void SetText(LPCWSTR pstrText) override;
+    void SetPos(RECT rc, bool bPixels = false) override;
+    void DoInit() override;
+    void DoEvent(UiKit::TEventUI& event) override;
+    void SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) override;
+    SIZE EstimateSize(SIZE szAvailable) override;
+
+    bool Add(UiKit::CControlUI* pControl) override;
+    bool AddAt(UiKit::CControlUI* pControl, int iIndex) override;
+    bool Remove(UiKit::CControlUI* pControl) override;
+    bool RemoveAt(int iIndex) override;
+    void RemoveAll() override;
+
+    // Backspace in the empty edit removes the last element; the key is never marked handled.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+
+    // The prompt shown in the edit while the picker has no element.
+    void SetEditPromptText(LPCWSTR text);
+    // The control whose fixed height follows the picker's needed height (null: none).
+    void SetAutoHeightHolder(UiKit::CControlUI* holder);
+    UiKit::CRichEditUI* GetEdit() const { return m_edit; }
+    bool IsMultiElements() const { return m_multiElements; }
+
+    // Adds the e-mail of every element.
+    void CollectEmails(std::set<CMyString>& emails) const;
+    // Copies every non-empty element e-mail into emails.
+    void CopyEmailsTo(std::set<CMyString>& emails) const;
+    // Builds an element from layout 500 (with pm, or the picker's own manager when null, and callback
+    // for the layout's controls), shows text on it, gives it the e-mail and adds it; false when it could
+    // not be built or added.
+    bool AddPersonElement(const CMyString& text, const CMyString& email, UiKit::IDialogBuilderCallback* callback,
+                          UiKit::CPaintManagerUI* pm = nullptr);
+    // The element before the edit, null when there is none.
+    UiKit::CControlUI* GetLastElement() const;
+
+private:
+    struct Placement;
+
+    bool OnEditNotify(void* param);
+    bool OnOwnSize(void* param);
+    // Lays the elements and the edit out in rect (pixels); answers the rows used.
+    int LayOut(const RECT& area, int width);
+    int CountRows(int width, int height) const;
+    int RowHeight(int availableHeight) const;
+    int EditFitWidth() const;
+    void ScrollEditIntoView();
+    void AfterItemsChanged();
+    // The holder's update when one is set, else the picker's own.
+    void UpdateLayout();
+    void PrepareElement(UiKit::CControlUI* element);
+    void RemoveEveryElement();
+    RECT ContentArea() const;
+
+    UiKit::CRichEditUI* m_edit = nullptr;
+    bool m_editAdded = false;
+    UiKit::CUiString m_prompt;
+    int m_elementFont = -1;
+    RECT m_elementTextPadding = {};
+    RECT m_elementPadding = {};
+    int m_elementHeight = 0;
+    bool m_multiElements = true;
+    bool m_singleLine = false;
+    UiKit::CControlUI* m_heightHolder = nullptr;
+    bool m_filterAdded = false;
+};

@@ -1,0 +1,277 @@
+#include "options/window/SelectCountries.h"
+
+#include "options/window/CountryCollation.h"
+#include "options/window/SelectCountryItem.h"
+#include "options/window/UiLanguage.h"
+#include "scheduler/GlobalInfo.h"
+#include "support/Log.h"
+
+#include <algorithm>
+
+using namespace UiKit;
+
+namespace
+{
+
+constexpr UINT kIntroductionStringId = 143;
+constexpr UINT kSelectedTitleStringId = 144;
+constexpr UINT kDoneStringId = 145;
+constexpr UINT kTollFreeStringId = 146;
+constexpr UINT kSearchPromptStringId = 147;
+
+void SetResourceText(CControlUI* control, UINT id)
+{
+    if (control)
+        control->SetText(GetResourceString(id).GetString());
+}
+
+CMyString Lowered(const CMyString& text)
+{
+    CMyString lowered = text;
+    lowered.MakeLower();
+    return lowered;
+}
+
+} // namespace
+
+CSelectCountries::CSelectCountries(const std::map<CMyString, CMyString>& nameByCode, ICountrySelectionDoneSink* sink)
+    : m_nameByCode(nameByCode), m_sink(sink)
+{
+}
+
+CSelectCountries::~CSelectCountries()
+{
+    if (WndIsWindow())
+        WndDestroy();
+}
+
+LRESULT CSelectCountries::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (uMsg)
+    {
+    case WM_CREATE:
+        CreatePopup();
+        return 0;
+    case WM_DESTROY:
+        Unbind();
+        m_countries.clear();
+        break;
+    default:
+        break;
+    }
+    return CQUIWindowBaseImpl::HandleMessage(uMsg, wParam, lParam);
+}
+
+void CSelectCountries::Unbind()
+{
+    if (m_filterAdded && GetPaintManager())
+        GetPaintManager()->RemovePreMessageFilter(this);
+    m_filterAdded = false;
+    m_ui = Controls();
+    m_filter.Empty();
+}
+
+void CSelectCountries::BindControls()
+{
+    CAutoFunTrace trace(L"CSelectCountries::BindControls");
+    m_ui.introduction = FindControl(L"lb_introduction");
+    SetResourceText(m_ui.introduction, kIntroductionStringId);
+    m_ui.search = dynamic_cast<CRichEditUI*>(FindControl(L"edit_search"));
+    if (m_ui.search)
+    {
+        m_ui.search->SetPromptText(GetResourceString(kSearchPromptStringId).GetString());
+        m_ui.search->SetEventMask(m_ui.search->GetEventMask() | ENM_CHANGE);
+        m_filterAdded = GetPaintManager()->AddPreMessageFilter(this);
+    }
+    m_ui.selectedTitle = FindControl(L"lb_selected_title");
+    SetResourceText(m_ui.selectedTitle, kSelectedTitleStringId);
+    m_ui.selected = FindControl(L"txt_selected");
+    m_ui.done = FindControl(L"btn_done");
+    SetResourceText(m_ui.done, kDoneStringId);
+    m_ui.tollFree = dynamic_cast<COptionUI*>(FindControl(L"chk_toll_free"));
+    SetResourceText(m_ui.tollFree, kTollFreeStringId);
+    m_ui.list = dynamic_cast<CListUI*>(FindControl(L"list_countries"));
+}
+
+void CSelectCountries::OnDialogCancel()
+{
+    PostMessage(WM_CLOSE);
+}
+
+CMyString CSelectCountries::NameOf(const CMyString& code) const
+{
+    const auto found = m_nameByCode.find(code);
+    return found == m_nameByCode.end() ? CMyString() : found->second;
+}
+
+void CSelectCountries::SetData(const DialinCountryInfo& info)
+{
+    CAutoFunTrace trace(L"CSelectCountries::SetData");
+    m_selected = info.selectedCountries;
+    m_countries.clear();
+    for (const CMyString& code : info.allCountries)
+        m_countries.emplace_back(code, NameOf(code));
+    const LANGID language = GetUiLanguage();
+    std::stable_sort(m_countries.begin(), m_countries.end(),
+                     [language](const std::pair<CMyString, CMyString>& a, const std::pair<CMyString, CMyString>& b) {
+                         return CountryNameLess(language, a.second, b.second);
+                     });
+    m_tollFree = info.includedTollfree != 0;
+    RebuildList();
+}
+
+CSelectCountryItem* CSelectCountries::RowAt(int index) const
+{
+    return m_ui.list ? dynamic_cast<CSelectCountryItem*>(m_ui.list->GetItemAt(index)) : nullptr;
+}
+
+void CSelectCountries::RebuildList()
+{
+    if (!m_ui.list)
+        return;
+    if (m_ui.list->GetCount() == 0)
+    {
+        for (const auto& country : m_countries)
+        {
+            auto* row = new CSelectCountryItem(GetPaintManager(), this, this, country.first, country.second, false);
+            if (!m_ui.list->Add(row))
+                delete row;
+        }
+    }
+    const CMyString filter = Lowered(m_filter);
+    for (int i = 0; i < m_ui.list->GetCount(); ++i)
+    {
+        CSelectCountryItem* row = RowAt(i);
+        if (!row)
+            continue;
+        row->SetVisible(filter.IsEmpty() || Lowered(NameOf(row->GetCode())).Find(filter.GetString()) >= 0);
+    }
+    if (m_ui.tollFree)
+        m_ui.tollFree->SelectedWithoutNotify(m_tollFree);
+    ShowSelection();
+}
+
+void CSelectCountries::ShowSelection()
+{
+    if (!m_ui.list)
+        return;
+    std::vector<CSelectCountryItem*> checked;
+    for (int i = 0; i < m_ui.list->GetCount(); ++i)
+    {
+        CSelectCountryItem* row = RowAt(i);
+        if (!row || !row->GetCheckBox())
+            continue;
+        const bool selected = std::find(m_selected.begin(), m_selected.end(), row->GetCode()) != m_selected.end();
+        row->GetCheckBox()->SelectedWithoutNotify(selected);
+        if (selected)
+            checked.push_back(row);
+    }
+    for (int i = 0; i < m_ui.list->GetCount(); ++i)
+    {
+        CSelectCountryItem* row = RowAt(i);
+        if (!row)
+            continue;
+        const bool lastChosen = checked.size() == 1 && checked[0] == row;
+        if (lastChosen)
+            row->SetEnabled(false);
+        else if (!row->IsEnabled())
+            row->SetEnabled(true);
+    }
+    if (!m_ui.selected)
+        return;
+    CMyString text;
+    for (const CMyString& code : m_selected)
+    {
+        if (!text.IsEmpty())
+            text += L"\r\n";
+        text += NameOf(code);
+    }
+    m_ui.selected->SetText(text.GetString());
+}
+
+void CSelectCountries::OnClickCountry(const CMyString& code, bool checked)
+{
+    CAutoFunTrace trace(L"CSelectCountries::OnClickCountry");
+    const auto found = std::find(m_selected.begin(), m_selected.end(), code);
+    if (checked && found == m_selected.end())
+        m_selected.push_back(code);
+    else if (!checked && found != m_selected.end())
+        m_selected.erase(found);
+    ShowSelection();
+}
+
+void CSelectCountries::OnNotify(TNotifyUI& msg)
+{
+    if (!GetPaintManager() || !msg.pSender)
+        return;
+    if (msg.sType == L"click" && msg.pSender == m_ui.done)
+        Done();
+    else if (msg.sType == L"selectchanged" && msg.pSender == m_ui.tollFree)
+        m_tollFree = m_ui.tollFree->IsSelected();
+    else if (msg.sType == L"textchanged" && msg.pSender == m_ui.search)
+    {
+        m_filter = m_ui.search->GetText().GetData();
+        RebuildList();
+    }
+}
+
+void CSelectCountries::Done()
+{
+    CAutoFunTrace trace(L"CSelectCountries::Done");
+    if (m_sink)
+        m_sink->OnCountrySelectionDone(m_selected, m_tollFree);
+    PostMessage(WM_CLOSE);
+}
+
+void CSelectCountries::MoveCurrentRow(int step)
+{
+    const int count = m_ui.list->GetCount();
+    if (count == 0)
+        return;
+    int start = m_ui.list->GetCurSel() + step;
+    if (start >= count)
+        start = 0;
+    else if (start < 0)
+        start = count - 1;
+    const bool down = step > 0;
+    int found = m_ui.list->FindSelectable(start, down);
+    if (!down && found > start)
+        found = m_ui.list->FindSelectable(count - 1, false);
+    else if (down && (found < 0 || found < start))
+        found = m_ui.list->FindSelectable(0, true);
+    m_ui.list->SelectItem(found, false);
+}
+
+LRESULT CSelectCountries::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled)
+{
+    if (uMsg != WM_KEYDOWN || !m_ui.list || !GetPaintManager())
+        return 0;
+    CControlUI* focus = GetPaintManager()->GetFocus();
+    if (focus && focus == m_ui.search)
+    {
+        if (wParam == VK_RETURN || wParam == VK_SPACE)
+        {
+            CSelectCountryItem* row = RowAt(m_ui.list->GetCurSel());
+            // A disabled box is the last chosen country: the key leaves it checked.
+            if (row && row->GetCheckBox() && row->GetCheckBox()->IsEnabled())
+            {
+                row->GetCheckBox()->Selected(!row->GetCheckBox()->IsSelected());
+                bHandled = true;
+            }
+        }
+        else if (wParam == VK_UP || wParam == VK_DOWN)
+        {
+            MoveCurrentRow(wParam == VK_DOWN ? 1 : -1);
+        }
+        return 0;
+    }
+    if (focus && focus == m_ui.list && wParam == VK_TAB)
+    {
+        CControlUI* next = (::GetKeyState(VK_SHIFT) < 0) ? static_cast<CControlUI*>(m_ui.search)
+                                                         : static_cast<CControlUI*>(m_ui.tollFree);
+        if (next)
+            next->SetFocus();
+        bHandled = true;
+    }
+    return 0;
+}
