@@ -72,9 +72,11 @@ inline void SendClick(HWND window, UiKit::CControlUI* control)
     ::SendMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
-// SendClick of the named control; false when the window has no such control.
+// SendClick of the named control where the window paints it now (a change before may have moved
+// it); false when the window has no such control.
 inline bool SendClickNamed(HWND window, const wchar_t* name)
 {
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     UiKit::CControlUI* control = FindNamed(window, name);
     if (!control)
         return false;

@@ -24,6 +24,7 @@ constexpr UINT kDomainsPromptStringId = 125;
 constexpr UINT kAutoRecordStringId = 126;
 constexpr UINT kLocalRecordStringId = 129;
 constexpr UINT kCloudRecordStringId = 130;
+constexpr UINT kPeoplePromptStringId = 139;
 constexpr UINT kAlternateHostsStringId = 140;
 constexpr UINT kCountryLinkStringId = 141;
 constexpr UINT kDurationWarningStringId = 151;
@@ -121,6 +122,13 @@ LRESULT CUiSettingWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     }
     case WM_DESTROY:
         FreeScheduleForItems();
+        CloseCountryPicker();
+        // The handler lets go of the picker before the layout goes.
+        m_buddyHandler.reset();
+        break;
+    case WM_LBUTTONDOWN:
+        if (m_buddyHandler)
+            m_buddyHandler->HidePopup();
         break;
     default:
         break;
@@ -133,6 +141,8 @@ LRESULT CUiSettingWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 
 CControlUI* CUiSettingWnd::CreateControl(LPCWSTR pstrClass)
 {
+    if (CControlUI* control = CreatePeoplePickerControl(pstrClass))
+        return control;
     return CPaintManagerUI::CreateControl(pstrClass);
 }
 
@@ -150,6 +160,7 @@ void CUiSettingWnd::OnCreate()
 
     m_meetingExists = !m_meetingKey.IsEmpty();
     BindControls();
+    m_buddyHandler = std::make_unique<CBuddySelectHandler>(&m_pm, this);
     if (m_ui.audioGroup)
         m_audioGroupHeight = m_ui.audioGroup->GetFixedHeight();
     if (m_ui.thirdPartyEdit)
@@ -171,6 +182,7 @@ void CUiSettingWnd::OnCreate()
     }
     if (m_ui.alternateHostLabel)
         m_ui.alternateHostLabel->SetText(GetResourceString(kAlternateHostsStringId).GetString());
+    SetUpPeoplePicker();
     WatchRichEdits();
     if (m_ui.autoRecord)
         m_ui.autoRecord->SetText(GetResourceString(kAutoRecordStringId).GetString());
@@ -196,7 +208,6 @@ void CUiSettingWnd::OnCreate()
     BuildTrackingRows();
     UpdatePersonalMeetingCaption();
     UpdateDataToUI();
-    Validate();
     if (m_ui.videoGroup)
         m_ui.videoGroup->SetFocus();
 }
@@ -246,6 +257,34 @@ void CUiSettingWnd::BindControls()
     m_ui.scheduleForName = Bind<CLabelUI>(m_pm, L"lb_scheduleforname");
     m_ui.scheduleForHost = Bind<CWinObjectUI>(m_pm, L"win_schedulefor");
     m_ui.rootPanel = Bind<CContainerUI>(m_pm, L"rootPanel");
+    m_ui.peoplePicker = Bind<CBuddySelectBoxUI>(m_pm, L"selectedbox_alternatehost");
+}
+
+void CUiSettingWnd::SetUpPeoplePicker()
+{
+    if (!m_ui.peoplePicker)
+        return;
+    if (m_ui.alternateHostPanel)
+        m_ui.peoplePicker->SetAutoHeightHolder(m_pm.FindControl(L"container_selected_box_alternatehost"));
+    m_ui.peoplePicker->SetEditPromptText(GetResourceString(kPeoplePromptStringId).GetString());
+    m_buddyHandler->AttachSelectBox(m_ui.peoplePicker);
+    // The invitees, then the alternative hosts chosen before who are not among them.
+    std::vector<BuddyInfo> people = m_invitees;
+    std::vector<BuddyInfo> saved;
+    GetGlobalInfo().LoadAlternateHosts(saved);
+    for (const BuddyInfo& host : saved)
+    {
+        bool invited = false;
+        for (const BuddyInfo& invitee : m_invitees)
+            invited = invited || invitee.email.CompareNoCase(host.email.GetString()) == 0;
+        if (!invited)
+            people.push_back(host);
+    }
+    m_buddyHandler->SetBuddies(people);
+    m_buddyHandler->SetVisibleRows(kBuddyPopupVisibleRows);
+    m_ui.peopleEdit = m_ui.peoplePicker->GetEdit();
+    if (m_ui.peopleEdit)
+        m_ui.peopleEdit->SetEventMask(m_ui.peopleEdit->GetEventMask() | ENM_CHANGE);
 }
 
 void CUiSettingWnd::WatchRichEdits()

@@ -8,6 +8,8 @@
 #include "support/Log.h"
 #include "uitoolkit/core/HighDpi.h"
 
+#include <set>
+
 using namespace UiKit;
 
 namespace
@@ -93,6 +95,7 @@ void CUiSettingWnd::UpdateDataToUI()
         m_ui.personalMeeting->Selected(offered && m_usePmi);
     }
 
+    ShowAlternateHosts();
     ShowRecordingOptions();
     ApplyPasswordRule();
     if (IsDialinCountriesOffered())
@@ -102,6 +105,26 @@ void CUiSettingWnd::UpdateDataToUI()
     FitMeetingGroupHeight();
     FitWindowHeight();
     ApplyPasswordRule();
+    Validate();
+}
+
+void CUiSettingWnd::ShowAlternateHosts()
+{
+    if (!m_ui.peoplePicker)
+        return;
+    std::set<CMyString> shown;
+    m_ui.peoplePicker->CollectEmails(shown);
+    for (const CMyString& email : m_alternateHosts)
+    {
+        if (shown.insert(email).second)
+            AddPersonElement(email);
+    }
+}
+
+void CUiSettingWnd::AddPersonElement(const CMyString& email)
+{
+    if (m_ui.peoplePicker && !m_ui.peoplePicker->AddPersonElement(DisplayNameOf(email), email, this))
+        LOG_ERROR << L"a person element could not be made";
 }
 
 void CUiSettingWnd::ShowAudioOptions()

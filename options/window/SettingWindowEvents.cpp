@@ -99,12 +99,55 @@ void CUiSettingWnd::OnSelectChanged(CControlUI* sender)
 void CUiSettingWnd::OnTextChanged(CControlUI* sender)
 {
     if (sender == m_ui.passwordEdit || sender == m_ui.joinDomainsEdit || sender == m_ui.thirdPartyEdit)
+    {
         Validate();
+    }
+    else if (sender && sender == m_ui.peopleEdit)
+    {
+        TakeTypedAlternateHosts(false);
+        Validate();
+    }
+}
+
+void CUiSettingWnd::TakeTypedAlternateHosts(bool lastPieceComplete)
+{
+    if (!m_ui.peoplePicker || !m_ui.peopleEdit || !IsAlternateHostsOffered())
+        return;
+    CMyString text = m_ui.peopleEdit->GetText().GetData();
+    const int typedLength = text.GetLength();
+    text.TrimRight(L';');
+    text.TrimRight(L' ');
+    const bool endedWithSeparator = text.GetLength() != typedLength;
+    std::vector<CMyString> pieces;
+    text.Split(L";", pieces);
+    bool taken = false;
+    for (size_t i = 0; i < pieces.size(); ++i)
+    {
+        const bool complete = i + 1 < pieces.size() || endedWithSeparator || lastPieceComplete;
+        CMyString email = pieces[i];
+        email.TrimSpaces();
+        if (!complete || email.IsEmpty() || !email.IsValidEmail())
+            continue;
+        AddPersonElement(email);
+        text.Replace(email.GetString(), L"");
+        taken = true;
+    }
+    // A text with nothing taken stays as the user typed it, separators and all.
+    if (!taken)
+        return;
+    text.TrimLeft(L';');
+    text.TrimLeft(L' ');
+    CShowingValues showing(m_showingValues);
+    m_ui.peopleEdit->SetText(text.GetString());
 }
 
 void CUiSettingWnd::OnLink(CControlUI* sender)
 {
-    if (sender == m_ui.needUpgrade && m_ui.needUpgrade)
+    if (sender && sender == m_ui.countryLink)
+    {
+        OpenCountryPicker();
+    }
+    else if (sender == m_ui.needUpgrade && m_ui.needUpgrade)
     {
         // Only web and mail links are opened: the target comes from the user's profile.
         if (const CUiString* target = m_ui.needUpgrade->GetLinkContent(0))
@@ -203,6 +246,43 @@ void CUiSettingWnd::OnRecordingBox()
     SetVisible(m_ui.recordingPanel, both && IsSelected(m_ui.autoRecord));
     FitMeetingGroupHeight();
     FitWindowHeight();
+}
+
+void CUiSettingWnd::OpenCountryPicker()
+{
+    CAutoFunTrace trace(L"CUiSettingWnd::OpenCountryPicker");
+    if (IsCountryPickerShown())
+        return;
+    if (!m_countryPicker)
+        m_countryPicker = std::make_unique<CSelectCountries>(m_countryNameByCode, this);
+    if (!m_countryPicker->WndIsWindow())
+        m_countryPicker->Create(GetHWND(), GetResourceString(kCountryPickerTitleStringId).GetString(),
+                                kCountryPickerStyle, kCountryPickerExStyle);
+    if (!m_countryPicker->WndIsWindow())
+        return;
+    m_countryPicker->SetData(m_dialinCountries);
+    m_countryPicker->WndCenterOnOwner(GetHWND());
+    m_countryPicker->WndShow(SW_SHOW);
+}
+
+bool CUiSettingWnd::IsCountryPickerShown() const
+{
+    return m_countryPicker && m_countryPicker->WndIsWindow() && m_countryPicker->WndIsVisible();
+}
+
+void CUiSettingWnd::CloseCountryPicker()
+{
+    if (m_countryPicker && m_countryPicker->WndIsWindow())
+        m_countryPicker->WndDestroy();
+    m_countryPicker.reset();
+}
+
+void CUiSettingWnd::OnCountrySelectionDone(const std::vector<CMyString>& selectedCodes, bool includeTollFree)
+{
+    CAutoFunTrace trace(L"CUiSettingWnd::OnCountrySelectionDone");
+    m_dialinCountries.selectedCountries = selectedCodes;
+    m_dialinCountries.includedTollfree = includeTollFree ? 1 : 0;
+    ShowCountryDigest(true);
 }
 
 void CUiSettingWnd::OnCancel()

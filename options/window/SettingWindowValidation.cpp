@@ -37,6 +37,8 @@ void CUiSettingWnd::Validate()
         usable = !audio.IsEmpty();
     }
     if (usable)
+        usable = AreTypedAlternateHostsValid();
+    if (usable)
         usable = AreTrackingRowsValid();
     if (m_ui.continueButton)
         m_ui.continueButton->SetEnabled(usable);
@@ -50,6 +52,22 @@ bool CUiSettingWnd::AreTrackingRowsValid() const
     for (const auto& row : m_trackingRows)
     {
         if (!row->Check())
+            return false;
+    }
+    return true;
+}
+
+bool CUiSettingWnd::AreTypedAlternateHostsValid() const
+{
+    if (!IsAlternateHostsOffered() || !m_ui.peopleEdit)
+        return true;
+    std::vector<CMyString> pieces;
+    CMyString(m_ui.peopleEdit->GetText().GetData()).Split(L";", pieces);
+    for (CMyString piece : pieces)
+    {
+        piece.TrimLeft();
+        piece.TrimRight();
+        if (!piece.IsEmpty() && !piece.IsValidEmail())
             return false;
     }
     return true;

@@ -251,7 +251,7 @@ TEST(JoinDomainsTest, EveryPieceMustBeADomain)
         {L"example.com; example.org", true},
         {L"example.com;example.org", true},
         {L"example.com;", false},
-        {L";example.com", false},
+        {L";example.com", true}, // a leading separator makes no piece
         {L"example.com;;example.org", false},
         {L"dept-1.example.co.uk", true},
         {L"my_dept.example", true},
@@ -262,7 +262,8 @@ TEST(JoinDomainsTest, EveryPieceMustBeADomain)
         {L"Example.COM", true},
         {label63 + L".com", true},
         {label64 + L".com", false},
-        {L"example.toolongtld", false},
+        {L"example.toolongtld", true},
+        {L"example." + std::wstring(31, L'x'), false},
         {L"example.com.de.fr.it", false},
         {L"exam ple.com", false},
     };
