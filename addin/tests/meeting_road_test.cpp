@@ -206,7 +206,9 @@ TEST_F(MeetingRoadTest, AddButtonCreatesTheMeetingAndASavedMoveUpdatesItSilently
     EXPECT_EQ(std::to_string(std::stoll(firstStart) + 3600), update["apptInfo"]["startTime"].asString());
     EXPECT_EQ(created, StateOf(item)) << "the same meeting, the same invitation";
     EXPECT_TRUE(m_driver.Seen().empty()) << "no box, no window to answer";
-    EXPECT_EQ(1u, m_windows.Shown().size()) << "no options window, no warning";
+    EXPECT_EQ(1u, m_windows.ShownOf(testing_support::kOptionsWindowClass)) << "a save shows no options";
+    EXPECT_EQ(1u, m_windows.ShownOf(testing_support::kWarningDialogClass))
+        << "the hour-long meeting of a 40-minute account is warned about once, on the first silent commit";
 }
 
 // The invitation the user rewrote in part is replaced, its old text put on the clipboard first. A
@@ -251,7 +253,8 @@ TEST_F(MeetingRoadTest, HandEditedInvitationIsCopiedToTheClipboardAndWrittenAnew
         EXPECT_EQ(kKey, rewritten.key);
         EXPECT_EQ(created.location, rewritten.location);
         EXPECT_TRUE(m_driver.Seen().empty()) << "no message box";
-        EXPECT_EQ(static_cast<size_t>(&c - cases + 1), m_windows.ShownOf(testing_support::kWarningDialogClass))
+        // Each appointment's first save warns about the 40-minute limit, then about the replaced invitation.
+        EXPECT_EQ(static_cast<size_t>(2 * (&c - cases + 1)), m_windows.ShownOf(testing_support::kWarningDialogClass))
             << "the component warned that the invitation is replaced";
     }
 }

@@ -217,6 +217,8 @@ TEST_F(SchedulerCommitTest, ShowTypeShowSettingAndAnswerDecide)
         SCOPED_TRACE(c.name);
         StartClient();
         windows.Clear();
+        // A window that continues while showSetting is 0 saves the user's defaults: each case anew.
+        ::DeleteFileW(data.Path(L"defaultSetting.json").c_str());
         showSetting.Set(c.showSettingValue);
         if (c.answer)
             windows.Then(kOptionsWindowClass, c.answer);
