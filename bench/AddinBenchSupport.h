@@ -53,13 +53,28 @@ private:
     CBenchEnvironment()
     {
         meeting_client_testing::CloseAllClients();
+        // A round times the scheduling, not a user choosing options: the options window stays closed.
+        DWORD size = sizeof(m_showSetting);
+        m_hadShowSetting = ::RegGetValueW(HKEY_CURRENT_USER, kShowSettingKey, L"showSetting", RRF_RT_REG_DWORD,
+                                          nullptr, &m_showSetting, &size) == ERROR_SUCCESS;
+        const DWORD hidden = 0;
+        ::RegSetKeyValueW(HKEY_CURRENT_USER, kShowSettingKey, L"showSetting", REG_DWORD, &hidden, sizeof(hidden));
         m_ready = !m_install.InstallDefault().empty() && m_client.Start(kInstantClientScript);
     }
     ~CBenchEnvironment()
     {
         m_client.Stop();
         m_install.Remove();
+        if (m_hadShowSetting)
+            ::RegSetKeyValueW(HKEY_CURRENT_USER, kShowSettingKey, L"showSetting", REG_DWORD, &m_showSetting,
+                              sizeof(m_showSetting));
+        else
+            ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kShowSettingKey, L"showSetting");
     }
+
+    static constexpr wchar_t kShowSettingKey[] = L"SOFTWARE\\Orvantel\\OutlookPlugin";
+    DWORD m_showSetting = 0;
+    bool m_hadShowSetting = false;
 
     CComInitialize m_com;
     meeting_client_testing::CClientInstallFixture m_install;

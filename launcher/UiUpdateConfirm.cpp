@@ -2,6 +2,7 @@
 
 #include "launcher/LauncherResources.h"
 #include "support/Log.h"
+#include "uitoolkit/core/FindControl.h"
 #include "uitoolkit/controls/StandardControls.h"
 #include "uitoolkit/core/DialogBuilder.h"
 
@@ -12,11 +13,6 @@ namespace
 
 constexpr DWORD kDialogStyle = 0x96C80000; // popup, visible, clipping, caption with a system menu
 constexpr DWORD kDialogExStyle = WS_EX_WINDOWEDGE;
-
-template <class T> T* Bind(CPaintManagerUI& pm, LPCWSTR name)
-{
-    return dynamic_cast<T*>(pm.FindControl(name));
-}
 
 void UseToolkitResources(const CResourceLoader& resources)
 {
@@ -109,11 +105,11 @@ void CUiUpdateConfirm::OnCreate()
         LOG_ERROR << L"Failed to parse XML";
     m_pm.AttachDialog(root);
     m_pm.AddNotifier(this);
-    m_ok = Bind<CButtonUI>(m_pm, L"btn_ok");
-    m_cancel = Bind<CButtonUI>(m_pm, L"btn_cancel");
-    m_newVersionFound = Bind<CLabelUI>(m_pm, L"lb_newVersionFound");
-    m_versionInfo = Bind<CLabelUI>(m_pm, L"lb_versionInfo");
-    m_notShowAgain = Bind<COptionUI>(m_pm, L"chk_notshowagain");
+    m_ok = FindControlAs<CButtonUI>(m_pm, L"btn_ok");
+    m_cancel = FindControlAs<CButtonUI>(m_pm, L"btn_cancel");
+    m_newVersionFound = FindControlAs<CLabelUI>(m_pm, L"lb_newVersionFound");
+    m_versionInfo = FindControlAs<CLabelUI>(m_pm, L"lb_versionInfo");
+    m_notShowAgain = FindControlAs<COptionUI>(m_pm, L"chk_notshowagain");
 }
 
 void CUiUpdateConfirm::ShowOffer(UpdateMode mode, const CMyString& version, bool notShowAgain)

@@ -25,6 +25,15 @@ constexpr int kFreeMeetingMinutes = 40;
 const char* const kComparedTexts[] = {"startTime", "duration"};
 const char* const kComparedTextsAfterRecurrence[] = {"recurrenceState", "timezone", "subject"};
 
+// The options windows; their absence is a fault of the library's set-up, logged where it shows.
+IMeetingOptionsUi* OptionsUi()
+{
+    IMeetingOptionsUi* ui = GetMeetingOptionsUi();
+    if (!ui)
+        LOG_ERROR << L"the meeting options windows are not in place";
+    return ui;
+}
+
 HWND ParentWindow(__int64 handle)
 {
     return reinterpret_cast<HWND>(static_cast<INT_PTR>(handle));
@@ -238,12 +247,12 @@ STDMETHODIMP CKivoScheduler::WarningAsNeeded(long msgid)
     CComPtr<IKivoScheduler> self(this);
     return AtlGuardedCall([&] {
         const int warningId = static_cast<int>(msgid);
-        IMeetingOptionsUi& ui = GetMeetingOptionsUi();
-        if (!ui.IsWarningEnabled(warningId))
+        IMeetingOptionsUi* ui = OptionsUi();
+        if (!ui || !ui->IsWarningEnabled(warningId))
             return S_OK;
         if (warningId == kDurationWarningId && m_durationWarningShown)
             return S_OK;
-        if (ui.CreateWarningDialog(warningId)->ShowModal() == kWarningBack)
+        if (ui->CreateWarningDialog(warningId)->ShowModal() == kWarningBack)
             return S_FALSE;
         if (warningId == kDurationWarningId)
             m_durationWarningShown = true;
@@ -275,7 +284,8 @@ bool CKivoScheduler::RequireUsableKey()
 HRESULT CKivoScheduler::UpdateSettingAndCommit(HWND parent, SETTING_DIALOG_SHOW_TYPE showType)
 {
     CAutoFunTrace trace(L"CKivoScheduler::UpdateSettingAndCommit");
-    if (!UpdateUserProfile(parent))
+    IMeetingOptionsUi* ui = OptionsUi();
+    if (!ui || !UpdateUserProfile(parent))
         return E_FAIL;
     if (ShouldUsePmiSettings())
     {
@@ -288,7 +298,7 @@ HRESULT CKivoScheduler::UpdateSettingAndCommit(HWND parent, SETTING_DIALOG_SHOW_
             return E_FAIL;
         m_lastCommittedSettings = m_settings;
     }
-    std::unique_ptr<IMeetingOptionsWindow> window = GetMeetingOptionsUi().CreateOptionsWindow(m_owner);
+    std::unique_ptr<IMeetingOptionsWindow> window = ui->CreateOptionsWindow(m_owner);
     window->SetData(m_settings);
     window->SetInvitees(m_invitees);
     window->SetMeetingKey(m_meetingKey);
@@ -383,7 +393,10 @@ bool CKivoScheduler::GetSetting(HWND parent, const CMyString& key)
     CAutoFunTrace trace(L"CKivoScheduler::GetSetting");
     if (key.IsEmpty())
     {
-        m_settings = GetMeetingOptionsUi().CreateOptionsWindow(m_owner)->GetData();
+        IMeetingOptionsUi* ui = OptionsUi();
+        if (!ui)
+            return false;
+        m_settings = ui->CreateOptionsWindow(m_owner)->GetData();
         return true;
     }
     CTickGetMeeting fetch;
@@ -405,9 +418,10 @@ bool CKivoScheduler::UpdateUserProfile(HWND parent)
 
 bool CKivoScheduler::ShouldUsePmiSettings()
 {
-    if (!m_meetingKey.IsEmpty())
+    IMeetingOptionsUi* ui = OptionsUi();
+    if (!m_meetingKey.IsEmpty() || !ui)
         return false;
-    std::unique_ptr<IMeetingOptionsWindow> window = GetMeetingOptionsUi().CreateOptionsWindow(m_owner);
+    std::unique_ptr<IMeetingOptionsWindow> window = ui->CreateOptionsWindow(m_owner);
     return !window->IsShowSetting() && window->IsUsePMI();
 }
 
@@ -425,8 +439,10 @@ bool CKivoScheduler::NeedDurationWarning() const
 bool CKivoScheduler::AnythingChanged()
 {
     CAutoFunTrace trace(L"CKivoScheduler::AnythingChanged");
-    return IsAppointmentChanged(m_lastCommittedAppointment, m_appointment) ||
-           GetMeetingOptionsUi().IsSettingChanged(m_lastCommittedSettings, m_settings);
+    if (IsAppointmentChanged(m_lastCommittedAppointment, m_appointment))
+        return true;
+    IMeetingOptionsUi* ui = OptionsUi();
+    return !ui || ui->IsSettingChanged(m_lastCommittedSettings, m_settings);
 }
 
 bool CKivoScheduler::IsAppointmentChanged(const CMyString& previous, const CMyString& current)

@@ -1,23 +1,20 @@
 #include "scheduler/MeetingOptionsUi.h"
 
-#include "scheduler/MeetingOptionsStandIn.h"
-
 namespace
 {
 
-IMeetingOptionsUi* g_replacement = nullptr;
+IMeetingOptionsUi* g_optionsUi = nullptr;
 
 } // namespace
 
-IMeetingOptionsUi& GetMeetingOptionsUi()
+IMeetingOptionsUi* GetMeetingOptionsUi()
 {
-    static CStandInOptionsUi standIn;
-    return g_replacement ? *g_replacement : standIn;
+    return g_optionsUi;
 }
 
 IMeetingOptionsUi* SetMeetingOptionsUi(IMeetingOptionsUi* ui)
 {
-    IMeetingOptionsUi* previous = g_replacement;
-    g_replacement = ui;
+    IMeetingOptionsUi* previous = g_optionsUi;
+    g_optionsUi = ui;
     return previous;
 }

@@ -3,13 +3,14 @@
 // What the scheduler object uses of the meeting options window and of the warning dialog with its
 // do-not-show-again choice: exactly these calls, so that the windows can be replaced as a whole.
 //
-//     IMeetingOptionsUi& ui = GetMeetingOptionsUi();
-//     std::unique_ptr<IMeetingOptionsWindow> window = ui.CreateOptionsWindow(owner);
+//     IMeetingOptionsUi* ui = GetMeetingOptionsUi();
+//     std::unique_ptr<IMeetingOptionsWindow> window = ui->CreateOptionsWindow(owner);
 //     window->SetData(settings);
 //     if (window->IsShowSetting() && window->ShowModal(parent) == kOptionsContinue)
 //         settings = window->GetData();
 //
-// Until the windows themselves exist, a stand-in that shows nothing serves (MeetingOptionsStandIn.h).
+// The windows live in options/window (which builds on this folder); the library that ships them
+// puts them in place before the first object is made (options/window/MeetingOptionsWindows.h).
 
 #include "support/MyString.h"
 
@@ -76,7 +77,7 @@ public:
     virtual std::unique_ptr<IWarningDialog> CreateWarningDialog(int warningId) = 0;
 };
 
-// The windows in use: the stand-in unless something else was set.
-IMeetingOptionsUi& GetMeetingOptionsUi();
-// Puts other windows in place (null: the stand-in again); returns the previous replacement.
+// The windows in use; null until some were put in place.
+IMeetingOptionsUi* GetMeetingOptionsUi();
+// Puts windows in place (null: none); returns the previous ones.
 IMeetingOptionsUi* SetMeetingOptionsUi(IMeetingOptionsUi* ui);

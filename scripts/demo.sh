@@ -8,8 +8,9 @@
 #    committed, read back, updated and deleted through its objects;
 # 3. the main road: the add-in registered with regsvr32 (for the current user when that works,
 #    else for the machine), created by its ProgID in the simulated calendar host, and a scripted
-#    session in an appointment window (add a meeting, move it, edit its invitation, cancel it)
-#    against the stand-in meeting client; the add-in is unregistered again at the end;
+#    session in an appointment window (add a meeting through the component's options window, whose
+#    picture goes to build/pictures/addin_options_window.png, move it, edit its invitation, cancel
+#    it) against the stand-in meeting client; the add-in is unregistered again at the end;
 # 4. the launcher: Brevik.exe takes over the sip: handler and gives it back, checks for an update of
 #    the add-in (its dialog answered by the demo) and sends a Lync invitation through the stand-in
 #    meeting client.
@@ -49,7 +50,12 @@ else
   registration=machine
   echo "registered for the machine (regsvr32): this Wine's class root does not show per-user classes"
 fi
-scripts/wine-run.sh "$bin/addin_demo.exe"
+mkdir -p build/pictures
+scripts/wine-run.sh "$bin/addin_demo.exe" "$(scripts/wine-run.sh winepath -w "$root/build/pictures" 2>/dev/null)"
+if [ -f build/pictures/addin_options_window.bmp ]; then
+  convert build/pictures/addin_options_window.bmp build/pictures/addin_options_window.png
+  rm -f build/pictures/addin_options_window.bmp
+fi
 unregister
 registration=""
 echo "add-in unregistered"

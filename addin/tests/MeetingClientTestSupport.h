@@ -1,6 +1,8 @@
 // Shared by the add-in's tests against the stand-in meeting client: a fixture with the client
 // installed (not started), the join link switched into the location, the component's per-user
-// settings file kept and a modal driver whose problems fail the test; and what the client was asked.
+// settings file kept, a modal driver whose problems fail the test and the component's options window
+// and warnings answered by clicks (Continue and OK unless a test scripts otherwise); and what the
+// client was asked.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "addin/tests/GlobalStateTestSupport.h"
 #include "testing/OstrelLibrary.h"
 #include "testing/ModalDriver.h"
+#include "testing/ToolkitWindowScript.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
 
@@ -62,12 +65,18 @@ protected:
         ASSERT_FALSE(m_install.InstallDefault().empty());
         // The join link goes into the location from the first commit on.
         ASSERT_TRUE(m_force.SetDword(1));
+        m_windows.Otherwise(testing_support::kOptionsWindowClass,
+                            testing_support::ClickingAt(testing_support::kOptionsContinuePoint));
+        m_windows.Otherwise(testing_support::kWarningDialogClass,
+                            testing_support::ClickingAt(testing_support::kWarningOkPoint));
     }
     void TearDown() override
     {
         m_client.Stop();
         meeting_client_testing::CloseAllClients();
         for (const std::wstring& problem : m_driver.Problems())
+            ADD_FAILURE() << CMyString(problem.c_str()).ToUtf8();
+        for (const std::wstring& problem : m_windows.Problems())
             ADD_FAILURE() << CMyString(problem.c_str()).ToUtf8();
     }
 
@@ -81,10 +90,13 @@ protected:
     CComInitialize m_com;
     ostrel_testing::CUserSettingFileGuard m_settings;
     CSavedRegistryValue m_showSetting{HKEY_CURRENT_USER, L"showSetting"};
+    CSavedRegistryValue m_durationWarning{HKEY_CURRENT_USER, L"warning_151"};
+    CSavedRegistryValue m_invitationWarning{HKEY_CURRENT_USER, L"warning_136"};
     CSavedRegistryValue m_force{HKEY_CURRENT_USER, L"forceIncludeUrlInLocation"};
     meeting_client_testing::CClientInstallFixture m_install;
     meeting_client_testing::CMeetingClientProcess m_client;
     testing_support::CModalDriver m_driver;
+    testing_support::CToolkitWindowScript m_windows;
 };
 
 } // namespace addin_tests

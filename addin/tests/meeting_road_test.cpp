@@ -5,8 +5,8 @@
 // appointment is committed again silently; an invitation the user edited is written anew with its
 // old text on the clipboard; the cancel button deletes the meeting. A wait the user cancels and an
 // error reply leave the appointment as it was; a new meeting that cannot be read back keeps its key.
-// Every dialog is answered by the modal driver: the component's windows are out of reach of any
-// seam here.
+// Every dialog is answered by the modal driver, and the component's options window and warnings by
+// clicks at their buttons: the component's windows are out of reach of any seam here.
 #include "addin/tests/AddinTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
 #include "addin/tests/MeetingClientTestSupport.h"
@@ -172,7 +172,16 @@ TEST_F(MeetingRoadTest, AddButtonCreatesTheMeetingAndASavedMoveUpdatesItSilently
     CSimAppointment* item = OpenAppointment();
     EXPECT_FALSE(Visible(item, L"ovAppnt_Cancel"));
 
+    // The user turns the participants' video off in the options window and continues.
+    m_windows.Then(testing_support::kOptionsWindowClass, [](HWND window) {
+        const POINT off = testing_support::kOptionsParticipantsVideoOffBelowStrip;
+        testing_support::ClickClientAt(window, off.x, off.y);
+        testing_support::ClickFromBottomRight(window, testing_support::kOptionsContinuePoint);
+    });
     ASSERT_EQ(S_OK, Press(item, L"ovAppnt_Add"));
+    EXPECT_EQ(1u, m_windows.ShownOf(testing_support::kOptionsWindowClass)) << "the user saw the options";
+    EXPECT_FALSE(RequestDocument(m_client, "1")["setting"]["enableParticipantsVideo"].asBool())
+        << "the user's choice reached the meeting client";
     const ApptState created = StateOf(item);
     EXPECT_EQ(L"Design review", created.subject);
     EXPECT_EQ(std::wstring(kLocation) + L"  " + kLink, created.location);
@@ -197,6 +206,9 @@ TEST_F(MeetingRoadTest, AddButtonCreatesTheMeetingAndASavedMoveUpdatesItSilently
     EXPECT_EQ(std::to_string(std::stoll(firstStart) + 3600), update["apptInfo"]["startTime"].asString());
     EXPECT_EQ(created, StateOf(item)) << "the same meeting, the same invitation";
     EXPECT_TRUE(m_driver.Seen().empty()) << "no box, no window to answer";
+    EXPECT_EQ(1u, m_windows.ShownOf(testing_support::kOptionsWindowClass)) << "a save shows no options";
+    EXPECT_EQ(1u, m_windows.ShownOf(testing_support::kWarningDialogClass))
+        << "the hour-long meeting of a 40-minute account is warned about once, on the first silent commit";
 }
 
 // The invitation the user rewrote in part is replaced, its old text put on the clipboard first. A
@@ -240,7 +252,10 @@ TEST_F(MeetingRoadTest, HandEditedInvitationIsCopiedToTheClipboardAndWrittenAnew
         EXPECT_TRUE(Contains(rewritten.body, kAgenda)) << rewritten;
         EXPECT_EQ(kKey, rewritten.key);
         EXPECT_EQ(created.location, rewritten.location);
-        EXPECT_TRUE(m_driver.Seen().empty()) << "the component's warning shows no window of its own";
+        EXPECT_TRUE(m_driver.Seen().empty()) << "no message box";
+        // Each appointment's first save warns about the 40-minute limit, then about the replaced invitation.
+        EXPECT_EQ(static_cast<size_t>(2 * (&c - cases + 1)), m_windows.ShownOf(testing_support::kWarningDialogClass))
+            << "the component warned that the invitation is replaced";
     }
 }
 

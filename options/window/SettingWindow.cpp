@@ -7,6 +7,7 @@
 #include "scheduler/records/SettingsHelpers.h"
 #include "support/Log.h"
 #include "support/ProcessUser.h"
+#include "uitoolkit/core/FindControl.h"
 #include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/core/HighDpi.h"
 
@@ -24,6 +25,7 @@ constexpr UINT kDomainsPromptStringId = 125;
 constexpr UINT kAutoRecordStringId = 126;
 constexpr UINT kLocalRecordStringId = 129;
 constexpr UINT kCloudRecordStringId = 130;
+constexpr UINT kPeoplePromptStringId = 139;
 constexpr UINT kAlternateHostsStringId = 140;
 constexpr UINT kCountryLinkStringId = 141;
 constexpr UINT kDurationWarningStringId = 151;
@@ -38,11 +40,6 @@ constexpr DWORD kScheduleForComboStyle = 0x50210A43;
 constexpr DWORD kScheduleForComboNoIntegralStyle = 0x50210E43;
 constexpr int kScheduleForItemHeight = 15;
 constexpr int kScheduleForFieldHeight = 20;
-
-template <class T> T* Bind(CPaintManagerUI& pm, LPCWSTR name)
-{
-    return dynamic_cast<T*>(pm.FindControl(name));
-}
 
 void SetVisible(CControlUI* control, bool visible)
 {
@@ -121,6 +118,13 @@ LRESULT CUiSettingWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     }
     case WM_DESTROY:
         FreeScheduleForItems();
+        CloseCountryPicker();
+        // The handler lets go of the picker before the layout goes.
+        m_buddyHandler.reset();
+        break;
+    case WM_LBUTTONDOWN:
+        if (m_buddyHandler)
+            m_buddyHandler->HidePopup();
         break;
     default:
         break;
@@ -131,32 +135,17 @@ LRESULT CUiSettingWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
-LRESULT CUiSettingWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& bHandled)
-{
-    bHandled = FALSE;
-    if (LOWORD(wParam) == kScheduleForComboId && HIWORD(wParam) == CBN_SELCHANGE)
-        UpdatePersonalMeetingCaption();
-    return 0;
-}
-
-void CUiSettingWnd::Notify(TNotifyUI& msg)
-{
-    if (msg.sType != L"click" || !msg.pSender)
-        return;
-    if (msg.pSender == m_ui.continueButton)
-        OnContinue();
-    else if (msg.pSender == m_ui.cancelButton)
-        Close(2);
-}
-
 CControlUI* CUiSettingWnd::CreateControl(LPCWSTR pstrClass)
 {
+    if (CControlUI* control = CreatePeoplePickerControl(pstrClass))
+        return control;
     return CPaintManagerUI::CreateControl(pstrClass);
 }
 
 void CUiSettingWnd::OnCreate()
 {
     CAutoFunTrace trace(L"CUiSettingWnd::OnCreate");
+    CShowingValues showing(m_showingValues);
     m_pm.Init(GetHWND());
     CDialogBuilder builder;
     CControlUI* root = builder.Create(STRINGorID(kSettingWindowLayoutId), L"XML", this, &m_pm);
@@ -167,6 +156,7 @@ void CUiSettingWnd::OnCreate()
 
     m_meetingExists = !m_meetingKey.IsEmpty();
     BindControls();
+    m_buddyHandler = std::make_unique<CBuddySelectHandler>(&m_pm, this);
     if (m_ui.audioGroup)
         m_audioGroupHeight = m_ui.audioGroup->GetFixedHeight();
     if (m_ui.thirdPartyEdit)
@@ -188,6 +178,7 @@ void CUiSettingWnd::OnCreate()
     }
     if (m_ui.alternateHostLabel)
         m_ui.alternateHostLabel->SetText(GetResourceString(kAlternateHostsStringId).GetString());
+    SetUpPeoplePicker();
     WatchRichEdits();
     if (m_ui.autoRecord)
         m_ui.autoRecord->SetText(GetResourceString(kAutoRecordStringId).GetString());
@@ -220,48 +211,76 @@ void CUiSettingWnd::OnCreate()
 void CUiSettingWnd::BindControls()
 {
     m_ui.videoGroup = m_pm.FindControl(L"group_videoOption");
-    m_ui.hostVideoOn = Bind<COptionUI>(m_pm, L"radiobtn_hostvideoon");
-    m_ui.hostVideoOff = Bind<COptionUI>(m_pm, L"radiobtn_hostvideooff");
-    m_ui.attendeeVideoOn = Bind<COptionUI>(m_pm, L"radiobtn_attendeevideoon");
-    m_ui.attendeeVideoOff = Bind<COptionUI>(m_pm, L"radiobtn_attendeevideooff");
+    m_ui.hostVideoOn = FindControlAs<COptionUI>(m_pm, L"radiobtn_hostvideoon");
+    m_ui.hostVideoOff = FindControlAs<COptionUI>(m_pm, L"radiobtn_hostvideooff");
+    m_ui.attendeeVideoOn = FindControlAs<COptionUI>(m_pm, L"radiobtn_attendeevideoon");
+    m_ui.attendeeVideoOff = FindControlAs<COptionUI>(m_pm, L"radiobtn_attendeevideooff");
     m_ui.audioGroup = m_pm.FindControl(L"group_audioOption");
-    m_ui.audioTelephony = Bind<COptionUI>(m_pm, L"radiobtn_audio_telephony");
-    m_ui.audioVoip = Bind<COptionUI>(m_pm, L"radiobtn_audio_voip");
-    m_ui.audioBoth = Bind<COptionUI>(m_pm, L"radiobtn_audio_both");
-    m_ui.audioThirdParty = Bind<COptionUI>(m_pm, L"radiobtn_audio_3rd");
+    m_ui.audioTelephony = FindControlAs<COptionUI>(m_pm, L"radiobtn_audio_telephony");
+    m_ui.audioVoip = FindControlAs<COptionUI>(m_pm, L"radiobtn_audio_voip");
+    m_ui.audioBoth = FindControlAs<COptionUI>(m_pm, L"radiobtn_audio_both");
+    m_ui.audioThirdParty = FindControlAs<COptionUI>(m_pm, L"radiobtn_audio_3rd");
     m_ui.thirdPartyEdit = m_pm.FindControl(L"edit_3rdPartyAudio");
-    m_ui.audioLayout = Bind<CTileLayoutUI>(m_pm, L"audioLayout");
+    m_ui.audioLayout = FindControlAs<CTileLayoutUI>(m_pm, L"audioLayout");
     m_ui.meetingGroup = m_pm.FindControl(L"group_meetingOption");
-    m_ui.password = Bind<COptionUI>(m_pm, L"chk_password");
+    m_ui.password = FindControlAs<COptionUI>(m_pm, L"chk_password");
     m_ui.passwordEdit = m_pm.FindControl(L"edit_pwd");
-    m_ui.joinBeforeHost = Bind<COptionUI>(m_pm, L"chk_joinbeforehost");
-    m_ui.muteOnEntry = Bind<COptionUI>(m_pm, L"chk_muteuponentry");
-    m_ui.personalMeeting = Bind<COptionUI>(m_pm, L"chk_schedulewithpmi");
-    m_ui.signedInUsers = Bind<COptionUI>(m_pm, L"chk_signedinuser");
+    m_ui.joinBeforeHost = FindControlAs<COptionUI>(m_pm, L"chk_joinbeforehost");
+    m_ui.muteOnEntry = FindControlAs<COptionUI>(m_pm, L"chk_muteuponentry");
+    m_ui.personalMeeting = FindControlAs<COptionUI>(m_pm, L"chk_schedulewithpmi");
+    m_ui.signedInUsers = FindControlAs<COptionUI>(m_pm, L"chk_signedinuser");
     m_ui.joinDomainsEdit = m_pm.FindControl(L"edit_siuwsd");
     m_ui.recordingPanel = m_pm.FindControl(L"panel_auto_record");
-    m_ui.autoRecord = Bind<COptionUI>(m_pm, L"chk_auto_record");
-    m_ui.localRecord = Bind<COptionUI>(m_pm, L"radiobtn_local_record");
-    m_ui.cloudRecord = Bind<COptionUI>(m_pm, L"radiobtn_cloud_record");
-    m_ui.trackingPanel = Bind<CContainerUI>(m_pm, L"panel_tracking");
-    m_ui.continueButton = Bind<CButtonUI>(m_pm, L"btn_continue");
-    m_ui.cancelButton = Bind<CButtonUI>(m_pm, L"btn_cancel");
-    m_ui.saveAndHide = Bind<COptionUI>(m_pm, L"chk_saveandnotshowagain");
+    m_ui.autoRecord = FindControlAs<COptionUI>(m_pm, L"chk_auto_record");
+    m_ui.localRecord = FindControlAs<COptionUI>(m_pm, L"radiobtn_local_record");
+    m_ui.cloudRecord = FindControlAs<COptionUI>(m_pm, L"radiobtn_cloud_record");
+    m_ui.trackingPanel = FindControlAs<CContainerUI>(m_pm, L"panel_tracking");
+    m_ui.continueButton = FindControlAs<CButtonUI>(m_pm, L"btn_continue");
+    m_ui.cancelButton = FindControlAs<CButtonUI>(m_pm, L"btn_cancel");
+    m_ui.saveAndHide = FindControlAs<COptionUI>(m_pm, L"chk_saveandnotshowagain");
     m_ui.alternateHostPanel = m_pm.FindControl(L"panel_alternatehost");
-    m_ui.alternateHostLabel = Bind<CLabelUI>(m_pm, L"lb_alternatehost");
-    m_ui.urlInLocation = Bind<COptionUI>(m_pm, L"chk_url_in_location");
+    m_ui.alternateHostLabel = FindControlAs<CLabelUI>(m_pm, L"lb_alternatehost");
+    m_ui.urlInLocation = FindControlAs<COptionUI>(m_pm, L"chk_url_in_location");
     m_ui.countrySelector = m_pm.FindControl(L"panel_country_selector");
-    m_ui.countryDigest = Bind<CTextUI>(m_pm, L"country_digest");
-    m_ui.countryLink = Bind<CTextUI>(m_pm, L"link_country_select");
+    m_ui.countryDigest = FindControlAs<CTextUI>(m_pm, L"country_digest");
+    m_ui.countryLink = FindControlAs<CTextUI>(m_pm, L"link_country_select");
     m_ui.durationWarningLayout = m_pm.FindControl(L"layout_durationWarning");
-    m_ui.durationWarning = Bind<CLabelUI>(m_pm, L"lb_durationWarning");
-    m_ui.needUpgrade = Bind<CTextUI>(m_pm, L"lb_needUpgrade");
-    m_ui.warningNotShow = Bind<COptionUI>(m_pm, L"chk_warningNotShow");
+    m_ui.durationWarning = FindControlAs<CLabelUI>(m_pm, L"lb_durationWarning");
+    m_ui.needUpgrade = FindControlAs<CTextUI>(m_pm, L"lb_needUpgrade");
+    m_ui.warningNotShow = FindControlAs<COptionUI>(m_pm, L"chk_warningNotShow");
     m_ui.scheduleForPanel = m_pm.FindControl(L"panel_schedulefor");
-    m_ui.scheduleFor = Bind<COptionUI>(m_pm, L"chk_schedulefor");
-    m_ui.scheduleForName = Bind<CLabelUI>(m_pm, L"lb_scheduleforname");
-    m_ui.scheduleForHost = Bind<CWinObjectUI>(m_pm, L"win_schedulefor");
-    m_ui.rootPanel = Bind<CContainerUI>(m_pm, L"rootPanel");
+    m_ui.scheduleFor = FindControlAs<COptionUI>(m_pm, L"chk_schedulefor");
+    m_ui.scheduleForName = FindControlAs<CLabelUI>(m_pm, L"lb_scheduleforname");
+    m_ui.scheduleForHost = FindControlAs<CWinObjectUI>(m_pm, L"win_schedulefor");
+    m_ui.rootPanel = FindControlAs<CContainerUI>(m_pm, L"rootPanel");
+    m_ui.peoplePicker = FindControlAs<CBuddySelectBoxUI>(m_pm, L"selectedbox_alternatehost");
+}
+
+void CUiSettingWnd::SetUpPeoplePicker()
+{
+    if (!m_ui.peoplePicker)
+        return;
+    if (m_ui.alternateHostPanel)
+        m_ui.peoplePicker->SetAutoHeightHolder(m_pm.FindControl(L"container_selected_box_alternatehost"));
+    m_ui.peoplePicker->SetEditPromptText(GetResourceString(kPeoplePromptStringId).GetString());
+    m_buddyHandler->AttachSelectBox(m_ui.peoplePicker);
+    // The invitees, then the alternative hosts chosen before who are not among them.
+    std::vector<BuddyInfo> people = m_invitees;
+    std::vector<BuddyInfo> saved;
+    GetGlobalInfo().LoadAlternateHosts(saved);
+    for (const BuddyInfo& host : saved)
+    {
+        bool invited = false;
+        for (const BuddyInfo& invitee : m_invitees)
+            invited = invited || invitee.email.CompareNoCase(host.email.GetString()) == 0;
+        if (!invited)
+            people.push_back(host);
+    }
+    m_buddyHandler->SetBuddies(people);
+    m_buddyHandler->SetVisibleRows(kBuddyPopupVisibleRows);
+    m_ui.peopleEdit = m_ui.peoplePicker->GetEdit();
+    if (m_ui.peopleEdit)
+        m_ui.peopleEdit->SetEventMask(m_ui.peopleEdit->GetEventMask() | ENM_CHANGE);
 }
 
 void CUiSettingWnd::WatchRichEdits()

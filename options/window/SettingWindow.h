@@ -10,11 +10,16 @@
 //     if (window.IsShowSetting() && window.ShowModal(parent) == 1)
 //         window.GetData(options);
 //
+// Each change the user makes is answered at once (SettingWindowEvents.cpp): rows shown or hidden, the
+// rules that tie options together, and the check that enables Continue (SettingWindowValidation.cpp).
 // Continue takes the choices back from the controls, stores the switches and, when the user asks for
-// it, saves the options as the user's defaults (the password sealed); Cancel stores nothing. How the
-// window reacts to each change while the user works in it belongs to its events.
+// it, saves the options as the user's defaults (the password sealed); Cancel stores nothing.
 
+#include "options/window/BuddySelectBoxUI.h"
+#include "options/window/BuddySelectHandler.h"
+#include "options/window/CountrySinks.h"
 #include "options/window/MeetingOptionsData.h"
+#include "options/window/SelectCountries.h"
 #include "options/window/TrackingFieldRow.h"
 #include "platform/atl/GdiHandles.h"
 #include "uitoolkit/controls/ButtonUI.h"
@@ -43,6 +48,7 @@ LONG ScheduleForDropBottom(LONG top, int bosses);
 class CUiSettingWnd : public UiKit::CWindowWnd,
                       public UiKit::INotifyUI,
                       public UiKit::IDialogBuilderCallback,
+                      public ICountrySelectionDoneSink,
                       public CMeetingOptionsData
 {
 public:
@@ -65,11 +71,17 @@ public:
     void UpdateDataToUI();
     // Takes the user's choices back from the controls.
     void UpdateDataFromUI();
+    // Enables Continue exactly when what the controls hold can be used.
+    void Validate();
+    // The country picker's choice: the selected countries and whether toll-free numbers are included.
+    void OnCountrySelectionDone(const std::vector<CMyString>& selectedCodes, bool includeTollFree) override;
 
     UiKit::CPaintManagerUI& GetPaintManager() { return m_pm; }
     HWND GetScheduleForCombo() const { return m_scheduleForCombo.Get(); }
     const std::vector<std::unique_ptr<CTrackingFieldRow>>& GetTrackingRows() const { return m_trackingRows; }
     HFONT GetWindowFont() const { return m_font.Get(); }
+    CBuddySelectBoxUI* GetPeoplePicker() const { return m_ui.peoplePicker; }
+    CSelectCountries* GetCountryPicker() const { return m_countryPicker.get(); }
 
     // The layout operations the window runs again after a change.
     void ShowRecordingOptions();
@@ -124,6 +136,22 @@ private:
         UiKit::CLabelUI* scheduleForName = nullptr;
         UiKit::CWinObjectUI* scheduleForHost = nullptr;
         UiKit::CContainerUI* rootPanel = nullptr;
+        CBuddySelectBoxUI* peoplePicker = nullptr;
+        UiKit::CRichEditUI* peopleEdit = nullptr;
+    };
+
+    // Marks the window's own changes of its controls while it lives.
+    class CShowingValues
+    {
+    public:
+        explicit CShowingValues(bool& flag) : m_flag(flag), m_previous(flag) { flag = true; }
+        ~CShowingValues() { m_flag = m_previous; }
+        CShowingValues(const CShowingValues&) = delete;
+        CShowingValues& operator=(const CShowingValues&) = delete;
+
+    private:
+        bool& m_flag;
+        bool m_previous;
     };
 
     void OnCreate();
@@ -141,18 +169,47 @@ private:
     void ApplyPasswordRule();
     void FreeScheduleForItems();
     void ReadRecordingChoice();
+
+    // The user's changes.
+    void OnSelectChanged(UiKit::CControlUI* sender);
+    void OnTextChanged(UiKit::CControlUI* sender);
+    void OnLink(UiKit::CControlUI* sender);
+    void OnPasswordBox();
+    void OnHostVideoOff();
+    void OnAudioChange();
+    void OnPersonalMeetingBox();
+    void OnSignedInBox();
+    void OnRecordingBox();
+    void OnCancel();
+    bool AreTrackingRowsValid() const;
+    bool AreTypedAlternateHostsValid() const;
+    void SetUpPeoplePicker();
+    // The complete pieces of the picker's text that are e-mail addresses become person elements;
+    // lastPieceComplete: the piece after the last ";" counts too.
+    void TakeTypedAlternateHosts(bool lastPieceComplete);
+    void AddPersonElement(const CMyString& email);
+    void ShowAlternateHosts();
+    void ReadAlternateHosts();
+    void OpenCountryPicker();
+    bool IsCountryPickerShown() const;
+    void CloseCountryPicker();
     // Continue: the show switch, the duration warning's switch, the user scheduled for, the choices
     // and, when asked for, the options saved as the user's defaults; then the window closes with 1.
     void OnContinue();
     void SaveAsDefaults();
 
     UiKit::CPaintManagerUI m_pm;
+    // After the paint manager: goes first.
+    std::unique_ptr<CBuddySelectHandler> m_buddyHandler;
+    std::unique_ptr<CSelectCountries> m_countryPicker;
     Controls m_ui;
     CFontHandle m_font;
     CWindowHandle m_scheduleForCombo;
     std::vector<std::unique_ptr<CTrackingFieldRow>> m_trackingRows;
     bool m_trackingSpacerAdded = false;
     bool m_meetingExists = false;
+    // While the window itself puts values into its controls, their notifications are not the user's.
+    bool m_showingValues = false;
     CMyString m_personalMeetingCaption;
     int m_audioGroupHeight = 140;
     int m_thirdPartyEditHeight = 85;

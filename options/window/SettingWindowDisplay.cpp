@@ -8,6 +8,8 @@
 #include "support/Log.h"
 #include "uitoolkit/core/HighDpi.h"
 
+#include <set>
+
 using namespace UiKit;
 
 namespace
@@ -62,6 +64,7 @@ bool HasLongAudioWords(LANGID language)
 void CUiSettingWnd::UpdateDataToUI()
 {
     CAutoFunTrace trace(L"CUiSettingWnd::UpdateDataToUI");
+    CShowingValues showing(m_showingValues);
     Select(m_ui.hostVideoOn, m_hostVideo);
     Select(m_ui.hostVideoOff, !m_hostVideo);
     Select(m_ui.attendeeVideoOn, m_participantsVideo);
@@ -92,6 +95,7 @@ void CUiSettingWnd::UpdateDataToUI()
         m_ui.personalMeeting->Selected(offered && m_usePmi);
     }
 
+    ShowAlternateHosts();
     ShowRecordingOptions();
     ApplyPasswordRule();
     if (IsDialinCountriesOffered())
@@ -101,6 +105,26 @@ void CUiSettingWnd::UpdateDataToUI()
     FitMeetingGroupHeight();
     FitWindowHeight();
     ApplyPasswordRule();
+    Validate();
+}
+
+void CUiSettingWnd::ShowAlternateHosts()
+{
+    if (!m_ui.peoplePicker)
+        return;
+    std::set<CMyString> shown;
+    m_ui.peoplePicker->CollectEmails(shown);
+    for (const CMyString& email : m_alternateHosts)
+    {
+        if (shown.insert(email).second)
+            AddPersonElement(email);
+    }
+}
+
+void CUiSettingWnd::AddPersonElement(const CMyString& email)
+{
+    if (m_ui.peoplePicker && !m_ui.peoplePicker->AddPersonElement(DisplayNameOf(email), email, this))
+        LOG_ERROR << L"a person element could not be made";
 }
 
 void CUiSettingWnd::ShowAudioOptions()
@@ -124,7 +148,12 @@ void CUiSettingWnd::ApplyPasswordRule()
     const bool required = GetGlobalInfo().GetUserProfile()->RequiresPasswordForJbhPmi() &&
                           m_ui.joinBeforeHost->IsSelected() && m_ui.personalMeeting->IsSelected();
     if (required)
+    {
+        // The box is checked for the user, who must be able to type the password it asks for.
         m_ui.password->Selected(true);
+        if (m_ui.passwordEdit)
+            m_ui.passwordEdit->SetEnabled(true);
+    }
     m_ui.password->SetEnabled(!required);
 }
 

@@ -10,6 +10,8 @@
 #include "scheduler/records/WarningSwitch.h"
 #include "support/Log.h"
 
+#include <set>
+
 using namespace UiKit;
 
 namespace
@@ -67,6 +69,7 @@ void CUiSettingWnd::UpdateDataFromUI()
             m_joinDomains = TextOf(m_ui.joinDomainsEdit);
     }
     ReadRecordingChoice();
+    ReadAlternateHosts();
 
     std::vector<TrackingFieldInfo> fields;
     for (auto& row : m_trackingRows)
@@ -79,6 +82,27 @@ void CUiSettingWnd::UpdateDataFromUI()
 
     if (m_ui.urlInLocation)
         GetGlobalInfo().SetForceIncludeUrlInLocation(m_ui.urlInLocation->IsSelected());
+}
+
+void CUiSettingWnd::ReadAlternateHosts()
+{
+    if (!IsAlternateHostsOffered() || !m_ui.peoplePicker)
+        return;
+    TakeTypedAlternateHosts(true);
+    std::set<CMyString> emails;
+    m_ui.peoplePicker->CopyEmailsTo(emails);
+    m_alternateHosts.clear();
+    std::vector<BuddyInfo> hosts;
+    for (CMyString email : emails)
+    {
+        email.TrimSpaces();
+        if (!email.IsValidEmail())
+            continue;
+        m_alternateHosts.push_back(email);
+        hosts.push_back(BuddyInfo{DisplayNameOf(email), email});
+    }
+    // Kept by the component until the meeting is committed.
+    GetGlobalInfo().SetAlternateHosts(hosts);
 }
 
 void CUiSettingWnd::ReadRecordingChoice()
@@ -107,6 +131,9 @@ void CUiSettingWnd::ReadRecordingChoice()
 void CUiSettingWnd::OnContinue()
 {
     CAutoFunTrace trace(L"CUiSettingWnd::OnOK");
+    // The countries are being chosen: the window waits for that choice.
+    if (IsCountryPickerShown())
+        return;
     const bool saveAndHide = IsSelected(m_ui.saveAndHide);
     WriteShowSetting(!saveAndHide, BossEmail());
     if (m_ui.warningNotShow && m_ui.warningNotShow->IsVisible() && m_ui.warningNotShow->IsSelected())

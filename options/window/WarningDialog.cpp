@@ -5,6 +5,7 @@
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/records/WarningSwitch.h"
 #include "support/Log.h"
+#include "uitoolkit/core/FindControl.h"
 #include "uitoolkit/controls/LinkOpener.h"
 #include "uitoolkit/core/DialogBuilder.h"
 
@@ -19,11 +20,6 @@ constexpr UINT kContactStringId = 153;
 constexpr UINT kLimitStringId = 154;
 constexpr DWORD kDialogStyle = 0x96C80000;
 constexpr DWORD kDialogExStyle = WS_EX_WINDOWEDGE;
-
-template <class T> T* Bind(CPaintManagerUI& pm, LPCWSTR name)
-{
-    return dynamic_cast<T*>(pm.FindControl(name));
-}
 
 CMyString Escaped(UINT stringId)
 {
@@ -87,11 +83,11 @@ void CUiWarningWithNotShowAgain::OnCreate()
     m_pm.AttachDialog(root);
     m_pm.AddNotifier(this);
 
-    m_ok = Bind<CButtonUI>(m_pm, L"btn_ok");
-    m_back = Bind<CButtonUI>(m_pm, L"btn_back");
-    m_warningText = Bind<CLabelUI>(m_pm, L"lb_warning");
-    m_durationWarning = Bind<CTextUI>(m_pm, L"lb_durationWarning");
-    m_notShowAgain = Bind<COptionUI>(m_pm, L"chk_notshowagain");
+    m_ok = FindControlAs<CButtonUI>(m_pm, L"btn_ok");
+    m_back = FindControlAs<CButtonUI>(m_pm, L"btn_back");
+    m_warningText = FindControlAs<CLabelUI>(m_pm, L"lb_warning");
+    m_durationWarning = FindControlAs<CTextUI>(m_pm, L"lb_durationWarning");
+    m_notShowAgain = FindControlAs<COptionUI>(m_pm, L"chk_notshowagain");
 
     const bool duration = m_warning == kDurationWarning;
     if (m_warningText)

@@ -1,4 +1,5 @@
 // The exported entry points of the scheduling component's library.
+#include "options/window/MeetingOptionsWindows.h"
 #include "scheduler/OstrelModule.h"
 
 #include <olectl.h>
@@ -20,9 +21,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out)
 {
     // Every object's texts and dialogs come from the resource library: make it the resource instance
-    // before the first object exists.
+    // before the first object exists. The scheduler objects show the real options windows.
     return AtlGuardedCall([&] {
         GetGlobalInfo().GetResourceModule();
+        UseMeetingOptionsWindows();
         return GetOstrelModule().DllGetClassObject(clsid, iid, out);
     });
 }

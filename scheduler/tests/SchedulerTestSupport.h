@@ -1,13 +1,13 @@
 #pragma once
 
-// Helpers of the tests that run the scheduling operations: a watch over wait dialogs, scoped changes
-// of the per-user switches, the data folder and the client's capabilities, and readers of what the
-// stand-in meeting client received.
+// Helpers of the tests that run the scheduling operations: a watch over wait dialogs, the options
+// windows put in place, scoped changes of the per-user switches, the data folder and the client's
+// capabilities, and readers of what the stand-in meeting client received.
 
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/KivoService.h"
-#include "scheduler/MeetingOptionsStandIn.h"
+#include "options/window/MeetingOptionsWindows.h"
 #include "scheduler/records/JsonText.h"
 #include "support/Registry.h"
 #include "testing/MessageBoxRecorder.h"
@@ -132,14 +132,21 @@ public:
     CLinkScope& operator=(const CLinkScope&) = delete;
 };
 
-// The stand-in windows' script, emptied before and after.
-class CStandInScope
+// The meeting options window and the warning dialog in place while it lives, as Ostrel.dll puts them.
+class COptionsWindowsScope
 {
 public:
-    CStandInScope() { CStandInScript::Clear(); }
-    ~CStandInScope() { CStandInScript::Clear(); }
-    CStandInScope(const CStandInScope&) = delete;
-    CStandInScope& operator=(const CStandInScope&) = delete;
+    COptionsWindowsScope()
+    {
+        m_previous = GetMeetingOptionsUi();
+        UseMeetingOptionsWindows();
+    }
+    ~COptionsWindowsScope() { SetMeetingOptionsUi(m_previous); }
+    COptionsWindowsScope(const COptionsWindowsScope&) = delete;
+    COptionsWindowsScope& operator=(const COptionsWindowsScope&) = delete;
+
+private:
+    IMeetingOptionsUi* m_previous = nullptr;
 };
 
 // The payloads the client received, in order.

@@ -1,10 +1,12 @@
 // The road through the component's library as the add-in takes it: Ostrel.dll loaded by path, a
 // user-profile object and a scheduler from the exported class factories, a new meeting committed
-// against the stand-in meeting client, read back, updated and deleted.
+// against the stand-in meeting client through the real options window (answered by a click on
+// Continue), read back, updated and deleted.
 #include "testing/OstrelLibrary.h"
 #include "SchedulerTestSupport.h"
 #include "platform/atl/ComInitialize.h"
 #include "scheduler/records/MeetingInfo.h"
+#include "testing/ToolkitWindowScript.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,8 @@ protected:
         client.Stop();
         CloseAllClients();
         ReportProblems(driver);
+        for (const std::wstring& problem : windows.Problems())
+            ADD_FAILURE() << CMyString(problem.c_str()).ToUtf8();
     }
 
     CComInitialize m_com;
@@ -49,6 +53,7 @@ protected:
     CMeetingClientProcess client;
     COstrelLibrary library;
     testing_support::CModalDriver driver;
+    testing_support::CToolkitWindowScript windows;
 };
 
 TEST_F(OstrelRoadTest, CommitReadUpdateAndDeleteAMeeting)
@@ -70,7 +75,9 @@ TEST_F(OstrelRoadTest, CommitReadUpdateAndDeleteAMeeting)
                                  LR"("recurrence":false,"timezone":"Europe/Berlin",)"
                                  LR"("owner":[{"smtp":"olive@example.com"}],)"
                                  LR"("invitees":[{"displayName":"Ann","email":"ann@example.com"}]})")));
+    windows.Then(testing_support::kOptionsWindowClass, testing_support::ClickingAt(testing_support::kOptionsContinuePoint));
     ASSERT_EQ(S_OK, scheduler->Commit(0, SHOW_SETTING_AS_NEEDED));
+    EXPECT_EQ(1u, windows.ShownOf(testing_support::kOptionsWindowClass)) << "the user saw the options";
 
     CComBSTR message;
     ASSERT_EQ(S_OK, scheduler->GetMeetingInfo(0, &message));
@@ -86,6 +93,7 @@ TEST_F(OstrelRoadTest, CommitReadUpdateAndDeleteAMeeting)
                         CComBSTR(LR"({"subject":"Quarterly review, moved","startTime":"1767265200",)"
                                  LR"("duration":"30","recurrence":false,"timezone":"Europe/Berlin"})")));
     ASSERT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING));
+    EXPECT_EQ(1u, windows.ShownOf(testing_support::kOptionsWindowClass)) << "a silent commit shows nothing";
     message.Empty();
     ASSERT_EQ(S_OK, scheduler->GetMeetingInfo(0, &message));
     CMeetingInfo updated;

@@ -202,7 +202,6 @@ class ProfileObjectTest : public ProfileRefreshTest
 {
 protected:
     CDataFolderScope data;
-    CStandInScope standIn;
 };
 
 TEST_F(ProfileObjectTest, ObjectsShareTheLinkAndTheState)

@@ -296,7 +296,7 @@ protected:
     CClientInstallFixture install;
     CMeetingClientProcess client;
     testing_support::CMessageBoxRecorder boxes;
-    CStandInScope standIn;
+    COptionsWindowsScope optionsWindows;
     CSwitchGuard durationWarning{L"warning_151"};
 };
 

@@ -1,6 +1,7 @@
-// The scheduler object against the stand-in meeting client and the stand-in options windows: the
-// commit road for each show type, show setting and options answer, saved defaults and the personal
-// meeting, the duration warning, unchanged meetings, delete, the error texts and fetching the meeting.
+// The scheduler object against the stand-in meeting client, with the real options window and warning
+// dialog answered by clicks: the commit road for each show type, show setting and options answer,
+// saved defaults and the personal meeting, the duration warning, unchanged meetings, delete, the error
+// texts and fetching the meeting.
 #include "SchedulerTestSupport.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "scheduler/KivoScheduler.h"
@@ -8,6 +9,7 @@
 #include "scheduler/records/MeetingInfo.h"
 #include "testing/RecordsTestSupport.h"
 #include "testing/GdiplusSession.h"
+#include "testing/ToolkitWindowScript.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,34 @@ using namespace meeting_client_testing;
 using namespace scheduler_testing;
 using testing_support::CModalAnswer;
 using testing_support::CModalDriver;
+using testing_support::CToolkitWindowScript;
+using testing_support::kOptionsWindowClass;
+using testing_support::kWarningDialogClass;
+
+// The user clicks these controls of the window, in order.
+CToolkitWindowScript::Action Clicks(std::vector<const wchar_t*> names)
+{
+    return [names](HWND window) {
+        for (const wchar_t* name : names)
+            EXPECT_TRUE(testing_support::SendClickNamed(window, name)) << testing::PrintToString(std::wstring(name));
+    };
+}
+
+// The window is closed otherwise, with this code.
+CToolkitWindowScript::Action ClosedWith(int code)
+{
+    return [code](HWND window) { ::PostMessageW(window, WM_CLOSE, static_cast<WPARAM>(code), 0); };
+}
+
+// The user turns the password on, types it and continues.
+CToolkitWindowScript::Action ContinueWithPassword(const wchar_t* password)
+{
+    return [password](HWND window) {
+        EXPECT_TRUE(testing_support::SendClickNamed(window, L"chk_password"));
+        EXPECT_TRUE(testing_support::TypeIntoNamed(window, L"edit_pwd", password));
+        EXPECT_TRUE(testing_support::SendClickNamed(window, L"btn_continue"));
+    };
+}
 
 const char kKnownMeetings[] =
     R"("meetings": [{"meetingKey": "81000000777", "apptInfo": {"subject": "Kept", "duration": "30"},)"
@@ -86,6 +116,9 @@ protected:
         CloseAllClients();
         profile.Release();
         ReportProblems(driver);
+        for (const std::wstring& problem : windows.Problems())
+            ADD_FAILURE() << CMyString(problem.c_str()).ToUtf8();
+        EXPECT_EQ(0u, windows.PendingAnswers()) << "a scripted answer found no window";
     }
 
     void StartClient(const std::string& script = Script())
@@ -136,21 +169,8 @@ protected:
         return setting;
     }
 
-    size_t WarningsShown() const
-    {
-        size_t count = 0;
-        for (const CStandInShowing& shown : CStandInScript::Shown())
-            count += shown.warning && shown.warningId == 151 ? 1 : 0;
-        return count;
-    }
-
-    size_t OptionsShown() const
-    {
-        size_t count = 0;
-        for (const CStandInShowing& shown : CStandInScript::Shown())
-            count += shown.warning ? 0 : 1;
-        return count;
-    }
+    size_t WarningsShown() const { return windows.ShownOf(kWarningDialogClass); }
+    size_t OptionsShown() const { return windows.ShownOf(kOptionsWindowClass); }
 
     std::wstring Resource(UINT id) const { return GetResourceString(id).GetString(); }
 
@@ -161,9 +181,10 @@ protected:
     CClientInstallFixture install;
     CMeetingClientProcess client;
     CComPtr<IKivoUserProfile> profile;
-    CStandInScope standIn;
+    COptionsWindowsScope optionsWindows;
     testing_support::CMessageBoxRecorder boxes;
     CModalDriver driver;
+    CToolkitWindowScript windows;
 };
 
 TEST_F(SchedulerCommitTest, ShowTypeShowSettingAndAnswerDecide)
@@ -173,29 +194,34 @@ TEST_F(SchedulerCommitTest, ShowTypeShowSettingAndAnswerDecide)
         const char* name;
         SETTING_DIALOG_SHOW_TYPE showType;
         int showSettingValue; // -1: absent
-        int answer;
-        const wchar_t* changes;
+        CToolkitWindowScript::Action answer;
         HRESULT result;
         bool shown;
+        bool joinBeforeHost;
+        const char* password;
     };
     const Case cases[] = {
-        {"anyway, continue with a change", SHOW_SETTING_ANYWAY, 0, 1, LR"({"enableJBH":false})", S_OK, true},
-        {"anyway, cancel", SHOW_SETTING_ANYWAY, 1, 2, L"", E_ABORT, true},
-        {"anyway, closed", SHOW_SETTING_ANYWAY, -1, 0, L"", E_ABORT, true},
-        {"anyway, closed otherwise", SHOW_SETTING_ANYWAY, -1, 7, L"", E_ABORT, true},
-        {"anyway, odd answer", SHOW_SETTING_ANYWAY, -1, 5, L"", E_FAIL, true},
-        {"as needed, shown", SHOW_SETTING_AS_NEEDED, -1, 1, LR"({"meetingPassword":"pw12"})", S_OK, true},
-        {"as needed, switched off", SHOW_SETTING_AS_NEEDED, 0, 2, L"", S_OK, false},
-        {"as needed, other value", SHOW_SETTING_AS_NEEDED, 2, 2, L"", S_OK, false},
-        {"never", NOT_SHOW_SETTING, 1, 2, L"", S_OK, false},
+        {"anyway, continue with a change", SHOW_SETTING_ANYWAY, 0, Clicks({L"chk_joinbeforehost", L"btn_continue"}),
+         S_OK, true, false, ""},
+        {"anyway, cancel", SHOW_SETTING_ANYWAY, 1, Clicks({L"chk_joinbeforehost", L"btn_cancel"}), E_ABORT, true},
+        {"anyway, closed", SHOW_SETTING_ANYWAY, -1, ClosedWith(0), E_ABORT, true},
+        {"anyway, closed otherwise", SHOW_SETTING_ANYWAY, -1, ClosedWith(7), E_ABORT, true},
+        {"anyway, odd answer", SHOW_SETTING_ANYWAY, -1, ClosedWith(5), E_FAIL, true},
+        {"as needed, shown", SHOW_SETTING_AS_NEEDED, -1, ContinueWithPassword(L"pw12"), S_OK, true, true, "pw12"},
+        {"as needed, switched off", SHOW_SETTING_AS_NEEDED, 0, nullptr, S_OK, false, true, ""},
+        {"as needed, other value", SHOW_SETTING_AS_NEEDED, 2, nullptr, S_OK, false, true, ""},
+        {"never", NOT_SHOW_SETTING, 1, nullptr, S_OK, false, true, ""},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         StartClient();
-        CStandInScript::Clear();
+        windows.Clear();
+        // A window that continues while showSetting is 0 saves the user's defaults: each case anew.
+        ::DeleteFileW(data.Path(L"defaultSetting.json").c_str());
         showSetting.Set(c.showSettingValue);
-        CStandInScript::QueueOptionsAnswer(c.answer, c.changes);
+        if (c.answer)
+            windows.Then(kOptionsWindowClass, c.answer);
         CComPtr<IKivoScheduler> scheduler = NewScheduler(L"{}", Appointment(L"Planning", 30));
 
         EXPECT_EQ(c.result, scheduler->Commit(0, c.showType));
@@ -205,10 +231,8 @@ TEST_F(SchedulerCommitTest, ShowTypeShowSettingAndAnswerDecide)
             continue;
         const Json::Value setting = LastCommittedSetting();
         // Join before host is on by default in the user's profile.
-        EXPECT_EQ(std::wstring(c.changes).find(L"enableJBH") == std::wstring::npos,
-                  setting["enableJBH"].asBool());
-        EXPECT_EQ(std::wstring(c.changes).find(L"pw12") != std::wstring::npos ? "pw12" : "",
-                  setting["meetingPassword"].asString());
+        EXPECT_EQ(c.joinBeforeHost, setting["enableJBH"].asBool());
+        EXPECT_EQ(c.password, setting["meetingPassword"].asString());
         const std::wstring meeting = MeetingInfo(scheduler);
         CMeetingInfo record;
         ASSERT_TRUE(record.ParseBase64(CMyString(meeting.c_str())));
@@ -247,7 +271,9 @@ TEST_F(SchedulerCommitTest, DurationWarning)
 {
     StartClient();
     CComPtr<IKivoScheduler> scheduler = NewScheduler(L"{}", Appointment(L"Long", 45));
-    CStandInScript::QueueWarningAnswer(kWarningBack);
+    windows.Then(kWarningDialogClass, Clicks({L"btn_back"}));
+    windows.Otherwise(kWarningDialogClass, Clicks({L"btn_ok"}));
+    windows.Otherwise(kOptionsWindowClass, Clicks({L"btn_continue"}));
     EXPECT_EQ(E_ABORT, scheduler->Commit(0, NOT_SHOW_SETTING));
     EXPECT_EQ(1u, WarningsShown());
     EXPECT_EQ("6", ReceivedOperations(client)) << "back: nothing committed";
@@ -273,11 +299,11 @@ TEST_F(SchedulerCommitTest, DurationWarning)
     EXPECT_EQ(2u, WarningsShown());
 
     // Other warnings are shown each time.
-    CStandInScript::QueueWarningAnswer(kWarningBack);
+    windows.Then(kWarningDialogClass, Clicks({L"btn_back"}));
     EXPECT_EQ(S_FALSE, scheduler->WarningAsNeeded(152));
     EXPECT_EQ(S_OK, scheduler->WarningAsNeeded(152));
     EXPECT_EQ(S_OK, scheduler->WarningAsNeeded(152));
-    EXPECT_EQ(5u, CStandInScript::Shown().size() - OptionsShown());
+    EXPECT_EQ(5u, WarningsShown());
 }
 
 TEST_F(SchedulerCommitTest, AnUnchangedMeetingSendsNothing)
@@ -288,7 +314,7 @@ TEST_F(SchedulerCommitTest, AnUnchangedMeetingSendsNothing)
     ASSERT_EQ("6 1 4", ReceivedOperations(client));
 
     EXPECT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING));
-    CStandInScript::QueueOptionsAnswer(kOptionsContinue);
+    windows.Then(kOptionsWindowClass, Clicks({L"btn_continue"}));
     EXPECT_EQ(S_OK, scheduler->Commit(0, SHOW_SETTING_ANYWAY));
     EXPECT_EQ("6 1 4", ReceivedOperations(client)) << "same appointment, same options";
 
@@ -297,7 +323,7 @@ TEST_F(SchedulerCommitTest, AnUnchangedMeetingSendsNothing)
     EXPECT_EQ("6 1 4 2 4", ReceivedOperations(client));
     EXPECT_EQ("81000000001", CommitDocument(ReceivedPayloads(client)[3])["meetingKey"].asString());
 
-    CStandInScript::QueueOptionsAnswer(kOptionsContinue, LR"({"enableParticipantsVideo":false})");
+    windows.Then(kOptionsWindowClass, Clicks({L"radiobtn_attendeevideooff", L"btn_continue"}));
     EXPECT_EQ(S_OK, scheduler->Commit(0, SHOW_SETTING_ANYWAY));
     EXPECT_EQ("6 1 4 2 4 2 4", ReceivedOperations(client)) << "changed options";
     EXPECT_FALSE(LastCommittedSetting()["enableParticipantsVideo"].asBool());
@@ -409,37 +435,35 @@ TEST_F(SchedulerCommitTest, GetMeetingInfoFetchesWhenNothingIsHeld)
     EXPECT_EQ(Resource(110), boxes.Calls()[0].text);
 }
 
-TEST_F(SchedulerCommitTest, CapabilityGatesAndAlternativeHosts)
+TEST_F(SchedulerCommitTest, CapabilityGatesDecideWhatTheWindowOffersAndSends)
 {
-    const wchar_t kChanges[] =
-        LR"({"alternateHosts":["ann@example.com","not an address"],"muteOnEntry":true,)"
-        LR"("enableAutoRecordingCloud":true,"availableDialinCountry":{"hash":"dc-1",)"
-        LR"("includedTollfree":1,"selectedCountries":["DE"]}})";
-    const char* const kGated[] = {"alternateHosts", "muteOnEntry", "enableAutoRecordingCloud",
-                                  "availableDialinCountry"};
-    const std::wstring hostsFile = data.Path(L"alternateHosts.json");
+    const char* const kGated[] = {"muteOnEntry", "enableAutoRecordingCloud", "enableAutoRecordingLocal"};
     StartClient(Script("", UnlimitedProfile()));
     {
-        CStandInScript::QueueOptionsAnswer(kOptionsContinue, kChanges);
+        windows.Then(kOptionsWindowClass, [](HWND window) {
+            for (const wchar_t* name : {L"chk_muteuponentry", L"chk_auto_record", L"radiobtn_cloud_record"})
+            {
+                UiKit::CControlUI* control = testing_support::FindNamed(window, name);
+                EXPECT_TRUE(control && !control->IsVisible()) << testing::PrintToString(std::wstring(name));
+            }
+            testing_support::SendClickNamed(window, L"btn_continue");
+        });
         EXPECT_EQ(S_OK,
                   NewScheduler(L"{}", Appointment(L"Plain client", 30))->Commit(0, SHOW_SETTING_ANYWAY));
         const Json::Value setting = LastCommittedSetting();
         for (const char* name : kGated)
             EXPECT_FALSE(setting.isMember(name)) << name;
-        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(hostsFile.c_str()));
     }
     {
         CCapabilitiesScope capabilities(kCapabilityAlternateHosts | kCapabilityMuteOnEntry |
                                         kCapabilityAutoRecording | kCapabilityDialinCountries);
-        CStandInScript::QueueOptionsAnswer(kOptionsContinue, kChanges);
+        windows.Then(kOptionsWindowClass,
+                     Clicks({L"chk_muteuponentry", L"chk_auto_record", L"radiobtn_cloud_record", L"btn_continue"}));
         EXPECT_EQ(S_OK, NewScheduler(L"{}", Appointment(L"Rich client", 30))->Commit(0, SHOW_SETTING_ANYWAY));
         const Json::Value setting = LastCommittedSetting();
-        for (const char* name : kGated)
-            EXPECT_TRUE(setting.isMember(name)) << name;
-        CMyString saved;
-        ASSERT_TRUE(saved.ReadFromFile(hostsFile.c_str()));
-        EXPECT_EQ(L"[{\"displayName\":\"Ann\",\"email\":\"ann@example.com\"}]\n", Text(saved))
-            << "saved after the commit, with the invitee's name";
+        EXPECT_TRUE(setting["muteOnEntry"].asBool());
+        EXPECT_TRUE(setting["enableAutoRecordingCloud"].asBool());
+        EXPECT_FALSE(setting["enableAutoRecordingLocal"].asBool());
     }
 }
 

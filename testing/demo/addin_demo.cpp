@@ -1,22 +1,30 @@
 // The add-in's main road as a user walks it, the main part of `make demo`: the registered add-in
 // (scripts/demo.sh registers it with regsvr32) is created by its ProgID in the simulated calendar
 // host, loads the scheduling component from beside itself and talks to the stand-in meeting client.
-// A scripted session opens a new appointment, adds a meeting with the ribbon button, moves the
-// appointment and saves it, edits the invitation by hand and saves again, and cancels the meeting.
-// After each step it prints the appointment (subject, location, body and the stored values) and
-// the requests the meeting client received; every dialog or message box is answered by the modal
+// A scripted session opens a new appointment, adds a meeting with the ribbon button (the component's
+// meeting options window comes up: its picture is written, the participants' video is turned off in it
+// and Continue clicked), moves the appointment and saves it, edits the invitation by hand and saves
+// again (the component's warning about the replaced invitation is answered OK), and cancels the
+// meeting. After each step it prints the appointment (subject, location, body and the stored values)
+// and the requests the meeting client received; every dialog or message box is answered by the modal
 // driver and what it said is printed.
+//
+//     addin_demo.exe [<pictures folder>]
 #include "platform/atl/Atl.h"
 #include "platform/atl/ComInitialize.h"
 #include "testing/OstrelLibrary.h"
 #include "support/Clipboard.h"
 #include "support/MeetingClient.h"
 #include "testing/ModalDriver.h"
+#include "testing/ToolkitWindowScript.h"
+#include "testing/demo/DemoPicture.h"
 #include "testing/demo/DemoText.h"
 #include "testing/host/AddinHost.h"
 #include "testing/host/ScriptRunner.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
+
+#include <json/json.h>
 
 #include <cstdio>
 #include <sstream>
@@ -69,8 +77,11 @@ private:
 class CAddinDemo
 {
 public:
-    CAddinDemo() : m_host(PlainTextHost()), m_addin(m_host), m_runner(m_host, &m_addin, m_output)
+    explicit CAddinDemo(std::wstring picturesFolder)
+        : m_host(PlainTextHost()), m_addin(m_host), m_runner(m_host, &m_addin, m_output),
+          m_picturesFolder(std::move(picturesFolder))
     {
+        AnswerTheComponentsWindows();
         // Message boxes are answered with OK; wait dialogs close by themselves on the client's reply
         // (one still open after five seconds gets the answer all the same, and the driver says so).
         for (int i = 0; i < kBoxAnswers; ++i)
@@ -108,6 +119,7 @@ visible A ovAppnt_Cancel
         ok = Step("2. The user presses Add Orvantel Meeting",
                   L"press A ovAppnt_Add\nvisible A ovAppnt_Cancel\n") &&
              ok;
+        ok = ShowChosenOptions() && ok;
         ok = Step("3. The user moves the meeting by an hour and saves: committed again, silently",
                   L"set A Start 2028-09-07T15:00\nsave A\n") &&
              ok;
@@ -115,8 +127,6 @@ visible A ovAppnt_Cancel
         CClipboardText::Write(std::wstring(L"(clipboard before the save)"));
         ok = Step("4. The user saves the appointment with the edited invitation", L"save A\n") && ok;
         ShowClipboard();
-        printf("  (the scheduling component's warning about the changed invitation goes through its warning\n"
-               "   window, which is still a stand-in there that shows nothing and carries on)\n");
         ok = Step("5. The user presses Cancel Meeting", L"press A ovAppnt_Cancel\nvisible A ovAppnt_Add\n") &&
              ok;
 
@@ -129,6 +139,66 @@ visible A ovAppnt_Cancel
     }
 
 private:
+    // The options window: its picture written, the participants' video turned off, Continue. The
+    // warning about the replaced invitation: OK.
+    void AnswerTheComponentsWindows()
+    {
+        m_windows.Then(testing_support::kOptionsWindowClass, [this](HWND window) {
+            printf("  the meeting options window came up (%s)\n", Utf8(WindowTitle(window)).c_str());
+            const std::wstring picture = m_picturesFolder + L"\\addin_options_window.bmp";
+            if (!m_picturesFolder.empty())
+                printf("  its picture: %s\n", demo_picture::WriteClientBitmap(window, picture)
+                                                  ? "build/pictures/addin_options_window.png"
+                                                  : "could not be written");
+            const POINT off = testing_support::kOptionsParticipantsVideoOffBelowStrip;
+            testing_support::ClickClientAt(window, off.x, off.y);
+            testing_support::ClickFromBottomRight(window, testing_support::kOptionsContinuePoint);
+            printf("  the user clicks the participants' video Off, then Continue\n");
+        });
+        m_windows.Otherwise(testing_support::kWarningDialogClass, [](HWND window) {
+            printf("  the component's warning came up (%s); the user clicks OK\n", Utf8(WindowTitle(window)).c_str());
+            testing_support::ClickFromBottomRight(window, testing_support::kWarningOkPoint);
+        });
+    }
+
+    static std::wstring WindowTitle(HWND window)
+    {
+        wchar_t title[256] = {};
+        GetWindowTextW(window, title, 256);
+        return title;
+    }
+
+    // What the create request carried of the options the user saw.
+    bool ShowChosenOptions()
+    {
+        Json::Value setting;
+        for (const Json::Value& request : m_client.Events("request"))
+        {
+            const std::string payload = request["payload"].asString();
+            const size_t start = payload.find('{');
+            if (payload.rfind("1;", 0) != 0 || start == std::string::npos)
+                continue;
+            Json::CharReaderBuilder builder;
+            std::istringstream stream(payload.substr(start));
+            std::string error;
+            Json::Value document;
+            if (Json::parseFromStream(builder, stream, &document, &error))
+                setting = document["setting"];
+        }
+        if (setting.isNull())
+        {
+            printf("  the create request carried no options\n");
+            return false;
+        }
+        printf("  options in the create request: host video %s, participants' video %s, audio %d, "
+               "join before host %s\n",
+               setting["enableHostVideo"].asBool() ? "on" : "off",
+               setting["enableParticipantsVideo"].asBool() ? "on" : "off", setting["audioOption"].asInt(),
+               setting["enableJBH"].asBool() ? "on" : "off");
+        return m_windows.ShownOf(testing_support::kOptionsWindowClass) == 1 &&
+               !setting["enableParticipantsVideo"].asBool();
+    }
+
     // Runs one step of the session and prints what it did, what the dialogs said, the appointment
     // and what the client received meanwhile.
     bool Step(const std::string& title, const std::wstring& script)
@@ -243,6 +313,8 @@ private:
     std::wostringstream m_output;
     simhost::CScriptRunner m_runner;
     CModalDriver m_driver;
+    testing_support::CToolkitWindowScript m_windows;
+    std::wstring m_picturesFolder;
     size_t m_dialogsShown = 0;
     size_t m_problemsShown = 0;
     size_t m_requestsShown = 0;
@@ -250,7 +322,7 @@ private:
 
 } // namespace
 
-int main()
+int wmain(int argc, wchar_t** argv)
 {
     CComInitialize com;
     if (FAILED(com.Result()))
@@ -258,7 +330,7 @@ int main()
     CloseAllClients();
     bool ok = false;
     {
-        CAddinDemo demo;
+        CAddinDemo demo(argc > 1 ? argv[1] : L"");
         ok = demo.Run();
     }
     fflush(stdout);

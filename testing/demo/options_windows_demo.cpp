@@ -15,6 +15,7 @@
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/records/JsonText.h"
 #include "scheduler/records/WarningSwitch.h"
+#include "testing/demo/DemoPicture.h"
 #include "testing/demo/PickerPictures.h"
 
 #include <windows.h>
@@ -42,47 +43,6 @@ void Pump(DWORD milliseconds)
         }
         Sleep(10);
     } while (GetTickCount() - start < milliseconds);
-}
-
-// The window's client area painted through WM_PRINTCLIENT, written as a bottom-up 24-bit BMP.
-bool WriteClientBitmap(HWND window, const std::wstring& path)
-{
-    RECT client = {};
-    GetClientRect(window, &client);
-    const int width = client.right;
-    const int height = client.bottom;
-    if (width <= 0 || height <= 0)
-        return false;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT all = {0, 0, width, height};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_CHILDREN);
-    GdiFlush();
-    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    const DWORD size = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + size;
-    info.bmiHeader.biSizeImage = size;
-    std::ofstream out(std::filesystem::path(path), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
-    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(BITMAPINFOHEADER));
-    out.write(static_cast<const char*>(bits), size);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return out.good();
 }
 
 void UseProfile(const char* configJson)
@@ -159,7 +119,7 @@ void ShowOptions(const std::wstring& folder, const wchar_t* name, const char* se
         Pump(100);
     }
     const std::wstring path = folder + L"\\" + name + L".bmp";
-    wprintf(L"%ls: %ls\n", name, WriteClientBitmap(hWnd, path) ? L"written" : L"not written");
+    wprintf(L"%ls: %ls\n", name, demo_picture::WriteClientBitmap(hWnd, path) ? L"written" : L"not written");
     DestroyWindow(hWnd);
 }
 
@@ -175,7 +135,7 @@ void ShowWarning(int warning, const std::wstring& folder, const wchar_t* name, D
     ShowWindow(window, SW_SHOW);
     Pump(hold ? hold : 200);
     const std::wstring path = folder + L"\\" + name + L".bmp";
-    wprintf(L"%ls: %ls\n", name, WriteClientBitmap(window, path) ? L"written" : L"not written");
+    wprintf(L"%ls: %ls\n", name, demo_picture::WriteClientBitmap(window, path) ? L"written" : L"not written");
     DestroyWindow(window);
 }
 
@@ -216,7 +176,7 @@ int wmain(int argc, wchar_t** argv)
                "\"contactEmail\":\"dana@example.com\"}}");
     ShowWarning(kDurationWarning, folder, L"warning_dialog_contact", hold);
     ShowWarning(137, folder, L"warning_dialog_other", hold);
-    ShowPickers(folder, hold, &WriteClientBitmap);
+    ShowPickers(folder, hold, &demo_picture::WriteClientBitmap);
     CoUninitialize();
     return 0;
 }

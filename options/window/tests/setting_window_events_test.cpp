@@ -1,0 +1,334 @@
+// The meeting options window as the user works in it: each control's change and what the options then
+// hold, the rows a box shows or hides, the check that keeps Continue disabled (passwords, join
+// domains, 3rd-party audio, tracking fields), the window staying open while Continue is disabled, the
+// upgrade link opened only as a web or mail link, and leaving the personal meeting.
+
+#include "options/window/JoinDomains.h"
+#include "options/window/tests/SettingWindowFixture.h"
+#include "testing/ToolkitWindowDriver.h"
+#include "uitoolkit/controls/LinkOpener.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace options_testing;
+using namespace UiKit;
+
+namespace
+{
+
+// One thing the user does: a click on a control, or a click into a text control and typing.
+struct Step
+{
+    const wchar_t* control;
+    const wchar_t* typed = nullptr;
+};
+
+struct Member
+{
+    const char* name;
+    Json::Value value;
+};
+
+class SettingWindowEventsTest : public SettingWindowTest
+{
+protected:
+    // The window opened and shown, so that its controls have their places.
+    CUiSettingWnd& Show(const WindowSpec& setup = WindowSpec())
+    {
+        Open(setup);
+        ::ShowWindow(m_window->GetHWND(), SW_SHOW);
+        ::UpdateWindow(m_window->GetHWND());
+        return *m_window;
+    }
+
+    void Do(const std::vector<Step>& steps)
+    {
+        for (const Step& step : steps)
+        {
+            const std::string name = CMyString(step.control).ToUtf8();
+            if (step.typed)
+                EXPECT_TRUE(testing_support::TypeIntoNamed(m_window->GetHWND(), step.control, step.typed)) << name;
+            else
+                EXPECT_TRUE(testing_support::SendClickNamed(m_window->GetHWND(), step.control)) << name;
+        }
+    }
+
+    Json::Value Options()
+    {
+        CMyString data;
+        m_window->GetData(data);
+        return ParsedJson(data);
+    }
+
+    bool ContinueEnabled() { return Enabled(L"btn_continue"); }
+};
+
+TEST_F(SettingWindowEventsTest, EachChangeReachesTheOptionsOnContinue)
+{
+    struct Case
+    {
+        const char* name;
+        const char* settings;
+        std::vector<Step> steps;
+        std::vector<Member> expected;
+    };
+    const Case cases[] = {
+        {"join before host", "{\"enableJBH\":false}", {{L"chk_joinbeforehost"}}, {{"enableJBH", true}}},
+        {"host video on changes nothing else", "{\"enableHostVideo\":false,\"enableParticipantsVideo\":true}",
+         {{L"radiobtn_hostvideoon"}}, {{"enableHostVideo", true}, {"enableParticipantsVideo", true}}},
+        {"host video off turns the participants' video off",
+         "{\"enableHostVideo\":true,\"enableParticipantsVideo\":true}", {{L"radiobtn_hostvideooff"}},
+         {{"enableHostVideo", false}, {"enableParticipantsVideo", false}}},
+        {"participants' video off alone", "{\"enableHostVideo\":true,\"enableParticipantsVideo\":true}",
+         {{L"radiobtn_attendeevideooff"}}, {{"enableHostVideo", true}, {"enableParticipantsVideo", false}}},
+        {"computer audio", "{\"audioOption\":2}", {{L"radiobtn_audio_voip"}}, {{"audioOption", 1}}},
+        {"telephone", "{\"audioOption\":2}", {{L"radiobtn_audio_telephony"}}, {{"audioOption", 0}}},
+        {"3rd-party audio with its text", "{\"audioOption\":2}",
+         {{L"radiobtn_audio_3rd"}, {L"edit_3rdPartyAudio", L"Dial 555"}},
+         {{"audioOption", 3}, {"thirdPartyAudio", "Dial 555"}}},
+        {"a password typed", "{}", {{L"chk_password"}, {L"edit_pwd", L"9876"}}, {{"meetingPassword", "9876"}}},
+        {"the password turned off is emptied", "{\"meetingPassword\":\"4321\"}", {{L"chk_password"}},
+         {{"meetingPassword", ""}}},
+        {"mute on entry", "{\"muteOnEntry\":false}", {{L"chk_muteuponentry"}}, {{"muteOnEntry", true}}},
+        {"signed-in users of a domain", "{}", {{L"chk_signedinuser"}, {L"edit_siuwsd", L"example.com"}},
+         {{"isSignedInUsersMeetingOn", true}, {"restrictJoinDomains", "example.com"}}},
+        {"recording in the cloud", "{}", {{L"chk_auto_record"}, {L"radiobtn_cloud_record"}},
+         {{"enableAutoRecordingCloud", true}, {"enableAutoRecordingLocal", false}}},
+        {"recording on this computer", "{}", {{L"chk_auto_record"}},
+         {{"enableAutoRecordingCloud", false}, {"enableAutoRecordingLocal", true}}},
+    };
+    UseProfile(Everything());
+    m_capabilities.Set(kAllGates);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Show(WindowSpec{c.settings});
+        Do(c.steps);
+        ASSERT_TRUE(ContinueEnabled());
+        Do({{L"btn_continue"}});
+        const Json::Value options = Options();
+        for (const Member& member : c.expected)
+            EXPECT_EQ(member.value, options[member.name]) << member.name << " in " << options.toStyledString();
+    }
+}
+
+TEST_F(SettingWindowEventsTest, BoxesShowTheirRowsAndTheWindowFollows)
+{
+    UseProfile(Everything());
+    m_capabilities.Set(kAllGates);
+    Show(WindowSpec{"{\"audioOption\":2}"});
+    const int meetingGroup = Find(L"group_meetingOption")->GetFixedHeight();
+    RECT before = {};
+    ::GetWindowRect(m_window->GetHWND(), &before);
+
+    EXPECT_FALSE(Shown(L"edit_siuwsd"));
+    Do({{L"chk_signedinuser"}});
+    EXPECT_TRUE(Shown(L"edit_siuwsd"));
+    EXPECT_TRUE(Enabled(L"edit_siuwsd"));
+    EXPECT_TRUE(Find(L"edit_siuwsd")->IsFocused()) << "it takes the focus to be typed into";
+    EXPECT_EQ(meetingGroup + 30, Find(L"group_meetingOption")->GetFixedHeight());
+    Do({{L"chk_auto_record"}});
+    EXPECT_TRUE(Shown(L"panel_auto_record")) << "both kinds offered";
+    EXPECT_EQ(meetingGroup + 60, Find(L"group_meetingOption")->GetFixedHeight());
+    RECT after = {};
+    ::GetWindowRect(m_window->GetHWND(), &after);
+    EXPECT_GT(after.bottom - after.top, before.bottom - before.top) << "the window grows with its rows";
+    Do({{L"chk_signedinuser"}, {L"chk_auto_record"}});
+    EXPECT_FALSE(Shown(L"edit_siuwsd"));
+    EXPECT_FALSE(Shown(L"panel_auto_record"));
+    EXPECT_EQ(meetingGroup, Find(L"group_meetingOption")->GetFixedHeight());
+
+    EXPECT_TRUE(Shown(L"panel_country_selector")) << "telephone and computer audio";
+    Do({{L"radiobtn_audio_voip"}});
+    EXPECT_FALSE(Shown(L"panel_country_selector"));
+    EXPECT_FALSE(Shown(L"edit_3rdPartyAudio"));
+    Do({{L"radiobtn_audio_3rd"}});
+    EXPECT_TRUE(Shown(L"edit_3rdPartyAudio"));
+    EXPECT_TRUE(Enabled(L"edit_3rdPartyAudio"));
+    Do({{L"radiobtn_audio_telephony"}});
+    EXPECT_TRUE(Shown(L"panel_country_selector"));
+    EXPECT_FALSE(Shown(L"edit_3rdPartyAudio"));
+
+    // Without join-domain restriction the box asks for no domains.
+    ProfileSetup signedInOnly;
+    signedInOnly.wordA = Bit(bits::kRequireSignedInUsers);
+    UseProfile(signedInOnly);
+    Show();
+    Do({{L"chk_signedinuser"}});
+    EXPECT_FALSE(Shown(L"edit_siuwsd"));
+    EXPECT_TRUE(ContinueEnabled());
+}
+
+TEST_F(SettingWindowEventsTest, InvalidInputKeepsContinueDisabledAndTheWindowOpen)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"password on, none typed", {{L"chk_password"}}, false},
+        {"password of a blank", {{L"chk_password"}, {L"edit_pwd", L" "}}, true},
+        {"3rd-party audio without a text", {{L"radiobtn_audio_3rd"}}, false},
+        {"3rd-party audio of blanks", {{L"radiobtn_audio_3rd"}, {L"edit_3rdPartyAudio", L"   "}}, false},
+        {"3rd-party audio with a text", {{L"radiobtn_audio_3rd"}, {L"edit_3rdPartyAudio", L" x "}}, true},
+        {"domains, none typed", {{L"chk_signedinuser"}}, true},
+        {"a domain and an empty piece", {{L"chk_signedinuser"}, {L"edit_siuwsd", L"example.com;"}}, false},
+        {"two domains", {{L"chk_signedinuser"}, {L"edit_siuwsd", L"example.com; example.org"}}, true},
+        {"not a domain", {{L"chk_signedinuser"}, {L"edit_siuwsd", L"localhost"}}, false},
+        {"a bad domain, then the box off", {{L"chk_signedinuser"}, {L"edit_siuwsd", L"x"}, {L"chk_signedinuser"}},
+         true},
+    };
+    UseProfile(Everything());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Show(WindowSpec{"{\"audioOption\":2}"});
+        EXPECT_TRUE(ContinueEnabled());
+        Do(c.steps);
+        EXPECT_EQ(c.usable, ContinueEnabled());
+        if (c.usable)
+            continue;
+        Do({{L"btn_continue"}});
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+        EXPECT_TRUE(::IsWindow(m_window->GetHWND())) << "a disabled Continue closes nothing";
+        DWORD show = 0;
+        EXPECT_FALSE(RegGetDWORD(HKEY_CURRENT_USER, kPluginKey, L"showSetting", &show)) << "nothing stored";
+    }
+}
+
+TEST_F(SettingWindowEventsTest, RequiredTrackingFieldsKeepContinueDisabledUntilAnswered)
+{
+    ProfileSetup profile;
+    profile.trackingFields = {{"cost", "Cost centre", "Sales^^^Marketing", true}, {"project", "Project", "A", false}};
+    UseProfile(profile);
+    Show();
+    EXPECT_FALSE(ContinueEnabled()) << "a required field without a value, from the start";
+    const auto& rows = m_window->GetTrackingRows();
+    ASSERT_EQ(2u, rows.size());
+    const HWND cost = rows[0]->GetCombo();
+    ::SetWindowTextW(cost, L"Ops");
+    ::SendMessageW(m_window->GetHWND(), WM_COMMAND, MAKEWPARAM(kTrackingFieldComboId, CBN_EDITCHANGE),
+                   reinterpret_cast<LPARAM>(cost));
+    EXPECT_TRUE(ContinueEnabled());
+    ::SetWindowTextW(cost, L"  ");
+    ::SendMessageW(m_window->GetHWND(), WM_COMMAND, MAKEWPARAM(kTrackingFieldComboId, CBN_EDITCHANGE),
+                   reinterpret_cast<LPARAM>(cost));
+    EXPECT_FALSE(ContinueEnabled());
+    ::SendMessageW(cost, CB_SETCURSEL, 1, 0);
+    ::SendMessageW(m_window->GetHWND(), WM_COMMAND, MAKEWPARAM(kTrackingFieldComboId, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(cost));
+    EXPECT_TRUE(ContinueEnabled());
+    Do({{L"btn_continue"}});
+    const Json::Value fields = Options()["trackingFields"];
+    ASSERT_EQ(2u, fields.size());
+    EXPECT_EQ("Marketing", fields[0]["mtValue"].asString());
+
+    profile.trackingFields = {{"project", "Project", "A", false}};
+    UseProfile(profile);
+    Show();
+    EXPECT_TRUE(ContinueEnabled()) << "an optional field may stay empty";
+}
+
+TEST(JoinDomainsTest, EveryPieceMustBeADomain)
+{
+    const std::wstring label63(63, L'a');
+    const std::wstring label64(64, L'a');
+    struct Case
+    {
+        std::wstring text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {L"", true},
+        {L"example.com", true},
+        {L"example.com; example.org", true},
+        {L"example.com;example.org", true},
+        {L"example.com;", false},
+        {L";example.com", true}, // a leading separator makes no piece
+        {L"example.com;;example.org", false},
+        {L"dept-1.example.co.uk", true},
+        {L"my_dept.example", true},
+        {L"example", false},
+        {L"-example.com", false},
+        {L"example.c0m", true},
+        {L"example.com ", false},
+        {L"Example.COM", true},
+        {label63 + L".com", true},
+        {label64 + L".com", false},
+        {L"example.toolongtld", true},
+        {L"example." + std::wstring(31, L'x'), false},
+        {L"example.com.de.fr.it", false},
+        {L"exam ple.com", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.valid, AreJoinDomainsValid(CMyString(c.text.c_str()))) << CMyString(c.text.c_str()).ToUtf8();
+    // A text far too long for the matcher is no domain, not a crash.
+    const std::wstring huge(200000, L'a');
+    EXPECT_FALSE(IsJoinDomain(CMyString((huge + L".com").c_str())));
+}
+
+std::vector<std::wstring> g_opened;
+
+bool RecordLink(LPCWSTR url)
+{
+    g_opened.push_back(url);
+    return true;
+}
+
+TEST_F(SettingWindowEventsTest, TheUpgradeLinkOpensOnlyWebAndMailLinks)
+{
+    struct Case
+    {
+        const char* link;
+        std::vector<std::wstring> opened;
+    };
+    const Case cases[] = {
+        {"https://orvantel.example/upgrade", {L"https://orvantel.example/upgrade"}},
+        {"file:///C:/Windows/notepad.exe", {}},
+        {"calc.exe", {}},
+    };
+    SetLinkOpener(&RecordLink);
+    for (const Case& c : cases)
+    {
+        ProfileSetup limited;
+        Json::Value upgrade;
+        upgrade["isShowUpgradeLink"] = 1;
+        upgrade["upgradeLink"] = c.link;
+        limited.config["upgradeInfo"] = upgrade;
+        UseProfile(limited);
+        WindowSpec setup;
+        setup.appointment = "{\"duration\":\"60\"}";
+        Show(setup);
+        ASSERT_TRUE(Shown(L"lb_needUpgrade"));
+        g_opened.clear();
+        m_window->GetPaintManager().SendNotify(Find(L"lb_needUpgrade"), L"link");
+        EXPECT_EQ(c.opened, g_opened) << c.link;
+    }
+    SetLinkOpener(nullptr);
+}
+
+TEST_F(SettingWindowEventsTest, LeavingThePersonalMeetingBringsBackTheUsersDefaults)
+{
+    ProfileSetup profile = Everything();
+    profile.config["userOption"] = Json::Int64(Bit(bits::kHostVideoDefault));
+    UseProfile(profile);
+    Show(WindowSpec{"{\"usePMI\":true,\"enableHostVideo\":false,\"meetingPassword\":\"room42\"}"});
+    ASSERT_TRUE(Selected(L"chk_schedulewithpmi"));
+    EXPECT_FALSE(Selected(L"radiobtn_hostvideoon"));
+    Do({{L"chk_schedulewithpmi"}});
+    EXPECT_FALSE(Selected(L"chk_schedulewithpmi"));
+    EXPECT_TRUE(Selected(L"radiobtn_hostvideoon")) << "the user's default again";
+    Do({{L"btn_continue"}});
+    const Json::Value options = Options();
+    EXPECT_FALSE(options["usePMI"].asBool());
+    EXPECT_TRUE(options["enableHostVideo"].asBool());
+}
+
+} // namespace
