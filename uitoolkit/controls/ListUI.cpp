@@ -1,6 +1,7 @@
 #include "uitoolkit/controls/ListUI.h"
 
 #include "support/Log.h"
+#include "uitoolkit/controls/AccListProxies.h"
 #include "uitoolkit/controls/ListHeaderUI.h"
 #include "uitoolkit/controls/ListItemAttributes.h"
 #include "uitoolkit/core/AttributeValues.h"
@@ -36,6 +37,11 @@ CListUI::CListUI() : m_pList(new CListBodyUI(this)), m_pHeader(new CListHeaderUI
 LPCWSTR CListUI::GetClass() const
 {
     return L"ListUI";
+}
+
+CAccProxyObject* CListUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccListPorxy>(this);
 }
 
 LPVOID CListUI::GetInterface(LPCWSTR pstrName)
@@ -291,7 +297,7 @@ void CListUI::NotifyGotAccFocus()
     CControlUI* target = this;
     if (m_ListInfo.nUsage == UILIST_USAGE_LIST && m_pList->GetItemAt(m_iCurSel))
         target = m_pList->GetItemAt(m_iCurSel);
-    ::NotifyWinEvent(EVENT_OBJECT_FOCUS, hWnd, m_pManager->GetAccessibleId(target), CHILDID_SELF);
+    AccNotifyEvent(EVENT_OBJECT_FOCUS, hWnd, m_pManager->GetAccessibleId(target), CHILDID_SELF);
 }
 
 CListHeaderUI* CListUI::GetHeader() const
