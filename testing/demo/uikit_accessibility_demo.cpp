@@ -6,13 +6,12 @@
 #include "platform/atl/ComInitialize.h"
 #include "testing/GdiplusSession.h"
 #include "testing/MessagePump.h"
+#include "testing/QuarnResources.h"
 #include "testing/UiTestWindow.h"
 #include "testing/demo/DemoText.h"
 #include "testing/gallery/AccessibleTree.h"
-#include "testing/gallery/ControlStates.h"
-#include "testing/quarn/QuarnTestIds.h"
+#include "testing/gallery/GalleryWindow.h"
 #include "uitoolkit/controls/StandardControls.h"
-#include "uitoolkit/core/DialogBuilder.h"
 
 #include <cstdio>
 #include <vector>
@@ -94,40 +93,24 @@ void PrintFocusWalk(testing_support::CUiTestWindow& window)
 
 int main()
 {
-    HMODULE quarn = ::LoadLibraryExW(L"Quarn.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!quarn)
+    testing_support::CQuarnResources quarn;
+    if (!quarn.Loaded())
     {
         std::printf("Quarn.dll not found\n");
         return 1;
     }
-    CPaintManagerUI::SetResourceDll(quarn);
     RegisterStandardControls();
-    int result = 1;
+    CComInitialize com;
+    testing_support::CGdiplusSession gdiplus;
+    testing_support::CUiTestWindow window;
+    if (!window.CreateShown(480, 600) || !gallery::ShowGallery(window))
     {
-        CComInitialize com;
-        testing_support::CGdiplusSession gdiplus;
-        testing_support::CUiTestWindow window;
-        CDialogBuilder builder;
-        CControlUI* root = nullptr;
-        if (window.CreateShown(480, 600))
-            root = builder.Create(QUARN_TEST_UIKIT_GALLERY, L"XML", nullptr, &window.Manager());
-        if (root && window.Attach(root))
-        {
-            window.PaintNow();
-            gallery::ApplyControlStates(root);
-            window.PaintNow();
-            demo_text::Heading("Toolkit gallery: the accessible tree a screen reader walks");
-            PrintTree(window.GetHWND());
-            demo_text::Heading(
-                "Toolkit gallery: what a screen reader announces as the tab key moves the focus");
-            PrintFocusWalk(window);
-            result = 0;
-        }
-        else
-        {
-            std::printf("the gallery layout did not build\n");
-        }
+        std::printf("the gallery layout did not build\n");
+        return 1;
     }
-    ::FreeLibrary(quarn);
-    return result;
+    demo_text::Heading("Toolkit gallery: the accessible tree a screen reader walks");
+    PrintTree(window.GetHWND());
+    demo_text::Heading("Toolkit gallery: what a screen reader announces as the tab key moves the focus");
+    PrintFocusWalk(window);
+    return 0;
 }

@@ -10,15 +10,6 @@ namespace
 
 constexpr int kMaxDepth = 32;
 
-VARIANT ChildVariant(LONG childId)
-{
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = childId;
-    return v;
-}
-
 std::wstring TakeBstr(BSTR text)
 {
     std::wstring result = text ? std::wstring(text, ::SysStringLen(text)) : std::wstring();
@@ -91,6 +82,15 @@ void Walk(IAccessible* object, LONG childId, int depth, long maxChildren, std::v
 }
 
 } // namespace
+
+VARIANT ChildVariant(LONG childId)
+{
+    VARIANT v;
+    ::VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = childId;
+    return v;
+}
 
 AccessibleNode ReadAccessibleNode(IAccessible* object, LONG childId, int depth)
 {

@@ -35,6 +35,9 @@ struct AccessibleNode
     long childrenNotWalked = 0; // children past the walk's limit per element
 };
 
+// A child id as the accessibility interfaces take it (VT_I4).
+VARIANT ChildVariant(LONG childId);
+
 // The elements under and including `root` in document order. At most `maxChildren` children of each
 // element are walked; the others are only counted.
 std::vector<AccessibleNode> WalkAccessibleTree(IAccessible* root, long maxChildren = LONG_MAX);

@@ -226,8 +226,10 @@ STDMETHODIMP CAccProgressProxy::get_accValue(VARIANT varChild, BSTR* pszValue)
     *pszValue = nullptr;
     if (!IsSelf(varChild))
         return E_FAIL;
-    *pszValue = ::SysAllocString(std::to_wstring(progress->GetValue()).c_str());
-    return *pszValue ? S_OK : E_FAIL;
+    return AtlGuardedCall([&]() -> HRESULT {
+        *pszValue = ::SysAllocString(std::to_wstring(progress->GetValue()).c_str());
+        return *pszValue ? S_OK : E_FAIL;
+    });
 }
 
 CUiString CAccProgressProxy::GetControlText()
@@ -290,11 +292,7 @@ STDMETHODIMP CAccWinObjectProxy::get_accChild(VARIANT varChild, IDispatch** ppdi
     if (varChild.vt != VT_I4)
         return E_INVALIDARG;
     if (varChild.lVal == CHILDID_SELF)
-    {
-        AddRef();
-        *ppdispChild = this;
-        return S_OK;
-    }
+        return AnswerSelf(ppdispChild);
     HWND hosted = HostedWindow();
     if (varChild.lVal != 1 || !hosted)
         return E_FAIL;

@@ -283,6 +283,7 @@ bool CComboUI::UpdateSelectItem(int iIndex)
     SetText(pControl->GetText());
     if (m_pManager)
         m_pManager->SendNotify(this, L"itemselect", static_cast<WPARAM>(iIndex), static_cast<LPARAM>(previous));
+    AccNotifyControlEvent(EVENT_OBJECT_SELECTION, pControl);
     Invalidate();
     return true;
 }

@@ -97,9 +97,7 @@ void CProgressUI::SetValue(int nValue)
         return;
     m_nValue = nValue;
     Invalidate();
-    HWND hWnd = m_pManager ? m_pManager->GetPaintWindow() : nullptr;
-    if (::IsWindow(hWnd))
-        AccNotifyEvent(EVENT_OBJECT_VALUECHANGE, hWnd, m_pManager->GetAccessibleId(this), CHILDID_SELF);
+    AccNotifyControlEvent(EVENT_OBJECT_VALUECHANGE, this);
 }
 
 LPCWSTR CProgressUI::GetForeImage() const

@@ -41,11 +41,7 @@ STDMETHODIMP CAccContainerProxy::get_accChild(VARIANT varChild, IDispatch** ppdi
         return E_INVALIDARG;
     *ppdispChild = nullptr;
     if (varChild.lVal == CHILDID_SELF)
-    {
-        AddRef();
-        *ppdispChild = this;
-        return S_OK;
-    }
+        return AnswerSelf(ppdispChild);
     CControlUI* item = varChild.lVal > 0 ? container->GetItemAt(varChild.lVal - 1) : nullptr;
     CAccProxyObject* proxy = item ? item->GetAccProxyObject() : nullptr;
     if (!proxy)

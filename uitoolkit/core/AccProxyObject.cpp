@@ -34,6 +34,14 @@ void AccNotifyEvent(DWORD event, HWND hWnd, LONG objectId, LONG childId)
         ::NotifyWinEvent(event, hWnd, objectId, childId);
 }
 
+void AccNotifyControlEvent(DWORD event, CControlUI* pControl)
+{
+    CPaintManagerUI* manager = pControl ? pControl->GetManager() : nullptr;
+    HWND hWnd = manager ? manager->GetPaintWindow() : nullptr;
+    if (::IsWindow(hWnd) && ::IsWindowVisible(hWnd))
+        AccNotifyEvent(event, hWnd, manager->GetAccessibleId(pControl), CHILDID_SELF);
+}
+
 LPVOID ControlInterfaceOf(CControlUI* pControl, LPCWSTR pstrName)
 {
     return pControl ? pControl->GetInterface(pstrName) : nullptr;
@@ -121,8 +129,8 @@ STDMETHODIMP CAccProxyObject::get_accParent(IDispatch** ppdispParent)
     if (!::IsWindow(hWnd))
         return S_FALSE;
     void* window = nullptr;
-    if (FAILED(
-            ::AccessibleObjectFromWindow(hWnd, static_cast<DWORD>(OBJID_WINDOW), __uuidof(IAccessible), &window)) ||
+    if (FAILED(::AccessibleObjectFromWindow(hWnd, static_cast<DWORD>(OBJID_WINDOW), __uuidof(IAccessible),
+                                            &window)) ||
         !window)
         return S_FALSE;
     *ppdispParent = static_cast<IAccessible*>(window);
@@ -148,9 +156,7 @@ STDMETHODIMP CAccProxyObject::get_accChild(VARIANT varChild, IDispatch** ppdispC
     *ppdispChild = nullptr;
     if (!IsSelf(varChild))
         return E_INVALIDARG;
-    AddRef();
-    *ppdispChild = this;
-    return S_OK;
+    return AnswerSelf(ppdispChild);
 }
 
 STDMETHODIMP CAccProxyObject::get_accName(VARIANT varChild, BSTR* pszName)
@@ -423,6 +429,13 @@ HRESULT CAccProxyObject::AnswerText(const CUiString& text, BSTR* pOut)
         return S_OK;
     *pOut = ::SysAllocString(text.GetData());
     return *pOut ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CAccProxyObject::AnswerSelf(IDispatch** ppdispChild)
+{
+    AddRef();
+    *ppdispChild = this;
+    return S_OK;
 }
 
 void CAccProxyObject::AnswerI4(VARIANT* pOut, LONG value)

@@ -32,6 +32,9 @@ void EnableAccSupport(int enable);
 int IsAccSupportEnabled();
 // NotifyWinEvent with these values while accessibility support is on.
 void AccNotifyEvent(DWORD event, HWND hWnd, LONG objectId, LONG childId);
+// The event for the control (its manager's identity, CHILDID_SELF) while its paint window exists and
+// is visible.
+void AccNotifyControlEvent(DWORD event, CControlUI* pControl);
 
 // The length in characters of the buffer handed to "query_acc_text" notifiers.
 constexpr int kAccTextBufferLength = 512;
@@ -109,6 +112,8 @@ protected:
     // Answers a text as a new BSTR; an empty text answers null. S_OK either way.
     static HRESULT AnswerText(const CUiString& text, BSTR* pOut);
     static void AnswerI4(VARIANT* pOut, LONG value);
+    // Answers this proxy as a child (child id CHILDID_SELF) with one more reference.
+    HRESULT AnswerSelf(IDispatch** ppdispChild);
     // A default action: for self, the control is activated once the call has returned (posted to its
     // window, so that a drop list or a dialog it opens does not hold the client); S_OK for any child.
     HRESULT ActivateLater(const VARIANT& varChild) const;

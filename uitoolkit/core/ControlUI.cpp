@@ -704,12 +704,7 @@ CAccProxyObject* CControlUI::GetAccProxyObject()
 
 void CControlUI::NotifyGotAccFocus()
 {
-    if (!m_pManager)
-        return;
-    HWND hWnd = m_pManager->GetPaintWindow();
-    if (!::IsWindow(hWnd) || !::IsWindowVisible(hWnd))
-        return;
-    AccNotifyEvent(EVENT_OBJECT_FOCUS, hWnd, m_pManager->GetAccessibleId(this), CHILDID_SELF);
+    AccNotifyControlEvent(EVENT_OBJECT_FOCUS, this);
 }
 
 void CControlUI::SetSel(bool bSel)

@@ -11,8 +11,7 @@
 #include "testing/QuarnResources.h"
 #include "testing/UiTestWindow.h"
 #include "testing/gallery/AccessibleTree.h"
-#include "testing/gallery/ControlStates.h"
-#include "testing/quarn/QuarnTestIds.h"
+#include "testing/gallery/GalleryWindow.h"
 #include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/controls/ButtonUI.h"
 #include "uitoolkit/controls/ComboUI.h"
@@ -22,7 +21,6 @@
 #include "uitoolkit/controls/StandardControls.h"
 #include "uitoolkit/controls/TextUI.h"
 #include "uitoolkit/controls/WinObjectUI.h"
-#include "uitoolkit/core/DialogBuilder.h"
 #include "uitoolkit/core/StackLayouts.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +42,7 @@ constexpr int Width = 480, Height = 600;
 
 VARIANT Child(LONG id)
 {
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = id;
-    return v;
+    return gallery::ChildVariant(id);
 }
 
 const VARIANT Self = Child(CHILDID_SELF);
@@ -88,21 +82,16 @@ protected:
         ASSERT_TRUE(quarn.Loaded());
         window = std::make_unique<CUiTestWindow>();
         ASSERT_NE(nullptr, window->CreateShown(Width, Height));
-        CDialogBuilder builder;
-        root = builder.Create(QUARN_TEST_UIKIT_GALLERY, L"XML", nullptr, &window->Manager());
+        root = gallery::ShowGallery(*window);
         ASSERT_NE(nullptr, root);
-        ASSERT_TRUE(window->Attach(root));
-        window->PaintNow();
-        gallery::ApplyControlStates(root);
-        window->PaintNow();
     }
 
     // The window's object as a client gets it: WM_GETOBJECT with OBJID_CLIENT, through OLEACC.
     CComPtr<IAccessible> WindowObject()
     {
         CComPtr<IAccessible> object;
-        ::AccessibleObjectFromWindow(window->GetHWND(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                     reinterpret_cast<void**>(&object));
+        ::AccessibleObjectFromWindow(window->GetHWND(), static_cast<DWORD>(OBJID_CLIENT),
+                                     __uuidof(IAccessible), reinterpret_cast<void**>(&object));
         return object;
     }
 
@@ -398,7 +387,8 @@ void CALLBACK RecordWinEvent(HWINEVENTHOOK, DWORD event, HWND hWnd, LONG objectI
         g_events->push_back(WinEvent{event, hWnd, objectId, childId});
 }
 
-// Records focus, selection and value events of this process while it lives.
+// Records focus, selection and value events of this process while it lives (EVENT_OBJECT_FOCUS to
+// EVENT_OBJECT_VALUECHANGE: focus, selection, state and value changes among others).
 class CWinEventRecorder
 {
 public:
@@ -495,6 +485,11 @@ TEST_F(AccessibleGallery, FocusSelectionAndValueEventsNameTheObjectsAClientThenR
     ::SendMessageW(hWnd, WM_KEYDOWN, VK_DOWN, 0);
     ::SendMessageW(hWnd, WM_KEYUP, VK_DOWN, 0);
     ASSERT_EQ(3, list->GetCurSel());
+    // The selection is announced first, then the row as the focus.
+    const WinEvent* selection = recorder.Next(EVENT_OBJECT_SELECTION);
+    ASSERT_NE(nullptr, selection);
+    EXPECT_EQ(pm.GetAccessibleId(list->GetItemAt(3)), selection->objectId);
+    EXPECT_EQ(L"Gustav Holm", NameOf(ObjectOf(*selection)));
     focus = recorder.Next(EVENT_OBJECT_FOCUS);
     ASSERT_NE(nullptr, focus);
     EXPECT_EQ(pm.GetAccessibleId(list->GetItemAt(3)), focus->objectId);
@@ -517,6 +512,16 @@ TEST_F(AccessibleGallery, FocusSelectionAndValueEventsNameTheObjectsAClientThenR
     ASSERT_NE(nullptr, object.p);
     EXPECT_EQ(L"Third", NameOf(object));
     EXPECT_EQ(STATE_SYSTEM_SELECTED, StateOf(object) & STATE_SYSTEM_SELECTED);
+
+    // A combo box's new selection names the chosen item.
+    auto* combo = static_cast<CComboUI*>(Find(L"gallery_combo"));
+    ASSERT_TRUE(combo->SelectItem(2));
+    selection = recorder.Next(EVENT_OBJECT_SELECTION);
+    ASSERT_NE(nullptr, selection);
+    object = ObjectOf(*selection);
+    ASSERT_NE(nullptr, object.p);
+    EXPECT_EQ(L"45 minutes", NameOf(object));
+    EXPECT_EQ(L"45 minutes", NameOf(combo->GetAccProxyObject()));
 
     // A new value of the progress bar.
     auto* progress = static_cast<CProgressUI*>(Find(L"gallery_progress"));
@@ -758,4 +763,20 @@ TEST_F(AccessibleNames, SupportSwitchedOffCreatesNoObjectsAndRaisesNoEvents)
     EXPECT_EQ(0, ::SendMessageW(window.GetHWND(), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT)));
     EnableAccSupport(1);
     EXPECT_NE(nullptr, label->GetAccProxyObject());
+}
+
+TEST_F(AccessibleNames, UntitledChildWindowsAreNamedAfterTheirTopLevelWindow)
+{
+    CUiTestWindow child;
+    ASSERT_NE(nullptr, child.Create(window.GetHWND(), L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 200, 40));
+    ASSERT_TRUE(child.Attach(new CContainerUI));
+    CComPtr<IAccessible> object;
+    ASSERT_EQ(S_OK, ::AccessibleObjectFromWindow(child.GetHWND(), static_cast<DWORD>(OBJID_CLIENT),
+                                                 __uuidof(IAccessible), reinterpret_cast<void**>(&object)));
+    EXPECT_EQ(L"uikit test", NameOf(object));
+    VARIANT role;
+    ASSERT_EQ(S_OK, object->get_accRole(Self, &role));
+    EXPECT_EQ(ROLE_SYSTEM_WINDOW, role.lVal);
+    ::SetWindowTextW(child.GetHWND(), L"Inner");
+    EXPECT_EQ(L"Inner", NameOf(object));
 }
