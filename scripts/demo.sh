@@ -13,7 +13,8 @@
 #    it) against the stand-in meeting client; the add-in is unregistered again at the end;
 # 4. the launcher: Brevik.exe takes over the sip: handler and gives it back, checks for an update of
 #    the add-in (its dialog answered by the demo) and sends a Lync invitation through the stand-in
-#    meeting client.
+#    meeting client;
+# 5. the toolkit gallery's accessible tree as a screen reader walks it, then the gallery's picture.
 # Each wait dialog closes by itself on the client's reply; message boxes are answered by the demo.
 # The prefix is stopped at the end.
 set -euo pipefail
@@ -61,6 +62,9 @@ registration=""
 echo "add-in unregistered"
 
 scripts/wine-run.sh "$bin/launcher_demo.exe"
+
+# The toolkit gallery as a screen reader reads it: its accessible tree and the focus announcements.
+scripts/wine-run.sh "$bin/uikit_accessibility_demo.exe"
 
 # The toolkit gallery on a virtual display; its picture goes to build/pictures/.
 scripts/gallery-picture.sh

@@ -1,6 +1,7 @@
 #include "uitoolkit/controls/ButtonUI.h"
 
 #include "support/Log.h"
+#include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/RenderEngine.h"
 
@@ -17,6 +18,11 @@ CButtonUI::CButtonUI()
 LPCWSTR CButtonUI::GetClass() const
 {
     return L"ButtonUI";
+}
+
+CAccProxyObject* CButtonUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccButtonProxy>(this);
 }
 
 LPVOID CButtonUI::GetInterface(LPCWSTR pstrName)

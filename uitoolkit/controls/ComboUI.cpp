@@ -1,6 +1,7 @@
 #include "uitoolkit/controls/ComboUI.h"
 
 #include "support/Log.h"
+#include "uitoolkit/controls/AccListProxies.h"
 #include "uitoolkit/controls/ComboWnd.h"
 #include "uitoolkit/controls/ListItemAttributes.h"
 #include "uitoolkit/controls/RichEditUI.h"
@@ -75,6 +76,11 @@ CComboUI::~CComboUI()
 LPCWSTR CComboUI::GetClass() const
 {
     return L"ComboUI";
+}
+
+CAccProxyObject* CComboUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccComboBoxProxy>(this);
 }
 
 LPVOID CComboUI::GetInterface(LPCWSTR pstrName)
@@ -277,6 +283,7 @@ bool CComboUI::UpdateSelectItem(int iIndex)
     SetText(pControl->GetText());
     if (m_pManager)
         m_pManager->SendNotify(this, L"itemselect", static_cast<WPARAM>(iIndex), static_cast<LPARAM>(previous));
+    AccNotifyControlEvent(EVENT_OBJECT_SELECTION, pControl);
     Invalidate();
     return true;
 }
@@ -308,7 +315,7 @@ void CComboUI::OnHoverItemChanged(int iIndex)
     if (item && m_pManager && IsDropListOpen())
     {
         HWND hWnd = m_pWindow->GetHWND();
-        ::NotifyWinEvent(EVENT_OBJECT_FOCUS, hWnd, m_pWindow->Manager().GetAccessibleId(item), CHILDID_SELF);
+        AccNotifyEvent(EVENT_OBJECT_FOCUS, hWnd, m_pWindow->Manager().GetAccessibleId(item), CHILDID_SELF);
     }
 }
 

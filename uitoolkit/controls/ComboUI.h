@@ -26,6 +26,7 @@ public:
 
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
+    CAccProxyObject* GetAccProxyObject() override;
     UINT GetControlFlags() const override;
     bool IsFocused() const override;
     void SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit = true) override;

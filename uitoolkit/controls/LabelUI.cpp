@@ -1,6 +1,7 @@
 #include "uitoolkit/controls/LabelUI.h"
 
 #include "support/Log.h"
+#include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/controls/TextStyleWords.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
@@ -16,6 +17,11 @@ CLabelUI::CLabelUI() = default;
 LPCWSTR CLabelUI::GetClass() const
 {
     return L"LabelUI";
+}
+
+CAccProxyObject* CLabelUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccLabelProxy>(this);
 }
 
 LPVOID CLabelUI::GetInterface(LPCWSTR pstrName)

@@ -18,6 +18,7 @@ public:
 
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
+    CAccProxyObject* GetAccProxyObject() override;
     void SetText(LPCWSTR pstrText) override;
     void DoEvent(TEventUI& event) override;
     void SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) override;

@@ -1,5 +1,6 @@
 #include "uitoolkit/controls/ListContainerElementUI.h"
 
+#include "uitoolkit/controls/AccListProxies.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/RenderClip.h"
 
@@ -11,6 +12,13 @@ namespace UiKit
 LPCWSTR CListContainerElementUI::GetClass() const
 {
     return L"ListContainerElementUI";
+}
+
+CAccProxyObject* CListContainerElementUI::GetAccProxyObject()
+{
+    if (m_row.IsUseInComboBox())
+        return m_accProxy.Get();
+    return m_accProxy.Provide<CAccListItemContainerProxy>(this);
 }
 
 LPVOID CListContainerElementUI::GetInterface(LPCWSTR pstrName)

@@ -23,6 +23,8 @@ class CListContainerElementUI : public CListRowUI<CContainerUI>, public IAccList
 public:
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
+    // Accessible as a list row; a row of a combo box's drop list is not accessible.
+    CAccProxyObject* GetAccProxyObject() override;
     void DoEvent(TEventUI& event) override;
     void DoPaint(HDC hDC, const RECT& rcPaint) override;
     CUiString GetAccDisplayName() override;

@@ -1,5 +1,6 @@
 #include "uitoolkit/controls/ListElementUI.h"
 
+#include "uitoolkit/controls/AccListProxies.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/RenderEngine.h"
 
@@ -14,6 +15,13 @@ namespace UiKit
 LPCWSTR CListElementUI::GetClass() const
 {
     return L"ListElementUI";
+}
+
+CAccProxyObject* CListElementUI::GetAccProxyObject()
+{
+    if (m_row.IsUseInComboBox())
+        return m_accProxy.Provide<CAccDropListItemProxy>(this);
+    return m_accProxy.Provide<CAccListItemProxy>(this);
 }
 
 LPVOID CListElementUI::GetInterface(LPCWSTR pstrName)

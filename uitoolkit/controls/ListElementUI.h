@@ -20,6 +20,8 @@ class CListElementUI : public CListRowUI<CControlUI>
 public:
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
+    // A row of a combo box's drop list is accessible as such, a row of a list as a list row.
+    CAccProxyObject* GetAccProxyObject() override;
     void DoEvent(TEventUI& event) override;
 
     void DrawItemBk(HDC hDC, const RECT& rcItem);

@@ -1,6 +1,7 @@
 #include "uitoolkit/controls/ListUI.h"
 
 #include "support/Log.h"
+#include "uitoolkit/controls/AccListProxies.h"
 #include "uitoolkit/controls/ListHeaderUI.h"
 #include "uitoolkit/controls/ListItemAttributes.h"
 #include "uitoolkit/core/AttributeValues.h"
@@ -36,6 +37,11 @@ CListUI::CListUI() : m_pList(new CListBodyUI(this)), m_pHeader(new CListHeaderUI
 LPCWSTR CListUI::GetClass() const
 {
     return L"ListUI";
+}
+
+CAccProxyObject* CListUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccListPorxy>(this);
 }
 
 LPVOID CListUI::GetInterface(LPCWSTR pstrName)
@@ -266,6 +272,7 @@ bool CListUI::SelectItem(int iIndex, bool bTakeFocus, bool)
         pControl->SetFocus();
     if (m_pManager)
         m_pManager->SendNotify(this, L"itemselect", static_cast<WPARAM>(iIndex), static_cast<LPARAM>(previous));
+    AccNotifyControlEvent(EVENT_OBJECT_SELECTION, pControl);
     if (pControl->IsFocused() || IsFocused())
         NotifyGotAccFocus();
     return true;
@@ -283,15 +290,10 @@ void CListUI::OnHoverItemChanged(int)
 
 void CListUI::NotifyGotAccFocus()
 {
-    if (!m_pManager)
-        return;
-    HWND hWnd = m_pManager->GetPaintWindow();
-    if (!::IsWindow(hWnd) || !::IsWindowVisible(hWnd))
-        return;
     CControlUI* target = this;
     if (m_ListInfo.nUsage == UILIST_USAGE_LIST && m_pList->GetItemAt(m_iCurSel))
         target = m_pList->GetItemAt(m_iCurSel);
-    ::NotifyWinEvent(EVENT_OBJECT_FOCUS, hWnd, m_pManager->GetAccessibleId(target), CHILDID_SELF);
+    AccNotifyControlEvent(EVENT_OBJECT_FOCUS, target);
 }
 
 CListHeaderUI* CListUI::GetHeader() const

@@ -25,6 +25,7 @@ public:
 
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
+    CAccProxyObject* GetAccProxyObject() override;
     UINT GetControlFlags() const override;
 
     // Items: rows live in the body; headers and header items go to the header.

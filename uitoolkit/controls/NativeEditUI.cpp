@@ -1,6 +1,7 @@
 #include "uitoolkit/controls/NativeEditUI.h"
 
 #include "support/Log.h"
+#include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/RenderEngine.h"
@@ -58,6 +59,11 @@ CNativeEditUI::~CNativeEditUI()
         delete window;
     }
     m_pWindow = nullptr;
+}
+
+CAccProxyObject* CNativeEditUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccEditProxy>(this);
 }
 
 UINT CNativeEditUI::GetControlFlags() const

@@ -25,6 +25,7 @@ public:
     CNativeEditUI();
     ~CNativeEditUI() override;
 
+    CAccProxyObject* GetAccProxyObject() override;
     UINT GetControlFlags() const override;
     void SetText(LPCWSTR pstrText) override;
     void SetPos(RECT rc, bool bPixels = false) override;

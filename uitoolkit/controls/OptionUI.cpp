@@ -1,6 +1,7 @@
 #include "uitoolkit/controls/OptionUI.h"
 
 #include "support/Log.h"
+#include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/RenderEngine.h"
 
@@ -18,6 +19,16 @@ COptionUI::~COptionUI()
 LPCWSTR COptionUI::GetClass() const
 {
     return L"OptionUI";
+}
+
+CAccProxyObject* COptionUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccOptionProxy>(this);
+}
+
+CAccProxyObject* CCheckBoxUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccCheckBoxProxy>(this);
 }
 
 LPVOID COptionUI::GetInterface(LPCWSTR pstrName)

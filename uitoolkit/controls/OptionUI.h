@@ -17,6 +17,7 @@ public:
 
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
+    CAccProxyObject* GetAccProxyObject() override;
     bool Activate() override;
     void SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit = true) override;
     void SetEnabled(bool bEnable = true) override;
@@ -59,6 +60,7 @@ protected:
 class CCheckBoxUI : public COptionUI
 {
 public:
+    CAccProxyObject* GetAccProxyObject() override;
     void SetCheck(bool bCheck);
     bool GetCheck() const;
 };

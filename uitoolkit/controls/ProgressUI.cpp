@@ -1,5 +1,6 @@
 #include "uitoolkit/controls/ProgressUI.h"
 
+#include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/RenderEngine.h"
@@ -19,6 +20,11 @@ CProgressUI::CProgressUI()
 LPCWSTR CProgressUI::GetClass() const
 {
     return L"ProgressUI";
+}
+
+CAccProxyObject* CProgressUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccProgressProxy>(this);
 }
 
 LPVOID CProgressUI::GetInterface(LPCWSTR pstrName)
@@ -91,6 +97,7 @@ void CProgressUI::SetValue(int nValue)
         return;
     m_nValue = nValue;
     Invalidate();
+    AccNotifyControlEvent(EVENT_OBJECT_VALUECHANGE, this);
 }
 
 LPCWSTR CProgressUI::GetForeImage() const

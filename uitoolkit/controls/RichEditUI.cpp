@@ -4,6 +4,7 @@
 
 #include "platform/atl/ComPtr.h"
 #include "support/Log.h"
+#include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/controls/TextHost.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
@@ -83,6 +84,11 @@ void CRichEditUI::ReleaseOleObjects()
 LPCWSTR CRichEditUI::GetClass() const
 {
     return L"RichEditUI";
+}
+
+CAccProxyObject* CRichEditUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccEditProxy>(this);
 }
 
 LPVOID CRichEditUI::GetInterface(LPCWSTR pstrName)

@@ -35,6 +35,7 @@ public:
 
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
+    CAccProxyObject* GetAccProxyObject() override;
     UINT GetControlFlags() const override;
     CUiString GetText() const override;
     void SetText(LPCWSTR pstrText) override;

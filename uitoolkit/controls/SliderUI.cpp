@@ -1,5 +1,6 @@
 #include "uitoolkit/controls/SliderUI.h"
 
+#include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/controls/StateImages.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
@@ -23,6 +24,11 @@ LPCWSTR CSliderUI::GetClass() const
 UINT CSliderUI::GetControlFlags() const
 {
     return IsEnabled() ? UINT(CTRLFLAG_TABSTOP | CTRLFLAG_SETCURSOR) : 0u;
+}
+
+CAccProxyObject* CSliderUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccSliderProxy>(this);
 }
 
 LPVOID CSliderUI::GetInterface(LPCWSTR pstrName)

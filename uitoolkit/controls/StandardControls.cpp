@@ -39,8 +39,9 @@ void RegisterStandardControls()
     RegisterControlMaker(L"Text", Make<CTextUI>);
     RegisterControlMaker(L"Button", Make<CButtonUI>);
     RegisterControlMaker(L"Option", Make<COptionUI>);
-    // A check box in markup is an option; CCheckBoxUI only adds the check vocabulary.
-    RegisterControlMaker(L"CheckBox", Make<COptionUI>);
+    // A check box is an option (its class name says so) with the check vocabulary and its own
+    // accessible object.
+    RegisterControlMaker(L"CheckBox", Make<CCheckBoxUI>);
     RegisterControlMaker(L"Progress", Make<CProgressUI>);
     RegisterControlMaker(L"Slider", Make<CSliderUI>);
     RegisterControlMaker(L"GroupBox", Make<CGroupBoxUI>);

@@ -1,6 +1,7 @@
 #include "uitoolkit/controls/TabBarUI.h"
 
 #include "support/Log.h"
+#include "uitoolkit/controls/AccListProxies.h"
 #include "uitoolkit/core/ScrollBarUI.h"
 
 #include <cwchar>
@@ -48,6 +49,11 @@ template <class TLayout> void TTabBar<TLayout>::DoEvent(TEventUI& event)
         TLayout::DoEvent(event);
         return;
     }
+}
+
+template <class TLayout> CAccProxyObject* TTabBar<TLayout>::GetAccProxyObject()
+{
+    return this->m_accProxy.template Provide<CAccTabBarProxy>(this);
 }
 
 template <class TLayout> void TTabBar<TLayout>::NotifyGotAccFocus()

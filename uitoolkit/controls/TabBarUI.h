@@ -6,6 +6,7 @@
 // as the selected tab of a focused bar. The overlapping horizontal bar paints its tabs from the last
 // to the first and the selected one on top.
 
+#include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/controls/BubbleUI.h"
 #include "uitoolkit/controls/OptionUI.h"
 #include "uitoolkit/core/StackLayouts.h"
@@ -21,6 +22,10 @@ public:
     TTabBarItem() { this->SetKeyboardEnabled(false); }
 
     LPCWSTR GetClass() const override { return L"TabBarSimpleItemUI"; }
+    CAccProxyObject* GetAccProxyObject() override
+    {
+        return this->m_accProxy.template Provide<CAccTabItemProxy>(this);
+    }
     bool IsFocused() const override
     {
         CControlUI* bar = this->GetParent();
@@ -44,6 +49,7 @@ template <class TLayout> class TTabBar : public TLayout, public ITabBarUI
 public:
     UINT GetControlFlags() const override;
     void DoEvent(TEventUI& event) override;
+    CAccProxyObject* GetAccProxyObject() override;
     void NotifyGotAccFocus() override;
 
     // The first child option that is selected, or null.

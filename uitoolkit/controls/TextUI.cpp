@@ -1,5 +1,6 @@
 #include "uitoolkit/controls/TextUI.h"
 
+#include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/RenderEngine.h"
 
@@ -18,6 +19,11 @@ CTextUI::CTextUI()
 LPCWSTR CTextUI::GetClass() const
 {
     return L"TextUI";
+}
+
+CAccProxyObject* CTextUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccLinkProxy>(this);
 }
 
 LPVOID CTextUI::GetInterface(LPCWSTR pstrName)

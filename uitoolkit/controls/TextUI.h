@@ -17,6 +17,7 @@ public:
 
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
+    CAccProxyObject* GetAccProxyObject() override;
     UINT GetControlFlags() const override;
     void DoEvent(TEventUI& event) override;
     SIZE EstimateSize(SIZE szAvailable) override;

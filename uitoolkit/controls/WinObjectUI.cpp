@@ -1,6 +1,7 @@
 #include "uitoolkit/controls/WinObjectUI.h"
 
 #include "support/Log.h"
+#include "uitoolkit/controls/AccControlProxies.h"
 
 #include <cwchar>
 #include <vector>
@@ -17,6 +18,11 @@ CWinObjectUI::~CWinObjectUI()
 LPCWSTR CWinObjectUI::GetClass() const
 {
     return L"WinObjectUI";
+}
+
+CAccProxyObject* CWinObjectUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccWinObjectProxy>(this);
 }
 
 LPVOID CWinObjectUI::GetInterface(LPCWSTR pstrName)

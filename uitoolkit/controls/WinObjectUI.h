@@ -20,6 +20,7 @@ public:
 
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
+    CAccProxyObject* GetAccProxyObject() override;
     UINT GetControlFlags() const override;
     CUiString GetText() const override;
     // Sets the hosted window's text; the control keeps none of its own.

@@ -1,5 +1,6 @@
 #include "uitoolkit/core/ContainerUI.h"
 
+#include "uitoolkit/core/AccContainerProxy.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/ListItemInterface.h"
@@ -40,6 +41,11 @@ CContainerUI::~CContainerUI()
 LPCWSTR CContainerUI::GetClass() const
 {
     return L"ContainerUI";
+}
+
+CAccProxyObject* CContainerUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccContainerProxy>(this);
 }
 
 LPVOID CContainerUI::GetInterface(LPCWSTR pstrName)

@@ -41,6 +41,7 @@ public:
 
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
+    CAccProxyObject* GetAccProxyObject() override;
 
     CControlUI* GetItemAt(int iIndex) const override;
     int GetItemIndex(CControlUI* pControl) const override;

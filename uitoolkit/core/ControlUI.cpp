@@ -54,6 +54,7 @@ CControlUI::CControlUI() = default;
 
 CControlUI::~CControlUI()
 {
+    m_accProxy.Reset(); // clients that still hold the proxy are told it is gone
     OnDestroy(this);
     if (m_pManager)
         m_pManager->ReapObjects(this);
@@ -698,17 +699,12 @@ void CControlUI::DoPostPaint(HDC, const RECT&)
 
 CAccProxyObject* CControlUI::GetAccProxyObject()
 {
-    return m_pAccProxy;
+    return m_accProxy.Provide<CAccProxyObject>(this);
 }
 
 void CControlUI::NotifyGotAccFocus()
 {
-    if (!m_pManager)
-        return;
-    HWND hWnd = m_pManager->GetPaintWindow();
-    if (!::IsWindow(hWnd) || !::IsWindowVisible(hWnd))
-        return;
-    ::NotifyWinEvent(EVENT_OBJECT_FOCUS, hWnd, m_pManager->GetAccessibleId(this), CHILDID_SELF);
+    AccNotifyControlEvent(EVENT_OBJECT_FOCUS, this);
 }
 
 void CControlUI::SetSel(bool bSel)

@@ -7,6 +7,7 @@
 // Geometric getters and setters take a trailing flag: true means pixels, false logical units
 // (converted with CHighDpi). Markup attributes are always logical units.
 
+#include "uitoolkit/core/AccProxyObject.h"
 #include "uitoolkit/core/Delegate.h"
 #include "uitoolkit/core/PaintManagerUI.h"
 #include "uitoolkit/core/UiEvents.h"
@@ -17,8 +18,6 @@
 
 namespace UiKit
 {
-
-class CAccProxyObject;
 
 typedef struct tagTRelativePosUI
 {
@@ -131,6 +130,8 @@ public:
     virtual void PaintBorder(HDC hDC);
     virtual void DoPostPaint(HDC hDC, const RECT& rcPaint);
 
+    // The control's accessible object (created on first request while support is on), null while
+    // support is off; controls choose the proxy class by overriding this.
     virtual CAccProxyObject* GetAccProxyObject();
     virtual void NotifyGotAccFocus();
 
@@ -246,7 +247,7 @@ protected:
     RECT m_rcFocusPadding = {0, 0, 0, 0};
     SIZE m_szFocusRound = {0, 0};
     DWORD m_dwFocusFrameColor = 0x333333;
-    CAccProxyObject* m_pAccProxy = nullptr;
+    CAccProxyHolder m_accProxy; // the control's proxy, unbound when the control goes
     bool m_bSelected = false;
     bool m_bTransparent = false;
 };

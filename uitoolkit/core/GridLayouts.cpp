@@ -1,5 +1,6 @@
 #include "uitoolkit/core/GridLayouts.h"
 
+#include "uitoolkit/core/AccContainerProxy.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/DialogBuilder.h"
 #include "uitoolkit/core/HighDpi.h"
@@ -15,6 +16,11 @@ using namespace LayoutMath;
 LPCWSTR CTileLayoutUI::GetClass() const
 {
     return L"TileLayoutUI";
+}
+
+CAccProxyObject* CTileLayoutUI::GetAccProxyObject()
+{
+    return m_accProxy.Provide<CAccTileLayoutPorxy>(this);
 }
 
 LPVOID CTileLayoutUI::GetInterface(LPCWSTR pstrName)

@@ -14,6 +14,7 @@ class CTileLayoutUI : public CContainerUI
 public:
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR pstrName) override;
+    CAccProxyObject* GetAccProxyObject() override;
     UINT GetControlFlags() const override;
     void SetPos(RECT rc, bool bPixels = false) override;
     void DoEvent(TEventUI& event) override;

@@ -4,6 +4,7 @@
 
 #include "uitoolkit/core/PaintManagerUI.h"
 
+#include "uitoolkit/core/AccProxyObject.h"
 #include "uitoolkit/core/ControlUI.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/PaintManagerPrivate.h"
@@ -21,8 +22,6 @@ namespace UiKit
 
 namespace
 {
-
-AccessibleResultFn g_accessibleResult = nullptr;
 
 bool IsChildWindow(HWND hWnd)
 {
@@ -56,11 +55,6 @@ bool IsEmptyRect(const RECT& rc)
 }
 
 } // namespace
-
-void CPaintManagerUI::SetAccessibleResult(AccessibleResultFn fn)
-{
-    g_accessibleResult = fn;
-}
 
 WORD CPaintManagerUI::CurrentKeyState()
 {
@@ -192,6 +186,12 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             lRes = lResult;
             return true;
         }
+    }
+    if (uMsg == AccDefaultActionMessage())
+    {
+        if (CControlUI* pControl = FindAccessibleControl(static_cast<LONG>(lParam)))
+            pControl->Activate();
+        return true;
     }
     switch (uMsg)
     {
@@ -664,9 +664,13 @@ bool CPaintManagerUI::HandleGetObject(WPARAM wParam, LPARAM lParam, LRESULT& lRe
         // Only the small identities this manager handed out answer; nothing else is taken for a control.
         pControl = FindAccessibleControl(objectId);
     }
-    if (!pControl || !g_accessibleResult)
+    CAccProxyObject* proxy = pControl ? pControl->GetAccProxyObject() : nullptr;
+    if (!proxy)
         return false;
-    return g_accessibleResult(pControl, rootPanel, wParam, &lRes);
+    if (rootPanel)
+        proxy->SetRootPanel(1);
+    lRes = ::LresultFromObject(__uuidof(IAccessible), wParam, proxy);
+    return true;
 }
 
 // --- layout and painting ---------------------------------------------------------------------------

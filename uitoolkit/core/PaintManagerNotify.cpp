@@ -242,6 +242,13 @@ LONG CPaintManagerUI::GetAccessibleId(CControlUI* pControl)
     return kFirstAccessibleId + m_aAccControls.GetSize() - 1;
 }
 
+void CPaintManagerUI::PostAccDefaultAction(CControlUI* pControl)
+{
+    const LONG id = GetAccessibleId(pControl);
+    if (id != 0 && ::IsWindow(m_hWndPaint))
+        ::PostMessageW(m_hWndPaint, AccDefaultActionMessage(), 0, static_cast<LPARAM>(id));
+}
+
 CControlUI* CPaintManagerUI::FindAccessibleControl(LONG id) const
 {
     if (id < kFirstAccessibleId)

@@ -39,4 +39,12 @@ struct ShortcutSearchState
 // The first accessibility identity; smaller values are the system's object identifiers.
 constexpr LONG kFirstAccessibleId = 0x10000;
 
+// The posted message that carries an accessibility client's default action (lParam: the control's
+// accessible identity); registered, so that no window's own private messages can meet it.
+inline UINT AccDefaultActionMessage()
+{
+    static const UINT message = ::RegisterWindowMessageW(L"UiKitAccDefaultAction");
+    return message;
+}
+
 } // namespace UiKit

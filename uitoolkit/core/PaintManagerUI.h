@@ -56,9 +56,6 @@ enum : UINT
 };
 
 typedef CControlUI* (*LPCREATECONTROL)(LPCWSTR pstrType);
-// Answers WM_GETOBJECT for a control (the accessibility layer sets it): fills the result and answers
-// true when the control has an accessible object. The root panel is asked for OBJID_CLIENT.
-typedef bool (*AccessibleResultFn)(CControlUI* pControl, bool bRootPanel, WPARAM wParam, LRESULT* pResult);
 typedef CControlUI*(CALLBACK* FINDCONTROLPROC)(CControlUI*, LPVOID);
 
 class CPaintManagerUI
@@ -224,10 +221,13 @@ public:
 
     // --- accessibility identities --------------------------------------------------------------------
     // A small identity (0x10000 and up) standing for a control of this manager in accessibility events
-    // and WM_GETOBJECT; 0 for a null control.
+    // and WM_GETOBJECT; 0 for a null control. WM_GETOBJECT answers such an identity with the control's
+    // accessible object and OBJID_CLIENT with the root control's, marked as root panel.
     LONG GetAccessibleId(CControlUI* pControl);
     CControlUI* FindAccessibleControl(LONG id) const;
-    static void SetAccessibleResult(AccessibleResultFn fn);
+    // Activates the control once the window's queue gets to it (an accessibility client's default
+    // action), provided it is still in this manager's tree then.
+    void PostAccDefaultAction(CControlUI* pControl);
 
     // --- touch keyboard ------------------------------------------------------------------------------
     static bool IsVirtualKeyBoardShown();
