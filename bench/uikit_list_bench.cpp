@@ -1,10 +1,12 @@
 // The toolkit list's figures, each beside its floor:
 //  - building and first laying out a list of 1,000 text rows (BM_ListBuildAndLayOut/1000) and of 10,000
-//    (BM_ListBuildAndLayOut/10000): linear, the second at most 11 times the first;
+//    (BM_ListBuildAndLayOut/10000): linear, the second at most 11 times the first, read against the
+//    heap's own growth for blocks of a row's size (BM_ListBuildAndLayOut_Floor);
 //  - one scroll step (a line down or up) of the 10,000-row list in a shown window
 //    (BM_ListScrollStep) against ScrollWindowEx of the same client area (BM_ListScrollStep_Floor); the
 //    ratio of the two is reported, with no aim yet: the step moves every row.
 
+#include "bench/SamplingProfiler.h"
 #include "testing/UiTestWindow.h"
 #include "uitoolkit/controls/ListElementUI.h"
 #include "uitoolkit/controls/ListHeaderUI.h"
@@ -13,8 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace UiKit;
 
@@ -52,6 +56,7 @@ static void BM_ListBuildAndLayOut(benchmark::State& state)
 {
     CHighDpi::SetScale(100);
     const int rows = static_cast<int>(state.range(0));
+    addin_bench::CProfileScope profile(rows == 1000 ? L"list_build_1000" : L"list_build_10000");
     for (auto _ : state)
     {
         std::unique_ptr<CListUI> list(MakeList(rows));
@@ -62,6 +67,28 @@ static void BM_ListBuildAndLayOut(benchmark::State& state)
 }
 BENCHMARK(BM_ListBuildAndLayOut)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// What the heap alone costs for as many rows: a block of a row's size, written through, then freed.
+// Under Wine the freed memory goes back to the system and the next round touches fresh pages, so this
+// floor does not grow linearly either; the list's growth is read against it.
+static void BM_ListBuildAndLayOut_Floor(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    std::vector<char*> blocks(rows);
+    for (auto _ : state)
+    {
+        for (char*& block : blocks)
+        {
+            block = new char[sizeof(CListTextElementUI)];
+            std::memset(block, 0, sizeof(CListTextElementUI));
+            benchmark::DoNotOptimize(block);
+        }
+        for (char* block : blocks)
+            delete[] block;
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_ListBuildAndLayOut_Floor)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 static void BM_ListScrollStep(benchmark::State& state)
 {
     CHighDpi::SetScale(100);
@@ -70,6 +97,7 @@ static void BM_ListScrollStep(benchmark::State& state)
     CListUI* list = MakeList(10000);
     window.Attach(list);
     window.PaintNow();
+    addin_bench::CProfileScope profile(L"list_scroll_step");
     bool down = true;
     for (auto _ : state)
     {

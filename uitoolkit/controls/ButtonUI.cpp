@@ -359,7 +359,8 @@ void CButtonUI::PaintStatusForeImage(HDC hDC)
         state = &m_sHotForeImage;
     if (state && DrawStateImage(*this, hDC, *state))
         return;
-    DrawStateImage(*this, hDC, m_sForeImage);
+    if (CUiString* fore = ForeImageIfSet())
+        DrawStateImage(*this, hDC, *fore);
 }
 
 void CButtonUI::PaintForeImage(HDC hDC)

@@ -696,8 +696,9 @@ void CComboUI::PaintStatusImage(HDC hDC)
         DrawImage(hDC, image);
         break;
     }
-    if (!m_sForeImage.IsEmpty() && !DrawImage(hDC, m_sForeImage))
-        m_sForeImage.Empty();
+    CUiString* fore = ForeImageIfSet();
+    if (fore && !fore->IsEmpty() && !DrawImage(hDC, *fore))
+        fore->Empty();
 }
 
 void CComboUI::PaintText(HDC hDC)

@@ -168,7 +168,7 @@ LPCWSTR CListTextElementUI::GetText(int iColumn) const
 {
     if (iColumn < 0 || iColumn >= static_cast<int>(m_aTexts.size()) || !m_aTexts[iColumn])
         return nullptr;
-    return m_aTexts[iColumn]->c_str();
+    return m_aTexts[iColumn].get();
 }
 
 void CListTextElementUI::SetText(int iColumn, LPCWSTR pstrText)
@@ -176,8 +176,16 @@ void CListTextElementUI::SetText(int iColumn, LPCWSTR pstrText)
     if (iColumn < 0 || iColumn >= UILIST_MAX_COLUMNS)
         return;
     if (static_cast<int>(m_aTexts.size()) <= iColumn)
+    {
+        // Room for a few columns at once: rows are usually filled column by column.
+        m_aTexts.reserve(std::max<size_t>(iColumn + 1, kFirstColumnSlots));
         m_aTexts.resize(iColumn + 1);
-    m_aTexts[iColumn] = std::make_unique<std::wstring>(pstrText ? pstrText : L"");
+    }
+    const size_t length = pstrText ? wcslen(pstrText) : 0;
+    auto text = std::make_unique<wchar_t[]>(length + 1);
+    if (length > 0)
+        wmemcpy(text.get(), pstrText, length);
+    m_aTexts[iColumn] = std::move(text);
     m_row.Invalidate();
 }
 

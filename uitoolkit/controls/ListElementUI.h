@@ -9,7 +9,6 @@
 #include "uitoolkit/core/ControlUI.h"
 
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace UiKit
@@ -80,8 +79,10 @@ protected:
     std::unique_ptr<LinkSlots> m_pLinks;
     int m_nHoverLink = -1;
     IListUI* m_pOwnerList = nullptr;
-    // One text per column; a column without text has none (not an empty one).
-    std::vector<std::unique_ptr<std::wstring>> m_aTexts;
+    // One text per column; a column without text has none (not an empty one). Each text is a block of
+    // its own, so that setting a column leaves the other columns' texts where they are.
+    std::vector<std::unique_ptr<wchar_t[]>> m_aTexts;
+    static const size_t kFirstColumnSlots = 4;
 };
 
 } // namespace UiKit

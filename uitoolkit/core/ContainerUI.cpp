@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace UiKit
 {
@@ -140,9 +141,8 @@ bool CContainerUI::RemoveAt(int iIndex)
 
 void CContainerUI::RemoveAll()
 {
-    // The list is swapped out first: destructors may reach back into the container.
-    CStdPtrArray items(m_items);
-    m_items.Empty();
+    // The list is taken out first: destructors may reach back into the container.
+    CStdPtrArray items(std::move(m_items));
     for (int i = 0; i < items.GetSize(); ++i)
     {
         auto* pControl = static_cast<CControlUI*>(items[i]);

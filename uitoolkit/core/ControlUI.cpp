@@ -62,12 +62,12 @@ CControlUI::~CControlUI()
 
 CUiString CControlUI::GetName() const
 {
-    return m_sName;
+    return OptionalText(&TOptionalTexts::name);
 }
 
 void CControlUI::SetName(LPCWSTR pstrName)
 {
-    m_sName = pstrName;
+    SetOptionalText(&TOptionalTexts::name, pstrName);
 }
 
 LPCWSTR CControlUI::GetClass() const
@@ -332,14 +332,14 @@ bool CControlUI::IsRelativePos() const
 
 CUiString CControlUI::GetToolTip() const
 {
-    return m_sToolTip;
+    return OptionalText(&TOptionalTexts::toolTip);
 }
 
 void CControlUI::SetToolTip(LPCWSTR pstrText)
 {
     CUiString text(pstrText);
     text.Replace(L"<n>", L"\r\n");
-    m_sToolTip = text;
+    SetOptionalText(&TOptionalTexts::toolTip, text);
 }
 
 void CControlUI::SetToolTipWidth(int nWidth, bool bPixels)
@@ -374,12 +374,12 @@ void CControlUI::SetContextMenuUsed(bool bMenuUsed)
 
 const CUiString& CControlUI::GetUserData()
 {
-    return m_sUserData;
+    return OptionalTexts().userData;
 }
 
 void CControlUI::SetUserData(LPCWSTR pstrText)
 {
-    m_sUserData = pstrText;
+    SetOptionalText(&TOptionalTexts::userData, pstrText);
 }
 
 UINT_PTR CControlUI::GetTag() const
@@ -630,10 +630,10 @@ void CControlUI::PaintBkColor(HDC hDC)
 
 void CControlUI::PaintBkImage(HDC hDC)
 {
-    if (m_sBkImage.IsEmpty())
+    if (!m_pTexts || m_pTexts->bkImage.IsEmpty())
         return;
-    if (!DrawImage(hDC, m_sBkImage))
-        m_sBkImage.Empty();
+    if (!DrawImage(hDC, m_pTexts->bkImage))
+        m_pTexts->bkImage.Empty();
 }
 
 void CControlUI::PaintStatusImage(HDC)
@@ -796,15 +796,16 @@ bool CControlUI::PaintDefaultFocusFrame(HDC hDC, const RECT* prc)
 
 void CControlUI::SetVirtualWnd(LPCWSTR pstrValue)
 {
-    m_sVirtualWnd = pstrValue;
+    SetOptionalText(&TOptionalTexts::virtualWnd, pstrValue);
     if (m_pManager)
         m_pManager->UsedVirtualWnd(true);
 }
 
 CUiString CControlUI::GetVirtualWnd() const
 {
-    if (!m_sVirtualWnd.IsEmpty())
-        return m_sVirtualWnd;
+    const CUiString& own = OptionalText(&TOptionalTexts::virtualWnd);
+    if (!own.IsEmpty())
+        return own;
     if (m_pParent)
         return m_pParent->GetVirtualWnd();
     return CUiString();
@@ -851,28 +852,55 @@ void CControlUI::SetBkColor3(DWORD dwBackColor)
 
 LPCWSTR CControlUI::GetBkImage() const
 {
-    return m_sBkImage;
+    return OptionalText(&TOptionalTexts::bkImage);
 }
 
 void CControlUI::SetBkImage(LPCWSTR pStrImage)
 {
-    if (m_sBkImage == pStrImage)
-        return;
-    m_sBkImage = pStrImage;
-    Invalidate();
+    SetImageText(&TOptionalTexts::bkImage, pStrImage);
 }
 
 LPCWSTR CControlUI::GetForeImage() const
 {
-    return m_sForeImage;
+    return OptionalText(&TOptionalTexts::foreImage);
 }
 
 void CControlUI::SetForeImage(LPCWSTR pStrImage)
 {
-    if (m_sForeImage == pStrImage)
+    SetImageText(&TOptionalTexts::foreImage, pStrImage);
+}
+
+CUiString* CControlUI::ForeImageIfSet()
+{
+    return m_pTexts ? &m_pTexts->foreImage : nullptr;
+}
+
+const CUiString& CControlUI::OptionalText(CUiString TOptionalTexts::*field) const
+{
+    static const CUiString none;
+    return m_pTexts ? (*m_pTexts).*field : none;
+}
+
+void CControlUI::SetOptionalText(CUiString TOptionalTexts::*field, LPCWSTR text)
+{
+    // An empty text needs no record: without one every getter answers empty.
+    if (m_pTexts || (text && *text))
+        OptionalTexts().*field = text;
+}
+
+void CControlUI::SetImageText(CUiString TOptionalTexts::*field, LPCWSTR image)
+{
+    if (OptionalText(field) == image)
         return;
-    m_sForeImage = pStrImage;
+    OptionalTexts().*field = image;
     Invalidate();
+}
+
+CControlUI::TOptionalTexts& CControlUI::OptionalTexts()
+{
+    if (!m_pTexts)
+        m_pTexts = std::make_unique<TOptionalTexts>();
+    return *m_pTexts;
 }
 
 DWORD CControlUI::GetBorderColor() const

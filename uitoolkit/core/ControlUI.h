@@ -16,6 +16,8 @@
 #include <windows.h>
 #include <setupapi.h>
 
+#include <memory>
+
 namespace UiKit
 {
 
@@ -200,10 +202,11 @@ public:
     CEventSource OnNotify;
 
 protected:
+    // The fore image when one was ever set, else null: for painting it (a failed image is emptied).
+    CUiString* ForeImageIfSet();
+
     CPaintManagerUI* m_pManager = nullptr;
     CControlUI* m_pParent = nullptr;
-    CUiString m_sVirtualWnd;
-    CUiString m_sName;
     bool m_bUpdateNeeded = true;
     bool m_bMenuUsed = false;
     RECT m_rcItem = {0, 0, 0, 0};
@@ -225,16 +228,12 @@ protected:
     TRelativePosUI m_tRelativePos = {false, {0, 0}, 0, 0, 0, 0};
 
     CUiString m_sText;
-    CUiString m_sToolTip;
     wchar_t m_chShortcut = 0;
-    CUiString m_sUserData;
     UINT_PTR m_pTag = 0;
 
     DWORD m_dwBackColor = 0;
     DWORD m_dwBackColor2 = 0;
     DWORD m_dwBackColor3 = 0;
-    CUiString m_sBkImage;
-    CUiString m_sForeImage;
     DWORD m_dwBorderColor = 0;
     DWORD m_dwFocusBorderColor = 0;
     bool m_bColorHSL = false;
@@ -250,6 +249,26 @@ protected:
     CAccProxyHolder m_accProxy; // the control's proxy, unbound when the control goes
     bool m_bSelected = false;
     bool m_bTransparent = false;
+
+private:
+    // The texts a control holds only when they are set, made on the first non-empty setting: each
+    // string carries an inline buffer, and a list of thousands of rows would otherwise hold six
+    // unused ones per row.
+    struct TOptionalTexts
+    {
+        CUiString name;
+        CUiString bkImage;
+        CUiString foreImage;
+        CUiString toolTip;
+        CUiString userData;
+        CUiString virtualWnd;
+    };
+    TOptionalTexts& OptionalTexts();
+    const CUiString& OptionalText(CUiString TOptionalTexts::*field) const;
+    void SetOptionalText(CUiString TOptionalTexts::*field, LPCWSTR text);
+    // Stores an image string and repaints, unless it is unchanged.
+    void SetImageText(CUiString TOptionalTexts::*field, LPCWSTR image);
+    std::unique_ptr<TOptionalTexts> m_pTexts;
 };
 
 } // namespace UiKit

@@ -98,6 +98,9 @@ void CEventSource::Compact() noexcept
     for (int i = m_aDelegates.GetSize() - 1; i >= 0; --i)
         if (!m_aDelegates[i])
             m_aDelegates.Remove(i);
+    // Most raises retire nothing: a source raised for every row of a scrolled list stays cheap.
+    if (m_aRetired.IsEmpty())
+        return;
     for (int i = 0; i < m_aRetired.GetSize(); ++i)
         delete static_cast<CDelegateBase*>(m_aRetired[i]);
     m_aRetired.Empty();

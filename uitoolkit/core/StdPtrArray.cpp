@@ -40,6 +40,13 @@ CStdPtrArray::CStdPtrArray(const CStdPtrArray& src) noexcept
         Add(src.GetAt(i));
 }
 
+CStdPtrArray::CStdPtrArray(CStdPtrArray&& src) noexcept
+    : m_ppVoid(src.m_ppVoid), m_nCount(src.m_nCount), m_nAllocated(src.m_nAllocated)
+{
+    src.m_ppVoid = nullptr;
+    src.m_nCount = src.m_nAllocated = 0;
+}
+
 CStdPtrArray::~CStdPtrArray()
 {
     free(m_ppVoid);

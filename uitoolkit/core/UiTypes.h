@@ -63,6 +63,8 @@ class CStdPtrArray
 public:
     explicit CStdPtrArray(int preallocSize = 0) noexcept;
     CStdPtrArray(const CStdPtrArray& src) noexcept;
+    // Takes over the source's elements; the source is left empty.
+    CStdPtrArray(CStdPtrArray&& src) noexcept;
     CStdPtrArray& operator=(const CStdPtrArray&) = delete;
     ~CStdPtrArray();
 

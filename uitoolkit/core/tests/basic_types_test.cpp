@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace UiKit;
@@ -85,6 +86,12 @@ TEST(StdPtrArray, InsertRemoveSetAndRangeChecks)
     array.Empty();
     EXPECT_TRUE(array.IsEmpty());
     EXPECT_EQ(0, array.GetCapacity());
+    CStdPtrArray moved(std::move(copy));
+    EXPECT_EQ(2, moved.GetSize());
+    EXPECT_EQ(P(7), moved[1]);
+    EXPECT_TRUE(copy.IsEmpty());
+    EXPECT_EQ(0, copy.GetCapacity());
+    EXPECT_TRUE(copy.Add(P(1)));
 }
 
 TEST(StdPtrArray, ResizeOnlyWithinItsRange)
