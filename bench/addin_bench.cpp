@@ -53,17 +53,19 @@ std::wstring ReadText(IDispatch* object, LPCOLESTR name)
     return V_BSTR(&value) ? V_BSTR(&value) : L"";
 }
 
-// One host with the add-in loaded from its DLL and started; the DLL is freed with it, untimed.
+// The add-in loaded from its DLL into a new host and started; the host is made before and freed
+// after, with the DLL, untimed.
 void StartUp(benchmark::State& state, const std::wstring& dll, const CLSID& clsid)
 {
     if (!CBenchEnvironment::Get().IsReady())
         return state.SkipWithError("the meeting client did not start");
     CProfileScope profile(dll == ProgramFolderPath(MernowFileName()) ? L"startup_addin" : L"startup_floor");
+    profile.Pause(true);
     for (auto _ : state)
     {
+        auto session = std::make_unique<CHostSession>();
         profile.Pause(false);
         const CStopwatch watch;
-        auto session = std::make_unique<CHostSession>();
         const bool started = SUCCEEDED(session->Load(dll, clsid)) && SUCCEEDED(session->Start());
         state.SetIterationTime(watch.Seconds());
         profile.Pause(true);
