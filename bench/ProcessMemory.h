@@ -73,6 +73,13 @@ inline int64_t MeasureCommittedPrivateBytes()
 
 namespace detail
 {
+// Window enumeration callbacks are CALLBACK functions (not what a lambda converts to on 32-bit).
+inline BOOL CALLBACK CountChild(HWND, LPARAM counted)
+{
+    ++*reinterpret_cast<DWORD*>(counted);
+    return TRUE;
+}
+
 inline void CountWindowAndChildren(HWND window, DWORD process, DWORD& count)
 {
     DWORD owner = 0;
@@ -80,31 +87,28 @@ inline void CountWindowAndChildren(HWND window, DWORD process, DWORD& count)
     if (owner != process)
         return;
     ++count;
-    EnumChildWindows(
-        window,
-        [](HWND, LPARAM counted) -> BOOL {
-            ++*reinterpret_cast<DWORD*>(counted);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    EnumChildWindows(window, &CountChild, reinterpret_cast<LPARAM>(&count));
+}
+
+struct WindowSearch
+{
+    DWORD process;
+    DWORD count;
+};
+
+inline BOOL CALLBACK CountTopLevel(HWND window, LPARAM found)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(found);
+    CountWindowAndChildren(window, search->process, search->count);
+    return TRUE;
 }
 } // namespace detail
 
 // The windows of this process: top-level ones with their children, and message-only ones.
 inline DWORD CountProcessWindows()
 {
-    struct Search
-    {
-        DWORD process;
-        DWORD count;
-    } search = {GetCurrentProcessId(), 0};
-    EnumWindows(
-        [](HWND window, LPARAM found) -> BOOL {
-            auto* search = reinterpret_cast<Search*>(found);
-            detail::CountWindowAndChildren(window, search->process, search->count);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    detail::WindowSearch search = {GetCurrentProcessId(), 0};
+    EnumWindows(&detail::CountTopLevel, reinterpret_cast<LPARAM>(&search));
     HWND messageOnly = nullptr;
     while ((messageOnly = FindWindowExW(HWND_MESSAGE, messageOnly, nullptr, nullptr)) != nullptr)
         detail::CountWindowAndChildren(messageOnly, search.process, search.count);
