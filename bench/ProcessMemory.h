@@ -1,7 +1,13 @@
-// What the benchmarks can learn of the process's memory under Wine, where GetGuiResources,
-// GetProcessHandleCount and the private-usage figure all answer 0: the bytes and blocks in use in
-// every heap of the process, found by walking them. (GDI objects are counted in Wine's handle table
-// by the tests' CountGdiObjects.)
+// What the benchmarks can learn of the process's resources under Wine, where GetGuiResources,
+// GetProcessHandleCount and the private-usage figure all answer 0, each through something that does
+// answer there (and on Windows alike):
+// - the bytes and blocks in use in every heap of the process, found by walking them (HeapWalk);
+// - the committed private memory, found by walking the address space (VirtualQuery), which also
+//   sees what bypasses the heaps;
+// - the process's windows (USER objects), enumerated: top-level, their children and message-only;
+// - the kernel handles, found by asking the handle table (Wine's server keeps it) about each handle
+//   value in turn (GetHandleInformation).
+// GDI objects are counted in Wine's GDI handle table by the tests' CountGdiObjects.
 #pragma once
 
 #include <windows.h>
@@ -45,6 +51,81 @@ inline HeapUsage MeasureHeapUsage()
         HeapUnlock(heap);
     }
     return usage;
+}
+
+// Bytes of committed private memory in the process's address space.
+inline int64_t MeasureCommittedPrivateBytes()
+{
+    int64_t bytes = 0;
+    MEMORY_BASIC_INFORMATION region = {};
+    const char* address = nullptr;
+    while (VirtualQuery(address, &region, sizeof(region)) == sizeof(region))
+    {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            bytes += static_cast<int64_t>(region.RegionSize);
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= address)
+            break;
+        address = next;
+    }
+    return bytes;
+}
+
+namespace detail
+{
+// Window enumeration callbacks are CALLBACK functions (not what a lambda converts to on 32-bit).
+inline BOOL CALLBACK CountChild(HWND, LPARAM counted)
+{
+    ++*reinterpret_cast<DWORD*>(counted);
+    return TRUE;
+}
+
+inline void CountWindowAndChildren(HWND window, DWORD process, DWORD& count)
+{
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != process)
+        return;
+    ++count;
+    EnumChildWindows(window, &CountChild, reinterpret_cast<LPARAM>(&count));
+}
+
+struct WindowSearch
+{
+    DWORD process;
+    DWORD count;
+};
+
+inline BOOL CALLBACK CountTopLevel(HWND window, LPARAM found)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(found);
+    CountWindowAndChildren(window, search->process, search->count);
+    return TRUE;
+}
+} // namespace detail
+
+// The windows of this process: top-level ones with their children, and message-only ones.
+inline DWORD CountProcessWindows()
+{
+    detail::WindowSearch search = {GetCurrentProcessId(), 0};
+    EnumWindows(&detail::CountTopLevel, reinterpret_cast<LPARAM>(&search));
+    HWND messageOnly = nullptr;
+    while ((messageOnly = FindWindowExW(HWND_MESSAGE, messageOnly, nullptr, nullptr)) != nullptr)
+        detail::CountWindowAndChildren(messageOnly, search.process, search.count);
+    return search.count;
+}
+
+// The kernel handles of this process: each handle value up to `limit` that the handle table knows.
+inline DWORD CountKernelHandles(DWORD limit = 0x10000)
+{
+    DWORD count = 0;
+    for (ULONG_PTR value = 4; value < limit; value += 4)
+    {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
+            ++count;
+    }
+    return count;
 }
 
 // Elapsed seconds between two points, from the performance counter (cheap enough to read around

@@ -100,9 +100,15 @@ private:
             if (!::GetModuleInformation(::GetCurrentProcess(), handles[i], &info, sizeof info))
                 continue;
             const auto base = reinterpret_cast<DWORD64>(info.lpBaseOfDll);
-            const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-            const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
-            const IMAGE_DATA_DIRECTORY& pdata = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXCEPTION];
+            // Read with a call that fails instead of faulting: the measured thread may be unloading
+            // the module meanwhile (a benchmark that loads and frees a DLL every iteration).
+            IMAGE_DOS_HEADER dos{};
+            IMAGE_NT_HEADERS64 nt{};
+            if (!::ReadProcessMemory(::GetCurrentProcess(), info.lpBaseOfDll, &dos, sizeof dos, nullptr) ||
+                !::ReadProcessMemory(::GetCurrentProcess(), reinterpret_cast<const void*>(base + dos.e_lfanew), &nt,
+                                     sizeof nt, nullptr))
+                continue;
+            const IMAGE_DATA_DIRECTORY& pdata = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXCEPTION];
             wchar_t name[MAX_PATH] = {};
             ::GetModuleFileNameW(handles[i], name, MAX_PATH);
             const wchar_t* slash = std::wcsrchr(name, L'\\');

@@ -53,17 +53,19 @@ std::wstring ReadText(IDispatch* object, LPCOLESTR name)
     return V_BSTR(&value) ? V_BSTR(&value) : L"";
 }
 
-// One host with the add-in loaded from its DLL and started; the DLL is freed with it, untimed.
+// The add-in loaded from its DLL into a new host and started; the host is made before and freed
+// after, with the DLL, untimed.
 void StartUp(benchmark::State& state, const std::wstring& dll, const CLSID& clsid)
 {
     if (!CBenchEnvironment::Get().IsReady())
         return state.SkipWithError("the meeting client did not start");
     CProfileScope profile(dll == ProgramFolderPath(MernowFileName()) ? L"startup_addin" : L"startup_floor");
+    profile.Pause(true);
     for (auto _ : state)
     {
+        auto session = std::make_unique<CHostSession>();
         profile.Pause(false);
         const CStopwatch watch;
-        auto session = std::make_unique<CHostSession>();
         const bool started = SUCCEEDED(session->Load(dll, clsid)) && SUCCEEDED(session->Start());
         state.SetIterationTime(watch.Seconds());
         profile.Pause(true);
@@ -120,6 +122,7 @@ void OpenAppointment(benchmark::State& state, const std::wstring& dll, const CLS
         }
         state.SetIterationTime(seconds / kOpenBatch);
         CHostSession::Pump(kSettleMs);
+        session.Host().Collect();
     }
 }
 
@@ -183,7 +186,10 @@ void BM_SchedulingRound_Addin(benchmark::State& state)
             return state.SkipWithError("no meeting was scheduled");
         item->Close(hostmodel::olDiscard);
         if (++rounds % kRoundBatch == 0)
+        {
             CHostSession::Pump(kSettleMs);
+            session.Host().Collect();
+        }
     }
 }
 BENCHMARK(BM_SchedulingRound_Addin)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -221,15 +227,52 @@ void BM_SchedulingRound_Floor(benchmark::State& state)
 }
 BENCHMARK(BM_SchedulingRound_Floor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 500 rounds in one process: what each round leaves behind in the process's heaps and in the host,
-// and whether opening a window costs at the end what it cost at the start. The rounds run in groups;
-// after each group the add-in's timers run, so that closed windows are let go. Memory is read after
-// the 4th and the last group, so that caches filled by the first rounds do not count. The floor runs
-// the same rounds with the do-nothing add-in, whose button does nothing: what it leaves behind is the
-// host's own (the appointments it keeps), to be taken from the add-in's figure.
+// 500 rounds in one process: what each round leaves behind in the process and in the host, and
+// whether opening a window costs at the end what it cost at the start. The rounds run in groups;
+// after each group the add-in's timers run, so that closed windows are let go, and the host frees
+// the items nobody holds any more. What is left is read after the 4th and the last group, so that
+// caches filled by the first rounds do not count. The floor runs the same rounds with the
+// do-nothing add-in, whose button does nothing: what it leaves behind is the host's and the
+// process's own, to be taken from the add-in's figure.
 constexpr int kSoakGroups = 20;
 constexpr int kSoakGroupRounds = 25;
 constexpr int kSoakBaselineGroups = 4;
+
+// What the process and the host hold at one point of the soak (see ProcessMemory.h for how each is
+// found under Wine).
+struct SoakReading
+{
+    HeapUsage heap;
+    int64_t committed = 0;
+    double hostObjects = 0;
+    double gdiObjects = 0;
+    double windows = 0;
+    double kernelHandles = 0;
+
+    static SoakReading Take(CHostSession& session)
+    {
+        SoakReading reading;
+        reading.heap = MeasureHeapUsage();
+        reading.committed = MeasureCommittedPrivateBytes();
+        reading.hostObjects = static_cast<double>(session.Host().ObjectCount());
+        reading.gdiObjects = static_cast<double>(testing_support::CountGdiObjects());
+        reading.windows = static_cast<double>(CountProcessWindows());
+        reading.kernelHandles = static_cast<double>(CountKernelHandles());
+        return reading;
+    }
+};
+
+void ReportPerRound(benchmark::State& state, const SoakReading& from, const SoakReading& to, double rounds)
+{
+    state.counters["heap_bytes_per_round"] = static_cast<double>(to.heap.bytes - from.heap.bytes) / rounds;
+    state.counters["heap_blocks_per_round"] = static_cast<double>(to.heap.blocks - from.heap.blocks) / rounds;
+    state.counters["committed_bytes_per_round"] = static_cast<double>(to.committed - from.committed) / rounds;
+    state.counters["host_objects_per_round"] = (to.hostObjects - from.hostObjects) / rounds;
+    state.counters["host_objects_left"] = to.hostObjects;
+    state.counters["gdi_objects_per_round"] = (to.gdiObjects - from.gdiObjects) / rounds;
+    state.counters["windows_per_round"] = (to.windows - from.windows) / rounds;
+    state.counters["kernel_handles_per_round"] = (to.kernelHandles - from.kernelHandles) / rounds;
+}
 
 void Soak(benchmark::State& state, const std::wstring& dll, const CLSID& clsid, bool schedules)
 {
@@ -241,9 +284,7 @@ void Soak(benchmark::State& state, const std::wstring& dll, const CLSID& clsid, 
     CWatchdog watchdog(60000);
     for (auto _ : state)
     {
-        HeapUsage baseline;
-        size_t baselineObjects = 0;
-        DWORD baselineGdi = 0;
+        SoakReading baseline;
         double firstOpens = 0;
         double lastOpens = 0;
         const CStopwatch total;
@@ -267,24 +308,15 @@ void Soak(benchmark::State& state, const std::wstring& dll, const CLSID& clsid, 
                 item->Close(hostmodel::olDiscard);
             }
             CHostSession::Pump(kSettleMs);
+            session.Host().Collect();
             // The host's journal of what it did is the tests' record, not the add-in's memory.
             session.Host().TakeJournal();
             if (group + 1 == kSoakBaselineGroups)
-            {
-                baseline = MeasureHeapUsage();
-                baselineObjects = session.Host().ObjectCount();
-                baselineGdi = testing_support::CountGdiObjects();
-            }
+                baseline = SoakReading::Take(session);
         }
         state.SetIterationTime(total.Seconds());
-        const HeapUsage end = MeasureHeapUsage();
         const double rounds = (kSoakGroups - kSoakBaselineGroups) * kSoakGroupRounds;
-        state.counters["heap_bytes_per_round"] = static_cast<double>(end.bytes - baseline.bytes) / rounds;
-        state.counters["heap_blocks_per_round"] = static_cast<double>(end.blocks - baseline.blocks) / rounds;
-        state.counters["host_objects_per_round"] =
-            (static_cast<double>(session.Host().ObjectCount()) - static_cast<double>(baselineObjects)) / rounds;
-        state.counters["gdi_objects_per_round"] =
-            (static_cast<double>(testing_support::CountGdiObjects()) - static_cast<double>(baselineGdi)) / rounds;
+        ReportPerRound(state, baseline, SoakReading::Take(session), rounds);
         state.counters["open_first_us"] = firstOpens / kSoakGroupRounds * 1e6;
         state.counters["open_last_us"] = lastOpens / kSoakGroupRounds * 1e6;
     }

@@ -17,7 +17,7 @@ static void BM_LogTimeStamp(benchmark::State& state)
 }
 BENCHMARK(BM_LogTimeStamp);
 
-// A function trace, as every public method opens one.
+// A function trace, as every public method opens one; nobody hears it, as in every deliverable.
 static void BM_FunctionTrace(benchmark::State& state)
 {
     for (auto _ : state)
@@ -27,6 +27,36 @@ static void BM_FunctionTrace(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FunctionTrace);
+
+// The same with an ANSI name, as the meeting-client link's functions open theirs.
+static void BM_FunctionTraceAnsi(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        CAutoFunTrace trace("InitIPCChannel");
+        benchmark::DoNotOptimize(&trace);
+    }
+}
+BENCHMARK(BM_FunctionTraceAnsi);
+
+// A function trace that a sink hears: both entries formatted with their stamps (what a test that
+// watches the log pays).
+static void DropEntry(const std::wstring& entry)
+{
+    benchmark::DoNotOptimize(entry.data());
+}
+
+static void BM_FunctionTrace_Heard(benchmark::State& state)
+{
+    const LogSink previous = SetLogSink(&DropEntry);
+    for (auto _ : state)
+    {
+        CAutoFunTrace trace(L"CAppointmentService::Init");
+        benchmark::DoNotOptimize(&trace);
+    }
+    SetLogSink(previous);
+}
+BENCHMARK(BM_FunctionTrace_Heard);
 
 static void BM_FormatLongText(benchmark::State& state)
 {

@@ -69,7 +69,7 @@ CAutoFunTrace::CAutoFunTrace(const wchar_t* name) : m_wideName(name ? name : L""
     LogEntry(L"-->");
 }
 
-CAutoFunTrace::CAutoFunTrace(const char* name) : m_name(ToWide(CP_THREAD_ACP, name))
+CAutoFunTrace::CAutoFunTrace(const char* name) : m_ansiName(name ? name : "")
 {
     LogEntry(L"-->");
 }
@@ -86,8 +86,12 @@ bool IsLogHeard()
 
 void CAutoFunTrace::LogEntry(const wchar_t* arrow) const
 {
-    if (CONSOLELog::Level() > LogWarning && IsLogHeard())
-        CONSOLELog().Begin(LogInfo) << arrow << (m_wideName ? m_wideName : m_name.c_str());
+    if (CONSOLELog::Level() <= LogWarning || !IsLogHeard())
+        return;
+    if (m_wideName)
+        CONSOLELog().Begin(LogInfo) << arrow << m_wideName;
+    else
+        CONSOLELog().Begin(LogInfo) << arrow << ToWide(CP_THREAD_ACP, m_ansiName);
 }
 
 LogSink SetLogSink(LogSink sink)

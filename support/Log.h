@@ -62,8 +62,9 @@ public:
 // the milliseconds since the first stamp of the process (modulo 1000).
 std::wstring NowTime();
 
-// Logs "-->name" at INFO on construction and "<--name" on destruction. A wide name is kept by
-// pointer, so it must outlive the trace (the names are literals).
+// Logs "-->name" at INFO on construction and "<--name" on destruction. The name is kept by
+// pointer, so it must outlive the trace (the names are literals); an ANSI name is widened only
+// for an entry someone hears, so a trace nobody hears costs two tests.
 class CAutoFunTrace
 {
 public:
@@ -77,7 +78,7 @@ private:
     void LogEntry(const wchar_t* arrow) const;
 
     const wchar_t* m_wideName = nullptr;
-    std::wstring m_name; // the ANSI name, widened
+    const char* m_ansiName = nullptr;
 };
 
 // Seams for tests; both are null in production. A sink receives every finished entry; a tick source

@@ -88,38 +88,64 @@ HRESULT CAppointmentService::Uninit()
     return S_OK;
 }
 
+CAppointmentService::CItemProbe::CItemProbe(IDispatch* item)
+    : m_item(item), m_appointment(IsAppointmentItem(item))
+{
+    if (!m_appointment)
+        return;
+    const CComVariant id = ReadItemValue(item, L"EntryID", VT_BSTR);
+    m_entryId = V_VT(&id) == VT_BSTR ? V_BSTR(&id) : nullptr;
+}
+
+IDispatch* CAppointmentService::CItemProbe::Window() const
+{
+    if (!m_windowRead)
+    {
+        m_windowRead = true;
+        CComVariant window;
+        if (SUCCEEDED(DispCallMethod(m_item, L"GetInspector", {}, &window)) && V_VT(&window) == VT_DISPATCH)
+            m_window = V_DISPATCH(&window);
+    }
+    return m_window;
+}
+
 BOOL CAppointmentService::IsSameId(IDispatch* a, IDispatch* b)
 {
+    return IsSameId(CItemProbe(a), CItemProbe(b));
+}
+
+BOOL CAppointmentService::IsSameId(const CItemProbe& a, const CItemProbe& b)
+{
     CAutoFunTrace trace(L"CAppointmentService::IsSameId");
-    if (!IsAppointmentItem(a) || !IsAppointmentItem(b))
+    if (!a.IsAppointment() || !b.IsAppointment())
         return FALSE;
-    const CComVariant first = ReadItemValue(a, L"EntryID", VT_BSTR);
-    const CComVariant second = ReadItemValue(b, L"EntryID", VT_BSTR);
-    const CComBSTR firstId(V_VT(&first) == VT_BSTR ? V_BSTR(&first) : nullptr);
-    const CComBSTR secondId(V_VT(&second) == VT_BSTR ? V_BSTR(&second) : nullptr);
-    if (firstId.Length() == 0 && secondId.Length() == 0)
+    if (a.EntryId().Length() == 0 && b.EntryId().Length() == 0)
     {
-        CComVariant firstWindow;
-        CComVariant secondWindow;
-        if (FAILED(DispCallMethod(a, L"GetInspector", {}, &firstWindow)) ||
-            FAILED(DispCallMethod(b, L"GetInspector", {}, &secondWindow)) ||
-            V_VT(&firstWindow) != VT_DISPATCH || V_VT(&secondWindow) != VT_DISPATCH ||
-            !V_DISPATCH(&firstWindow))
-            return FALSE;
-        return CComPtr<IDispatch>(V_DISPATCH(&firstWindow)).IsEqualObject(V_DISPATCH(&secondWindow));
+        IDispatch* firstWindow = a.Window();
+        return firstWindow && b.Window() && CComPtr<IDispatch>(firstWindow).IsEqualObject(b.Window());
     }
-    return firstId == secondId;
+    return a.EntryId() == b.EntryId();
 }
 
 BOOL CAppointmentService::IsSameItem(IDispatch* a, IDispatch* b)
 {
+    return IsSameItem(CItemProbe(a), CItemProbe(b));
+}
+
+BOOL CAppointmentService::IsSameItem(const CItemProbe& other) const
+{
+    return IsSameItem(CItemProbe(m_item), other);
+}
+
+BOOL CAppointmentService::IsSameItem(const CItemProbe& a, const CItemProbe& b)
+{
     CAutoFunTrace trace(L"CAppointmentService::IsSameItem");
     if (!IsSameId(a, b))
         return FALSE;
-    if (!DatesWithinASecond(a, b, L"Start") || !DatesWithinASecond(a, b, L"CreationTime"))
+    if (!DatesWithinASecond(a.Item(), b.Item(), L"Start") || !DatesWithinASecond(a.Item(), b.Item(), L"CreationTime"))
         return FALSE;
-    const CComVariant first = ReadItemValue(a, L"RecurrenceState", VT_I4);
-    const CComVariant second = ReadItemValue(b, L"RecurrenceState", VT_I4);
+    const CComVariant first = ReadItemValue(a.Item(), L"RecurrenceState", VT_I4);
+    const CComVariant second = ReadItemValue(b.Item(), L"RecurrenceState", VT_I4);
     return V_VT(&first) == VT_I4 && V_VT(&second) == VT_I4 && V_I4(&first) == V_I4(&second);
 }
 

@@ -43,12 +43,35 @@ public:
     HRESULT Init(IDispatch* item);
     // Un-advises the product object and lets go of it and of the item.
     HRESULT Uninit();
+    // What IsSameId reads of one item, read once where one item is compared with many (finding it
+    // among the attached ones); its window is asked for when first needed.
+    class CItemProbe
+    {
+    public:
+        explicit CItemProbe(IDispatch* item);
+        IDispatch* Item() const noexcept { return m_item; }
+        bool IsAppointment() const noexcept { return m_appointment; }
+        const CComBSTR& EntryId() const noexcept { return m_entryId; }
+        // Null when the item has no window.
+        IDispatch* Window() const;
+
+    private:
+        IDispatch* m_item;
+        bool m_appointment;
+        CComBSTR m_entryId;
+        mutable bool m_windowRead = false;
+        mutable CComPtr<IDispatch> m_window;
+    };
+
     // Both are appointments with the same entry identifier (unsaved ones: the same window).
     static BOOL IsSameId(IDispatch* a, IDispatch* b);
+    static BOOL IsSameId(const CItemProbe& a, const CItemProbe& b);
     // The same appointment: the same identifier, start and creation time (within a second) and
     // recurrence state, which tells occurrences of one series apart.
     static BOOL IsSameItem(IDispatch* a, IDispatch* b);
+    static BOOL IsSameItem(const CItemProbe& a, const CItemProbe& b);
     BOOL IsSameItem(IDispatch* other) const { return IsSameItem(m_item, other); }
+    BOOL IsSameItem(const CItemProbe& other) const;
     // The product object with a new reference (null after Uninit); E_POINTER for null `out`.
     HRESULT GetCustObj(ICustAppt** out);
     IDispatch* GetItem() const noexcept { return m_item; }

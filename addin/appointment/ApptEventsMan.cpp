@@ -17,9 +17,9 @@ constexpr UINT kDetachDelayMs = 1000;
 constexpr UINT kPreCommandTimer = 202;
 constexpr UINT kPreCommandDelayMs = 10;
 
-bool IsAmong(CAppointmentService& service, const std::vector<CComPtr<IDispatch>>& items)
+bool IsAmong(CAppointmentService& service, const std::vector<CAppointmentService::CItemProbe>& items)
 {
-    for (const CComPtr<IDispatch>& item : items)
+    for (const CAppointmentService::CItemProbe& item : items)
     {
         if (service.IsSameItem(item))
             return true;
@@ -147,6 +147,8 @@ void CApptEventsMan::DetachClosedAppts()
     std::vector<CComPtr<IDispatch>> selected;
     if (CExpEventsMan* explorers = TheExplorerManager())
         explorers->GetSelectedAppts(selected);
+    // Read once for every closed item they are compared with; `selected` holds them meanwhile.
+    const std::vector<CAppointmentService::CItemProbe> probes(selected.begin(), selected.end());
 
     bool metClosed = false;
     for (size_t i = m_sinks.size(); i-- > 0;)
@@ -154,16 +156,16 @@ void CApptEventsMan::DetachClosedAppts()
         if (i >= m_sinks.size() || m_sinks[i]->IsInspectorOpen())
             continue;
         metClosed = true;
-        DetachSink(i, selected);
+        DetachSink(i, probes);
     }
     if (metClosed)
         LOG_INFO << L"After detach, still have [" << m_services.size() << L"] appointment items attached";
 }
 
-void CApptEventsMan::DetachSink(size_t index, const std::vector<CComPtr<IDispatch>>& selected)
+void CApptEventsMan::DetachSink(size_t index, const std::vector<CAppointmentService::CItemProbe>& selected)
 {
     CComPtr<CComObject<CMyApptEvents>> sink = m_sinks[index];
-    IDispatch* item = sink->GetItem();
+    const CAppointmentService::CItemProbe item(sink->GetItem());
     for (size_t j = 0; j < m_services.size(); ++j)
     {
         CComPtr<CComObject<CAppointmentService>> service = m_services[j];
@@ -222,9 +224,11 @@ CAppointmentService* CApptEventsMan::FindService(IDispatch* item) const
 {
     if (!item)
         return nullptr;
+    // The item's side of the comparison is read once for all the attached items.
+    const CAppointmentService::CItemProbe probe(item);
     for (const auto& service : m_services)
     {
-        if (service->IsSameItem(item))
+        if (service->IsSameItem(probe))
             return service;
     }
     return nullptr;

@@ -99,7 +99,7 @@ private:
         CComPtr<ICustAppt> product;
     };
     CHeldAppointment Hold(IDispatch* item) const;
-    void DetachSink(size_t index, const std::vector<CComPtr<IDispatch>>& selected);
+    void DetachSink(size_t index, const std::vector<CAppointmentService::CItemProbe>& selected);
 
     std::vector<CComPtr<CComObject<CMyApptEvents>>> m_sinks;
     std::vector<CComPtr<CComObject<CAppointmentService>>> m_services;

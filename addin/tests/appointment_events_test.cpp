@@ -3,7 +3,8 @@
 // with its item sink; a new meeting window runs its pre-command once, after the message pump; saves
 // and sends commit the meeting (or delete a cancelled one) and are cancelled when that fails;
 // deletions delete the meeting by the item's recipients; closed items are detached after a folder
-// switch unless an explorer has them selected, and never while an event of theirs is handled.
+// switch unless an explorer has them selected, and never while an event of theirs is handled; a
+// closed window's item is let go a second after it closes, with every reference on it and its parts.
 #include "addin/tests/AddinTestSupport.h"
 #include "addin/tests/AppointmentTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
@@ -487,6 +488,7 @@ TEST_F(AppointmentEventsTest, AClosedWindowsItemIsLetGoSoonAfterItCloses)
     CSimAppointment* closed = NewAppointment(L"Closed");
     const ULONG before = references(closed);
     ASSERT_EQ(S_OK, closed->Display());
+    const std::wstring window = closed->ShownInspector()->Label();
     CSimAppointment* open = Show(L"Open");
     ASSERT_EQ(S_OK, closed->Close(olDiscard));
     EXPECT_TRUE(Attached(closed)) << "let go a while later, not at once";
@@ -498,4 +500,12 @@ TEST_F(AppointmentEventsTest, AClosedWindowsItemIsLetGoSoonAfterItCloses)
     EXPECT_EQ(before, references(closed)) << "every reference the add-in took is given back";
     EXPECT_TRUE(Attached(open));
     EXPECT_EQ(1u, m_manager->GetSinkCount());
+
+    // Nothing of the item is held any more, its window and document included: the host frees them.
+    const std::wstring item = closed->Label();
+    ASSERT_TRUE(m_host.HasObject(window));
+    EXPECT_GT(m_host.Collect(), 2u);
+    EXPECT_FALSE(m_host.HasObject(item));
+    EXPECT_FALSE(m_host.HasObject(window));
+    EXPECT_TRUE(Attached(open));
 }

@@ -1,6 +1,7 @@
 // The simulated host's root: set-up, windows, items, clock and journal.
 #include "testing/host/SimHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 
@@ -21,6 +22,13 @@ const FolderInfo kFolders[] = {
     {olFolderSentMail, L"Sent Items", olMailItem},        {olFolderInbox, L"Inbox", olMailItem},
     {olFolderCalendar, L"Calendar", olAppointmentItem},   {olFolderDrafts, L"Drafts", olMailItem},
 };
+
+// References on a COM object, the caller's included.
+ULONG References(IUnknown* object)
+{
+    object->AddRef();
+    return object->Release();
+}
 
 // The next full half hour after `now`, as new appointments and the calendar's selection get it.
 DATE NextHalfHour(DATE now)
@@ -186,6 +194,77 @@ void CSimHost::WindowShown(CSimObject* window)
 {
     if (m_windowShown)
         m_windowShown(window);
+}
+
+bool CSimHost::HasObject(const std::wstring& label) const
+{
+    for (const auto& object : m_objects)
+        if (static_cast<CSimObject*>(object.p)->Label() == label)
+            return true;
+    for (CSimObject* object : m_transients)
+        if (object->Label() == label)
+            return true;
+    return false;
+}
+
+bool CSimHost::IsInUse(CSimObject* family) const
+{
+    CSimItem* item = dynamic_cast<CSimItem*>(family);
+    if (!item || item->IsInSeries() || item->ShownInspector())
+        return true;
+    if (item->MapiMessage() && References(item->MapiMessage()->GetUnknown()) > 1)
+        return true;
+    for (const auto& entry : m_folders)
+        if (entry.second->Items() && entry.second->Items()->Contains(item))
+            return true;
+    for (const auto& object : m_objects)
+    {
+        const CSimExplorer* explorer = dynamic_cast<const CSimExplorer*>(static_cast<CSimObject*>(object.p));
+        if (explorer && std::count(explorer->Selection().begin(), explorer->Selection().end(), item) > 0)
+            return true;
+    }
+    return false;
+}
+
+size_t CSimHost::Collect()
+{
+    CAutoFunTrace trace(L"CSimHost::Collect");
+    std::map<CSimObject*, std::vector<CSimObject*>> families;
+    std::set<CSimObject*> used;
+    for (const auto& held : m_objects)
+    {
+        CSimObject* object = static_cast<CSimObject*>(held.p);
+        CSimObject* family = object->Family();
+        if (!family)
+            continue;
+        families[family].push_back(object);
+        // The host's own reference and the one taken here.
+        if (References(held.p) > 1)
+            used.insert(family);
+    }
+    for (CSimObject* transient : m_transients)
+        if (CSimObject* family = transient->Family())
+            used.insert(family);
+    std::set<CSimObject*> freed;
+    for (const auto& family : families)
+    {
+        if (used.count(family.first) || IsInUse(family.first))
+            continue;
+        freed.insert(family.second.begin(), family.second.end());
+    }
+    if (freed.empty())
+        return 0;
+    if (freed.count(m_activeInspector))
+        m_activeInspector = nullptr;
+    for (CSimObject* object : freed)
+        object->Shutdown();
+    // Released after every one was shut down: their plain pointers to each other are not followed.
+    m_objects.erase(std::remove_if(m_objects.begin(), m_objects.end(),
+                                   [&freed](const CComPtr<IDispatch>& object) {
+                                       return freed.count(static_cast<CSimObject*>(object.p)) > 0;
+                                   }),
+                    m_objects.end());
+    return freed.size();
 }
 
 std::wstring CSimHost::NewEntryId()

@@ -2,7 +2,9 @@
 // or a script builds, drives and inspects. It owns every object it makes, except the views it
 // makes for one caller at a time (text ranges and their parts), which go with the caller's last
 // reference; it keeps a journal of what it did and fired, and offers the user's actions (open a
-// window, show an item) that the object model alone does not.
+// window, show an item) that the object model alone does not. Collect frees the items nobody uses
+// any more, with everything that belongs to them (their windows, documents, recipients and other
+// parts), as the real host lets a closed, unsaved item go once the last reference to it is gone.
 //
 //   CSimHost host;                                   // application, folders, one calendar explorer
 //   CSimAppointment* item = host.CreateAppointment();
@@ -115,17 +117,30 @@ public:
         return m_callHook ? m_callHook(object, member, flags) : S_OK;
     }
 
-    // For the objects: a new object of this host with a journal label "<kind> <n>".
-    template <class T> T* Create(const wchar_t* kind);
+    // For the objects: a new object of this host with a journal label "<kind> <n>", part of the
+    // family of `owner` (the object that makes it; null: one of the host's own objects).
+    template <class T> T* Create(const wchar_t* kind, CSimObject* owner = nullptr);
     // The same, for one caller: the host keeps no reference on it, so it goes with the last one
     // (one that outlives the host is shut down with it).
-    template <class T> CComPtr<T> CreateTransient(const wchar_t* kind);
+    template <class T> CComPtr<T> CreateTransient(const wchar_t* kind, CSimObject* owner = nullptr);
     void ForgetTransient(CSimObject* object) { m_transients.erase(object); }
     std::wstring NewEntryId();
     // Objects of this host that are still alive.
     size_t ObjectCount() const { return m_objects.size() + m_transients.size(); }
+    // Whether an object with this journal label is still alive.
+    bool HasObject(const std::wstring& label) const;
+
+    // Frees every item nobody uses, with the objects of its family, and gives their number. An item
+    // is in use while anyone but the host holds a reference on it or on one of its objects, while it
+    // lies in a folder, is shown, is selected in an explorer or belongs to a recurring series. Plain
+    // pointers the caller kept to the freed objects are invalid afterwards, so a driver collects
+    // only where it holds none (between the rounds of a soak).
+    size_t Collect();
 
 private:
+    // The item of a family is in use by the host itself (see Collect).
+    bool IsInUse(CSimObject* family) const;
+
     SimHostOptions m_options;
     std::vector<CComPtr<IDispatch>> m_objects;
     std::set<CSimObject*> m_transients;
@@ -145,18 +160,20 @@ private:
     unsigned m_nextEntry = 1;
 };
 
-template <class T> T* CSimHost::Create(const wchar_t* kind)
+template <class T> T* CSimHost::Create(const wchar_t* kind, CSimObject* owner)
 {
     CComObject<T>* object = nullptr;
     if (FAILED(CComObject<T>::CreateInstance(&object)))
         throw std::bad_alloc();
     m_objects.push_back(CComPtr<IDispatch>(object->GetDispatch()));
     object->Bind(this, std::wstring(kind) + L" " + std::to_wstring(++m_labelCounts[kind]));
+    if (owner)
+        object->SetFamily(owner->Family());
     object->Setup();
     return object;
 }
 
-template <class T> CComPtr<T> CSimHost::CreateTransient(const wchar_t* kind)
+template <class T> CComPtr<T> CSimHost::CreateTransient(const wchar_t* kind, CSimObject* owner)
 {
     CComObject<T>* object = nullptr;
     if (FAILED(CComObject<T>::CreateInstance(&object)))
@@ -164,6 +181,8 @@ template <class T> CComPtr<T> CSimHost::CreateTransient(const wchar_t* kind)
     CComPtr<T> held(object);
     m_transients.insert(object);
     object->Bind(this, std::wstring(kind) + L" " + std::to_wstring(++m_labelCounts[kind]));
+    if (owner)
+        object->SetFamily(owner->Family());
     object->MarkTransient();
     object->Setup();
     return held;

@@ -85,7 +85,7 @@ void CSimRecipient::Init(CSimItem* item, const std::wstring& name, const std::ws
     SetValue(L"Name", CComVariant(name.c_str()));
     SetValue(L"Address", CComVariant(address.c_str()));
     SetValue(L"Type", CComVariant(type));
-    m_entry = m_host->Create<CSimAddressEntry>(L"AddressEntry");
+    m_entry = m_host->Create<CSimAddressEntry>(L"AddressEntry", this);
     m_entry->SetValue(L"Name", CComVariant(name.c_str()));
     m_entry->SetValue(L"Address", CComVariant(address.c_str()));
     m_entry->SetValue(L"Type", CComVariant(IsEx(entryType) ? L"EX" : L"SMTP"));
@@ -93,7 +93,7 @@ void CSimRecipient::Init(CSimItem* item, const std::wstring& name, const std::ws
                       CComVariant(IsEx(entryType) ? olExchangeUserAddressEntry : olSmtpAddressEntry));
     if (IsEx(entryType))
     {
-        CSimObject* user = m_host->Create<CSimObject>(L"ExchangeUser");
+        CSimObject* user = m_host->Create<CSimObject>(L"ExchangeUser", this);
         user->AddValue(L"Name", CComVariant(name.c_str()), false);
         user->AddValue(L"Address", CComVariant(address.c_str()), false);
         user->AddValue(L"PrimarySmtpAddress", CComVariant(L""), false);
@@ -199,7 +199,7 @@ void CSimUserProperties::Setup()
 
 CSimUserProperty* CSimUserProperties::Add(const std::wstring& name, long type)
 {
-    CSimUserProperty* property = m_host->Create<CSimUserProperty>(L"UserProperty");
+    CSimUserProperty* property = m_host->Create<CSimUserProperty>(L"UserProperty", this);
     property->Init(this, name, type);
     Append(property);
     if (m_item)
@@ -294,7 +294,7 @@ CSimAttachment* CSimAttachments::Add(const std::wstring& source, long position,
 {
     const size_t slash = source.find_last_of(L"\\/");
     const std::wstring file = slash == std::wstring::npos ? source : source.substr(slash + 1);
-    CSimAttachment* attachment = m_host->Create<CSimAttachment>(L"Attachment");
+    CSimAttachment* attachment = m_host->Create<CSimAttachment>(L"Attachment", this);
     attachment->Init(this, file, position);
     if (!displayName.empty())
         attachment->SetValue(L"DisplayName", CComVariant(displayName.c_str()));

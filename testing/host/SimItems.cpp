@@ -90,11 +90,11 @@ void CSimItem::Setup()
         },
         1, 1);
 
-    m_recipients = host->Create<CSimRecipients>(L"Recipients");
+    m_recipients = host->Create<CSimRecipients>(L"Recipients", this);
     m_recipients->SetItem(this);
-    m_userProperties = host->Create<CSimUserProperties>(L"UserProperties");
+    m_userProperties = host->Create<CSimUserProperties>(L"UserProperties", this);
     m_userProperties->SetItem(this);
-    m_attachments = host->Create<CSimAttachments>(L"Attachments");
+    m_attachments = host->Create<CSimAttachments>(L"Attachments", this);
     m_attachments->SetItem(this);
 }
 
@@ -117,7 +117,7 @@ CSimInspector* CSimItem::GetInspector()
         return nullptr;
     if (!m_inspector)
     {
-        m_inspector = m_host->Create<CSimInspector>(L"Inspector");
+        m_inspector = m_host->Create<CSimInspector>(L"Inspector", this);
         m_inspector->SetItem(this);
     }
     return m_inspector;
@@ -303,7 +303,7 @@ HRESULT CSimItem::Move(CSimFolder* target)
 CSimRecipient* CSimItem::AddRecipient(const std::wstring& name, const std::wstring& address, long type,
                                       const std::wstring& entryType)
 {
-    CSimRecipient* recipient = m_host->Create<CSimRecipient>(L"Recipient");
+    CSimRecipient* recipient = m_host->Create<CSimRecipient>(L"Recipient", this);
     recipient->Init(this, name, address, type, entryType);
     m_recipients->Append(recipient);
     MarkChanged(L"Recipients");
@@ -462,8 +462,9 @@ void CSimAppointment::MakeRecurring()
 {
     if (m_pattern)
         return;
-    m_pattern = m_host->Create<CSimRecurrencePattern>(L"RecurrencePattern");
+    m_pattern = m_host->Create<CSimRecurrencePattern>(L"RecurrencePattern", this);
     m_pattern->SetAppointment(this);
+    m_everRecurring = true;
     m_pattern->SetValue(L"PatternStartDate", DateValue(std::floor(m_start)));
     Silently(L"RecurrenceState", CComVariant(static_cast<long>(olApptMaster)));
     MarkChanged(L"IsRecurring");

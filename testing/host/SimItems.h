@@ -68,6 +68,10 @@ public:
     // The item changed in a way that fires no PropertyChange (user properties, attachments).
     void MarkUnsaved();
     virtual bool IsOccurrence() const { return false; }
+    // An occurrence, or a master that had a recurrence pattern: occurrences point at their master.
+    virtual bool IsInSeries() const { return false; }
+    // An item is the family of its parts, its window and its document.
+    CSimObject* Family() override { return this; }
 
 protected:
     void OnValueChanged(const std::wstring& name) override;
@@ -110,6 +114,7 @@ public:
     void MakeOccurrence(CSimAppointment* master, DATE start);
     CSimAppointment* Master() const { return m_master; }
     bool IsOccurrence() const override { return m_master != nullptr; }
+    bool IsInSeries() const override { return m_master != nullptr || m_everRecurring; }
 
 protected:
     IDispatch* ParentObject() override;
@@ -126,6 +131,7 @@ private:
     std::wstring m_endZone;
     CSimAppointment* m_master = nullptr;
     CSimRecurrencePattern* m_pattern = nullptr;
+    bool m_everRecurring = false;
 };
 
 // A mail message: the item members; it answers no appointment interface.

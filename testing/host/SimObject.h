@@ -1,8 +1,9 @@
 // Base of every object of the simulated calendar host: a dynamic dispatch object that belongs
 // to one host, keeps plain values by name and can fire its events. The host holds a reference
-// on every object it made until it is destroyed; objects refer to each other with plain
-// pointers, valid while the host lives. Once the host is gone, calls on objects that others
-// still hold fail with RPC_E_DISCONNECTED, as calls into a host that went away do.
+// on every object it made until it is destroyed or, for the objects of an item, until its Collect
+// finds nobody using the item any more; objects refer to each other with plain pointers, valid
+// while the host keeps them. Once the host is gone, calls on objects that others still hold fail
+// with RPC_E_DISCONNECTED, as calls into a host that went away do.
 #pragma once
 
 #include <functional>
@@ -25,6 +26,12 @@ public:
     void Bind(CSimHost* host, std::wstring label);
     // The host holds no reference on this object and forgets it when it goes.
     void MarkTransient() { m_transient = true; }
+    bool IsTransient() const { return m_transient; }
+    // The item this object is part of (an item is its own), set at creation from the object that
+    // made it; null for the host's own objects (application, folders, explorers), which live as
+    // long as the host. The host frees an item together with every object of its family.
+    virtual CSimObject* Family() { return m_family; }
+    void SetFamily(CSimObject* family) { m_family = family; }
     CSimHost* Host() const { return m_host; }
     bool IsLive() const { return m_host != nullptr; }
     // A name for the host's journal ("Appointment 1").
@@ -83,6 +90,7 @@ private:
 
     std::wstring m_label;
     bool m_transient = false;
+    CSimObject* m_family = nullptr;
     std::vector<Value> m_values;
     std::vector<CConnectionPoint*> m_points;
 };

@@ -60,9 +60,9 @@ void CSimExplorer::Setup()
               [this]() -> IDispatch* { return m_folder ? m_folder->View()->GetDispatch() : nullptr; });
     AddProperty(L"Selection", [this, host](CDispCallArgs&, CComVariant& out) {
         // Every read gives a new snapshot, as a real selection object is.
-        CSimCollection* selection = host->Create<CSimCollection>(L"Selection");
+        CComPtr<CSimSelectionSnapshot> selection = host->CreateTransient<CSimSelectionSnapshot>(L"Selection");
         for (CSimItem* item : m_selection)
-            selection->Append(item);
+            selection->Hold(item);
         SetResult(out, selection);
         return S_OK;
     });
@@ -202,7 +202,7 @@ CSimDocument* CSimInspector::Document()
         return nullptr;
     if (!m_document)
     {
-        m_document = m_host->Create<CSimDocument>(L"Document");
+        m_document = m_host->Create<CSimDocument>(L"Document", this);
         m_document->SetItem(m_item);
     }
     return m_document;

@@ -21,6 +21,25 @@ private:
     CConnectionPoint m_events{this, DIID_ExplorersEvents};
 };
 
+// What an explorer's Selection gives: a snapshot that holds its items for as long as it lives.
+class CSimSelectionSnapshot : public CSimCollection
+{
+public:
+    void Hold(CSimObject* item)
+    {
+        Append(item);
+        m_held.push_back(item->GetDispatch());
+    }
+    void Shutdown() override
+    {
+        m_held.clear();
+        CSimCollection::Shutdown();
+    }
+
+private:
+    std::vector<CComPtr<IDispatch>> m_held;
+};
+
 // _Explorer: Application, Session, CurrentFolder (get, put), CurrentView, Selection, Caption,
 // Width, Height, Close(), Activate(), Display(); events ExplorerEvents_10.
 class CSimExplorer : public CSimObject

@@ -82,16 +82,16 @@ void CSimDocument::Setup()
         },
         0, 2);
     AddProperty(L"Characters", [this, host](CDispCallArgs&, CComVariant& out) {
-        CComPtr<CSimCharacters> characters = host->CreateTransient<CSimCharacters>(L"Characters");
+        CComPtr<CSimCharacters> characters = host->CreateTransient<CSimCharacters>(L"Characters", this);
         characters->Init(this, 0, Length());
         SetResult(out, characters);
         return S_OK;
     });
-    m_allBookmarks = host->Create<CSimBookmarks>(L"Bookmarks");
+    m_allBookmarks = host->Create<CSimBookmarks>(L"Bookmarks", this);
     m_allBookmarks->Init(this, nullptr);
     AddObject(L"Bookmarks", [this] { return m_allBookmarks->GetDispatch(); });
-    m_windows = host->Create<CSimCollection>(L"Windows");
-    m_window = host->Create<CSimWordWindow>(L"Window");
+    m_windows = host->Create<CSimCollection>(L"Windows", this);
+    m_window = host->Create<CSimWordWindow>(L"Window", this);
     m_window->Init(this);
     AddObject(L"Windows", [this] {
         // The document has a window while its item is shown.
@@ -187,7 +187,7 @@ void CSimDocument::Clamp(CSimSpan& span)
 
 CComPtr<CSimRange> CSimDocument::NewRange(long start, long end)
 {
-    CComPtr<CSimRange> range = m_host->CreateTransient<CSimRange>(L"Range");
+    CComPtr<CSimRange> range = m_host->CreateTransient<CSimRange>(L"Range", this);
     range->Init(this, start, end);
     return range;
 }
@@ -200,7 +200,7 @@ CSimBookmark* CSimDocument::AddBookmark(const std::wstring& name, long start, lo
         existing->Move(start, end);
         return existing;
     }
-    CSimBookmark* bookmark = m_host->Create<CSimBookmark>(L"Bookmark");
+    CSimBookmark* bookmark = m_host->Create<CSimBookmark>(L"Bookmark", this);
     bookmark->Init(this, name, start, end);
     m_bookmarks.push_back(bookmark);
     return bookmark;
@@ -372,26 +372,26 @@ void CSimRange::AddPartMembers()
 {
     CSimHost* host = m_host;
     AddProperty(L"Bookmarks", [this, host](CDispCallArgs&, CComVariant& out) {
-        CComPtr<CSimBookmarks> bookmarks = host->CreateTransient<CSimBookmarks>(L"Bookmarks");
+        CComPtr<CSimBookmarks> bookmarks = host->CreateTransient<CSimBookmarks>(L"Bookmarks", this);
         bookmarks->Init(m_document, this);
         SetResult(out, bookmarks);
         return S_OK;
     });
     AddProperty(L"Characters", [this, host](CDispCallArgs&, CComVariant& out) {
         Text();
-        CComPtr<CSimCharacters> characters = host->CreateTransient<CSimCharacters>(L"Characters");
+        CComPtr<CSimCharacters> characters = host->CreateTransient<CSimCharacters>(L"Characters", this);
         characters->Init(m_document, m_span.start, m_span.end);
         SetResult(out, characters);
         return S_OK;
     });
     // The range holds its font and paragraphs; they go with it.
-    m_font = host->CreateTransient<CSimFont>(L"Font")->GetDispatch();
-    m_paragraphs = host->CreateTransient<CSimParagraphs>(L"Paragraphs")->GetDispatch();
+    m_font = host->CreateTransient<CSimFont>(L"Font", this)->GetDispatch();
+    m_paragraphs = host->CreateTransient<CSimParagraphs>(L"Paragraphs", this)->GetDispatch();
     AddObject(L"Font", [this] { return m_font.p; });
     AddObject(L"Paragraphs", [this] { return m_paragraphs.p; });
     AddProperty(L"ListFormat", [this, host](CDispCallArgs&, CComVariant& out) {
         Text();
-        CComPtr<CSimListFormat> format = host->CreateTransient<CSimListFormat>(L"ListFormat");
+        CComPtr<CSimListFormat> format = host->CreateTransient<CSimListFormat>(L"ListFormat", this);
         format->Init(m_span.start, m_span.end);
         SetResult(out, format);
         return S_OK;

@@ -220,7 +220,7 @@ void CSimWordWindow::Setup()
 void CSimWordWindow::Init(CSimDocument* document)
 {
     m_document = document;
-    m_selection = m_host->Create<CSimSelection>(L"Selection");
+    m_selection = m_host->Create<CSimSelection>(L"Selection", this);
     m_selection->Init(document);
 }
 

@@ -1,7 +1,10 @@
 // The simulated host's object model read and written late-bound, as the add-in does: every
 // member of the inventory, the type tests by interface identifier, collections and their
-// methods, times, recurrence, time zones and the editor's document.
+// methods, times, recurrence, time zones and the editor's document; and the freeing of items
+// nobody uses any more.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "testing/DateBuilders.h"
 #include "testing/host/ScriptRunner.h"
@@ -383,6 +386,113 @@ TEST_F(ObjectModelTest, TheEditorsDocumentWorksOnTheBody)
     CSimAppointment* plainItem = other.CreateAppointment();
     EXPECT_EQ(L"1", Path(plainItem->GetDispatch(), L"GetInspector.EditorType"));
     EXPECT_EQ(L"(nothing)", Path(plainItem->GetDispatch(), L"GetInspector.WordEditor"));
+}
+
+// An appointment shown in its window, with a recipient, a user property and a bookmark in its
+// document, then closed: every kind of object an item's family has. `family` gets their labels.
+CSimAppointment* ClosedFullItem(CSimHost& host, std::vector<std::wstring>* family = nullptr)
+{
+    CSimAppointment* item = host.CreateAppointment();
+    CSimRecipient* recipient = item->AddRecipient(L"Ann", L"ann@example.com");
+    CComVariant added;
+    DispCallMethod(item->UserProperties()->GetDispatch(), L"Add", {CComVariant(L"ovKey")}, &added);
+    item->Display();
+    CSimInspector* window = item->ShownInspector();
+    window->Document()->SetText(L"Agenda");
+    CSimBookmark* bookmark = window->Document()->AddBookmark(L"ovSegment", 0, 3);
+    if (family)
+        *family = {item->Label(), recipient->Label(), window->Label(), window->Document()->Label(), bookmark->Label()};
+    item->Close(olDiscard);
+    return item;
+}
+
+TEST_F(ObjectModelTest, CollectFreesTheItemsNobodyUsesWithTheirParts)
+{
+    const size_t before = m_host.ObjectCount();
+    std::vector<std::wstring> family;
+    ClosedFullItem(m_host, &family);
+    const size_t made = m_host.ObjectCount() - before;
+    ASSERT_GT(made, 8u);
+    EXPECT_EQ(made, m_host.Collect());
+    EXPECT_EQ(before, m_host.ObjectCount());
+    for (const std::wstring& label : family)
+        EXPECT_FALSE(m_host.HasObject(label)) << label;
+    EXPECT_EQ(nullptr, m_host.ActiveInspector());
+    EXPECT_EQ(0u, m_host.Collect());
+
+    // What stays: each case makes an item that something still uses, which Collect must keep; once
+    // the use ends (where it can) the item goes.
+    struct Case
+    {
+        const wchar_t* what;
+        // Makes the item in use; gives what ends the use, or null when it stays in use.
+        std::function<std::function<void()>(CSimHost&, CSimAppointment*)> use;
+    };
+    const Case cases[] = {
+        {L"a reference on the item",
+         [](CSimHost&, CSimAppointment* item) -> std::function<void()> {
+             CComPtr<IDispatch> held(item->GetDispatch());
+             return [held]() mutable { held.Release(); };
+         }},
+        {L"a reference on a part (its recipients)",
+         [](CSimHost&, CSimAppointment* item) -> std::function<void()> {
+             CComPtr<IDispatch> held(item->Recipients()->GetDispatch());
+             return [held]() mutable { held.Release(); };
+         }},
+        {L"a range of its document",
+         [](CSimHost&, CSimAppointment* item) -> std::function<void()> {
+             CComPtr<IDispatch> held(item->GetInspector()->Document()->NewRange(0, 2)->GetDispatch());
+             return [held]() mutable { held.Release(); };
+         }},
+        {L"its MAPI message",
+         [](CSimHost&, CSimAppointment* item) -> std::function<void()> {
+             CComVariant message;
+             DispGetProperty(item->GetDispatch(), L"MAPIOBJECT", &message);
+             return [message]() mutable { message.Clear(); };
+         }},
+        {L"an explorer's selection",
+         [](CSimHost& host, CSimAppointment* item) -> std::function<void()> {
+             host.ActiveExplorer()->Select({item});
+             return [&host] { host.ActiveExplorer()->Select({}); };
+         }},
+        {L"a snapshot of an explorer's selection",
+         [](CSimHost& host, CSimAppointment* item) -> std::function<void()> {
+             host.ActiveExplorer()->Select({item});
+             CComVariant snapshot;
+             DispGetProperty(host.ActiveExplorer()->GetDispatch(), L"Selection", &snapshot);
+             host.ActiveExplorer()->Select({});
+             return [snapshot]() mutable { snapshot.Clear(); };
+         }},
+        {L"its window shown",
+         [](CSimHost&, CSimAppointment* item) -> std::function<void()> {
+             item->Display();
+             return [item] { item->Close(olDiscard); };
+         }},
+        {L"saved into the calendar",
+         [](CSimHost&, CSimAppointment* item) -> std::function<void()> {
+             item->Save();
+             return nullptr;
+         }},
+        {L"a recurring series",
+         [](CSimHost& host, CSimAppointment* item) -> std::function<void()> {
+             host.AddOccurrence(item, item->Start() + 7);
+             return nullptr;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        CSimAppointment* item = ClosedFullItem(m_host);
+        const std::wstring label = item->Label();
+        const std::function<void()> end = c.use(m_host, item);
+        m_host.Collect();
+        EXPECT_TRUE(m_host.HasObject(label)) << c.what;
+        EXPECT_EQ(L"Agenda", item->ReadText(L"Body")) << c.what;
+        if (!end)
+            continue;
+        end();
+        m_host.Collect();
+        EXPECT_FALSE(m_host.HasObject(label)) << c.what;
+    }
 }
 
 TEST_F(ObjectModelTest, ObjectsHeldAfterTheHostEndedAreDisconnected)
