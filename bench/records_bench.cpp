@@ -62,9 +62,26 @@ static const CMyString& LargeMeetingText()
     return text;
 }
 
+// The first benchmark of the program would otherwise pay for the heap's first growth (several times
+// the parse under Wine): every benchmark starts after a few records were read and written.
+static void WarmUp()
+{
+    static const bool warm = [] {
+        for (int i = 0; i < 10; ++i)
+        {
+            CMeetingInfo info;
+            info.ParseBase64(LargeMeetingText());
+            benchmark::DoNotOptimize(info.ToJson().GetString());
+        }
+        return true;
+    }();
+    benchmark::DoNotOptimize(warm);
+}
+
 // The floor: the runtime's own parse of the decoded bytes.
 static void BM_ProtobufParseMeeting(benchmark::State& state)
 {
+    WarmUp();
     const std::string& bytes = LargeMeetingBytes();
     for (auto _ : state)
     {
@@ -77,6 +94,7 @@ BENCHMARK(BM_ProtobufParseMeeting);
 
 static void BM_Base64DecodeMeeting(benchmark::State& state)
 {
+    WarmUp();
     const CMyString& text = LargeMeetingText();
     std::string bytes;
     for (auto _ : state)
@@ -88,11 +106,13 @@ BENCHMARK(BM_Base64DecodeMeeting);
 // Decode, parse and build the meeting-info JSON, as the record does for every fetch reply.
 static void BM_MeetingRecordParse(benchmark::State& state)
 {
+    WarmUp();
     const CMyString& text = LargeMeetingText();
     for (auto _ : state)
     {
         CMeetingInfo info;
-        benchmark::DoNotOptimize(info.ParseBase64(text));
+        if (!info.ParseBase64(text) || info.GetProto()->tracking_fields_size() != 200)
+            return state.SkipWithError("the meeting was not read whole");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.GetLength());
 }
@@ -101,6 +121,7 @@ BENCHMARK(BM_MeetingRecordParse);
 // The same and the JSON written out, as the scheduler hands it to the options window.
 static void BM_MeetingRecordParseAndWrite(benchmark::State& state)
 {
+    WarmUp();
     const CMyString& text = LargeMeetingText();
     for (auto _ : state)
     {

@@ -325,7 +325,24 @@ void CKivoService::Pump()
     --m_pumpDepth;
     Compact();
     if (m_deleteAfterPump && m_pumpDepth == 0)
+    {
         delete this;
+        return;
+    }
+    // A callback that ran a message loop of its own (a message box) let that loop take the pump
+    // posted for a reply, and the loop dropped it: the reply would wait for the next tick.
+    if (m_pumpDepth == 0 && HasAnsweredRequest())
+    {
+        m_pumpPosted = false;
+        PostPump();
+    }
+}
+
+bool CKivoService::HasAnsweredRequest() const
+{
+    return std::any_of(m_queue.begin(), m_queue.end(), [](const std::unique_ptr<CIPCRequest>& slot) {
+        return slot && slot->GetState() == REQUEST_ANSWERED;
+    });
 }
 
 void CKivoService::Compact()

@@ -81,6 +81,7 @@ private:
     void StopPump();
     // A pump as soon as the thread's loop gets to it, on top of the ticks.
     void PostPump();
+    bool HasAnsweredRequest() const;
 
     // A request removed after it was sent: its reply, should it still come, belongs to nobody.
     struct WithdrawnRequest

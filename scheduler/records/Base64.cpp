@@ -48,95 +48,90 @@ template <class Char> int SextetOf(Char c)
     return unit < 128 ? kSextets.values[unit] : kNoValue;
 }
 
-// The number of data characters of a well-formed text, or -1: only alphabet characters, then at most
-// two "=" that complete the last group of four; without padding the last group holds two to four.
-template <class Char> int CountDataCharacters(const Char* text, int length)
+// The 24 bits of four alphabet characters, or -1 when any of them is something else.
+template <class Char> int GroupBits(const Char* group)
 {
-    int data = 0;
-    int padding = 0;
-    for (int i = 0; i < length; ++i)
-    {
-        const int sextet = SextetOf(text[i]);
-        if (sextet >= 0 && padding == 0)
-        {
-            ++data;
-            continue;
-        }
-        if (sextet == kSkipped)
-            continue;
-        if (sextet == kNoValue)
-            return -1;
-        if (sextet == kPadding)
-            ++padding;
-        else
-            return -1; // data after padding
-    }
-    if (padding > 2)
+    const int s0 = SextetOf(group[0]);
+    const int s1 = SextetOf(group[1]);
+    const int s2 = SextetOf(group[2]);
+    const int s3 = SextetOf(group[3]);
+    if ((s0 | s1 | s2 | s3) < 0)
         return -1;
-    if (padding > 0 && (data + padding) % 4 != 0)
-        return -1;
-    if (data % 4 == 1)
-        return -1;
-    return data;
+    return (s0 << 18) | (s1 << 12) | (s2 << 6) | s3;
 }
 
-int DecodedSize(int dataCharacters)
+// Writes the first `count` bytes of 24 bits.
+unsigned char* PutBytes(int bits, int count, unsigned char* out)
 {
-    const int rest = dataCharacters % 4;
-    return dataCharacters / 4 * 3 + (rest ? rest - 1 : 0);
+    *out++ = static_cast<unsigned char>(bits >> 16);
+    if (count > 1)
+        *out++ = static_cast<unsigned char>(bits >> 8);
+    if (count > 2)
+        *out++ = static_cast<unsigned char>(bits);
+    return out;
 }
 
-void DecodeGroup(const int group[4], int bytes, unsigned char* out)
+// Decodes in one pass into out, which must hold length * 3 / 4 + 1 bytes, and writes a zero byte
+// after the decoded ones. Accepted: alphabet characters, then at most two "=" that complete the last
+// group of four; without padding the last group holds two to four; blanks, tabs and line breaks
+// anywhere. The number of decoded bytes, or -1 (out then holds garbage).
+template <class Char> int DecodeInto(const Char* text, int length, unsigned char* out)
 {
-    const unsigned char decoded[3] = {
-        static_cast<unsigned char>((group[0] << 2) | (group[1] >> 4)),
-        static_cast<unsigned char>(((group[1] & 0x0F) << 4) | (group[2] >> 2)),
-        static_cast<unsigned char>(((group[2] & 0x03) << 6) | group[3]),
-    };
-    memcpy(out, decoded, static_cast<size_t>(bytes));
-}
-
-// Decodes a text that CountDataCharacters accepted.
-template <class Char> void DecodeData(const Char* text, int length, unsigned char* out)
-{
-    int group[4] = {};
+    unsigned char* const begin = out;
+    int bits = 0;
     int inGroup = 0;
-    for (int i = 0; i < length; ++i)
+    int padding = 0;
+    int i = 0;
+    while (i < length)
     {
-        const int sextet = SextetOf(text[i]);
-        if (sextet < 0)
-            continue;
-        group[inGroup++] = sextet;
-        if (inGroup == 4)
+        // Whole groups of four alphabet characters, the bulk of every text, go at once.
+        if (inGroup == 0 && padding == 0 && length - i >= 4)
         {
-            *out++ = static_cast<unsigned char>((group[0] << 2) | (group[1] >> 4));
-            *out++ = static_cast<unsigned char>(((group[1] & 0x0F) << 4) | (group[2] >> 2));
-            *out++ = static_cast<unsigned char>(((group[2] & 0x03) << 6) | group[3]);
-            inGroup = 0;
+            const int group = GroupBits(text + i);
+            if (group >= 0)
+            {
+                out = PutBytes(group, 3, out);
+                i += 4;
+                continue;
+            }
         }
+        const int sextet = SextetOf(text[i++]);
+        if (sextet >= 0)
+        {
+            if (padding > 0)
+                return -1; // data after padding
+            bits = (bits << 6) | sextet;
+            if (++inGroup == 4)
+            {
+                out = PutBytes(bits, 3, out);
+                bits = 0;
+                inGroup = 0;
+            }
+        }
+        else if (sextet == kPadding)
+            ++padding;
+        else if (sextet != kSkipped)
+            return -1;
     }
+    if (padding > 2 || (padding > 0 && (inGroup + padding) % 4 != 0) || inGroup == 1)
+        return -1;
     if (inGroup > 1)
-    {
-        for (int i = inGroup; i < 4; ++i)
-            group[i] = 0;
-        DecodeGroup(group, inGroup - 1, out);
-    }
+        out = PutBytes(bits << (6 * (4 - inGroup)), inGroup - 1, out);
+    *out = 0;
+    return static_cast<int>(out - begin);
 }
 
-// The decoded size of a text, or -1 when it is not base64; out (when given) receives the bytes and a
-// zero byte.
-template <class Char> int Decode(const Char* text, int length, unsigned char* out)
+// The bytes of a text into bytes; false, with bytes empty, when it is not base64.
+template <class Char> bool DecodeToString(const Char* text, int length, std::string& bytes)
 {
-    const int data = CountDataCharacters(text, length);
-    if (data < 0)
-        return -1;
-    const int size = DecodedSize(data);
-    if (out)
-    {
-        DecodeData(text, length, out);
-        out[size] = 0;
-    }
-    return size;
+    std::string decoded(static_cast<size_t>(length) / 4 * 3 + 3, '\0');
+    const int size = DecodeInto(text, length, reinterpret_cast<unsigned char*>(&decoded[0]));
+    bytes.clear();
+    if (size < 0)
+        return false;
+    decoded.resize(static_cast<size_t>(size));
+    bytes.swap(decoded);
+    return true;
 }
 
 } // namespace
@@ -147,25 +142,26 @@ int Base64Decode(unsigned char* out, const char* text, int length)
         return -1;
     if (length == 0)
         length = static_cast<int>(strnlen(text, 0x7FFFFFFF));
-    return Decode(text, length, out);
+    // Decoded aside first: a text that is not base64 leaves out untouched.
+    std::string bytes;
+    if (!DecodeToString(text, length, bytes))
+        return -1;
+    if (out)
+    {
+        memcpy(out, bytes.data(), bytes.size());
+        out[bytes.size()] = 0;
+    }
+    return static_cast<int>(bytes.size());
 }
 
 bool DecodeBase64Text(const CMyString& text, std::string& bytes)
 {
     bytes.clear();
     // Decoded straight from the wide text: a base64 text is ASCII, and any other character fails it.
-    const wchar_t* characters = text.GetString();
     const int length = text.GetLength();
-    if (!characters || length <= 0)
+    if (length <= 0)
         return false;
-    const int size = Decode(characters, length, nullptr);
-    if (size < 0)
-        return false;
-    std::string decoded(static_cast<size_t>(size) + 1, '\0');
-    Decode(characters, length, reinterpret_cast<unsigned char*>(&decoded[0]));
-    decoded.resize(static_cast<size_t>(size));
-    bytes.swap(decoded);
-    return true;
+    return DecodeToString(text.GetString(), length, bytes);
 }
 
 std::string EncodeBase64Text(const std::string& bytes)
@@ -177,7 +173,8 @@ std::string EncodeBase64Text(const std::string& bytes)
     for (; i + 2 < bytes.size(); i += 3)
     {
         const unsigned group = (static_cast<unsigned char>(bytes[i]) << 16) |
-                               (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+                               (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                               static_cast<unsigned char>(bytes[i + 2]);
         text += kAlphabet[(group >> 18) & 63];
         text += kAlphabet[(group >> 12) & 63];
         text += kAlphabet[(group >> 6) & 63];
@@ -186,8 +183,8 @@ std::string EncodeBase64Text(const std::string& bytes)
     if (i < bytes.size())
     {
         const bool two = i + 1 < bytes.size();
-        const unsigned group =
-            (static_cast<unsigned char>(bytes[i]) << 16) | (two ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0);
+        const unsigned group = (static_cast<unsigned char>(bytes[i]) << 16) |
+                               (two ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0);
         text += kAlphabet[(group >> 18) & 63];
         text += kAlphabet[(group >> 12) & 63];
         text += two ? kAlphabet[(group >> 6) & 63] : '=';

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -223,6 +224,90 @@ TEST_F(KivoServiceTest, ARequestIsSentAndItsReplyHandedOnWithoutWaitingForATick)
     ASSERT_EQ(1u, operation.deliveries.size());
     EXPECT_EQ(4, operation.deliveries[0].id);
     ASSERT_TRUE(WaitForPumpToStop());
+}
+
+// Dispatches posted messages, as long as any wait, and nothing else: a thread gets a timer's tick only
+// when no posted message waits, so no tick of the pump's 10 ms timer is dispatched here, however slow
+// the machine.
+void DispatchPostedMessages()
+{
+    MSG msg;
+    for (int i = 0; i < 1000 && (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0 &&
+                    PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+         ++i)
+    {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+TEST_F(KivoServiceTest, QueuedRequestsGoOutAndAreHandedOnInQueueOrder)
+{
+    ASSERT_TRUE(client.Start(R"({"defaults": {"when": "immediate"}})"));
+    std::vector<std::string> handedOn;
+    CRecordingCallback profile;
+    CRecordingCallback fetch;
+    CRecordingCallback conferences;
+    CRecordingCallback remove;
+    profile.onFeedback = [&](int) { handedOn.push_back("profile"); };
+    fetch.onFeedback = [&](int) { handedOn.push_back("fetch"); };
+    conferences.onFeedback = [&](int) { handedOn.push_back("conferences"); };
+    remove.onFeedback = [&](int) { handedOn.push_back("delete"); };
+    link->SendRequest(REQUEST_PROFILE, L"6;;", &profile);
+    link->SendRequest(REQUEST_SCHEDULE, L"4;812;", &fetch);
+    link->SendRequest(REQUEST_PAC_LIST, L"9;;", &conferences);
+    link->SendRequest(REQUEST_SCHEDULE, L"3;812", &remove);
+    EXPECT_TRUE(client.Events("request").empty()) << "queued, not sent from inside the calls";
+
+    DispatchPostedMessages();
+    std::vector<int> kinds;
+    for (const Json::Value& request : client.Events("request"))
+        kinds.push_back(request["kind"].asInt());
+    EXPECT_EQ((std::vector<int>{6, 4, 9, 4}), kinds);
+    EXPECT_EQ("3;812", ReceivedPayloads().at(3));
+    EXPECT_EQ((std::vector<std::string>{"profile", "fetch", "conferences", "delete"}), handedOn);
+    EXPECT_EQ(6, profile.deliveries.at(0).id);
+    EXPECT_EQ(4, fetch.deliveries.at(0).id);
+    EXPECT_EQ(9, conferences.deliveries.at(0).id);
+    EXPECT_EQ(3, remove.deliveries.at(0).id);
+    ASSERT_TRUE(WaitForPumpToStop());
+}
+
+// The client answers from inside its handling of each request, so replies arrive while the link is
+// sending; a callback queues a follow-up and runs a message loop of its own, as a message box would.
+TEST_F(KivoServiceTest, CallbacksAreNeverEnteredFromInsideASendOrAnotherCallback)
+{
+    ASSERT_TRUE(client.Start(R"({"defaults": {"when": "immediate"}})"));
+    CRecordingCallback operation;
+    int depth = 0;
+    int deepest = 0;
+    bool queuing = false;
+    bool calledWhileQueuing = false;
+    operation.onFeedback = [&](int) {
+        deepest = std::max(deepest, ++depth);
+        calledWhileQueuing = calledWhileQueuing || queuing;
+        if (operation.deliveries.size() == 1)
+        {
+            queuing = true;
+            link->SendRequest(REQUEST_SCHEDULE, L"4;200;", &operation);
+            queuing = false;
+            DispatchWaitingMessages();
+        }
+        --depth;
+    };
+    queuing = true;
+    link->SendRequest(REQUEST_SCHEDULE, L"4;100;", &operation);
+    queuing = false;
+    EXPECT_TRUE(operation.deliveries.empty());
+
+    // The follow-up's reply came inside its send, after the callback's own loop took the posted pump.
+    DispatchPostedMessages();
+    ASSERT_EQ(2u, operation.deliveries.size()) << "both handed on without waiting for a tick";
+    EXPECT_EQ(1, deepest) << "no callback inside another";
+    EXPECT_FALSE(calledWhileQueuing) << "no callback inside SendRequest";
+    EXPECT_EQ((std::vector<std::string>{"4;100;", "4;200;"}), ReceivedPayloads());
+    ASSERT_TRUE(WaitForPumpToStop());
+    EXPECT_EQ(2u, operation.deliveries.size());
 }
 
 // A fetch reply as the client sends it: fourteen fields, then the meeting of that key in base64.

@@ -108,6 +108,65 @@ TEST(Base64Decode, ReplySizedTextsRoundTrip)
     }
 }
 
+// The wide-text decoder reads code units, never a narrowed copy: a unit past ASCII whose low byte is
+// an alphabet character must not pass for that character.
+TEST(DecodeBase64Text, WideTextEdgeCases)
+{
+    const struct
+    {
+        const wchar_t* text;
+        bool decodes;
+        std::string bytes;
+    } cases[] = {
+        {L"TWFu", true, "Man"},
+        {L"TWE=", true, "Ma"},
+        {L"TQ==", true, "M"},
+        {L"TWE", true, "Ma"},               // last group of three without padding
+        {L"TQ", true, "M"},                 // last group of two without padding
+        {L"TW Fu\r\nTQ\t==", true, "ManM"}, // blanks and line breaks are skipped
+        {L"//79+w==", true, "\xFF\xFE\xFD\xFB"},
+        {L"T", false, ""},        // a lone character
+        {L"TWFuT", false, ""},    // a lone last character
+        {L"TWE==", false, ""},    // one padding character too many
+        {L"T===", false, ""},     // three padding characters
+        {L"TQ==TWFu", false, ""}, // data after padding
+        {L"TW=u", false, ""},     // padding inside a group
+        {L"TWF!", false, ""},     // outside the alphabet
+        {L"TW-_", false, ""},     // the URL-safe alphabet is not this one
+        {L"====", false, ""},
+        {L"\u0154WFu", false, ""},      // low byte 'T'
+        {L"TWF\u0175", false, ""},      // low byte 'u'
+        {L"TW\u013Du", false, ""},      // low byte '='
+        {L"TWFu\u0120", false, ""},     // low byte ' ', not a blank
+        {L"\uFF34WFu", false, ""},      // full-width 'T'
+        {L"\u00A0TWFu", false, ""},     // no-break space is not skipped
+        {L"TWFu\U0001F600", false, ""}, // a surrogate pair
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        std::string bytes = "left over";
+        EXPECT_EQ(c.decodes, DecodeBase64Text(CMyString(c.text), bytes));
+        EXPECT_EQ(c.bytes, bytes);
+    }
+}
+
+// On ASCII text the wide decoder and the 8-bit one agree, byte for byte and on what they refuse.
+TEST(DecodeBase64Text, AgreesWithTheEightBitDecoder)
+{
+    const char* const texts[] = {
+        "TWFu", "TWE=",     "TQ==",  "TWE",   "TQ",   "TW Fu\r\nTQ\t==",     "AAAA", "//79",
+        "TWF!", "TQ==TWFu", "TWFuT", "TWE==", "=TWF", "TWFuTWFuTWFuTWFuTWE="};
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        const SDecoded narrow = Decode(text, 0);
+        std::string wide;
+        EXPECT_EQ(narrow.count >= 0, DecodeBase64Text(CMyString(text), wide));
+        EXPECT_EQ(narrow.bytes, wide);
+    }
+}
+
 TEST(DecodeBase64Text, EmptyAndGarbageTextsFail)
 {
     std::string bytes = "left over";
