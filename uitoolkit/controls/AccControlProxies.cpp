@@ -157,11 +157,7 @@ STDMETHODIMP CAccButtonProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 STDMETHODIMP CAccButtonProxy::accDoDefaultAction(VARIANT varChild)
 {
     CAutoFunTrace trace(L"CAccButtonProxy::accDoDefaultAction");
-    if (!GetControl())
-        return CO_E_OBJNOTCONNECTED;
-    if (!ControlInterface<void>(L"Button"))
-        return CAccProxyObject::accDoDefaultAction(varChild);
-    return ActivateLater(varChild);
+    return ActivateLater(L"Button", varChild);
 }
 
 STDMETHODIMP CAccOptionProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)

@@ -105,11 +105,7 @@ STDMETHODIMP CAccComboBoxProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 STDMETHODIMP CAccComboBoxProxy::accDoDefaultAction(VARIANT varChild)
 {
     CAutoFunTrace trace(L"CAccComboBoxProxy::accDoDefaultAction");
-    if (!GetControl())
-        return CO_E_OBJNOTCONNECTED;
-    if (!ControlInterface<void>(L"Combo"))
-        return CAccProxyObject::accDoDefaultAction(varChild);
-    return ActivateLater(varChild);
+    return ActivateLater(L"Combo", varChild);
 }
 
 STDMETHODIMP CAccTabBarProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)

@@ -445,10 +445,12 @@ void CAccProxyObject::AnswerI4(VARIANT* pOut, LONG value)
     pOut->lVal = value;
 }
 
-HRESULT CAccProxyObject::ActivateLater(const VARIANT& varChild) const
+HRESULT CAccProxyObject::ActivateLater(LPCWSTR pstrInterface, const VARIANT& varChild) const
 {
     if (!m_pControl)
         return CO_E_OBJNOTCONNECTED;
+    if (!m_pControl->GetInterface(pstrInterface))
+        return E_NOTIMPL;
     CPaintManagerUI* manager = m_pControl->GetManager();
     if (IsSelf(varChild) && manager)
         manager->PostAccDefaultAction(m_pControl);

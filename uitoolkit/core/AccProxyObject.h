@@ -114,9 +114,10 @@ protected:
     static void AnswerI4(VARIANT* pOut, LONG value);
     // Answers this proxy as a child (child id CHILDID_SELF) with one more reference.
     HRESULT AnswerSelf(IDispatch** ppdispChild);
-    // A default action: for self, the control is activated once the call has returned (posted to its
-    // window, so that a drop list or a dialog it opens does not hold the client); S_OK for any child.
-    HRESULT ActivateLater(const VARIANT& varChild) const;
+    // A default action of a control with that interface: for self, the control is activated once the
+    // call has returned (posted to its window, so that a drop list or a dialog it opens does not hold
+    // the client); S_OK for any child. Without the interface, not implemented.
+    HRESULT ActivateLater(LPCWSTR pstrInterface, const VARIANT& varChild) const;
     // A subclass's role: `role` for self, VT_EMPTY for any other child; S_OK unless the call fails
     // its checks.
     HRESULT AnswerRole(const VARIANT& varChild, VARIANT* pvarRole, LONG role) const;
