@@ -16,6 +16,37 @@ using namespace UiKit;
 using testing_support::CDibPixels;
 using testing_support::CUiTestWindow;
 
+// Texts held only once set: unset and cleared ones answer empty, and a control without its own virtual
+// window name takes its parent's.
+TEST(ControlAttributes, OptionalTextsAnswerEmptyUntilSet)
+{
+    CContainerUI parent;
+    auto* child = new CControlUI;
+    parent.Add(child);
+    parent.SetVirtualWnd(L"outer");
+    EXPECT_EQ(std::wstring(L""), child->GetName().GetData());
+    EXPECT_EQ(std::wstring(L""), child->GetToolTip().GetData());
+    EXPECT_EQ(std::wstring(L""), child->GetUserData().GetData());
+    EXPECT_EQ(std::wstring(L""), child->GetBkImage());
+    EXPECT_EQ(std::wstring(L""), child->GetForeImage());
+    EXPECT_EQ(std::wstring(L"outer"), child->GetVirtualWnd().GetData());
+
+    child->SetName(L"n");
+    child->SetBkImage(L"b.png");
+    child->SetVirtualWnd(L"inner");
+    EXPECT_EQ(std::wstring(L"n"), child->GetName().GetData());
+    EXPECT_EQ(std::wstring(L"b.png"), child->GetBkImage());
+    EXPECT_EQ(std::wstring(L""), child->GetForeImage());
+    EXPECT_EQ(std::wstring(L"inner"), child->GetVirtualWnd().GetData());
+
+    child->SetName(nullptr);
+    child->SetBkImage(L"");
+    child->SetVirtualWnd(L"");
+    EXPECT_EQ(std::wstring(L""), child->GetName().GetData());
+    EXPECT_EQ(std::wstring(L""), child->GetBkImage());
+    EXPECT_EQ(std::wstring(L"outer"), child->GetVirtualWnd().GetData());
+}
+
 TEST(ControlAttributes, ValuesTable)
 {
     testing_support::CScaleGuard guard(100);
