@@ -298,9 +298,13 @@ TEST_F(SchedulerCommitTest, DurationWarning)
     NewScheduler(L"{}", Appointment(L"Unlimited", 90))->Commit(0, NOT_SHOW_SETTING);
     EXPECT_EQ(2u, WarningsShown());
 
-    // Other warnings are shown each time.
-    windows.Then(kWarningDialogClass, Clicks({L"btn_back"}));
-    EXPECT_EQ(S_FALSE, scheduler->WarningAsNeeded(152));
+    // Other warnings have no Back and are shown each time.
+    windows.Then(kWarningDialogClass, [](HWND window) {
+        UiKit::CControlUI* back = testing_support::FindNamed(window, L"btn_back");
+        EXPECT_TRUE(back && !back->IsVisible());
+        testing_support::SendClickNamed(window, L"btn_ok");
+    });
+    EXPECT_EQ(S_OK, scheduler->WarningAsNeeded(152));
     EXPECT_EQ(S_OK, scheduler->WarningAsNeeded(152));
     EXPECT_EQ(S_OK, scheduler->WarningAsNeeded(152));
     EXPECT_EQ(5u, WarningsShown());
