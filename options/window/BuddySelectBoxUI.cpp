@@ -1,12 +1,14 @@
 #include "options/window/BuddySelectBoxUI.h"
 
 #include "support/Log.h"
+#include "uitoolkit/controls/ListRowState.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/LayoutMath.h"
 #include "uitoolkit/core/ScrollBarUI.h"
 
 #include <cwchar>
+#include <vector>
 
 using namespace UiKit;
 using UiKit::LayoutMath::BarVisible;
@@ -322,8 +324,7 @@ bool CBuddySelectBoxUI::OnOwnSize(void*)
 
 void CBuddySelectBoxUI::DoEvent(TEventUI& event)
 {
-    const bool mouse = event.Type > UIEVT__MOUSEBEGIN && event.Type < UIEVT__MOUSEEND;
-    if (mouse && !IsMouseEnabled())
+    if (IsUiMouseEvent(event) && !IsMouseEnabled())
     {
         if (m_pParent)
             m_pParent->DoEvent(event);
@@ -341,6 +342,29 @@ void CBuddySelectBoxUI::DoEvent(TEventUI& event)
 int CBuddySelectBoxUI::RowHeight(int availableHeight) const
 {
     return m_multiElements ? m_elementPadding.top + m_elementPadding.bottom + m_elementHeight : availableHeight;
+}
+
+std::vector<CControlUI*> CBuddySelectBoxUI::PlacedElements() const
+{
+    std::vector<CControlUI*> elements;
+    for (int i = 0; i < m_items.GetSize(); ++i)
+    {
+        auto* control = static_cast<CControlUI*>(m_items[i]);
+        if (control != m_edit && LayoutMath::IsPlaced(control))
+            elements.push_back(control);
+    }
+    return elements;
+}
+
+CBuddySelectBoxUI::ElementBox CBuddySelectBoxUI::Measure(CControlUI* element, int width, int height) const
+{
+    ElementBox box;
+    box.padding = element->GetPadding(true);
+    box.size = element->EstimateSize(SIZE{width, height});
+    if (!m_multiElements && box.size.cx == 0 && box.size.cy == 0)
+        box.size = SIZE{width, height};
+    box.outerWidth = box.padding.left + box.size.cx + box.padding.right;
+    return box;
 }
 
 int CBuddySelectBoxUI::EditFitWidth() const
@@ -382,26 +406,20 @@ int CBuddySelectBoxUI::LayOut(const RECT& area, int width)
     const int rowHeight = RowHeight(height);
     const int firstTop = area.top - (BarVisible(m_pVerticalScrollBar) ? m_pVerticalScrollBar->GetScrollPos(true) : 0);
     RowCursor at;
-    bool anyElement = false;
-    for (int i = 0; i < m_items.GetSize(); ++i)
+    const std::vector<CControlUI*> elements = PlacedElements();
+    const bool anyElement = !elements.empty();
+    for (CControlUI* control : elements)
     {
-        auto* control = static_cast<CControlUI*>(m_items[i]);
-        if (control == m_edit || !LayoutMath::IsPlaced(control))
-            continue;
-        anyElement = true;
-        const RECT p = control->GetPadding(true);
-        SIZE s = control->EstimateSize(SIZE{width, height});
-        if (!m_multiElements && s.cx == 0 && s.cy == 0)
-            s = SIZE{width, height};
-        if (at.x != 0 && at.x + p.left + s.cx + p.right >= width && !m_singleLine)
+        const ElementBox box = Measure(control, width, height);
+        if (at.x != 0 && at.x + box.outerWidth >= width && !m_singleLine)
         {
             ++at.row;
             at.x = 0;
         }
-        const int left = area.left + at.x + p.left;
-        const int top = at.row * rowHeight + firstTop + p.top;
-        control->SetPos(RECT{left, top, left + s.cx, top + s.cy}, true);
-        at.x += p.left + s.cx + p.right;
+        const int left = area.left + at.x + box.padding.left;
+        const int top = at.row * rowHeight + firstTop + box.padding.top;
+        control->SetPos(RECT{left, top, left + box.size.cx, top + box.size.cy}, true);
+        at.x += box.outerWidth;
     }
     if (!m_edit->IsVisible())
         return at.row;
@@ -490,24 +508,18 @@ SIZE CBuddySelectBoxUI::EstimateSize(SIZE szAvailable)
 int CBuddySelectBoxUI::CountRows(int width, int height) const
 {
     RowCursor at;
-    bool anyElement = false;
-    for (int i = 0; i < m_items.GetSize(); ++i)
+    const std::vector<CControlUI*> elements = PlacedElements();
+    const bool anyElement = !elements.empty();
+    for (CControlUI* control : elements)
     {
-        auto* control = static_cast<CControlUI*>(m_items[i]);
-        if (control == m_edit || !LayoutMath::IsPlaced(control))
-            continue;
-        anyElement = true;
-        const RECT p = control->GetPadding(true);
-        SIZE s = control->EstimateSize(SIZE{width, height});
-        if (!m_multiElements && s.cx == 0 && s.cy == 0)
-            s = SIZE{width, height};
+        const int outerWidth = Measure(control, width, height).outerWidth;
         // Unlike the placement, an element wider than the row on its own counts a row of its own.
-        if (at.x + p.left + s.cx + p.right >= width && !m_singleLine)
+        if (at.x + outerWidth >= width && !m_singleLine)
         {
             ++at.row;
             at.x = 0;
         }
-        at.x += p.left + s.cx + p.right;
+        at.x += outerWidth;
     }
     if (anyElement && m_edit->IsVisible() && !m_singleLine)
     {

@@ -23,6 +23,7 @@
 #include "uitoolkit/core/UiEvents.h"
 
 #include <set>
+#include <vector>
 
 // Markup tags of the picker and its elements.
 constexpr wchar_t kBuddySelectBoxTag[] = L"BuddySelectBox";
@@ -74,7 +75,13 @@ public:
     UiKit::CControlUI* GetLastElement() const;
 
 private:
-    struct Placement;
+    // An element's padding, estimated size and the width it takes on its row with its padding.
+    struct ElementBox
+    {
+        RECT padding = {};
+        SIZE size = {};
+        int outerWidth = 0;
+    };
 
     bool OnEditNotify(void* param);
     bool OnOwnSize(void* param);
@@ -82,6 +89,9 @@ private:
     int LayOut(const RECT& area, int width);
     int CountRows(int width, int height) const;
     int RowHeight(int availableHeight) const;
+    // The visible, non-floating items but the edit, in item order.
+    std::vector<UiKit::CControlUI*> PlacedElements() const;
+    ElementBox Measure(UiKit::CControlUI* element, int width, int height) const;
     int EditFitWidth() const;
     void ScrollEditIntoView();
     void AfterItemsChanged();

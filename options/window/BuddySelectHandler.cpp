@@ -46,14 +46,27 @@ void CBuddySelectHandler::Detach()
 {
     if (!m_box)
         return;
+    m_box->OnDestroy -= MakeDelegate(this, &CBuddySelectHandler::OnBoxDestroyed);
     if (CRichEditUI* edit = m_box->GetEdit())
     {
-        if (CPaintManagerUI* pm = m_box->GetManager())
-            pm->RemovePreMessageFilter(this);
+        if (m_filterManager)
+            m_filterManager->RemovePreMessageFilter(this);
         m_box->OnNotify -= MakeDelegate(this, &CBuddySelectHandler::OnBoxNotify);
         edit->OnNotify -= MakeDelegate(this, &CBuddySelectHandler::OnEditNotify);
     }
     m_box = nullptr;
+    m_filterManager = nullptr;
+}
+
+bool CBuddySelectHandler::OnBoxDestroyed(void*)
+{
+    // The picker went with its layout before the handler: nothing of it may be touched any more.
+    HidePopup();
+    if (m_filterManager)
+        m_filterManager->RemovePreMessageFilter(this);
+    m_box = nullptr;
+    m_filterManager = nullptr;
+    return true;
 }
 
 void CBuddySelectHandler::AttachSelectBox(CBuddySelectBoxUI* box)
@@ -62,12 +75,14 @@ void CBuddySelectHandler::AttachSelectBox(CBuddySelectBoxUI* box)
     HidePopup();
     Detach();
     m_box = box;
-    if (!m_box || !m_box->GetEdit())
+    if (!m_box)
         return;
+    m_box->OnDestroy += MakeDelegate(this, &CBuddySelectHandler::OnBoxDestroyed);
     m_box->OnNotify += MakeDelegate(this, &CBuddySelectHandler::OnBoxNotify);
     m_box->GetEdit()->OnNotify += MakeDelegate(this, &CBuddySelectHandler::OnEditNotify);
-    if (CPaintManagerUI* pm = m_box->GetManager())
-        pm->AddPreMessageFilter(this);
+    m_filterManager = m_box->GetManager();
+    if (m_filterManager)
+        m_filterManager->AddPreMessageFilter(this);
 }
 
 void CBuddySelectHandler::SetBuddies(const std::vector<BuddyInfo>& buddies)

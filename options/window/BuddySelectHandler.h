@@ -54,6 +54,7 @@ public:
 
 private:
     bool OnBoxNotify(void* param);
+    bool OnBoxDestroyed(void* param);
     bool OnEditNotify(void* param);
     void RefreshSuggestions();
     void ShowSuggestions();
@@ -61,6 +62,8 @@ private:
     void Detach();
 
     CBuddySelectBoxUI* m_box = nullptr;
+    // Where the handler filters keys: the picker's manager when it was attached.
+    UiKit::CPaintManagerUI* m_filterManager = nullptr;
     std::vector<CMyString> m_suggestions;
     UiKit::CPaintManagerUI* m_pm = nullptr;
     UiKit::IDialogBuilderCallback* m_callback = nullptr;

@@ -1,5 +1,6 @@
 #include "options/window/SearchResultsWnd.h"
 
+#include "options/window/ListStepping.h"
 #include "options/window/SearchedItem.h"
 #include "support/Log.h"
 
@@ -171,23 +172,8 @@ void CSearchResultsWnd::HandleKey(UINT key)
             OnSearchedItemChosen(CMyString(row->GetEmail()));
         return;
     }
-    if (key != VK_UP && key != VK_DOWN)
-        return;
-    const int count = m_list->GetCount();
-    if (count == 0)
-        return;
-    const bool down = key == VK_DOWN;
-    int start = m_list->GetCurSel() + (down ? 1 : -1);
-    if (start >= count)
-        start = 0;
-    else if (start < 0)
-        start = count - 1;
-    int found = m_list->FindSelectable(start, down);
-    if (!down && found > start)
-        found = m_list->FindSelectable(count - 1, false);
-    else if (down && (found < 0 || found < start))
-        found = m_list->FindSelectable(0, true);
-    m_list->SelectItem(found, false);
+    if (key == VK_UP || key == VK_DOWN)
+        StepListSelection(*m_list, key == VK_DOWN ? 1 : -1);
 }
 
 void CSearchResultsWnd::OnSearchedItemChosen(const CMyString& email)

@@ -1,6 +1,7 @@
 #include "options/window/SearchedItem.h"
 
 #include "support/Log.h"
+#include "uitoolkit/controls/ListRowState.h"
 
 using namespace UiKit;
 
@@ -56,8 +57,7 @@ void CSearchedItem::UpdateBkColor()
 
 void CSearchedItem::DoEvent(TEventUI& event)
 {
-    const bool mouse = event.Type > UIEVT__MOUSEBEGIN && event.Type < UIEVT__MOUSEEND;
-    if (mouse && !IsMouseEnabled())
+    if (IsUiMouseEvent(event) && !IsMouseEnabled())
     {
         if (m_pParent)
             m_pParent->DoEvent(event);

@@ -1,6 +1,7 @@
 #include "options/window/SelectCountries.h"
 
 #include "options/window/CountryCollation.h"
+#include "options/window/ListStepping.h"
 #include "options/window/SelectCountryItem.h"
 #include "options/window/UiLanguage.h"
 #include "scheduler/GlobalInfo.h"
@@ -117,6 +118,9 @@ void CSelectCountries::SetData(const DialinCountryInfo& info)
                          return CountryNameLess(language, a.second, b.second);
                      });
     m_tollFree = info.includedTollfree != 0;
+    // Rows of an earlier fill would keep the countries of that fill.
+    if (m_ui.list)
+        m_ui.list->RemoveAll();
     RebuildList();
 }
 
@@ -223,25 +227,6 @@ void CSelectCountries::Done()
     PostMessage(WM_CLOSE);
 }
 
-void CSelectCountries::MoveCurrentRow(int step)
-{
-    const int count = m_ui.list->GetCount();
-    if (count == 0)
-        return;
-    int start = m_ui.list->GetCurSel() + step;
-    if (start >= count)
-        start = 0;
-    else if (start < 0)
-        start = count - 1;
-    const bool down = step > 0;
-    int found = m_ui.list->FindSelectable(start, down);
-    if (!down && found > start)
-        found = m_ui.list->FindSelectable(count - 1, false);
-    else if (down && (found < 0 || found < start))
-        found = m_ui.list->FindSelectable(0, true);
-    m_ui.list->SelectItem(found, false);
-}
-
 LRESULT CSelectCountries::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled)
 {
     if (uMsg != WM_KEYDOWN || !m_ui.list || !GetPaintManager())
@@ -261,7 +246,7 @@ LRESULT CSelectCountries::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool&
         }
         else if (wParam == VK_UP || wParam == VK_DOWN)
         {
-            MoveCurrentRow(wParam == VK_DOWN ? 1 : -1);
+            StepListSelection(*m_ui.list, wParam == VK_DOWN ? 1 : -1);
         }
         return 0;
     }

@@ -88,7 +88,6 @@ private:
     void RebuildList();
     void ShowSelection();
     CSelectCountryItem* RowAt(int index) const;
-    void MoveCurrentRow(int step);
     void Unbind();
 
     const std::map<CMyString, CMyString>& m_nameByCode;

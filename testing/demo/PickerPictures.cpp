@@ -7,6 +7,7 @@
 #include "options/window/SelectCountries.h"
 #include "options/window/ToolkitResources.h"
 #include "scheduler/GlobalInfo.h"
+#include "testing/MessagePump.h"
 #include "testing/UiTestWindow.h"
 
 #include <cstdio>
@@ -30,19 +31,10 @@ public:
     UiKit::CControlUI* CreateControl(LPCWSTR pstrClass) override { return CreatePeoplePickerControl(pstrClass); }
 };
 
+// Runs the windows' messages for that long.
 void Pump(DWORD milliseconds)
 {
-    const DWORD start = GetTickCount();
-    MSG msg;
-    do
-    {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    } while (GetTickCount() - start < milliseconds);
+    testing_support::PumpUntil([] { return false; }, milliseconds);
 }
 
 BuddyInfo Person(const wchar_t* name, const wchar_t* email)

@@ -250,7 +250,7 @@ TEST_F(CountryPickerTest, TheSearchFiltersInAnyCase)
     };
     const Step steps[] = {
         {L"E", {L"DE", L"AT", L"ES", L"EE", L"ZM", L"EG"}},
-        {L"S", {L"ES"}},
+        {L"S", {L"ES", L"EE"}},
         {nullptr, {L"XX", L"DE", L"AT", L"ES", L"EE", L"ZM", L"EG"}},
         {L"TON", {L"EE"}},
         {L"Q", {}},
@@ -288,9 +288,11 @@ TEST_F(CountryPickerTest, KeysInTheSearchEditMoveAndToggleTheCurrentCountry)
     EXPECT_EQ(std::vector<std::wstring>{L"ES"}, Checked()) << "Return toggles the current country back";
     EXPECT_EQ(0, sink.done.calls);
 
-    // Down over the disabled last choice skips it.
+    // Down passes over the disabled last choice.
     Key(VK_DOWN);
-    EXPECT_EQ(L"ES", std::wstring(RowCodes(false)[list->GetCurSel() - 1]));
+    EXPECT_EQ(L"AT", std::wstring(RowCodes(false)[list->GetCurSel()]));
+    Key(VK_DOWN);
+    EXPECT_EQ(L"EE", std::wstring(RowCodes(false)[list->GetCurSel()]));
 }
 
 TEST_F(CountryPickerTest, ReturnWithoutCurrentCountryIsDoneAndEscapeOrTheCloseBoxHandBackNothing)
@@ -317,7 +319,23 @@ TEST_F(CountryPickerTest, ReturnWithoutCurrentCountryIsDoneAndEscapeOrTheCloseBo
         EXPECT_TRUE(Closed()) << how;
         EXPECT_EQ(c.doneCalls, sink.done.calls) << how;
         if (c.doneCalls)
+        {
             EXPECT_EQ((std::vector<std::wstring>{L"ES"}), sink.done.codes);
+        }
         EXPECT_EQ(nullptr, picker->GetList()) << "the window's controls are forgotten with it";
     }
+}
+
+TEST_F(CountryPickerTest, FillingAgainShowsTheNewCountriesAndChoice)
+{
+    CLanguageScope language(kEnglish);
+    Open();
+    info.allCountries = Codes({L"ZM", L"DE"});
+    info.selectedCountries = Codes({L"ZM", L"DE"});
+    info.includedTollfree = 0;
+    picker->SetData(info);
+    EXPECT_EQ((std::vector<std::wstring>{L"DE", L"ZM"}), RowCodes(false));
+    EXPECT_EQ((std::vector<std::wstring>{L"DE", L"ZM"}), Checked());
+    EXPECT_EQ(L"Zambie\r\nAllemagne", SelectedText());
+    EXPECT_FALSE(picker->GetTollFreeBox()->IsSelected());
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,14 +50,6 @@ BuddyInfo Person(const wchar_t* name, const wchar_t* email)
     info.displayName = name;
     info.email = email;
     return info;
-}
-
-std::vector<std::wstring> Texts(const std::vector<CMyString>& list)
-{
-    std::vector<std::wstring> texts;
-    for (const CMyString& text : list)
-        texts.push_back(text.GetString());
-    return texts;
 }
 
 class PeoplePickerTest : public ::testing::Test
@@ -100,8 +93,11 @@ protected:
     {
         return testing_support::DeliverKey(window.GetHWND(), key);
     }
+    // Backspace over the whole text; an empty edit is left alone (there Backspace removes a person).
     void ClearEdit()
     {
+        if (picker->GetEdit()->GetTextLength() == 0)
+            return;
         picker->GetEdit()->SetSelAll();
         Key(VK_BACK);
     }
@@ -145,6 +141,11 @@ protected:
         return POINT{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
     }
     size_t Count(const wchar_t* type) { return window.Count(type); }
+    void PaintPopup()
+    {
+        ::InvalidateRect(handler->GetPopup()->GetHWND(), nullptr, FALSE);
+        ::UpdateWindow(handler->GetPopup()->GetHWND());
+    }
 
     testing_support::CScaleGuard scale{100};
     CUiTestWindow window;
@@ -217,6 +218,7 @@ TEST_F(PeoplePickerTest, ThePopupAlwaysAnswersTheTextAsItIsNow)
             ClearEdit();
         EXPECT_EQ(step.shown, Shown()) << action << " -> " << picker->GetEdit()->GetText().GetData();
     }
+    EXPECT_EQ(5, handler->GetPopup()->GetList()->GetCount()) << "rows are made once and reused, unused ones hidden";
 }
 
 TEST_F(PeoplePickerTest, RowsShowNameAndAddressAndThePopupSitsBelowThePicker)
@@ -308,16 +310,19 @@ TEST_F(PeoplePickerTest, ClickingARowChoosesThatPerson)
 {
     Focus();
     Type(L"ann");
+    PaintPopup();
     CListUI* list = handler->GetPopup()->GetList();
-    CControlUI* third = list->GetItemAt(2);
-    ClickAt(handler->GetPopup()->GetHWND(), Middle(third));
+    ClickAt(handler->GetPopup()->GetHWND(), Middle(list->GetItemAt(2)));
     EXPECT_EQ(std::vector<std::wstring>{L"Hannah@X.org"}, Chosen());
     EXPECT_EQ(picker->GetEdit(), window.Manager().GetFocus());
+    EXPECT_EQ(window.GetHWND(), ::GetActiveWindow()) << "a click on a row does not activate the popup";
 
     // The last person offered: the popup closes from its own click and goes once that click is over.
+    handler->SetBuddies({Person(L"hannah@x.org", L"Hannah@X.org"), Person(L"Joanna Berg", L"jberg@example.com")});
     ClearEdit();
     Type(L"joanna");
     ASSERT_EQ(std::vector<std::wstring>{L"jberg@example.com"}, Shown());
+    PaintPopup();
     const HWND popup = handler->GetPopup()->GetHWND();
     ClickAt(popup, Middle(handler->GetPopup()->GetList()->GetItemAt(0)));
     EXPECT_EQ((std::vector<std::wstring>{L"Hannah@X.org", L"jberg@example.com"}), Chosen());
@@ -396,25 +401,50 @@ TEST_F(PeoplePickerTest, BackspaceInTheEmptyEditRemovesTheLastPerson)
     EXPECT_EQ(1, picker->GetCount()) << "the edit stays";
 }
 
-TEST_F(PeoplePickerTest, TheHolderGrowsByOneRowWhenThePeopleWrap)
+TEST_F(PeoplePickerTest, TheHolderGrowsWithTheRowsOfPeople)
 {
+    handler->SetBuddies({Person(L"Alexandra Konstantinopoulou", L"a@example.com"),
+                         Person(L"Bartholomew Featherstonehaugh", L"b@example.com"),
+                         Person(L"Cornelia Vanderbilt-Whitney", L"c@example.com")});
     window.PaintNow();
     EXPECT_EQ(28, holder->GetFixedHeight(true));
-    for (const wchar_t* email : {L"ann.lee@example.com", L"jberg@example.com", L"bob@example.com"})
+    const int firstTop = picker->GetPos().top + 2;
+    // The rows in use: the row of the lowest person or of the edit.
+    auto rowsUsed = [&] {
+        int rows = 0;
+        for (int i = 0; i < picker->GetCount(); ++i)
+            rows = std::max(rows, static_cast<int>((picker->GetItemAt(i)->GetPos().top - firstTop) / kRowHeight + 1));
+        return rows;
+    };
+    for (const wchar_t* email : {L"a@example.com", L"b@example.com", L"c@example.com"})
     {
         handler->OnBuddyChosen(CMyString(email), picker);
         window.PaintNow();
+        window.PaintNow();
+        EXPECT_EQ(4 + kRowHeight * rowsUsed(), holder->GetFixedHeight(true)) << email;
     }
-    const int lastTop = ElementAt(2)->GetPos().top;
-    ASSERT_GT(lastTop, ElementAt(0)->GetPos().top) << "the third person wraps into a second row";
-    EXPECT_EQ(28 + kRowHeight, holder->GetFixedHeight(true));
-    EXPECT_EQ(ElementAt(0)->GetPos().top + kRowHeight, lastTop);
+    EXPECT_GE(rowsUsed(), 2) << "three long names do not fit on one row";
     const RECT edit = picker->GetEdit()->GetPos();
-    EXPECT_GE(edit.top, lastTop - 2) << "the edit follows the last person";
+    EXPECT_GE(edit.top, ElementAt(2)->GetPos().top - 2) << "the edit follows the last person";
     picker->RemoveAll();
+    window.PaintNow();
     window.PaintNow();
     EXPECT_EQ(28, holder->GetFixedHeight(true));
     EXPECT_EQ(L"Enter names or e-mail addresses", std::wstring(picker->GetEdit()->GetPromptText().GetData()));
+}
+
+TEST_F(PeoplePickerTest, APickerThatGoesBeforeItsHandlerLeavesTheHandlerDetached)
+{
+    Focus();
+    Type(L"ann");
+    ASSERT_TRUE(handler->IsPopupVisible());
+    auto* root = static_cast<CContainerUI*>(window.Manager().GetRoot());
+    ASSERT_TRUE(root->Remove(holder));
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return handler->GetPopup() == nullptr; }, 2000));
+    // Keys and choices reach no freed picker.
+    Key(VK_DOWN);
+    handler->OnBuddyChosen(CMyString(L"bob@example.com"), nullptr);
+    handler->AttachSelectBox(nullptr);
 }
 
 TEST(PeoplePicker, RefusesWhatIsNoPersonAndSendsItsEditTheRichEditAttributes)
@@ -424,12 +454,70 @@ TEST(PeoplePicker, RefusesWhatIsNoPersonAndSendsItsEditTheRichEditAttributes)
     EXPECT_FALSE(picker.Add(&plain));
     EXPECT_FALSE(picker.Add(nullptr));
     EXPECT_FALSE(picker.Remove(picker.GetEdit())) << "the edit is never removed";
-    picker.SetAttribute(L"richeditmaxchar", L"12");
+    // The prefix in any case; the rest is the edit's own attribute name.
+    picker.SetAttribute(L"RichEditmaxchar", L"12");
     EXPECT_EQ(12, picker.GetEdit()->GetLimitText());
-    picker.SetAttribute(L"RichEditTextColor", L"#FF102030");
+    picker.SetAttribute(L"richedittextcolor", L"#FF102030");
     EXPECT_EQ(0xFF102030u, picker.GetEdit()->GetTextColor());
+    picker.SetAttribute(L"richedit", L"ignored");
     EXPECT_EQ(nullptr, CreatePeoplePickerControl(L"Button"));
     std::unique_ptr<CControlUI> element(CreatePeoplePickerControl(L"BuddySelectBoxElement"));
     ASSERT_NE(nullptr, element);
     EXPECT_EQ(UINT(CTRLFLAG_SETCURSOR), element->GetControlFlags()) << "never a tab stop";
+}
+
+// A picker of its own layout, without controller: the single-line and the one-person modes.
+class PickerModeTest : public ::testing::Test
+{
+protected:
+    void Build(const wchar_t* attributes)
+    {
+        UseComponentToolkitResources();
+        ASSERT_NE(nullptr, window.CreateShown(kWidth, kHeight));
+        const std::wstring layout = std::wstring(L"<Window><VerticalLayout inset=\"10,10,10,10\">"
+                                                 L"<HorizontalLayout height=\"28\"><BuddySelectBox name=\"picker\" "
+                                                 L"inset=\"2,2,2,2\" elementheight=\"20\" elementpadding=\"2,2,0,2\" ") +
+                                     attributes + L" /></HorizontalLayout><Control /></VerticalLayout></Window>";
+        CDialogBuilder builder;
+        window.Attach(builder.Create(STRINGorID(layout.c_str()), nullptr, &controls, &window.Manager()));
+        picker = dynamic_cast<CBuddySelectBoxUI*>(window.Manager().FindControl(L"picker"));
+        ASSERT_NE(nullptr, picker);
+    }
+    void Add(const wchar_t* name, const wchar_t* email)
+    {
+        ASSERT_TRUE(picker->AddPersonElement(CMyString(name), CMyString(email), &controls));
+        window.PaintNow();
+    }
+
+    testing_support::CScaleGuard scale{100};
+    CUiTestWindow window;
+    CPickerControls controls;
+    CBuddySelectBoxUI* picker = nullptr;
+};
+
+TEST_F(PickerModeTest, OnOneLineThePeopleNeverWrapAndTheEditStaysInView)
+{
+    Build(L"singleline=\"true\"");
+    for (const wchar_t* name : {L"Alexandra Konstantinopoulou", L"Bartholomew Featherstonehaugh", L"Cornelia Whitney",
+                                L"Dorothea Montgomery"})
+        Add(name, L"x@example.com");
+    const RECT& box = picker->GetPos();
+    for (int i = 0; i < picker->GetCount() - 1; ++i)
+        EXPECT_EQ(picker->GetItemAt(0)->GetPos().top, picker->GetItemAt(i)->GetPos().top) << i;
+    EXPECT_LT(picker->GetItemAt(0)->GetPos().left, box.left) << "the content moved left";
+    EXPECT_LE(picker->GetEdit()->GetPos().right, box.right);
+    EXPECT_GT(picker->GetEdit()->GetPos().left, box.left);
+}
+
+TEST_F(PickerModeTest, WithOnePersonAllowedANewPersonReplacesTheOldAndTheEditHides)
+{
+    Build(L"multielements=\"false\"");
+    Add(L"Ann Lee", L"ann@example.com");
+    Add(L"Bob Stone", L"bob@example.com");
+    ASSERT_EQ(2, picker->GetCount());
+    EXPECT_EQ(L"Bob Stone", std::wstring(picker->GetItemAt(0)->GetText().GetData()));
+    EXPECT_FALSE(picker->GetEdit()->IsVisible());
+    picker->Remove(picker->GetItemAt(0));
+    EXPECT_TRUE(picker->GetEdit()->IsVisible());
+    EXPECT_EQ(picker->GetEdit(), window.Manager().GetFocus());
 }
