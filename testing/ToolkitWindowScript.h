@@ -10,8 +10,9 @@
 //
 // A thread timer, which every modal loop dispatches, looks for new visible top-level windows of the
 // watched classes. Each takes the next answer for its class; a window without one takes the class's
-// fallback (Otherwise) or, without a fallback, is closed with 0 and reported among the problems, so
-// that nothing hangs. Windows in another module (a library loaded by path) are answered by points
+// fallback (Otherwise) or, without a fallback, is closed with 0 and reported among the problems; a
+// window still open five seconds after its answer is closed with 0 and reported too, so that nothing
+// hangs. Windows in another module (a library loaded by path) are answered by points
 // (ClickFromBottomRight); windows of the test's own toolkit by their controls' names (ClickNamed).
 //
 // One script at a time per thread, created and destroyed on the thread whose windows it answers.
@@ -20,6 +21,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,14 +155,29 @@ private:
         std::vector<HWND> windows;
         ::EnumThreadWindows(::GetCurrentThreadId(), &Collect, reinterpret_cast<LPARAM>(&windows));
         for (auto it = m_answered.begin(); it != m_answered.end();)
-            it = ::IsWindow(*it) ? std::next(it) : m_answered.erase(it);
+        {
+            if (!::IsWindow(it->first))
+            {
+                it = m_answered.erase(it);
+                continue;
+            }
+            if (it->second && ::GetTickCount() - it->second > kAnswerLimitMs)
+            {
+                wchar_t className[64] = {};
+                ::GetClassNameW(it->first, className, 64);
+                m_problems.push_back(std::wstring(L"a window of class ") + className + L" stayed open after its answer");
+                ::PostMessageW(it->first, WM_CLOSE, 0, 0);
+                it->second = 0;
+            }
+            ++it;
+        }
         for (HWND window : windows)
         {
             wchar_t className[64] = {};
             ::GetClassNameW(window, className, 64);
             if (!m_classes.count(className) || m_answered.count(window))
                 continue;
-            m_answered.insert(window);
+            m_answered[window] = ::GetTickCount() | 1;
             m_shown.push_back(className);
             Action action = TakeAnswer(className);
             m_busy = true;
@@ -199,7 +216,8 @@ private:
     std::set<std::wstring> m_classes;
     std::deque<Answer> m_answers;
     std::vector<Answer> m_fallbacks;
-    std::set<HWND> m_answered;
+    static constexpr DWORD kAnswerLimitMs = 5000;
+    std::map<HWND, DWORD> m_answered; // when each was answered (0: closed by the script already)
     std::vector<std::wstring> m_shown;
     std::vector<std::wstring> m_problems;
 };

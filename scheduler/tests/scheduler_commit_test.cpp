@@ -4,6 +4,7 @@
 // texts and fetching the meeting.
 #include "SchedulerTestSupport.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
+#include "options/window/BuddySelectBoxUI.h"
 #include "scheduler/KivoScheduler.h"
 #include "scheduler/KivoUserProfile.h"
 #include "scheduler/records/MeetingInfo.h"
@@ -298,9 +299,13 @@ TEST_F(SchedulerCommitTest, DurationWarning)
     NewScheduler(L"{}", Appointment(L"Unlimited", 90))->Commit(0, NOT_SHOW_SETTING);
     EXPECT_EQ(2u, WarningsShown());
 
-    // Other warnings are shown each time.
-    windows.Then(kWarningDialogClass, Clicks({L"btn_back"}));
-    EXPECT_EQ(S_FALSE, scheduler->WarningAsNeeded(152));
+    // Other warnings have no Back and are shown each time.
+    windows.Then(kWarningDialogClass, [](HWND window) {
+        UiKit::CControlUI* back = testing_support::FindNamed(window, L"btn_back");
+        EXPECT_TRUE(back && !back->IsVisible());
+        testing_support::SendClickNamed(window, L"btn_ok");
+    });
+    EXPECT_EQ(S_OK, scheduler->WarningAsNeeded(152));
     EXPECT_EQ(S_OK, scheduler->WarningAsNeeded(152));
     EXPECT_EQ(S_OK, scheduler->WarningAsNeeded(152));
     EXPECT_EQ(5u, WarningsShown());
@@ -435,7 +440,7 @@ TEST_F(SchedulerCommitTest, GetMeetingInfoFetchesWhenNothingIsHeld)
     EXPECT_EQ(Resource(110), boxes.Calls()[0].text);
 }
 
-TEST_F(SchedulerCommitTest, CapabilityGatesDecideWhatTheWindowOffersAndSends)
+TEST_F(SchedulerCommitTest, CapabilityGatesAndTypedAlternativeHosts)
 {
     const char* const kGated[] = {"muteOnEntry", "enableAutoRecordingCloud", "enableAutoRecordingLocal"};
     StartClient(Script("", UnlimitedProfile()));
@@ -457,13 +462,27 @@ TEST_F(SchedulerCommitTest, CapabilityGatesDecideWhatTheWindowOffersAndSends)
     {
         CCapabilitiesScope capabilities(kCapabilityAlternateHosts | kCapabilityMuteOnEntry |
                                         kCapabilityAutoRecording | kCapabilityDialinCountries);
-        windows.Then(kOptionsWindowClass,
-                     Clicks({L"chk_muteuponentry", L"chk_auto_record", L"radiobtn_cloud_record", L"btn_continue"}));
+        // An invitee's address typed as an alternative host, without a separator: Continue takes it.
+        windows.Then(kOptionsWindowClass, [](HWND window) {
+            auto* picker = dynamic_cast<CBuddySelectBoxUI*>(
+                testing_support::FindNamed(window, L"selectedbox_alternatehost"));
+            ASSERT_TRUE(picker && picker->GetEdit() && picker->IsVisible());
+            testing_support::SendClick(window, picker->GetEdit());
+            for (const wchar_t c : std::wstring(L"ann@example.com"))
+                ::SendMessageW(window, WM_CHAR, c, 1);
+            Clicks({L"chk_muteuponentry", L"chk_auto_record", L"radiobtn_cloud_record", L"btn_continue"})(window);
+        });
         EXPECT_EQ(S_OK, NewScheduler(L"{}", Appointment(L"Rich client", 30))->Commit(0, SHOW_SETTING_ANYWAY));
         const Json::Value setting = LastCommittedSetting();
         EXPECT_TRUE(setting["muteOnEntry"].asBool());
         EXPECT_TRUE(setting["enableAutoRecordingCloud"].asBool());
         EXPECT_FALSE(setting["enableAutoRecordingLocal"].asBool());
+        ASSERT_EQ(1u, setting["alternateHosts"].size()) << setting.toStyledString();
+        EXPECT_EQ("ann@example.com", setting["alternateHosts"][0].asString());
+        CMyString saved;
+        ASSERT_TRUE(saved.ReadFromFile(data.Path(L"alternateHosts.json").c_str()));
+        EXPECT_EQ(L"[{\"displayName\":\"Ann\",\"email\":\"ann@example.com\"}]\n", Text(saved))
+            << "saved after the commit, with the invitee's name";
     }
 }
 

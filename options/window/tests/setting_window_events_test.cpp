@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,41 @@ TEST_F(SettingWindowEventsTest, RequiredTrackingFieldsKeepContinueDisabledUntilA
     UseProfile(profile);
     Show();
     EXPECT_TRUE(ContinueEnabled()) << "an optional field may stay empty";
+}
+
+TEST_F(SettingWindowEventsTest, TypedAlternativeHostsBecomePeople)
+{
+    UseProfile(Everything());
+    m_capabilities.Set(kAllGates);
+    Show();
+    CBuddySelectBoxUI* picker = m_window->GetPeoplePicker();
+    ASSERT_TRUE(picker && picker->GetEdit() && picker->IsVisible());
+    const HWND window = m_window->GetHWND();
+    auto type = [&](const wchar_t* text) {
+        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        testing_support::SendClick(window, picker->GetEdit());
+        for (const wchar_t* c = text; *c; ++c)
+            ::SendMessageW(window, WM_CHAR, *c, 1);
+    };
+    auto people = [&] {
+        std::set<CMyString> emails;
+        picker->CopyEmailsTo(emails);
+        return emails.size();
+    };
+
+    type(L"ann@example.com;");
+    EXPECT_EQ(1u, people()) << "an address and a separator make a person";
+    EXPECT_EQ(L"", std::wstring(picker->GetEdit()->GetText().GetData()));
+    type(L"bob@example.com");
+    EXPECT_EQ(1u, people()) << "without a separator it stays text";
+    EXPECT_TRUE(ContinueEnabled());
+    Do({{L"btn_continue"}});
+    EXPECT_EQ(2u, people()) << "Continue takes the last address too";
+    const Json::Value hosts = Options()["alternateHosts"];
+    ASSERT_EQ(2u, hosts.size());
+    EXPECT_EQ("ann@example.com", hosts[0].asString());
+    EXPECT_EQ("bob@example.com", hosts[1].asString());
+
 }
 
 TEST(JoinDomainsTest, EveryPieceMustBeADomain)
