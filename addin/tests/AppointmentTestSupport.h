@@ -215,6 +215,7 @@ public:
     }
     STDMETHOD(get_Owner)(BSTR* value) override
     {
+        ++ownerReads;
         if (owner.empty())
             return E_FAIL;
         return CComBSTR(owner.c_str()).CopyTo(value);
@@ -244,6 +245,7 @@ public:
     std::vector<Segment> segments;
     int locationPuts = 0;
     int refreshes = 0;
+    int ownerReads = 0; // the host is asked for the owner once per opening
 
 private:
     static std::wstring Text(BSTR text) { return text ? std::wstring(text) : std::wstring(); }
