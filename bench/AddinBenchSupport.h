@@ -3,13 +3,19 @@
 #pragma once
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/atl/ComInitialize.h"
@@ -36,7 +42,78 @@ inline std::wstring ProgramFolderPath(const wchar_t* name)
 // no figure includes a wait of the client's own.
 constexpr char kInstantClientScript[] = R"({"defaults": {"when": "immediate"}})";
 
-// Made on first use, torn down when the program ends.
+// What the add-in and the scheduling component leave in the user's profile as they run (the
+// product's data folder and its settings key), as it was when the object was made; Restore puts it
+// back, so that running the benchmarks never changes what a later test run meets.
+class CUserStateKeeper
+{
+public:
+    CUserStateKeeper()
+        : m_folder(meeting_client_testing::CClientInstallFixture::ShellFolder(CSIDL_APPDATA) +
+                   L"\\Orvantel Outlook Plugin")
+    {
+        std::error_code error;
+        m_folderExisted = std::filesystem::is_directory(m_folder, error);
+        if (m_folderExisted)
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(m_folder, error))
+                m_entries[entry.path()] = ReadFile(entry);
+        }
+        HKEY key = nullptr;
+        m_keyExisted = ::RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) == ERROR_SUCCESS;
+        if (key)
+            ::RegCloseKey(key);
+    }
+    CUserStateKeeper(const CUserStateKeeper&) = delete;
+    CUserStateKeeper& operator=(const CUserStateKeeper&) = delete;
+
+    // What the run made goes; the files that were there get their bytes back.
+    void Restore()
+    {
+        std::error_code error;
+        if (!m_folderExisted)
+            std::filesystem::remove_all(m_folder, error);
+        else
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(m_folder, error))
+            {
+                if (m_entries.find(entry.path()) == m_entries.end())
+                    std::filesystem::remove_all(entry.path(), error);
+            }
+            for (const auto& [path, bytes] : m_entries)
+            {
+                if (bytes)
+                    std::ofstream(path, std::ios::binary | std::ios::trunc) << *bytes;
+            }
+        }
+        if (!m_keyExisted)
+        {
+            ::RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+            ::RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
+        }
+    }
+
+private:
+    static constexpr wchar_t kSettingsKey[] = L"SOFTWARE\\Orvantel\\OutlookPlugin";
+
+    // A file's bytes; none for a folder, which is left as it is.
+    static std::shared_ptr<std::string> ReadFile(const std::filesystem::directory_entry& entry)
+    {
+        std::error_code error;
+        if (!entry.is_regular_file(error))
+            return nullptr;
+        std::ifstream in(entry.path(), std::ios::binary);
+        return std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::filesystem::path m_folder;
+    bool m_folderExisted = false;
+    std::map<std::filesystem::path, std::shared_ptr<std::string>> m_entries;
+    bool m_keyExisted = false;
+};
+
+// Made on first use; everything it installed, started or let the add-in write is undone when the
+// program ends, normally, by Ctrl+C or by the watchdog.
 class CBenchEnvironment
 {
 public:
@@ -49,10 +126,24 @@ public:
     meeting_client_testing::CMeetingClientProcess& Client() { return m_client; }
     bool IsReady() const { return m_ready; }
 
+    // Stops the client and removes what the program put into the user's profile; once.
+    static void TearDown()
+    {
+        CBenchEnvironment* environment = s_current.exchange(nullptr);
+        if (!environment)
+            return;
+        environment->m_client.Stop();
+        environment->m_install.Remove();
+        environment->RestoreShowSetting();
+        environment->m_state.Restore();
+    }
+
 private:
     CBenchEnvironment()
     {
         meeting_client_testing::CloseAllClients();
+        s_current = this;
+        ::SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
         // A round times the scheduling, not a user choosing options: the options window stays closed.
         DWORD size = sizeof(m_showSetting);
         m_hadShowSetting = ::RegGetValueW(HKEY_CURRENT_USER, kShowSettingKey, L"showSetting", RRF_RT_REG_DWORD,
@@ -61,10 +152,16 @@ private:
         ::RegSetKeyValueW(HKEY_CURRENT_USER, kShowSettingKey, L"showSetting", REG_DWORD, &hidden, sizeof(hidden));
         m_ready = !m_install.InstallDefault().empty() && m_client.Start(kInstantClientScript);
     }
-    ~CBenchEnvironment()
+    ~CBenchEnvironment() { TearDown(); }
+
+    static BOOL WINAPI OnConsoleControl(DWORD)
     {
-        m_client.Stop();
-        m_install.Remove();
+        TearDown();
+        return FALSE; // the program ends as it would have
+    }
+
+    void RestoreShowSetting()
+    {
         if (m_hadShowSetting)
             ::RegSetKeyValueW(HKEY_CURRENT_USER, kShowSettingKey, L"showSetting", REG_DWORD, &m_showSetting,
                               sizeof(m_showSetting));
@@ -72,11 +169,13 @@ private:
             ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kShowSettingKey, L"showSetting");
     }
 
+    static inline std::atomic<CBenchEnvironment*> s_current{nullptr};
     static constexpr wchar_t kShowSettingKey[] = L"SOFTWARE\\Orvantel\\OutlookPlugin";
     DWORD m_showSetting = 0;
     bool m_hadShowSetting = false;
 
     CComInitialize m_com;
+    CUserStateKeeper m_state;
     meeting_client_testing::CClientInstallFixture m_install;
     meeting_client_testing::CMeetingClientProcess m_client;
     bool m_ready = false;
@@ -161,6 +260,7 @@ private:
                 std::fprintf(stderr, "no progress for %lu ms: a dialog may be waiting for an answer\n",
                              static_cast<unsigned long>(m_limitMs));
                 std::fflush(stderr);
+                CBenchEnvironment::TearDown();
                 ::ExitProcess(3);
             }
         }

@@ -48,6 +48,9 @@ public:
     virtual bool HasMeetingKey() const = 0;
     // The appointment is an occurrence of a series whose master carries the meeting.
     virtual bool IsSeriesMeetingOccurrence() = 0;
+    // The appointment's Owner JSON as Attach read it (empty when the service reported none), so
+    // that whoever attached need not ask the host again.
+    virtual CMyString GetOwner() const = 0;
 
 protected:
     ~IOnlineMeetingScheduler() = default;

@@ -1,6 +1,8 @@
 // The product object of one open appointment.
 #include "addin/appointment/KivoAppt.h"
 
+#include <utility>
+
 #include "addin/core/GlobalInfo.h"
 #include "addin/core/RibbonControls.h"
 #include "support/Log.h"
@@ -14,10 +16,15 @@ constexpr int kStatusMeeting = 2;
 constexpr wchar_t kToKivoMeeting[] = L"toKivoMeeting";
 constexpr wchar_t kUpdateKivoMeeting[] = L"updateKivoMeeting";
 
-bool HasPACEntry(int index)
+// Whether the user's first and second personal audio conferences exist, from one reading of the
+// configuration.
+std::pair<bool, bool> PACEntries()
 {
     CGlobalInfo* globalInfo = CGlobalInfo::Instance();
-    return globalInfo && globalInfo->HasPACEntry(index);
+    if (!globalInfo)
+        return {false, false};
+    const bool first = globalInfo->HasPACEntry(0);
+    return {first, globalInfo->HasReadPACEntry(1)};
 }
 
 BOOL CALLBACK FocusFirstEditorChild(HWND window, LPARAM)
@@ -54,7 +61,8 @@ HRESULT CKivoAppt::Advise(IDispatch* service)
         if (m_proxy)
             m_proxy->Attach(m_service);
         m_pac.Attach(m_service);
-        m_delegate = IsDelegateOrganizer();
+        // The scheduler read the owner as it attached: the host is not asked twice in one opening.
+        m_delegate = m_proxy ? IsBossOwner(m_proxy->GetOwner()) : IsDelegateOrganizer();
         int status = kStatusNoMeeting;
         if (m_proxy && m_proxy->IsSeriesMeetingOccurrence())
             status = kStatusNoButtons;
@@ -200,13 +208,20 @@ bool CKivoAppt::IsDelegateOrganizer() const
     if (!m_service)
         return false;
     CComBSTR owner;
-    if (FAILED(m_service->get_Owner(&owner)) || owner.Length() == 0)
+    if (FAILED(m_service->get_Owner(&owner)))
+        return false;
+    return IsBossOwner(CMyString(owner.m_str ? owner.m_str : L""));
+}
+
+bool CKivoAppt::IsBossOwner(const CMyString& owner)
+{
+    if (owner.IsEmpty())
         return false;
     CGlobalInfo* globalInfo = CGlobalInfo::Instance();
     if (!globalInfo)
         return false;
     BossInfo boss;
-    return globalInfo->GetUserOptions().FindBossByOwner(CMyString(owner.m_str), boss);
+    return globalInfo->GetUserOptions().FindBossByOwner(owner, boss);
 }
 
 void CKivoAppt::FocusEditorChild()
@@ -225,15 +240,13 @@ void CKivoAppt::UpdateStatus(int status)
     switch (status)
     {
     case kStatusNoButtons: {
-        const bool first = HasPACEntry(0);
-        const bool second = HasPACEntry(1);
+        const auto [first, second] = PACEntries();
         m_visibility = {{L"Group", false}, {L"Add", false},   {L"Setting", false},      {L"Cancel", false},
                         {L"pac1", first},  {L"pac2", second}, {L"PAC", first || second}};
         break;
     }
     case kStatusNoMeeting: {
-        const bool first = HasPACEntry(0);
-        const bool second = HasPACEntry(1);
+        const auto [first, second] = PACEntries();
         m_visibility = {{L"Group", true},
                         {L"Add", true},
                         {L"Setting", false},

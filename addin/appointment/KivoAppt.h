@@ -69,6 +69,8 @@ private:
     void UpdateStatus(int status);
     void RunButton(const CMyString& button);
     static void FocusEditorChild();
+    // One of the users the signed-in user schedules for is among the owners of the Owner JSON.
+    static bool IsBossOwner(const CMyString& owner);
 
     COnlineMeetingSchedulerRef m_proxy;
     CPACMeetingScheduler m_pac;

@@ -54,6 +54,7 @@ public:
     // IOnlineMeetingScheduler
     bool HasMeetingKey() const override { return !m_meetingKey.IsEmpty(); }
     bool IsSeriesMeetingOccurrence() override;
+    CMyString GetOwner() const override { return m_owner; }
 
     // IKivoSchedulerSink: the proxy never advises itself.
     STDMETHOD(Notify)(SINK_TYPE sinkType, BSTR more) override;

@@ -166,6 +166,11 @@ bool CGlobalInfo::HasPACEntry(int index)
 {
     CAutoFunTrace trace(L"CGlobalInfo::HasPACEntry");
     ReadUserProfile();
+    return HasReadPACEntry(index);
+}
+
+bool CGlobalInfo::HasReadPACEntry(int index) const
+{
     return m_pacList && !m_pacList->GetName(index).IsEmpty();
 }
 

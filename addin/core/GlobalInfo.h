@@ -78,6 +78,8 @@ public:
     bool RefreshUserProfile();
     // Re-reads the configuration, then whether personal audio conference `index` (0 or 1) exists.
     bool HasPACEntry(int index);
+    // Whether personal audio conference `index` exists in the configuration last read (no reading).
+    bool HasReadPACEntry(int index) const;
 
     UserConfig& GetUserOptions() noexcept { return m_userOptions; }
     CUserProfile& GetUserProfile() noexcept { return m_userProfile; }

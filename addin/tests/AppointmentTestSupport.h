@@ -61,6 +61,10 @@ public:
         if (service)
             service->get_Subject(&text);
         subject = text.m_str ? text.m_str : L"";
+        CComBSTR ownerText;
+        if (service)
+            service->get_Owner(&ownerText);
+        owner = ownerText.m_str ? ownerText.m_str : L"";
         calls.push_back(L"Attach");
         return S_OK;
     }
@@ -82,6 +86,7 @@ public:
     }
     bool HasMeetingKey() const override { return answers.hasMeetingKey; }
     bool IsSeriesMeetingOccurrence() override { return answers.seriesOccurrence; }
+    CMyString GetOwner() const override { return owner.c_str(); }
 
     // The calls other than Attach and Detach.
     std::vector<std::wstring> Operations() const
@@ -98,6 +103,7 @@ public:
     SchedulerAnswers answers = g_schedulerAnswers;
     CComPtr<IAppointmentService> service;
     std::wstring subject;
+    std::wstring owner; // as Attach read it
     std::vector<std::wstring> calls;
     int busy = 0;
 
@@ -209,6 +215,7 @@ public:
     }
     STDMETHOD(get_Owner)(BSTR* value) override
     {
+        ++ownerReads;
         if (owner.empty())
             return E_FAIL;
         return CComBSTR(owner.c_str()).CopyTo(value);
@@ -238,6 +245,7 @@ public:
     std::vector<Segment> segments;
     int locationPuts = 0;
     int refreshes = 0;
+    int ownerReads = 0; // the host is asked for the owner once per opening
 
 private:
     static std::wstring Text(BSTR text) { return text ? std::wstring(text) : std::wstring(); }

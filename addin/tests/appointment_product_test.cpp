@@ -130,7 +130,9 @@ TEST_F(ProductTest, ButtonsShowByStatusDelegateAndConferences)
         m_service->owner =
             OwnerJson({"me@example.com", c.delegate ? "BOSS@example.com" : "other@example.com"});
         m_service->refreshes = 0;
+        m_service->ownerReads = 0;
         Advise();
+        EXPECT_EQ(1, m_service->ownerReads) << "the scheduler's reading serves the delegate flag";
         EXPECT_EQ(c.delegate, m_product->IsDelegateOrganizer());
         EXPECT_EQ(c.status, m_product->GetStatus());
         EXPECT_EQ(c.visible, Visibility());

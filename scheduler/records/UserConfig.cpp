@@ -102,6 +102,20 @@ CMyString SmtpOf(const Json::Value& owner)
     return smtp;
 }
 
+// The entries of a "bosses" value that are objects, in its order; none when it is no array.
+std::vector<BossInfo> BossesFrom(const Json::Value& value)
+{
+    std::vector<BossInfo> bosses;
+    if (!value.isArray())
+        return bosses;
+    for (const Json::Value& entry : value)
+    {
+        if (entry.isObject())
+            bosses.push_back(BossFrom(entry));
+    }
+    return bosses;
+}
+
 bool ParseArray(const CMyString& text, Json::Value& array)
 {
     return ParseJson(text, array) && array.isArray();
@@ -134,7 +148,10 @@ bool UserConfig::Parse(const CMyString& profileJson)
         if (const Json::Value* value = FindMember(root, "roomMeetingId"))
             config.m_strPersonalMeetingId = PersonalMeetingIdFrom(*value);
         if (const Json::Value* value = FindMember(root, "bosses"))
+        {
             config.m_strBosses = WriteCompactJsonText(*value);
+            config.m_bosses = BossesFrom(*value);
+        }
         int64_t userOption = 0;
         const Json::Value* option = FindMember(root, "userOption");
         if (option && ReadUserOption(*option, userOption))
@@ -168,34 +185,18 @@ void UserConfig::Reset()
 bool UserConfig::GetBosses(std::vector<BossInfo>& bosses) const
 {
     CAutoFunTrace trace(L"UserConfig::GetBosses");
-    try
-    {
-        Json::Value list;
-        if (!ParseArray(m_strBosses, list))
-            return false;
-        std::vector<BossInfo> found;
-        for (const Json::Value& entry : list)
-        {
-            if (!entry.isObject())
-                continue;
-            BossInfo boss = BossFrom(entry);
-            if (boss.displayName.IsEmpty())
-                boss.displayName = boss.email;
-            found.push_back(boss);
-        }
-        if (found.empty())
-            return false;
-        bosses.insert(bosses.end(), found.begin(), found.end());
-        std::stable_sort(bosses.begin(), bosses.end(), [](const BossInfo& a, const BossInfo& b) {
-            return a.displayName.CompareNoCase(b.displayName.GetString()) < 0;
-        });
-        return true;
-    }
-    catch (...)
-    {
-        LOG_ERROR << L"bosses could not be read";
+    if (m_bosses.empty())
         return false;
+    for (BossInfo boss : m_bosses)
+    {
+        if (boss.displayName.IsEmpty())
+            boss.displayName = boss.email;
+        bosses.push_back(boss);
     }
+    std::stable_sort(bosses.begin(), bosses.end(), [](const BossInfo& a, const BossInfo& b) {
+        return a.displayName.CompareNoCase(b.displayName.GetString()) < 0;
+    });
+    return true;
 }
 
 bool UserConfig::FindBossByOwner(const CMyString& ownerJson, BossInfo& boss) const
@@ -203,13 +204,11 @@ bool UserConfig::FindBossByOwner(const CMyString& ownerJson, BossInfo& boss) con
     CAutoFunTrace trace(L"UserConfig::FindBossByOwner");
     try
     {
-        Json::Value bosses;
         Json::Value owners;
-        if (!ParseArray(m_strBosses, bosses) || !ParseArray(ownerJson, owners))
+        if (m_bosses.empty() || !ParseArray(ownerJson, owners))
             return false;
-        for (const Json::Value& entry : bosses)
+        for (const BossInfo& candidate : m_bosses)
         {
-            const BossInfo candidate = BossFrom(entry);
             std::vector<CMyString> addresses;
             candidate.email.Split(L",", addresses);
             for (const Json::Value& owner : owners)

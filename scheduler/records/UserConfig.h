@@ -54,6 +54,8 @@ private:
     CMyString m_strThirdPartyAudio;
     CMyString m_strPersonalMeetingId;
     CMyString m_strBosses;
+    // The object entries of "bosses", read once per parse: every window opening asks for them.
+    std::vector<BossInfo> m_bosses;
     bool m_bJbhDefault = false;
     bool m_bBothAudioDefault = false;
     bool m_bHostVideoDefault = false;

@@ -210,6 +210,11 @@ TEST(UserConfig, BossIsFoundByAnyOfItsAddresses)
     untouched.email = L"kept";
     EXPECT_FALSE(Parsed("{}").FindBossByOwner(CMyString(L"[{\"smtp\":\"first@example.test\"}]"), untouched));
     EXPECT_EQ(L"kept", W(untouched.email));
+
+    UserConfig reparsed = config;
+    ASSERT_TRUE(reparsed.Parse(CMyString(L"{\"bosses\":[{\"email\":\"other@example.test\"}]}")));
+    EXPECT_FALSE(reparsed.FindBossByOwner(CMyString(L"[{\"smtp\":\"first@example.test\"}]"), untouched))
+        << "a new profile's list replaces the old one";
 }
 
 } // namespace
