@@ -27,6 +27,8 @@ ImageEx::ImageEx(LPCWSTR type, LPCWSTR name, HINSTANCE module)
     m_loaded = m_stream != nullptr;
     if (m_loaded)
         PrepareFrames();
+    if (IsAnimated() && !m_strip.Render(*this, m_frameCount))
+        LOG_WARNING << L"ImageEx: frames drawn one by one";
     else
         LOG_WARNING << L"ImageEx: no picture " << (IS_INTRESOURCE(name) ? L"#" : name);
 }
@@ -119,7 +121,7 @@ unsigned __stdcall ImageEx::FrameThread(void* self)
 void ImageEx::Animate()
 {
     m_framePosition = 0;
-    SelectActiveFrame(&Gdiplus::FrameDimensionTime, m_framePosition);
+    SelectFrame();
     for (;;)
     {
         const HANDLE waits[] = {m_exitEvent.Get(), m_pauseEvent.Get()};
@@ -129,8 +131,14 @@ void ImageEx::Animate()
         if (WaitForExit(m_delays.GetDelayMs(m_framePosition)))
             return;
         m_framePosition = (m_framePosition + 1) % m_frameCount;
-        SelectActiveFrame(&Gdiplus::FrameDimensionTime, m_framePosition);
+        SelectFrame();
     }
+}
+
+void ImageEx::SelectFrame()
+{
+    if (!m_strip.IsRendered())
+        SelectActiveFrame(&Gdiplus::FrameDimensionTime, m_framePosition);
 }
 
 void ImageEx::DrawActiveFrame()
@@ -140,6 +148,12 @@ void ImageEx::DrawActiveFrame()
     CClientDC dc(m_window);
     if (!dc.IsValid())
         return;
+    if (m_strip.IsRendered())
+    {
+        if (m_strip.Draw(dc, m_position, m_framePosition))
+            ++m_framesDrawn;
+        return;
+    }
     const INT width = static_cast<INT>(GetWidth());
     const INT height = static_cast<INT>(GetHeight());
     Gdiplus::Graphics graphics(dc);

@@ -21,6 +21,7 @@
 
 #include <atomic>
 
+#include "options/FrameStrip.h"
 #include "support/FrameDelays.h"
 #include "platform/atl/ComPtr.h"
 #include "platform/Handles.h"
@@ -69,6 +70,8 @@ private:
     static unsigned __stdcall FrameThread(void* self);
     void PrepareFrames();
     void Animate();
+    // Makes the frame position the image's active frame, when frames are drawn through GDI+.
+    void SelectFrame();
     // Draws the active frame when the window still has a device context.
     void DrawActiveFrame();
     // Waits `ms` or until the exit event; true when it was the exit event.
@@ -84,6 +87,9 @@ private:
     bool m_loaded = false;
     bool m_paused = false;
     CFrameDelays m_delays;
+    // The frames rendered once, so that the frame thread only blends; when they could not be
+    // rendered, the thread draws through GDI+ frame by frame.
+    CFrameStrip m_strip;
     POINT m_position = {0, 0};
     std::atomic<UINT> m_framesDrawn{0};
 };

@@ -1,5 +1,7 @@
+#include "options/FrameStrip.h"
 #include "options/ImageEx.h"
 #include "platform/Handles.h"
+#include "testing/DibCanvas.h"
 #include "testing/GdiObjects.h"
 #include "testing/GdiplusSession.h"
 #include "testing/MessagePump.h"
@@ -12,6 +14,8 @@ namespace
 {
 
 using testing_support::CGdiplusSession;
+using testing_support::ColorNear;
+using testing_support::CDibCanvas;
 using testing_support::CountGdiObjects;
 using testing_support::PumpUntil;
 
@@ -203,6 +207,51 @@ TEST_F(ImageExTest, AnimationsLeaveNoGdiObjectsBehind)
     for (int i = 0; i < 20; ++i)
         cycle();
     EXPECT_EQ(before, CountGdiObjects());
+}
+
+// The frames rendered once must show what drawing each frame through GDI+ shows, each in its own
+// place of the strip, blended over what lies beneath.
+TEST_F(ImageExTest, RenderedFramesShowWhatEachFrameDrawnThroughGdiplusShows)
+{
+    auto picture = WaitPicture();
+    const UINT frames = picture->GetFrameCount();
+    ASSERT_GT(frames, 1u);
+    CFrameStrip strip;
+    ASSERT_TRUE(strip.Render(*picture, frames));
+
+    constexpr POINT kAt = {4, 6};
+    constexpr DWORD kBeneath = 0xFF3060A0;
+    int framesUnlikeTheFirst = 0;
+    CDibCanvas first(48, 48, kBeneath);
+    ASSERT_TRUE(strip.Draw(first.DC(), kAt, 0));
+    for (UINT frame = 0; frame < frames; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        CDibCanvas fromStrip(48, 48, kBeneath);
+        CDibCanvas direct(48, 48, kBeneath);
+        ASSERT_TRUE(strip.Draw(fromStrip.DC(), kAt, frame));
+        ASSERT_EQ(Gdiplus::Ok, picture->SelectActiveFrame(&Gdiplus::FrameDimensionTime, frame));
+        {
+            Gdiplus::Graphics graphics(direct.DC());
+            ASSERT_EQ(Gdiplus::Ok, graphics.DrawImage(picture.get(), kAt.x, kAt.y, 32, 32));
+        }
+        int unlike = 0;
+        int unlikeFirst = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x)
+            {
+                unlike += ColorNear(fromStrip.Pixel(x, y), direct.Pixel(x, y), 3) ? 0 : 1;
+                unlikeFirst += ColorNear(fromStrip.Pixel(x, y), first.Pixel(x, y), 3) ? 0 : 1;
+            }
+        EXPECT_EQ(0, unlike);
+        framesUnlikeTheFirst += unlikeFirst > 0 ? 1 : 0;
+        EXPECT_EQ(kBeneath & 0xFFFFFF, fromStrip.Pixel(kAt.x - 1, kAt.y) & 0xFFFFFF) << "left of the frame";
+    }
+    EXPECT_EQ(static_cast<int>(frames) - 1, framesUnlikeTheFirst) << "every frame shows something new";
+    CDibCanvas outOfRange(48, 48, kBeneath);
+    ASSERT_TRUE(strip.Draw(outOfRange.DC(), kAt, frames));
+    EXPECT_EQ(first.Pixel(kAt.x + 16, kAt.y + 16), outOfRange.Pixel(kAt.x + 16, kAt.y + 16))
+        << "a frame out of range is the first";
 }
 
 } // namespace
