@@ -272,6 +272,37 @@ TEST_F(SettingWindowEventsTest, TypedAlternativeHostsBecomePeople)
 
 }
 
+TEST_F(SettingWindowEventsTest, TypedAlternativeHostsThatAreNoAddressKeepContinueDisabled)
+{
+    struct Case
+    {
+        const wchar_t* typed;
+        bool usable;
+    };
+    const Case cases[] = {
+        {L"not an address", false},
+        {L"ann@example.com; x", false},
+        {L"x;", false},
+        {L"ann@example.com", true},
+        {L" ; ", true},
+    };
+    UseProfile(Everything());
+    m_capabilities.Set(kAllGates);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(CMyString(c.typed).ToUtf8());
+        Show();
+        CBuddySelectBoxUI* picker = m_window->GetPeoplePicker();
+        ASSERT_TRUE(picker && picker->GetEdit());
+        const HWND window = m_window->GetHWND();
+        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        testing_support::SendClick(window, picker->GetEdit());
+        for (const wchar_t* ch = c.typed; *ch; ++ch)
+            ::SendMessageW(window, WM_CHAR, *ch, 1);
+        EXPECT_EQ(c.usable, ContinueEnabled());
+    }
+}
+
 TEST(JoinDomainsTest, EveryPieceMustBeADomain)
 {
     const std::wstring label63(63, L'a');
