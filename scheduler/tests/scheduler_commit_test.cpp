@@ -110,6 +110,10 @@ protected:
         profile = object;
         ASSERT_NE(nullptr, g_KivoService);
         driver.Then(UnlessItCloses());
+        // Warnings are confirmed unless a test says otherwise; an options window nobody expects is
+        // closed and reported.
+        windows.Otherwise(kWarningDialogClass, Clicks({L"btn_ok"}));
+        windows.Watch(kOptionsWindowClass);
     }
     void TearDown() override
     {

@@ -272,6 +272,37 @@ TEST_F(SettingWindowEventsTest, TypedAlternativeHostsBecomePeople)
 
 }
 
+TEST_F(SettingWindowEventsTest, TypedAlternativeHostsThatAreNoAddressKeepContinueDisabled)
+{
+    struct Case
+    {
+        const wchar_t* typed;
+        bool usable;
+    };
+    const Case cases[] = {
+        {L"not an address", false},
+        {L"ann@example.com; x", false},
+        {L"x;", false},
+        {L"ann@example.com", true},
+        {L" ; ", true},
+    };
+    UseProfile(Everything());
+    m_capabilities.Set(kAllGates);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(CMyString(c.typed).ToUtf8());
+        Show();
+        CBuddySelectBoxUI* picker = m_window->GetPeoplePicker();
+        ASSERT_TRUE(picker && picker->GetEdit());
+        const HWND window = m_window->GetHWND();
+        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        testing_support::SendClick(window, picker->GetEdit());
+        for (const wchar_t* ch = c.typed; *ch; ++ch)
+            ::SendMessageW(window, WM_CHAR, *ch, 1);
+        EXPECT_EQ(c.usable, ContinueEnabled());
+    }
+}
+
 TEST(JoinDomainsTest, EveryPieceMustBeADomain)
 {
     const std::wstring label63(63, L'a');
@@ -365,6 +396,60 @@ TEST_F(SettingWindowEventsTest, LeavingThePersonalMeetingBringsBackTheUsersDefau
     const Json::Value options = Options();
     EXPECT_FALSE(options["usePMI"].asBool());
     EXPECT_TRUE(options["enableHostVideo"].asBool());
+}
+
+// The visible window the options window owns, other than itself: the country picker when it is open.
+HWND OwnedVisibleWindow(HWND owner)
+{
+    struct Search
+    {
+        HWND owner;
+        HWND found;
+    } search{owner, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            if (hWnd != s->owner && ::GetWindow(hWnd, GW_OWNER) == s->owner && ::IsWindowVisible(hWnd))
+                s->found = hWnd;
+            return s->found == nullptr;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+TEST_F(SettingWindowEventsTest, ContinueWaitsWhileTheCountryPickerIsOpenAndTakesItsChoice)
+{
+    UseProfile(Everything());
+    m_capabilities.Set(kAllGates);
+    Show(WindowSpec{"{\"audioOption\":2}"});
+    ASSERT_TRUE(Shown(L"panel_country_selector"));
+    const std::wstring digestBefore = Text(L"country_digest");
+
+    m_window->GetPaintManager().SendNotify(Find(L"link_country_select"), L"link");
+    const HWND picker = OwnedVisibleWindow(m_window->GetHWND());
+    ASSERT_NE(nullptr, picker) << "the link opens the picker";
+    m_window->GetPaintManager().SendNotify(Find(L"link_country_select"), L"link");
+    EXPECT_EQ(picker, OwnedVisibleWindow(m_window->GetHWND())) << "a second click opens no second picker";
+
+    Do({{L"btn_continue"}});
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&msg);
+    EXPECT_TRUE(::IsWindowVisible(m_window->GetHWND())) << "Continue waits for the picker";
+    DWORD show = 0;
+    EXPECT_FALSE(RegGetDWORD(HKEY_CURRENT_USER, kPluginKey, L"showSetting", &show)) << "nothing stored yet";
+
+    m_window->OnCountrySelectionDone({CMyString(L"DE"), CMyString(L"FR")}, true);
+    ::ShowWindow(picker, SW_HIDE);
+    EXPECT_NE(digestBefore, Text(L"country_digest")) << "the digest names the new choice";
+    Do({{L"btn_continue"}});
+    const Json::Value countries = Options()["availableDialinCountry"];
+    ASSERT_EQ(2u, countries["selectedCountries"].size()) << countries.toStyledString();
+    EXPECT_EQ("DE", countries["selectedCountries"][0].asString());
+    EXPECT_EQ("FR", countries["selectedCountries"][1].asString());
+    EXPECT_TRUE(countries["includedTollfree"].asBool());
+    EXPECT_TRUE(RegGetDWORD(HKEY_CURRENT_USER, kPluginKey, L"showSetting", &show)) << "Continue went through";
 }
 
 } // namespace
