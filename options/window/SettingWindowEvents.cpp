@@ -4,6 +4,7 @@
 
 #include "options/window/SettingWindow.h"
 
+#include "options/window/ControlValues.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/TickDlg.h"
 #include "scheduler/TickOperations.h"
@@ -12,17 +13,14 @@
 #include "uitoolkit/controls/RichEditUI.h"
 
 using namespace UiKit;
+using options_window::IsSelected;
+using options_window::TextOf;
 
 namespace
 {
 
 constexpr WORD kComboSelectionChanged = CBN_SELCHANGE; // 1
 constexpr WORD kComboEditChanged = CBN_EDITCHANGE;     // 5
-
-bool IsSelected(const COptionUI* option)
-{
-    return option && option->IsSelected();
-}
 
 void SetVisible(CControlUI* control, bool visible)
 {

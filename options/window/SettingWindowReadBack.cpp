@@ -3,6 +3,7 @@
 
 #include "options/window/SettingWindow.h"
 
+#include "options/window/ControlValues.h"
 #include "options/window/DefaultSettingsFile.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/records/JsonText.h"
@@ -13,21 +14,8 @@
 #include <set>
 
 using namespace UiKit;
-
-namespace
-{
-
-bool IsSelected(const COptionUI* option)
-{
-    return option && option->IsSelected();
-}
-
-CMyString TextOf(const CControlUI* control)
-{
-    return control ? CMyString(control->GetText().GetData()) : CMyString();
-}
-
-} // namespace
+using options_window::IsSelected;
+using options_window::TextOf;
 
 void CUiSettingWnd::UpdateDataFromUI()
 {

@@ -2,25 +2,13 @@
 
 #include "options/window/SettingWindow.h"
 
+#include "options/window/ControlValues.h"
 #include "options/window/JoinDomains.h"
 #include "scheduler/GlobalInfo.h"
 
 using namespace UiKit;
-
-namespace
-{
-
-bool IsSelected(const COptionUI* option)
-{
-    return option && option->IsSelected();
-}
-
-CMyString TextOf(const CControlUI* control)
-{
-    return control ? CMyString(control->GetText().GetData()) : CMyString();
-}
-
-} // namespace
+using options_window::IsSelected;
+using options_window::TextOf;
 
 void CUiSettingWnd::Validate()
 {
