@@ -398,23 +398,25 @@ TEST_F(SettingWindowEventsTest, LeavingThePersonalMeetingBringsBackTheUsersDefau
     EXPECT_TRUE(options["enableHostVideo"].asBool());
 }
 
+struct OwnedWindowSearch
+{
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindOwnedVisibleWindow(HWND hWnd, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<OwnedWindowSearch*>(lParam);
+    if (hWnd != search->owner && ::GetWindow(hWnd, GW_OWNER) == search->owner && ::IsWindowVisible(hWnd))
+        search->found = hWnd;
+    return search->found == nullptr;
+}
+
 // The visible window the options window owns, other than itself: the country picker when it is open.
 HWND OwnedVisibleWindow(HWND owner)
 {
-    struct Search
-    {
-        HWND owner;
-        HWND found;
-    } search{owner, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hWnd, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            if (hWnd != s->owner && ::GetWindow(hWnd, GW_OWNER) == s->owner && ::IsWindowVisible(hWnd))
-                s->found = hWnd;
-            return s->found == nullptr;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    OwnedWindowSearch search{owner, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindOwnedVisibleWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
