@@ -11,6 +11,7 @@
 #include "testing/OstrelLibrary.h"
 #include "support/MeetingClient.h"
 #include "testing/ComServerLibrary.h"
+#include "testing/ToolkitWindowScript.h"
 #include "testing/demo/DemoText.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
@@ -61,6 +62,7 @@ private:
         printf("  GetUserConfig: %s\n", Shortened(Utf8(config.m_str ? config.m_str : L""), 140).c_str());
 
         Heading("Ostrel: commit a new meeting");
+        AnswerTheComponentsWindows();
         scheduler->SetMeetingInfo(
             CComBSTR(LR"({"meetingKey":""})"),
             CComBSTR(LR"({"subject":"Design review","startTime":"1767261600",)"
@@ -93,6 +95,19 @@ private:
         m_client.Stop();
         Heading("Ostrel: done, client stopped");
         return true;
+    }
+
+    // The options window is answered by Continue with what it shows, a warning by OK.
+    void AnswerTheComponentsWindows()
+    {
+        m_windows.Otherwise(testing_support::kOptionsWindowClass, [](HWND window) {
+            printf("  the meeting options window came up; the user clicks Continue\n");
+            testing_support::ClickFromBottomRight(window, testing_support::kOptionsContinuePoint);
+        });
+        m_windows.Otherwise(testing_support::kWarningDialogClass, [](HWND window) {
+            printf("  the component's warning came up; the user clicks OK\n");
+            testing_support::ClickFromBottomRight(window, testing_support::kWarningOkPoint);
+        });
     }
 
     template <class T> HRESULT Create(REFCLSID clsid, T** out) { return m_library.Create(clsid, out); }
@@ -132,6 +147,7 @@ private:
     CClientInstallFixture m_install; // removed after the client has stopped
     CMeetingClientProcess m_client;
     testing_support::CComServerLibrary m_library; // freed after the objects are gone
+    testing_support::CToolkitWindowScript m_windows;
 };
 
 } // namespace
