@@ -1,5 +1,6 @@
 #include "options/FrameStrip.h"
 
+#include "platform/OnDemandCalls.h"
 #include "support/Log.h"
 
 CFrameStrip::~CFrameStrip()
@@ -69,6 +70,6 @@ bool CFrameStrip::Draw(HDC dc, POINT position, UINT frame) const
     if (frame >= m_frameCount)
         frame = 0;
     const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    return AlphaBlend(dc, position.x, position.y, m_width, m_height, m_dc.Get(), 0,
+    return ondemand::AlphaBlend(dc, position.x, position.y, m_width, m_height, m_dc.Get(), 0,
                       static_cast<int>(frame) * m_height, m_width, m_height, blend) != FALSE;
 }

@@ -1,6 +1,7 @@
 #include "options/Picture.h"
 
 #include "options/PictureImage.h"
+#include "platform/OnDemandCalls.h"
 #include "support/ResourceStream.h"
 #include "support/Log.h"
 
@@ -43,7 +44,7 @@ void DrawPiece(HDC target, HDC source, const CPiece& dest, const CPiece& from, C
     if (alpha)
     {
         BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        AlphaBlend(target, dest.x, dest.y, dest.width, dest.height, source, from.x, from.y, from.width,
+        ondemand::AlphaBlend(target, dest.x, dest.y, dest.width, dest.height, source, from.x, from.y, from.width,
                    from.height, blend);
     }
     else if (kind == CPieceKind::Corner)

@@ -1,6 +1,7 @@
 #include "options/window/DefaultSettingsFile.h"
 
 #include "platform/LocalMemory.h"
+#include "platform/OnDemandCalls.h"
 #include "scheduler/records/Base64.h"
 #include "scheduler/records/JsonText.h"
 #include "support/Log.h"
@@ -69,7 +70,7 @@ bool SealForCurrentUser(const std::string& plain, std::string& sealedBase64)
 {
     DATA_BLOB input = BlobOf(plain);
     DATA_BLOB output = {};
-    if (!CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
+    if (!ondemand::CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
         return false;
     CLocalMemory<BYTE> owner(output.pbData);
     sealedBase64 = EncodeBase64Text(BytesOf(output));
@@ -83,7 +84,7 @@ bool OpenSealedText(const std::string& sealedBase64, std::string& plain)
         return false;
     DATA_BLOB input = BlobOf(bytes);
     DATA_BLOB output = {};
-    if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
+    if (!ondemand::CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
         return false;
     CLocalMemory<BYTE> owner(output.pbData);
     plain = BytesOf(output);

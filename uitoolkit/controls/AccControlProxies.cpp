@@ -1,5 +1,6 @@
 #include "uitoolkit/controls/AccControlProxies.h"
 
+#include "platform/OnDemandCalls.h"
 #include "platform/atl/ComPtr.h"
 #include "platform/atl/HResultGuard.h"
 #include "support/Log.h"
@@ -260,7 +261,7 @@ STDMETHODIMP CAccWinObjectProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole
     if (!hosted || !pvarRole || !IsSelf(varChild))
         return CAccProxyObject::get_accRole(varChild, pvarRole);
     CComPtr<IAccessible> client;
-    if (FAILED(::AccessibleObjectFromWindow(hosted, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+    if (FAILED(ondemand::AccessibleObjectFromWindow(hosted, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                             reinterpret_cast<void**>(&client))) ||
         !client)
         return CAccProxyObject::get_accRole(varChild, pvarRole);
@@ -294,7 +295,7 @@ STDMETHODIMP CAccWinObjectProxy::get_accChild(VARIANT varChild, IDispatch** ppdi
         return E_FAIL;
     void* child = nullptr;
     if (FAILED(
-            ::AccessibleObjectFromWindow(hosted, static_cast<DWORD>(OBJID_CLIENT), IID_IDispatch, &child)) ||
+            ondemand::AccessibleObjectFromWindow(hosted, static_cast<DWORD>(OBJID_CLIENT), IID_IDispatch, &child)) ||
         !child)
         return E_FAIL;
     *ppdispChild = static_cast<IDispatch*>(child);

@@ -1,5 +1,6 @@
 #include "uitoolkit/core/AccProxyObject.h"
 
+#include "platform/OnDemandCalls.h"
 #include "platform/atl/HResultGuard.h"
 #include "support/Log.h"
 #include "uitoolkit/core/ControlUI.h"
@@ -129,7 +130,7 @@ STDMETHODIMP CAccProxyObject::get_accParent(IDispatch** ppdispParent)
     if (!::IsWindow(hWnd))
         return S_FALSE;
     void* window = nullptr;
-    if (FAILED(::AccessibleObjectFromWindow(hWnd, static_cast<DWORD>(OBJID_WINDOW), __uuidof(IAccessible),
+    if (FAILED(ondemand::AccessibleObjectFromWindow(hWnd, static_cast<DWORD>(OBJID_WINDOW), __uuidof(IAccessible),
                                             &window)) ||
         !window)
         return S_FALSE;

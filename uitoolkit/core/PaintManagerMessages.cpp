@@ -4,6 +4,7 @@
 
 #include "uitoolkit/core/PaintManagerUI.h"
 
+#include "platform/OnDemandCalls.h"
 #include "uitoolkit/core/AccProxyObject.h"
 #include "uitoolkit/core/ControlUI.h"
 #include "uitoolkit/core/HighDpi.h"
@@ -669,7 +670,7 @@ bool CPaintManagerUI::HandleGetObject(WPARAM wParam, LPARAM lParam, LRESULT& lRe
         return false;
     if (rootPanel)
         proxy->SetRootPanel(1);
-    lRes = ::LresultFromObject(__uuidof(IAccessible), wParam, proxy);
+    lRes = ondemand::LresultFromObject(__uuidof(IAccessible), wParam, proxy);
     return true;
 }
 

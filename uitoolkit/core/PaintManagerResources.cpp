@@ -4,6 +4,7 @@
 
 #include "uitoolkit/core/PaintManagerUI.h"
 
+#include "platform/OnDemandCalls.h"
 #include "support/Log.h"
 #include "uitoolkit/core/ControlUI.h"
 #include "uitoolkit/core/HighDpi.h"
@@ -61,7 +62,7 @@ void AcquireUpdatePen()
     {
         UpdateRectPen().Reset(::CreatePen(PS_SOLID, CHighDpi::ToPixel(1), RGB(220, 0, 0)));
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
-        ::InitCommonControlsEx(&controls);
+        ondemand::InitCommonControlsEx(&controls);
     }
 }
 

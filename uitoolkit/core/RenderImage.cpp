@@ -3,6 +3,7 @@
 
 #include "uitoolkit/core/RenderEngine.h"
 
+#include "platform/OnDemandCalls.h"
 #include "platform/atl/GdiHandles.h"
 #include "support/Log.h"
 #include "uitoolkit/core/HighDpi.h"
@@ -58,7 +59,7 @@ public:
         if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
             return;
         if (m_blend)
-            AlphaBlend(m_target, dest.left, dest.top, dw, dh, m_source, sx, sy, sw, sh, m_function);
+            ondemand::AlphaBlend(m_target, dest.left, dest.top, dw, dh, m_source, sx, sy, sw, sh, m_function);
         else
             StretchBlt(m_target, dest.left, dest.top, dw, dh, m_source, sx, sy, sw, sh, SRCCOPY);
     }

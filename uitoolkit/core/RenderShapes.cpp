@@ -3,6 +3,7 @@
 
 #include "uitoolkit/core/RenderEngine.h"
 
+#include "platform/OnDemandCalls.h"
 #include "platform/atl/GdiHandles.h"
 #include "support/Log.h"
 #include "uitoolkit/core/HighDpi.h"
@@ -123,7 +124,7 @@ void CRenderEngine::DrawGradient(HDC hDC, const RECT& rc, DWORD first, DWORD sec
     if (alpha >= 255)
     {
         TRIVERTEX vertices[2] = {vertex(rc.left, rc.top, first), vertex(rc.right, rc.bottom, second)};
-        GradientFill(hDC, vertices, 2, &mesh, 1, mode);
+        ondemand::GradientFill(hDC, vertices, 2, &mesh, 1, mode);
         return;
     }
     // Partly transparent: the gradient goes into an opaque bitmap of its own, blended on with the
@@ -135,13 +136,13 @@ void CRenderEngine::DrawGradient(HDC hDC, const RECT& rc, DWORD first, DWORD sec
         return;
     CSelectObjectScope selected(memory, bitmap.Get());
     TRIVERTEX vertices[2] = {vertex(0, 0, first), vertex(width, height, second)};
-    GradientFill(memory, vertices, 2, &mesh, 1, mode);
+    ondemand::GradientFill(memory, vertices, 2, &mesh, 1, mode);
     GdiFlush();
     BYTE* pixel = static_cast<BYTE*>(bits);
     for (long long i = 0; i < static_cast<long long>(width) * height; ++i, pixel += 4)
         pixel[3] = 0xFF;
     const BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha), AC_SRC_ALPHA};
-    AlphaBlend(hDC, rc.left, rc.top, width, height, memory, 0, 0, width, height, blend);
+    ondemand::AlphaBlend(hDC, rc.left, rc.top, width, height, memory, 0, 0, width, height, blend);
 }
 
 void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int width, DWORD color, int penStyle)

@@ -82,17 +82,17 @@ int RealConvertibleSlateMode()
 bool ReadDeviceText(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, std::vector<wchar_t>& text)
 {
     DWORD size = 0;
-    SetupDiGetDeviceRegistryPropertyW(set, device, property, nullptr, nullptr, 0, &size);
+    ondemand::SetupDiGetDeviceRegistryPropertyW(set, device, property, nullptr, nullptr, 0, &size);
     if (size == 0)
         return false;
     text.assign(size / sizeof(wchar_t) + 2, L'\0');
-    return SetupDiGetDeviceRegistryPropertyW(set, device, property, nullptr, reinterpret_cast<PBYTE>(text.data()),
+    return ondemand::SetupDiGetDeviceRegistryPropertyW(set, device, property, nullptr, reinterpret_cast<PBYTE>(text.data()),
                                              size, nullptr) != FALSE;
 }
 
 int RealEnumerateKeyboards(KeyboardDeviceKind* kinds, int capacity)
 {
-    CDeviceInfoList set(SetupDiGetClassDevsW(&kKeyboardClass, nullptr, nullptr, DIGCF_PRESENT));
+    CDeviceInfoList set(ondemand::SetupDiGetClassDevsW(&kKeyboardClass, nullptr, nullptr, DIGCF_PRESENT));
     if (!set)
         return 0;
     int count = 0;
@@ -216,7 +216,7 @@ bool ReadKeyboardDevice(HDEVINFO set, DWORD index, KeyboardDeviceKind* kind)
     *kind = KeyboardDeviceKind::Unreadable;
     SP_DEVINFO_DATA device = {};
     device.cbSize = sizeof(device);
-    if (!SetupDiEnumDeviceInfo(set, index, &device))
+    if (!ondemand::SetupDiEnumDeviceInfo(set, index, &device))
         return false;
     std::vector<wchar_t> service;
     if (!ReadDeviceText(set, &device, SPDRP_SERVICE, service))

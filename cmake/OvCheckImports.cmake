@@ -1,0 +1,30 @@
+# cmake -DDLL=<file.dll> -DOBJDUMP=<objdump> -DNAMES=<a.dll,b.dll,...> -P OvCheckImports.cmake
+# Fails (and removes the library) when it imports a library outside these names (compared
+# ignoring case). Every imported library is loaded with the module; one that only a later feature
+# needs is loaded at its first use instead (platform/OnDemandCalls.h).
+cmake_policy(SET CMP0057 NEW)
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot read the import table of ${DLL}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" entries "${dump}")
+set(imported)
+foreach(entry ${entries})
+  string(REGEX REPLACE "^DLL Name: " "" name "${entry}")
+  string(STRIP "${name}" name)
+  string(TOLOWER "${name}" name)
+  list(APPEND imported ${name})
+endforeach()
+string(TOLOWER "${NAMES}" allowed)
+string(REPLACE "," ";" allowed "${allowed}")
+set(unexpected)
+foreach(name ${imported})
+  if(NOT name IN_LIST allowed)
+    list(APPEND unexpected ${name})
+  endif()
+endforeach()
+if(unexpected)
+  file(REMOVE ${DLL})
+  message(FATAL_ERROR "${DLL} imports [${unexpected}], which its start-up does not need; "
+                      "call them through platform/OnDemandCalls.h or widen the list")
+endif()
