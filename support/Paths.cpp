@@ -18,13 +18,11 @@ namespace
 // Buffers of the shell's path functions, in characters.
 constexpr DWORD PathCapacity = MAX_PATH;
 
+// The folder's path as the shell keeps it. Asking for the folder's item list and then for that
+// list's path gives the same text through a walk of the shell's namespace, several times as long.
 bool ResolveShellAppDataFolder(wchar_t* out)
 {
-    LPITEMIDLIST list = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &list)) || !list)
-        return false;
-    CTaskMem<ITEMIDLIST> owned(list);
-    return SHGetPathFromIDListW(owned.Get(), out) != FALSE;
+    return SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, out) == S_OK;
 }
 
 // The user's roaming application-data folder (PathCapacity characters in out). The shell is asked
