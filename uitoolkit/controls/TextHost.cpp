@@ -1,6 +1,6 @@
 #include "uitoolkit/controls/TextHost.h"
 
-#include "platform/Handles.h"
+#include "platform/LazyLibrary.h"
 #include "support/Log.h"
 #include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/core/PaintManagerUI.h"
@@ -19,11 +19,13 @@ const LONG kTwipsPerInch = 1440;
 
 typedef HRESULT(STDAPICALLTYPE* CreateTextServicesFn)(IUnknown*, ITextHost*, IUnknown**);
 
-// The services' library, loaded once and kept for the life of the process.
+// The services' library, loaded at the first rich edit and kept until the module unloads.
+CLazyLibrary g_textServicesLibrary(L"msftedit.dll");
+CLazyProc<CreateTextServicesFn> g_createTextServices(g_textServicesLibrary, "CreateTextServices");
+
 CreateTextServicesFn TextServicesFactory()
 {
-    static CLibraryHandle library(::LoadLibraryW(L"msftedit.dll"));
-    return library.GetProc<CreateTextServicesFn>("CreateTextServices");
+    return g_createTextServices.Get();
 }
 
 COLORREF ToWindowsColor(DWORD argb)

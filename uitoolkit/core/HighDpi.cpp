@@ -1,6 +1,6 @@
 #include "uitoolkit/core/HighDpi.h"
 
-#include "platform/Handles.h"
+#include "platform/LazyLibrary.h"
 
 namespace UiKit
 {
@@ -34,11 +34,13 @@ UINT RealScreenLogicalDpi()
 
 using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 
+// Loaded at the first question and kept until the module unloads; missing before Windows 8.1.
+CLazyLibrary g_shellScaling(L"Shcore.dll");
+CLazyProc<GetDpiForMonitorFn> g_getDpiForMonitor(g_shellScaling, "GetDpiForMonitor");
+
 bool RealMonitorDpi(HMONITOR monitor, UINT* dpiX)
 {
-    // Loaded once for the process and kept.
-    static CLibraryHandle shcore(LoadLibraryW(L"Shcore.dll"));
-    static auto getDpiForMonitor = shcore.GetProc<GetDpiForMonitorFn>("GetDpiForMonitor");
+    const GetDpiForMonitorFn getDpiForMonitor = g_getDpiForMonitor.Get();
     if (!getDpiForMonitor)
         return false;
     UINT dpiY = 0;
