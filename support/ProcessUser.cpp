@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include <atomic>
+#include <utility>
 
 namespace
 {
@@ -122,10 +123,16 @@ CKernelHandle OpenShellProcess(DWORD processId)
 {
     if (processId == 0)
         return CKernelHandle();
-    CKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    if (!process)
-        process.Reset(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId));
-    return process;
+    // Waitable when allowed, so that a caller can tell when the shell ends.
+    const DWORD accesses[] = {PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, PROCESS_QUERY_LIMITED_INFORMATION,
+                              PROCESS_QUERY_INFORMATION};
+    for (DWORD access : accesses)
+    {
+        CKernelHandle process(OpenProcess(access, FALSE, processId));
+        if (process)
+            return process;
+    }
+    return CKernelHandle();
 }
 
 bool ReadVersion(OSVERSIONINFOEXW& info)
@@ -207,7 +214,7 @@ DWORD GetExplorerProcessID(bool refresh)
     return g_explorerProcessId;
 }
 
-CKernelHandle DuplicateExplorerToken()
+CKernelHandle DuplicateExplorerToken(CKernelHandle* shell)
 {
     CAutoFunTrace trace(L"DuplicateExplorerToken");
     CKernelHandle process = OpenShellProcess(GetExplorerProcessID(false));
@@ -232,6 +239,8 @@ CKernelHandle DuplicateExplorerToken()
         LOG_WARNING << L"DuplicateExplorerToken: DuplicateTokenEx failed, error " << GetLastError();
         return CKernelHandle();
     }
+    if (shell)
+        *shell = std::move(process);
     return CKernelHandle(duplicate);
 }
 

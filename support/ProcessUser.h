@@ -34,8 +34,9 @@ CMyString GetProcessUserName();
 // again. When no shell is found the cached value stays (0 at first).
 DWORD GetExplorerProcessID(bool refresh);
 // The desktop user's token, duplicated for impersonation only (TOKEN_QUERY | TOKEN_IMPERSONATE,
-// impersonation level); none when there is no shell or it cannot be opened.
-CKernelHandle DuplicateExplorerToken();
+// impersonation level); none when there is no shell or it cannot be opened. shell, when given,
+// receives the shell process the token came from (waitable when the system allowed SYNCHRONIZE).
+CKernelHandle DuplicateExplorerToken(CKernelHandle* shell = nullptr);
 
 // One running process as the shell search sees it.
 struct ProcessEntry

@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 namespace
 {
@@ -16,14 +19,14 @@ constexpr DWORD MaxNameLength = 2048;
 // RegGetMyString's buffer, in characters.
 constexpr int MaxStringLength = 2048;
 
-bool OpenDesktopUserHive(CRegKeyHandle& hive)
+bool OpenDesktopUserHive(InteractiveHive& found)
 {
-    CKernelHandle token = DuplicateExplorerToken();
+    CKernelHandle shell;
+    CKernelHandle token = DuplicateExplorerToken(&shell);
     // Without a desktop user (or when the impersonation fails) RegOpenCurrentUser opens the process
     // user's own hive.
     CImpersonation impersonation;
-    if (token)
-        impersonation.Begin(token.Get());
+    const bool impersonated = token && impersonation.Begin(token.Get());
     HKEY opened = nullptr;
     LONG result = RegOpenCurrentUser(KEY_ALL_ACCESS, &opened);
     impersonation.End();
@@ -32,8 +35,54 @@ bool OpenDesktopUserHive(CRegKeyHandle& hive)
         LOG_WARNING << L"RegOpenCurrentUser failed, error " << result;
         return false;
     }
-    hive.Reset(opened);
+    found.hive.Reset(opened);
+    // The desktop user's hive serves while that user's shell runs; a shell that cannot be waited
+    // for, or the process user's own hive in place of a desktop user's, serves this call only.
+    if (impersonated && shell && WaitForSingleObject(shell.Get(), 0) == WAIT_TIMEOUT)
+        found.keptWhile = std::move(shell);
     return true;
+}
+
+// The interactive user's hive kept between calls, and what says when it may no longer serve.
+class CKeptHive
+{
+public:
+    std::shared_ptr<const CRegKeyHandle> Find()
+    {
+        std::lock_guard<std::mutex> lock(m_guard);
+        if (m_hive && WaitForSingleObject(m_keptWhile.Get(), 0) != WAIT_TIMEOUT)
+            ForgetLocked();
+        return m_hive;
+    }
+    void Keep(const std::shared_ptr<const CRegKeyHandle>& hive, CKernelHandle&& keptWhile)
+    {
+        std::lock_guard<std::mutex> lock(m_guard);
+        m_hive = hive;
+        m_keptWhile = std::move(keptWhile);
+    }
+    void Forget()
+    {
+        std::lock_guard<std::mutex> lock(m_guard);
+        ForgetLocked();
+    }
+
+private:
+    // A call still using the hive holds it until it ends.
+    void ForgetLocked()
+    {
+        m_hive.reset();
+        m_keptWhile.Reset();
+    }
+
+    std::mutex m_guard;
+    std::shared_ptr<const CRegKeyHandle> m_hive;
+    CKernelHandle m_keptWhile;
+};
+
+CKeptHive& KeptHive()
+{
+    static CKeptHive kept;
+    return kept;
 }
 
 bool NeedsInteractiveHive(REGSAM access)
@@ -190,12 +239,21 @@ bool OpenInteractiveUserHive(CRegRoot& root)
     CAutoFunTrace trace(L"OpenInteractiveUserHive");
     if (root.Get() != HKEY_CURRENT_USER)
         return true;
+    if (std::shared_ptr<const CRegKeyHandle> kept = KeptHive().Find())
+    {
+        root.Redirect(std::move(kept));
+        return true;
+    }
     InteractiveHiveOpener opener = g_hiveOpener.load();
     if (!opener)
         opener = &OpenDesktopUserHive;
-    CRegKeyHandle hive;
-    if (opener(hive) && hive)
-        root.Redirect(std::move(hive));
+    InteractiveHive found;
+    if (!opener(found) || !found.hive)
+        return true;
+    auto hive = std::make_shared<const CRegKeyHandle>(std::move(found.hive));
+    if (found.keptWhile)
+        KeptHive().Keep(hive, std::move(found.keptWhile));
+    root.Redirect(std::move(hive));
     return true;
 }
 
@@ -349,5 +407,7 @@ bool RegEnumValueNames(HKEY root, const wchar_t* subKey, std::vector<CMyString>*
 
 InteractiveHiveOpener SetInteractiveHiveOpener(InteractiveHiveOpener opener)
 {
-    return g_hiveOpener.exchange(opener);
+    const InteractiveHiveOpener previous = g_hiveOpener.exchange(opener);
+    KeptHive().Forget();
+    return previous;
 }

@@ -11,32 +11,36 @@
 // HKEY_CURRENT_USER is redirected to the hive of the interactive (desktop) user when the process runs
 // as System, and when it runs as an elevated administrator and the access shares a bit with KEY_WRITE
 // (KEY_READ does, through READ_CONTROL; a bare KEY_QUERY_VALUE does not). So the installer, the
-// launcher and the add-in read and write the same per-user settings whoever started them. The hive is
-// opened for the one call and closed after it.
+// launcher and the add-in read and write the same per-user settings whoever started them. The hive of
+// the desktop user is opened once and kept for the life of the process while the desktop shell it
+// was found through runs (values are still read from it afresh on every call); without a shell it
+// is opened for the one call and closed after it.
 
 #include "platform/Handles.h"
 #include "support/MyString.h"
 
 #include <windows.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 // The root of one registry call: the key the caller gave, or the interactive user's hive that the
-// redirection opened for this call, which is closed with the object.
+// redirection found for this call. The object shares the hive, so a kept hive outlives the call
+// even when it is let go meanwhile; a hive opened for the call alone is closed with the object.
 class CRegRoot
 {
 public:
     explicit CRegRoot(HKEY root) noexcept : m_given(root) {}
 
-    HKEY Get() const noexcept { return m_hive ? m_hive.Get() : m_given; }
-    bool IsRedirected() const noexcept { return m_hive.IsValid(); }
+    HKEY Get() const noexcept { return m_hive ? m_hive->Get() : m_given; }
+    bool IsRedirected() const noexcept { return m_hive && m_hive->IsValid(); }
     // The hive becomes the root for the rest of the call.
-    void Redirect(CRegKeyHandle&& hive) noexcept { m_hive = std::move(hive); }
+    void Redirect(std::shared_ptr<const CRegKeyHandle> hive) noexcept { m_hive = std::move(hive); }
 
 private:
     HKEY m_given;
-    CRegKeyHandle m_hive;
+    std::shared_ptr<const CRegKeyHandle> m_hive;
 };
 
 // RegOpenKeyExW under root after the redirection rule, which may redirect root for the rest of the
@@ -82,8 +86,18 @@ bool RegKeyExists(HKEY root, const wchar_t* subKey, REGSAM view = 0);
 bool RegEnumSubKeys(HKEY root, const wchar_t* subKey, std::vector<CMyString>* out, REGSAM view = 0);
 bool RegEnumValueNames(HKEY root, const wchar_t* subKey, std::vector<CMyString>* out, REGSAM view = 0);
 
+// What opening the interactive user's hive found: the hive, and, when it may serve later calls too,
+// a waitable handle that is signalled once it may not (in production the desktop shell process whose
+// user it is: when that shell ends, its user may have logged off). Without keptWhile the hive serves
+// one call and is closed after it.
+struct InteractiveHive
+{
+    CRegKeyHandle hive;
+    CKernelHandle keptWhile;
+};
+
 // Seam for tests; null in production, which impersonates the desktop shell's token and opens that
-// user's hive with RegOpenCurrentUser. The opener fills hive and reports whether it did; the
-// registry functions close that hive after their call. Returns the previous opener.
-using InteractiveHiveOpener = bool (*)(CRegKeyHandle& hive);
+// user's hive with RegOpenCurrentUser. The opener fills found and reports whether it did. Setting an
+// opener lets go of a kept hive. Returns the previous opener.
+using InteractiveHiveOpener = bool (*)(InteractiveHive& found);
 InteractiveHiveOpener SetInteractiveHiveOpener(InteractiveHiveOpener opener);

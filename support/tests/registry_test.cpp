@@ -72,14 +72,16 @@ int FakeUserClass()
     return g_userClass;
 }
 
-// The stand-in hive is a scratch key, so a redirected call lands below it.
+// The stand-in hive is a scratch key, so a redirected call lands below it. With keptWhile set (an
+// event standing for the desktop shell) the hive it opens may be kept until the event is set.
 struct HiveSpy
 {
     static inline std::wstring path;
     static inline int opened = 0;
     static inline HKEY last = nullptr;
+    static inline HANDLE keptWhile = nullptr;
 
-    static bool Open(CRegKeyHandle& hive)
+    static bool Open(InteractiveHive& found)
     {
         HKEY key = nullptr;
         if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
@@ -87,7 +89,11 @@ struct HiveSpy
             return false;
         ++opened;
         last = key;
-        hive.Reset(key);
+        found.hive.Reset(key);
+        HANDLE copy = nullptr;
+        if (keptWhile && DuplicateHandle(GetCurrentProcess(), keptWhile, GetCurrentProcess(), &copy, 0, FALSE,
+                                         DUPLICATE_SAME_ACCESS))
+            found.keptWhile.Reset(copy);
         return true;
     }
 };
@@ -100,6 +106,7 @@ protected:
         HiveSpy::path = m_scratch.Path(L"hive");
         HiveSpy::opened = 0;
         HiveSpy::last = nullptr;
+        HiveSpy::keptWhile = nullptr;
         m_previousClass = SetProcessUserClassSource(&FakeUserClass);
         m_previousOpener = SetInteractiveHiveOpener(&HiveSpy::Open);
     }
@@ -220,6 +227,50 @@ TEST_F(RedirectionTest, TheRedirectedHiveIsClosedAfterEveryCall)
     EXPECT_FALSE(KeyExists(InHive(L"closingTree")));
 }
 
+TEST_F(RedirectionTest, AKeptHiveServesLaterCallsWithFreshValuesUntilItsShellEnds)
+{
+    g_userClass = UserClassSystem;
+    CKernelHandle shell(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(shell);
+    HiveSpy::keptWhile = shell.Get();
+    // Taking the opener again lets go of what an earlier test kept.
+    SetInteractiveHiveOpener(&HiveSpy::Open);
+    const std::wstring key = Own(L"kept");
+    PutDword(InHive(L"kept"), L"showSetting", 1);
+
+    DWORD value = 0;
+    EXPECT_TRUE(RegGetDWORD(HKEY_CURRENT_USER, key.c_str(), L"showSetting", &value));
+    EXPECT_EQ(1u, value);
+    ASSERT_EQ(1, HiveSpy::opened);
+    const HKEY kept = HiveSpy::last;
+    EXPECT_FALSE(IsClosed(kept));
+
+    // Written behind the component's back (as the options window does through its own call): the
+    // next read opens nothing new and still sees the new value.
+    PutDword(InHive(L"kept"), L"showSetting", 0);
+    EXPECT_TRUE(RegGetDWORD(HKEY_CURRENT_USER, key.c_str(), L"showSetting", &value));
+    EXPECT_EQ(0u, value);
+    EXPECT_TRUE(RegSetDWORD(HKEY_CURRENT_USER, key.c_str(), L"other", 5));
+    EXPECT_TRUE(ReadDword(InHive(L"kept"), L"other", value));
+    EXPECT_EQ(1, HiveSpy::opened);
+    EXPECT_FALSE(IsClosed(kept));
+
+    // The shell ended: the old hive goes and the next call opens the hive anew.
+    SetEvent(shell.Get());
+    EXPECT_TRUE(RegGetDWORD(HKEY_CURRENT_USER, key.c_str(), L"showSetting", &value));
+    EXPECT_EQ(2, HiveSpy::opened);
+    // (The system may hand the closed handle's value to the hive opened next.)
+    EXPECT_TRUE(HiveSpy::last == kept || IsClosed(kept));
+
+    // A new opener lets go of the kept hive at once.
+    ResetEvent(shell.Get());
+    EXPECT_TRUE(RegGetDWORD(HKEY_CURRENT_USER, key.c_str(), L"showSetting", &value));
+    const HKEY keptAgain = HiveSpy::last;
+    EXPECT_FALSE(IsClosed(keptAgain));
+    SetInteractiveHiveOpener(&HiveSpy::Open);
+    EXPECT_TRUE(IsClosed(keptAgain));
+}
+
 TEST(InteractiveUserHive, TheRealOpenerRedirectsOnlyTheCurrentUserRoot)
 {
     // Under test the desktop user is the process user, so the hive is the one HKCU names.
@@ -231,6 +282,12 @@ TEST(InteractiveUserHive, TheRealOpenerRedirectsOnlyTheCurrentUserRoot)
     ASSERT_EQ(ERROR_SUCCESS, key.Create(user.Get(), scratch.Path(L"viaHive").c_str(), KEY_ALL_ACCESS));
     key.Close();
     EXPECT_TRUE(KeyExists(scratch.Path(L"viaHive")));
+
+    // With a desktop shell running, the hive found through it serves the next call too.
+    CRegRoot again(HKEY_CURRENT_USER);
+    EXPECT_TRUE(OpenInteractiveUserHive(again));
+    if (GetExplorerProcessID(false) != 0)
+        EXPECT_EQ(user.Get(), again.Get());
 
     CRegRoot machine(HKEY_LOCAL_MACHINE);
     EXPECT_TRUE(OpenInteractiveUserHive(machine));
