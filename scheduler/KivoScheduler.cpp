@@ -190,6 +190,7 @@ STDMETHODIMP CKivoScheduler::GetMeetingInfo(__int64 hWndParent, BSTR* lpbstrMeet
         {
             if (!RequireLink())
                 return E_FAIL;
+            CClientInstallHold installHold;
             if (!GetSetting(ParentWindow(hWndParent), m_meetingKey))
             {
                 m_actionError = GetUnusableReplyText();
@@ -216,6 +217,8 @@ STDMETHODIMP CKivoScheduler::Commit(__int64 hWndParent, SETTING_DIALOG_SHOW_TYPE
             return E_INVALIDARG;
         if (!RequireLink() || !RequireUsableKey())
             return E_FAIL;
+        // One press: its requests and capability questions share one look at the installation.
+        CClientInstallHold installHold;
         return UpdateSettingAndCommit(ParentWindow(hWndParent), bDlgShowType);
     });
 }
@@ -227,6 +230,7 @@ STDMETHODIMP CKivoScheduler::Delete(__int64 hWndParent)
     return AtlGuardedCall([&] {
         if (!m_meetingKey.IsEmpty() && !RequireLink())
             return E_FAIL;
+        CClientInstallHold installHold;
         return DeleteScheduledMeeting(ParentWindow(hWndParent)) ? S_OK : E_FAIL;
     });
 }

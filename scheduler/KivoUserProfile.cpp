@@ -4,6 +4,7 @@
 #include "scheduler/KivoService.h"
 #include "scheduler/records/JsonText.h"
 #include "support/Log.h"
+#include "support/MeetingClient.h"
 #include "support/ProcessUser.h"
 
 #include <gdiplus.h>
@@ -76,6 +77,7 @@ STDMETHODIMP CKivoUserProfile::StartGet(__int64 hWndParent, VARIANT_BOOL bSilent
     if (bSilent != VARIANT_TRUE)
         return S_OK;
     AtlGuardedCall([&] {
+        CClientInstallHold installHold;
         GetGlobalInfo().FetchUserProfile(reinterpret_cast<HWND>(static_cast<INT_PTR>(hWndParent)));
         return S_OK;
     });

@@ -161,6 +161,10 @@ public:
     // when the client is not installed, else PluginResultOk.
     int BeginAccess();
 
+    // While a CClientInstallHold lives, the installation is looked up once and the answer reused.
+    void BeginInstallHold();
+    void EndInstallHold();
+
     int GetActionCode() const { return m_actionCode; }
     void SetActionCode(int code) { m_actionCode = code; }
     // Null until the first AddParam after a reset.
@@ -171,10 +175,38 @@ public:
 
 private:
     CPluginImpHelper() = default;
+    // The uninstall entry's folder when it is a client folder, else the first folder scanned.
+    bool LookUpInstall(std::string& path);
+
+    // The installation as looked up under the current hold.
+    struct HeldInstall
+    {
+        int depth = 0;
+        bool known = false;
+        bool found = false;
+        std::string path;
+    };
 
     std::unique_ptr<CKivoProductPathHelper> m_productPaths;
+    HeldInstall m_held;
     int m_actionCode = PluginActionNone;
     std::unique_ptr<PluginParamList> m_params;
+};
+
+// Holds the answer to "is the client installed, and where" for the span of one user action (one
+// press of a button), so that its requests and capability questions do not each read the uninstall
+// entry and test the client's files again. Holds nest; the first lookup under the outermost one is
+// kept until it ends.
+//
+//     CClientInstallHold hold;   // at the start of the action
+//     PluginGetCapabilities(&flags); PluginSendScheduleRequest(text);   // one lookup between them
+class CClientInstallHold
+{
+public:
+    CClientInstallHold() { CPluginImpHelper::Instance().BeginInstallHold(); }
+    ~CClientInstallHold() { CPluginImpHelper::Instance().EndInstallHold(); }
+    CClientInstallHold(const CClientInstallHold&) = delete;
+    CClientInstallHold& operator=(const CClientInstallHold&) = delete;
 };
 
 // Appends a record for each client folder "bin", "bin_00" ... "bin_05" under folder.

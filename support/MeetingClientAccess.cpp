@@ -280,29 +280,54 @@ int CPluginImpHelper::BeginAccess()
 bool CPluginImpHelper::IsClientInstalled()
 {
     CAutoFunTrace trace("CPluginImpHelper::IsClientInstalled");
-    std::string location;
-    if (InstallLocationIsClientFolder(location))
-        return true;
-    std::vector<PluginInstallRecord> records;
-    return ScanProductFolders(records) && !records.empty();
+    std::string path;
+    return LookUpInstall(path);
 }
 
 bool CPluginImpHelper::GetInstallPath(std::string& out)
 {
     CAutoFunTrace trace("CPluginImpHelper::GetInstallPath");
-    std::string location;
-    if (InstallLocationIsClientFolder(location))
-    {
-        out = location;
-        DebugText("[CPluginImpHelper::GetInstallPath] Get Install Path:");
-        DebugText(out.c_str());
-        return true;
-    }
-    std::vector<PluginInstallRecord> records;
-    if (!ScanProductFolders(records) || records.empty())
+    std::string path;
+    if (!LookUpInstall(path))
         return false;
-    out = records.front().path;
+    out = path;
+    DebugText("[CPluginImpHelper::GetInstallPath] Get Install Path:");
+    DebugText(out.c_str());
     return true;
+}
+
+bool CPluginImpHelper::LookUpInstall(std::string& path)
+{
+    if (m_held.depth > 0 && m_held.known)
+    {
+        path = m_held.path;
+        return m_held.found;
+    }
+    bool found = InstallLocationIsClientFolder(path);
+    if (!found)
+    {
+        std::vector<PluginInstallRecord> records;
+        found = ScanProductFolders(records) && !records.empty();
+        path = found ? records.front().path : std::string();
+    }
+    if (m_held.depth > 0)
+    {
+        m_held.known = true;
+        m_held.found = found;
+        m_held.path = path;
+    }
+    return found;
+}
+
+void CPluginImpHelper::BeginInstallHold()
+{
+    ++m_held.depth;
+}
+
+void CPluginImpHelper::EndInstallHold()
+{
+    if (m_held.depth > 0 && --m_held.depth == 0)
+        m_held = HeldInstall();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -144,6 +144,34 @@ TEST_F(MeetingClientInstallTest, AFolderTheAnsiCodePageCannotNameIsFoundAndRead)
     RemoveDirectoryW(base.c_str());
 }
 
+TEST_F(MeetingClientInstallTest, AHoldLooksTheInstallationUpOnceUntilTheOutermostHoldEnds)
+{
+    std::wstring located = AddFolder(LocalAppData(), L"bin_02");
+    ASSERT_TRUE(install.SetInstallLocation(located));
+    {
+        CClientInstallHold hold;
+        ASSERT_TRUE(Installed());
+        EXPECT_EQ(Narrow(located), InstallPath());
+        {
+            CClientInstallHold inner;
+            // Gone from disk and registry: within the hold nothing is read again.
+            install.Remove();
+            EXPECT_TRUE(Installed());
+            int flags = 0;
+            EXPECT_EQ(PluginResultOk, PluginGetCapabilities(&flags));
+            EXPECT_NE(0, flags & PluginCapabilityInstalled);
+        }
+        // An inner hold's end keeps the outer one's answer.
+        EXPECT_EQ(Narrow(located), InstallPath());
+    }
+    // Without a hold every question looks again; a new hold starts from what is there now.
+    EXPECT_FALSE(Installed());
+    std::wstring again = AddFolder(AppData());
+    CClientInstallHold next;
+    EXPECT_TRUE(Installed());
+    EXPECT_EQ(Narrow(again), InstallPath());
+}
+
 TEST_F(MeetingClientInstallTest, ClientFolderNeedsTheProgramAndEveryLibrary)
 {
     struct Case
