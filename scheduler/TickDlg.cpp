@@ -2,7 +2,10 @@
 
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/KivoService.h"
+#include "platform/atl/GdiHandles.h"
 #include "support/Log.h"
+
+#include <cstring>
 
 namespace
 {
@@ -17,6 +20,47 @@ constexpr POINT kPicturePosition = {130, 45};
 constexpr int kBandHeight = 36;
 constexpr COLORREF kBandColour = RGB(242, 242, 242);
 constexpr wchar_t kLabelFace[] = L"Segoe UI";
+
+// A label font made from the dialog's font with the label's face, height and weight. Every wait
+// dialog of the process asks for the same two, so each is made once and kept while the dialog's font
+// stays the same (a dialog whose font differs, on another DPI for instance, gets its own anew).
+class CLabelFont
+{
+public:
+    CLabelFont(LONG height, LONG weight) : m_height(height), m_weight(weight) {}
+
+    HFONT For(const LOGFONTW& dialogFont)
+    {
+        if (!m_font || memcmp(&m_base, &dialogFont, sizeof(dialogFont)) != 0)
+        {
+            LOGFONTW font = dialogFont;
+            wcscpy_s(font.lfFaceName, kLabelFace);
+            font.lfHeight = m_height;
+            font.lfWeight = m_weight;
+            m_font.Reset(CreateFontIndirectW(&font));
+            m_base = dialogFont;
+        }
+        return m_font.Get();
+    }
+
+private:
+    LONG m_height;
+    LONG m_weight;
+    LOGFONTW m_base = {};
+    CFontHandle m_font;
+};
+
+CLabelFont& FirstLabelFont()
+{
+    static CLabelFont font(-15, FW_NORMAL);
+    return font;
+}
+
+CLabelFont& SecondLabelFont()
+{
+    static CLabelFont font(-12, FW_BOLD);
+    return font;
+}
 
 // Fills a rectangle with a colour through the device context's own brush: nothing to create or free.
 void FillWithColour(HDC dc, const RECT& rect, COLORREF colour)
@@ -71,8 +115,8 @@ LRESULT CTickDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(dialogFont), &dialogFont);
     if (GetDlgItem(kPictureMarkId))
         StartPicture();
-    SetLabel(m_firstLabel, kFirstLabelId, kFirstLabelTextId, dialogFont, -15, FW_NORMAL, m_firstFont);
-    SetLabel(m_secondLabel, kSecondLabelId, kSecondLabelTextId, dialogFont, -12, FW_BOLD, m_secondFont);
+    SetLabel(m_firstLabel, kFirstLabelId, kFirstLabelTextId, FirstLabelFont().For(dialogFont));
+    SetLabel(m_secondLabel, kSecondLabelId, kSecondLabelTextId, SecondLabelFont().For(dialogFont));
     CenterWindow();
     SetTimer(TICK_TIMER, kTickIntervalMs);
     return TRUE;
@@ -89,19 +133,12 @@ void CTickDlg::StartPicture()
     m_shownPicture->StartAnimation(m_hWnd, kPicturePosition);
 }
 
-void CTickDlg::SetLabel(CWindow& label, int id, UINT textId, LOGFONTW font, LONG height, LONG weight,
-                        CFontHandle& owner)
+void CTickDlg::SetLabel(CWindow& label, int id, UINT textId, HFONT font)
 {
     label = GetDlgItem(id);
     if (!label.m_hWnd)
         return;
-    wcscpy_s(font.lfFaceName, kLabelFace);
-    font.lfHeight = height;
-    font.lfWeight = weight;
-    // The previous font (of an earlier run of this dialog) goes once the label no longer uses it.
-    CFontHandle made(CreateFontIndirectW(&font));
-    label.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(made.Get()), FALSE);
-    owner = std::move(made);
+    label.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     label.SetWindowText(GetResourceString(textId).GetString());
 }
 

@@ -16,7 +16,6 @@
 
 #include "options/ImageEx.h"
 #include "platform/atl/Dialog.h"
-#include "platform/atl/GdiHandles.h"
 #include "scheduler/KivoServiceCallback.h"
 
 #include <memory>
@@ -78,8 +77,7 @@ private:
     LRESULT OnCloseCommand(WORD notifyCode, WORD id, HWND control, BOOL& handled);
 
     void StartPicture();
-    void SetLabel(CWindow& label, int id, UINT textId, LOGFONTW font, LONG height, LONG weight,
-                  CFontHandle& owner);
+    void SetLabel(CWindow& label, int id, UINT textId, HFONT font);
 
     // The component's shared picture, or one of the dialog's own while that one animates elsewhere
     // or the component is not started.
@@ -87,6 +85,4 @@ private:
     ImageEx* m_shownPicture = nullptr;
     CWindow m_firstLabel;
     CWindow m_secondLabel;
-    CFontHandle m_firstFont;
-    CFontHandle m_secondFont;
 };

@@ -291,8 +291,6 @@ bool CPluginImpHelper::GetInstallPath(std::string& out)
     if (!LookUpInstall(path))
         return false;
     out = path;
-    DebugText("[CPluginImpHelper::GetInstallPath] Get Install Path:");
-    DebugText(out.c_str());
     return true;
 }
 
@@ -304,7 +302,12 @@ bool CPluginImpHelper::LookUpInstall(std::string& path)
         return m_held.found;
     }
     bool found = InstallLocationIsClientFolder(path);
-    if (!found)
+    if (found)
+    {
+        DebugText("[CPluginImpHelper::GetInstallPath] Get Install Path:");
+        DebugText(path.c_str());
+    }
+    else
     {
         std::vector<PluginInstallRecord> records;
         found = ScanProductFolders(records) && !records.empty();

@@ -149,6 +149,31 @@ TEST_F(WaitDialogTest, DialogsOfAStartedComponentShareOnePicture)
     state.SetDataFolder(CMyString());
 }
 
+TEST_F(WaitDialogTest, LaterDialogsUseTheLabelFontsTheFirstMade)
+{
+    HFONT fonts[2][2] = {};
+    for (auto& seen : fonts)
+    {
+        CQuietTick tick;
+        CModalDriver driver;
+        driver.Then(CModalAnswer::Run([&](HWND hWnd) {
+            seen[0] = reinterpret_cast<HFONT>(SendDlgItemMessageW(hWnd, kFirstLabel, WM_GETFONT, 0, 0));
+            seen[1] = reinterpret_cast<HFONT>(SendDlgItemMessageW(hWnd, kSecondLabel, WM_GETFONT, 0, 0));
+            PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }));
+        EXPECT_EQ(kTickCancelled, tick.Action(nullptr));
+        EXPECT_TRUE(driver.Problems().empty());
+    }
+    ASSERT_NE(nullptr, fonts[0][0]);
+    ASSERT_NE(nullptr, fonts[0][1]);
+    EXPECT_NE(fonts[0][0], fonts[0][1]);
+    EXPECT_EQ(fonts[0][0], fonts[1][0]);
+    EXPECT_EQ(fonts[0][1], fonts[1][1]);
+    // Still alive after its dialogs went: the next dialog can use it.
+    LOGFONTW font = {};
+    EXPECT_EQ(static_cast<int>(sizeof(font)), GetObjectW(fonts[1][0], sizeof(font), &font));
+}
+
 TEST_F(WaitDialogTest, LeavesNoGdiObjectBehind)
 {
     CQuietTick(1).Action(nullptr); // the first dialog loads what stays loaded
@@ -160,8 +185,9 @@ TEST_F(WaitDialogTest, LeavesNoGdiObjectBehind)
         CQuietTick tick(1);
         ASSERT_EQ(kTickSucceeded, tick.Action(nullptr));
     }
-    // Two label fonts per dialog used to stay. The picture's drawing may still create a few shared
-    // objects once (they are cached), so the bound is "less than one per dialog", not "none at all".
+    // The first dialog made the two label fonts every dialog uses. The picture's drawing may still
+    // create a few shared objects once (they are cached), so the bound is "less than one per
+    // dialog", not "none at all".
     EXPECT_LT(testing_support::CountGdiObjects(), before + kDialogs);
 }
 
