@@ -175,8 +175,10 @@ public:
 
 private:
     CPluginImpHelper() = default;
-    // The uninstall entry's folder when it is a client folder, else the first folder scanned.
-    bool LookUpInstall(std::string& path);
+    // The uninstall entry's folder when it is a client folder, else the first folder scanned (the
+    // held answer under a hold). namedByUninstallEntry, when given, is set when the uninstall entry
+    // was read just now and named the folder.
+    bool LookUpInstall(std::string& path, bool* namedByUninstallEntry = nullptr);
 
     // The installation as looked up under the current hold.
     struct HeldInstall

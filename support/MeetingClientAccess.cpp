@@ -288,13 +288,19 @@ bool CPluginImpHelper::GetInstallPath(std::string& out)
 {
     CAutoFunTrace trace("CPluginImpHelper::GetInstallPath");
     std::string path;
-    if (!LookUpInstall(path))
+    bool namedByUninstallEntry = false;
+    if (!LookUpInstall(path, &namedByUninstallEntry))
         return false;
+    if (namedByUninstallEntry)
+    {
+        DebugText("[CPluginImpHelper::GetInstallPath] Get Install Path:");
+        DebugText(path.c_str());
+    }
     out = path;
     return true;
 }
 
-bool CPluginImpHelper::LookUpInstall(std::string& path)
+bool CPluginImpHelper::LookUpInstall(std::string& path, bool* namedByUninstallEntry)
 {
     if (m_held.depth > 0 && m_held.known)
     {
@@ -302,12 +308,9 @@ bool CPluginImpHelper::LookUpInstall(std::string& path)
         return m_held.found;
     }
     bool found = InstallLocationIsClientFolder(path);
-    if (found)
-    {
-        DebugText("[CPluginImpHelper::GetInstallPath] Get Install Path:");
-        DebugText(path.c_str());
-    }
-    else
+    if (found && namedByUninstallEntry)
+        *namedByUninstallEntry = true;
+    if (!found)
     {
         std::vector<PluginInstallRecord> records;
         found = ScanProductFolders(records) && !records.empty();
@@ -324,11 +327,13 @@ bool CPluginImpHelper::LookUpInstall(std::string& path)
 
 void CPluginImpHelper::BeginInstallHold()
 {
+    CAutoFunTrace trace("CPluginImpHelper::BeginInstallHold");
     ++m_held.depth;
 }
 
 void CPluginImpHelper::EndInstallHold()
 {
+    CAutoFunTrace trace("CPluginImpHelper::EndInstallHold");
     if (m_held.depth > 0 && --m_held.depth == 0)
         m_held = HeldInstall();
 }
