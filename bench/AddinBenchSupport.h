@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,8 @@
 #include <string>
 #include <system_error>
 #include <thread>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/atl/ComInitialize.h"
 #include "testing/MessagePump.h"
@@ -218,6 +221,59 @@ private:
     // The add-in host hooks into the host's windows, so it goes first.
     std::unique_ptr<simhost::CSimHost> m_host;
     std::unique_ptr<simhost::CSimAddinHost> m_addin;
+};
+
+// The late-bound calls made into the host's objects during the counted spans: member calls
+// (IDispatch::Invoke) and member-name look-ups (GetIDsOfNames), reported per span. With
+// OV_BENCH_CALLS set, the members called in one span (the 30th) are listed on standard error.
+class CHostCallCount
+{
+public:
+    explicit CHostCallCount(simhost::CSimHost& host) : m_host(host)
+    {
+        if (!std::getenv("OV_BENCH_CALLS"))
+            return;
+        m_host.SetCallHook([this](simhost::CSimObject&, const std::wstring& member, WORD) {
+            if (m_counting && m_spans == kListedSpan)
+                std::fwprintf(stderr, L"host call %ls\n", member.c_str());
+            return S_OK;
+        });
+    }
+    ~CHostCallCount() { m_host.SetCallHook(nullptr); }
+    CHostCallCount(const CHostCallCount&) = delete;
+    CHostCallCount& operator=(const CHostCallCount&) = delete;
+
+    void Start()
+    {
+        m_counting = true;
+        m_callsBefore = m_host.MemberCalls();
+        m_lookupsBefore = m_host.NameLookups();
+    }
+    void Stop()
+    {
+        m_counting = false;
+        m_calls += m_host.MemberCalls() - m_callsBefore;
+        m_lookups += m_host.NameLookups() - m_lookupsBefore;
+        ++m_spans;
+    }
+    void Report(benchmark::State& state) const
+    {
+        if (!m_spans)
+            return;
+        state.counters["host_calls"] = static_cast<double>(m_calls) / m_spans;
+        state.counters["name_lookups"] = static_cast<double>(m_lookups) / m_spans;
+    }
+
+private:
+    static constexpr size_t kListedSpan = 30;
+
+    simhost::CSimHost& m_host;
+    bool m_counting = false;
+    size_t m_calls = 0;
+    size_t m_lookups = 0;
+    size_t m_callsBefore = 0;
+    size_t m_lookupsBefore = 0;
+    size_t m_spans = 0;
 };
 
 // A benchmark that stops making progress (a dialog nobody answers) ends the program with a message

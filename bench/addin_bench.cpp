@@ -11,6 +11,7 @@
 
 #include "MernowLib.h"
 #include "bench/AddinBenchSupport.h"
+#include "bench/HostCallsFloor.h"
 #include "bench/ProcessMemory.h"
 #include "bench/SamplingProfiler.h"
 #include "testing/GdiObjects.h"
@@ -96,15 +97,24 @@ BENCHMARK(BM_StartUp_Floor)->UseManualTime()->Unit(benchmark::kMillisecond);
 constexpr int kOpenBatch = 25;
 constexpr DWORD kSettleMs = 1100;
 
-void OpenAppointment(benchmark::State& state, const std::wstring& dll, const CLSID& clsid)
+void OpenAppointment(benchmark::State& state, const std::wstring& dll, const CLSID& clsid,
+                     const wchar_t* profileName, bool hostCallsFloor = false)
 {
     if (!CBenchEnvironment::Get().IsReady())
         return state.SkipWithError("the meeting client did not start");
     CHostSession session;
     if (FAILED(session.Load(dll, clsid)) || FAILED(session.Start()))
         return state.SkipWithError("the add-in did not start");
-    CProfileScope profile(dll == ProgramFolderPath(MernowFileName()) ? L"open_addin" : L"open_floor");
+    std::unique_ptr<CHostCallsFloor> floor;
+    if (hostCallsFloor)
+    {
+        floor = std::make_unique<CHostCallsFloor>(session.Host().Application()->GetDispatch());
+        if (!floor->IsListening())
+            return state.SkipWithError("the floor does not hear new windows");
+    }
+    CProfileScope profile(profileName);
     profile.Pause(true);
+    CHostCallCount calls(session.Host());
     for (auto _ : state)
     {
         double seconds = 0;
@@ -112,31 +122,44 @@ void OpenAppointment(benchmark::State& state, const std::wstring& dll, const CLS
         {
             simhost::CSimAppointment* item = session.Host().CreateAppointment();
             profile.Pause(false);
+            calls.Start();
             const CStopwatch watch;
             const HRESULT shown = item->Display();
             seconds += watch.Seconds();
+            calls.Stop();
             profile.Pause(true);
             if (FAILED(shown))
                 return state.SkipWithError("the window did not open");
             item->Close(hostmodel::olDiscard);
         }
         state.SetIterationTime(seconds / kOpenBatch);
+        if (floor)
+            floor->Forget();
         CHostSession::Pump(kSettleMs);
         session.Host().Collect();
     }
+    calls.Report(state);
 }
 
 void BM_OpenAppointment_Addin(benchmark::State& state)
 {
-    OpenAppointment(state, ProgramFolderPath(MernowFileName()), CLSID_OutlookConnector);
+    OpenAppointment(state, ProgramFolderPath(MernowFileName()), CLSID_OutlookConnector, L"open_addin");
 }
 BENCHMARK(BM_OpenAppointment_Addin)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenAppointment_Floor(benchmark::State& state)
 {
-    OpenAppointment(state, ProgramFolderPath(NullAddinFileName()), CLSID_NullConnector);
+    OpenAppointment(state, ProgramFolderPath(NullAddinFileName()), CLSID_NullConnector, L"open_floor");
 }
 BENCHMARK(BM_OpenAppointment_Floor)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
+
+// The second floor: the do-nothing add-in loaded, and the bench's own listener making the host
+// calls an opening requires (HostCallsFloor.h).
+void BM_OpenAppointment_HostCalls(benchmark::State& state)
+{
+    OpenAppointment(state, ProgramFolderPath(NullAddinFileName()), CLSID_NullConnector, L"open_hostcalls", true);
+}
+BENCHMARK(BM_OpenAppointment_HostCalls)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
 
 // A new appointment with a subject, shown in its window.
 simhost::CSimAppointment* OpenNewAppointment(CHostSession& session)

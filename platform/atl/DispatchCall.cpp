@@ -21,6 +21,8 @@ HRESULT FromException(EXCEPINFO& info) noexcept
     return FAILED(info.scode) ? info.scode : DISP_E_EXCEPTION;
 }
 
+constexpr UINT kArgumentsOnStack = 8;
+
 HRESULT Invoke(IDispatch* object, DISPID id, WORD flags, const VARIANT* args, UINT argCount,
                VARIANT* result) noexcept
 {
@@ -29,11 +31,19 @@ HRESULT Invoke(IDispatch* object, DISPID id, WORD flags, const VARIANT* args, UI
     if (argCount && !args)
         return E_INVALIDARG;
     return AtlGuardedCall([&] {
-        // The callee reads its arguments last to first.
-        std::vector<VARIANT> reversed(args, args + argCount);
-        std::reverse(reversed.begin(), reversed.end());
+        // The callee reads its arguments last to first; a few fit on the stack (shallow copies: the
+        // caller keeps owning them).
+        VARIANT few[kArgumentsOnStack];
+        std::vector<VARIANT> many;
+        VARIANT* reversed = few;
+        if (argCount > kArgumentsOnStack)
+        {
+            many.resize(argCount);
+            reversed = many.data();
+        }
+        std::reverse_copy(args, args + argCount, reversed);
         DISPID named = DISPID_PROPERTYPUT;
-        DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), nullptr, argCount, 0};
+        DISPPARAMS params = {argCount ? reversed : nullptr, nullptr, argCount, 0};
         if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF))
         {
             params.rgdispidNamedArgs = &named;

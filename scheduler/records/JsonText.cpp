@@ -10,14 +10,39 @@
 
 #include "scheduler/records/RecordUtil.h"
 
+namespace
+{
+// The reader's and the compact writer's settings, made once for the process; each text gets a
+// reader or writer of its own.
+const Json::CharReaderBuilder& ReaderSettings()
+{
+    static const Json::CharReaderBuilder builder = [] {
+        Json::CharReaderBuilder made;
+        made["collectComments"] = false;
+        made["allowTrailingCommas"] = false;
+        return made;
+    }();
+    return builder;
+}
+
+const Json::StreamWriterBuilder& CompactWriterSettings()
+{
+    static const Json::StreamWriterBuilder builder = [] {
+        Json::StreamWriterBuilder made;
+        made["indentation"] = "";
+        made["commentStyle"] = "None";
+        made["emitUTF8"] = true;
+        return made;
+    }();
+    return builder;
+}
+} // namespace
+
 bool ParseJson(const std::string& utf8, Json::Value& root)
 {
     try
     {
-        Json::CharReaderBuilder builder;
-        builder["collectComments"] = false;
-        builder["allowTrailingCommas"] = false;
-        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        const std::unique_ptr<Json::CharReader> reader(ReaderSettings().newCharReader());
         Json::Value parsed;
         if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &parsed, nullptr))
             return false;
@@ -46,11 +71,7 @@ std::string WriteCompactJson(const Json::Value& value)
 {
     try
     {
-        Json::StreamWriterBuilder builder;
-        builder["indentation"] = "";
-        builder["commentStyle"] = "None";
-        builder["emitUTF8"] = true;
-        const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
+        const std::unique_ptr<Json::StreamWriter> writer(CompactWriterSettings().newStreamWriter());
         std::ostringstream out;
         writer->write(value, &out);
         out << '\n';

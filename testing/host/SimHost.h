@@ -114,8 +114,15 @@ public:
     void SetCallHook(CallHook hook) { m_callHook = std::move(hook); }
     HRESULT BeforeCall(CSimObject& object, const std::wstring& member, WORD flags)
     {
+        ++m_memberCalls;
         return m_callHook ? m_callHook(object, member, flags) : S_OK;
     }
+
+    // Late-bound calls made on this host's objects so far: member calls (IDispatch::Invoke of a
+    // member that exists) and look-ups of a member name's identifier (IDispatch::GetIDsOfNames).
+    size_t MemberCalls() const { return m_memberCalls; }
+    void CountNameLookup() { ++m_nameLookups; }
+    size_t NameLookups() const { return m_nameLookups; }
 
     // For the objects: a new object of this host with a journal label "<kind> <n>", part of the
     // family of `owner` (the object that makes it; null: one of the host's own objects).
@@ -156,6 +163,8 @@ private:
     CSimInspector* m_activeInspector = nullptr;
     WindowHook m_windowShown;
     CallHook m_callHook;
+    size_t m_memberCalls = 0;
+    size_t m_nameLookups = 0;
     DATE m_now = 0;
     unsigned m_nextEntry = 1;
 };

@@ -30,6 +30,13 @@ HRESULT CSimObject::CheckCallable()
     return m_host ? S_OK : RPC_E_DISCONNECTED;
 }
 
+HRESULT CSimObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids)
+{
+    if (m_host)
+        m_host->CountNameLookup();
+    return CDynamicDispatchT<IDispatch>::GetIDsOfNames(iid, names, count, locale, ids);
+}
+
 HRESULT CSimObject::CheckMemberCall(const std::wstring& member, WORD flags)
 {
     return m_host ? m_host->BeforeCall(*this, member, flags) : S_OK;

@@ -38,6 +38,9 @@ public:
     const std::wstring& Label() const { return m_label; }
     void SetLabel(std::wstring label) { m_label = std::move(label); }
 
+    // Counted by the host (NameLookups), then answered from the member table.
+    STDMETHOD(GetIDsOfNames)(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
+
     // Registers the object's members; runs once, after Bind.
     virtual void Setup() {}
     // The host is going away: drops event connections and links to other objects.

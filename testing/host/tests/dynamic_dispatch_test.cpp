@@ -2,6 +2,9 @@
 // automation object reports.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "testing/host/DynamicDispatch.h"
 #include "testing/host/HostIds.h"
 
@@ -80,6 +83,23 @@ public:
                 return S_OK;
             },
             1, 1);
+        // Joins its texts in the order given.
+        AddMethod(
+            L"Join",
+            [](CDispCallArgs& args, CComVariant& out) {
+                std::wstring joined;
+                for (UINT i = 0; i < args.Count(); ++i)
+                {
+                    std::wstring part;
+                    HRESULT hr = args.ToText(i, part);
+                    if (FAILED(hr))
+                        return hr;
+                    joined += part;
+                }
+                out = joined.c_str();
+                return S_OK;
+            },
+            0, 12);
     }
 
     std::wstring name = L"thing";
@@ -315,5 +335,34 @@ TEST_F(DynamicDispatchTest, AnswersItsTypedInterfacesWithTheDispatch)
     UINT count = 1;
     EXPECT_EQ(S_OK, m_thing->GetTypeInfoCount(&count));
     EXPECT_EQ(0u, count);
+}
+// The caller's arguments arrive in their order, however many there are.
+TEST_F(DynamicDispatchTest, ArgumentsArriveInTheCallersOrder)
+{
+    const struct
+    {
+        std::vector<CComVariant> args;
+        const wchar_t* joined;
+    } cases[] = {
+        {{}, L""},
+        {{CComVariant(L"a")}, L"a"},
+        {{CComVariant(L"a"), CComVariant(L"b"), CComVariant(L"c")}, L"abc"},
+        {{CComVariant(L"1"), CComVariant(L"2"), CComVariant(L"3"), CComVariant(L"4"), CComVariant(L"5"),
+          CComVariant(L"6"), CComVariant(L"7"), CComVariant(L"8")},
+         L"12345678"},
+        {{CComVariant(L"1"), CComVariant(L"2"), CComVariant(L"3"), CComVariant(L"4"), CComVariant(L"5"),
+          CComVariant(L"6"), CComVariant(L"7"), CComVariant(L"8"), CComVariant(L"9"), CComVariant(L"A"),
+          CComVariant(L"B")},
+         L"123456789AB"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.joined);
+        CComVariant result;
+        ASSERT_EQ(S_OK, DispInvokeName(m_thing, L"Join", DISPATCH_METHOD, c.args.data(),
+                                       static_cast<UINT>(c.args.size()), &result));
+        ASSERT_EQ(VT_BSTR, V_VT(&result));
+        EXPECT_STREQ(c.joined, V_BSTR(&result));
+    }
 }
 } // namespace
