@@ -290,6 +290,7 @@ void ReportPerRound(benchmark::State& state, const SoakReading& from, const Soak
     state.counters["heap_bytes_per_round"] = static_cast<double>(to.heap.bytes - from.heap.bytes) / rounds;
     state.counters["heap_blocks_per_round"] = static_cast<double>(to.heap.blocks - from.heap.blocks) / rounds;
     state.counters["committed_bytes_per_round"] = static_cast<double>(to.committed - from.committed) / rounds;
+    state.counters["heap_bytes_held"] = static_cast<double>(to.heap.bytes);
     state.counters["host_objects_per_round"] = (to.hostObjects - from.hostObjects) / rounds;
     state.counters["host_objects_left"] = to.hostObjects;
     state.counters["gdi_objects_per_round"] = (to.gdiObjects - from.gdiObjects) / rounds;
