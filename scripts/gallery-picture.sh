@@ -29,7 +29,13 @@ capture() {
   done
   sleep 1
   if [ -n "$geometry" ]; then
-    xwd -root -silent -display "$display" | convert xwd:- -crop "$geometry" +repage "$out/$name.png"
+    # On a loaded machine the window may be on the screen before its first paint: an all-black
+    # picture is taken again a little later.
+    for _ in $(seq 5); do
+      xwd -root -silent -display "$display" | convert xwd:- -crop "$geometry" +repage "$out/$name.png"
+      [ "$(convert "$out/$name.png" -format '%[fx:maxima>0]' info:)" = 1 ] && break
+      sleep 1
+    done
   else
     echo "the window \"$title\" did not appear on the screen" >>"$log"
   fi
