@@ -18,7 +18,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <mutex>
 
 #include "platform/Handles.h"
@@ -60,41 +59,23 @@ public:
     // The function; null, with the last error set as CLazyLibrary::Find set it, when it is missing.
     F Get() noexcept
     {
-        if (m_state.load(std::memory_order_acquire) == kUnresolved)
-            Resolve();
-        if (m_state.load(std::memory_order_acquire) == kMissing)
-        {
+        std::call_once(m_resolved, [this] { Resolve(); });
+        if (!m_proc)
             ::SetLastError(m_error);
-            return nullptr;
-        }
         return m_proc;
     }
 
 private:
-    enum State : int { kUnresolved, kFound, kMissing };
-
     void Resolve() noexcept
     {
         const FARPROC proc = m_library.Find(m_name);
-        const DWORD error = proc ? ERROR_SUCCESS : ::GetLastError();
-        int expected = kUnresolved;
-        if (m_resolving.compare_exchange_strong(expected, 1))
-        {
-            m_proc = reinterpret_cast<F>(reinterpret_cast<void*>(proc));
-            m_error = error;
-            m_state.store(proc ? kFound : kMissing, std::memory_order_release);
-        }
-        else
-        {
-            while (m_state.load(std::memory_order_acquire) == kUnresolved)
-                ::SwitchToThread();
-        }
+        m_error = proc ? ERROR_SUCCESS : ::GetLastError();
+        m_proc = reinterpret_cast<F>(reinterpret_cast<void*>(proc));
     }
 
     CLazyLibrary& m_library;
     LPCSTR m_name;
+    std::once_flag m_resolved;
     F m_proc = nullptr;
     DWORD m_error = ERROR_SUCCESS;
-    std::atomic<int> m_resolving{0};
-    std::atomic<int> m_state{kUnresolved};
 };
