@@ -6,6 +6,7 @@
 #include "support/Log.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -22,8 +23,8 @@ constexpr COLORREF kBandColour = RGB(242, 242, 242);
 constexpr wchar_t kLabelFace[] = L"Segoe UI";
 
 // A label font made from the dialog's font with the label's face, height and weight. Every wait
-// dialog of the process asks for the same two, so each is made once and kept while the dialog's font
-// stays the same (a dialog whose font differs, on another DPI for instance, gets its own anew).
+// dialog of the process asks for the same ones, so each is made once per dialog font (another DPI,
+// for instance, gives another) and kept for the process: a dialog still open may be using any of them.
 class CLabelFont
 {
 public:
@@ -31,23 +32,29 @@ public:
 
     HFONT For(const LOGFONTW& dialogFont)
     {
-        if (!m_font || memcmp(&m_base, &dialogFont, sizeof(dialogFont)) != 0)
+        for (const Made& made : m_made)
         {
-            LOGFONTW font = dialogFont;
-            wcscpy_s(font.lfFaceName, kLabelFace);
-            font.lfHeight = m_height;
-            font.lfWeight = m_weight;
-            m_font.Reset(CreateFontIndirectW(&font));
-            m_base = dialogFont;
+            if (memcmp(&made.base, &dialogFont, sizeof(dialogFont)) == 0)
+                return made.font.Get();
         }
-        return m_font.Get();
+        LOGFONTW font = dialogFont;
+        wcscpy_s(font.lfFaceName, kLabelFace);
+        font.lfHeight = m_height;
+        font.lfWeight = m_weight;
+        m_made.push_back(Made{dialogFont, CFontHandle(CreateFontIndirectW(&font))});
+        return m_made.back().font.Get();
     }
 
 private:
+    struct Made
+    {
+        LOGFONTW base;
+        CFontHandle font;
+    };
+
     LONG m_height;
     LONG m_weight;
-    LOGFONTW m_base = {};
-    CFontHandle m_font;
+    std::vector<Made> m_made;
 };
 
 CLabelFont& FirstLabelFont()
