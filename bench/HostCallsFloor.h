@@ -70,7 +70,8 @@ private:
             {
                 windowRead = true;
                 CComVariant value;
-                if (SUCCEEDED(DispCallMethod(item, L"GetInspector", {}, &value)) && V_VT(&value) == VT_DISPATCH)
+                if (SUCCEEDED(DispCallMethod(item, L"GetInspector", {}, &value)) &&
+                    V_VT(&value) == VT_DISPATCH)
                     window = V_DISPATCH(&value);
             }
             return window;
@@ -128,11 +129,12 @@ private:
         if (!inspector || FAILED(DispGetDispatch(inspector, L"CurrentItem", &item)) || !item)
             return;
         CComPtr<IUnknown> appointment;
-        if (FAILED(item->QueryInterface(hostmodel::IID_AppointmentItem, reinterpret_cast<void**>(&appointment))))
+        if (FAILED(
+                item->QueryInterface(hostmodel::IID_AppointmentItem, reinterpret_cast<void**>(&appointment))))
             return;
         CComVariant status = Read(item, L"MeetingStatus");
-        if (SUCCEEDED(status.ChangeType(VT_I4)) &&
-            (V_I4(&status) == hostmodel::olMeetingReceived || V_I4(&status) == hostmodel::olMeetingReceivedAndCanceled))
+        if (SUCCEEDED(status.ChangeType(VT_I4)) && (V_I4(&status) == hostmodel::olMeetingReceived ||
+                                                    V_I4(&status) == hostmodel::olMeetingReceivedAndCanceled))
             return;
         if (IsWatched(item))
             return;
@@ -198,8 +200,8 @@ private:
             if (SUCCEEDED(hr) && tags && tags->cValues == 1 && PROP_TYPE(tags->aulPropTag[0]) != PT_ERROR)
             {
                 CComPtr<IUnknown> stream;
-                if (SUCCEEDED(message->OpenProperty(PROP_TAG(PT_UNICODE, PROP_ID(tags->aulPropTag[0])), &IID_IStream,
-                                                    0, 0, &stream)))
+                if (SUCCEEDED(message->OpenProperty(PROP_TAG(PT_UNICODE, PROP_ID(tags->aulPropTag[0])),
+                                                    &IID_IStream, 0, 0, &stream)))
                     return;
             }
         }
@@ -221,7 +223,8 @@ private:
     static void OnOpen(CWatched& watched)
     {
         CComVariant window;
-        if (SUCCEEDED(DispCallMethod(watched.item, L"GetInspector", {}, &window)) && V_VT(&window) == VT_DISPATCH)
+        if (SUCCEEDED(DispCallMethod(watched.item, L"GetInspector", {}, &window)) &&
+            V_VT(&window) == VT_DISPATCH)
             watched.inspector = V_DISPATCH(&window);
         ReadUserProperty(watched.item, L"qSrc");
         if (watched.inspector)

@@ -157,7 +157,8 @@ BENCHMARK(BM_OpenAppointment_Floor)->UseManualTime()->Iterations(8)->Unit(benchm
 // calls an opening requires (HostCallsFloor.h).
 void BM_OpenAppointment_HostCalls(benchmark::State& state)
 {
-    OpenAppointment(state, ProgramFolderPath(NullAddinFileName()), CLSID_NullConnector, L"open_hostcalls", true);
+    OpenAppointment(state, ProgramFolderPath(NullAddinFileName()), CLSID_NullConnector, L"open_hostcalls",
+                    true);
 }
 BENCHMARK(BM_OpenAppointment_HostCalls)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
 

@@ -71,5 +71,5 @@ bool CFrameStrip::Draw(HDC dc, POINT position, UINT frame) const
         frame = 0;
     const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     return ondemand::AlphaBlend(dc, position.x, position.y, m_width, m_height, m_dc.Get(), 0,
-                      static_cast<int>(frame) * m_height, m_width, m_height, blend) != FALSE;
+                                static_cast<int>(frame) * m_height, m_width, m_height, blend) != FALSE;
 }

@@ -44,8 +44,8 @@ void DrawPiece(HDC target, HDC source, const CPiece& dest, const CPiece& from, C
     if (alpha)
     {
         BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        ondemand::AlphaBlend(target, dest.x, dest.y, dest.width, dest.height, source, from.x, from.y, from.width,
-                   from.height, blend);
+        ondemand::AlphaBlend(target, dest.x, dest.y, dest.width, dest.height, source, from.x, from.y,
+                             from.width, from.height, blend);
     }
     else if (kind == CPieceKind::Corner)
     {

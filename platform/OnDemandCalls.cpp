@@ -59,8 +59,9 @@ BOOL AlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int
                 int sourceWidth, int sourceHeight, BLENDFUNCTION blend)
 {
     auto call = g_AlphaBlend.Get();
-    return call ? call(target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, blend)
-                : FALSE;
+    return call
+               ? call(target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, blend)
+               : FALSE;
 }
 
 BOOL GradientFill(HDC dc, TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount, ULONG mode)

@@ -124,8 +124,8 @@ CKernelHandle OpenShellProcess(DWORD processId)
     if (processId == 0)
         return CKernelHandle();
     // Waitable when allowed, so that a caller can tell when the shell ends.
-    const DWORD accesses[] = {PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, PROCESS_QUERY_LIMITED_INFORMATION,
-                              PROCESS_QUERY_INFORMATION};
+    const DWORD accesses[] = {PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE,
+                              PROCESS_QUERY_LIMITED_INFORMATION, PROCESS_QUERY_INFORMATION};
     for (DWORD access : accesses)
     {
         CKernelHandle process(OpenProcess(access, FALSE, processId));

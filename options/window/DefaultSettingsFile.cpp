@@ -70,7 +70,8 @@ bool SealForCurrentUser(const std::string& plain, std::string& sealedBase64)
 {
     DATA_BLOB input = BlobOf(plain);
     DATA_BLOB output = {};
-    if (!ondemand::CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
+    if (!ondemand::CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                                    &output))
         return false;
     CLocalMemory<BYTE> owner(output.pbData);
     sealedBase64 = EncodeBase64Text(BytesOf(output));
@@ -84,7 +85,8 @@ bool OpenSealedText(const std::string& sealedBase64, std::string& plain)
         return false;
     DATA_BLOB input = BlobOf(bytes);
     DATA_BLOB output = {};
-    if (!ondemand::CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
+    if (!ondemand::CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                                      &output))
         return false;
     CLocalMemory<BYTE> owner(output.pbData);
     plain = BytesOf(output);

@@ -57,7 +57,8 @@ TEST(LazyLibraryTest, MissingLibraryOrFunctionFailsWithTheSystemErrorEveryTime)
         bool loaded;
     };
     const std::vector<Case> cases = {
-        {"missing library by file name", L"ov_no_such_library.dll", "DllGetClassObject", ERROR_MOD_NOT_FOUND, false},
+        {"missing library by file name", L"ov_no_such_library.dll", "DllGetClassObject", ERROR_MOD_NOT_FOUND,
+         false},
         {"missing library by path", ProgramFolder() + L"\\ov_no_such_library.dll", "DllGetClassObject",
          ERROR_MOD_NOT_FOUND, false},
         {"missing function", TestComPath(), "NoSuchFunction", ERROR_PROC_NOT_FOUND, true},
@@ -114,19 +115,20 @@ TEST(OnDemandCallsTest, SealsAndOpensDataForTheCurrentUser)
     std::string plain = "secret words";
     DATA_BLOB input = {static_cast<DWORD>(plain.size()), reinterpret_cast<BYTE*>(plain.data())};
     DATA_BLOB sealed = {};
-    ASSERT_TRUE(ondemand::CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                                           &sealed));
+    ASSERT_TRUE(ondemand::CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr,
+                                           CRYPTPROTECT_UI_FORBIDDEN, &sealed));
     CLocalMemory<BYTE> sealedOwner(sealed.pbData);
     DATA_BLOB opened = {};
-    ASSERT_TRUE(ondemand::CryptUnprotectData(&sealed, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                                             &opened));
+    ASSERT_TRUE(ondemand::CryptUnprotectData(&sealed, nullptr, nullptr, nullptr, nullptr,
+                                             CRYPTPROTECT_UI_FORBIDDEN, &opened));
     CLocalMemory<BYTE> openedOwner(opened.pbData);
     EXPECT_EQ(plain, std::string(reinterpret_cast<const char*>(opened.pbData), opened.cbData));
 }
 
 TEST(OnDemandCallsTest, DeviceSetAndAccessibilityCallsAnswerAsTheSystemDoes)
 {
-    static const GUID kKeyboardClass = {0x4d36e96b, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+    static const GUID kKeyboardClass = {
+        0x4d36e96b, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
     CDeviceInfoList set(ondemand::SetupDiGetClassDevsW(&kKeyboardClass, nullptr, nullptr, DIGCF_PRESENT));
     EXPECT_TRUE(set.IsValid());
 

@@ -261,8 +261,9 @@ STDMETHODIMP CAccWinObjectProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole
     if (!hosted || !pvarRole || !IsSelf(varChild))
         return CAccProxyObject::get_accRole(varChild, pvarRole);
     CComPtr<IAccessible> client;
-    if (FAILED(ondemand::AccessibleObjectFromWindow(hosted, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                            reinterpret_cast<void**>(&client))) ||
+    if (FAILED(ondemand::AccessibleObjectFromWindow(hosted, static_cast<DWORD>(OBJID_CLIENT),
+                                                    __uuidof(IAccessible),
+                                                    reinterpret_cast<void**>(&client))) ||
         !client)
         return CAccProxyObject::get_accRole(varChild, pvarRole);
     return client->get_accRole(varChild, pvarRole);
@@ -294,8 +295,8 @@ STDMETHODIMP CAccWinObjectProxy::get_accChild(VARIANT varChild, IDispatch** ppdi
     if (varChild.lVal != 1 || !hosted)
         return E_FAIL;
     void* child = nullptr;
-    if (FAILED(
-            ondemand::AccessibleObjectFromWindow(hosted, static_cast<DWORD>(OBJID_CLIENT), IID_IDispatch, &child)) ||
+    if (FAILED(ondemand::AccessibleObjectFromWindow(hosted, static_cast<DWORD>(OBJID_CLIENT), IID_IDispatch,
+                                                    &child)) ||
         !child)
         return E_FAIL;
     *ppdispChild = static_cast<IDispatch*>(child);

@@ -130,8 +130,8 @@ STDMETHODIMP CAccProxyObject::get_accParent(IDispatch** ppdispParent)
     if (!::IsWindow(hWnd))
         return S_FALSE;
     void* window = nullptr;
-    if (FAILED(ondemand::AccessibleObjectFromWindow(hWnd, static_cast<DWORD>(OBJID_WINDOW), __uuidof(IAccessible),
-                                            &window)) ||
+    if (FAILED(ondemand::AccessibleObjectFromWindow(hWnd, static_cast<DWORD>(OBJID_WINDOW),
+                                                    __uuidof(IAccessible), &window)) ||
         !window)
         return S_FALSE;
     *ppdispParent = static_cast<IAccessible*>(window);

@@ -86,8 +86,8 @@ bool ReadDeviceText(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, std::
     if (size == 0)
         return false;
     text.assign(size / sizeof(wchar_t) + 2, L'\0');
-    return ondemand::SetupDiGetDeviceRegistryPropertyW(set, device, property, nullptr, reinterpret_cast<PBYTE>(text.data()),
-                                             size, nullptr) != FALSE;
+    return ondemand::SetupDiGetDeviceRegistryPropertyW(
+               set, device, property, nullptr, reinterpret_cast<PBYTE>(text.data()), size, nullptr) != FALSE;
 }
 
 int RealEnumerateKeyboards(KeyboardDeviceKind* kinds, int capacity)
