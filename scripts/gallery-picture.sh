@@ -29,9 +29,10 @@ capture() {
   done
   sleep 1
   if [ -n "$geometry" ]; then
-    # On a loaded machine the window may be on the screen before its first paint: an all-black
-    # picture is taken again a little later.
+    # The window may be on the screen before its first paint, or before it is moved to its place:
+    # its place is read again for each picture, and an all-black picture is taken again a little later.
     for _ in $(seq 5); do
+      local now; now=$(window_geometry "$title"); [ -n "$now" ] && geometry=$now
       xwd -root -silent -display "$display" | convert xwd:- -crop "$geometry" +repage "$out/$name.png"
       [ "$(convert "$out/$name.png" -format '%[fx:maxima>0]' info:)" = 1 ] && break
       sleep 1
