@@ -1,5 +1,6 @@
 #include "scheduler/records/JsonText.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <json/writer.h>
 
 #include "scheduler/records/RecordUtil.h"
+#include "support/TextConversion.h"
 
 namespace
 {
@@ -23,6 +25,43 @@ const Json::CharReaderBuilder& ReaderSettings()
         return made;
     }();
     return builder;
+}
+
+const Json::CharReaderBuilder& StrictReaderSettings()
+{
+    static const Json::CharReaderBuilder builder = [] {
+        Json::CharReaderBuilder made;
+        Json::CharReaderBuilder::strictMode(&made.settings_);
+        made["collectComments"] = false;
+        made["strictRoot"] = false;
+        made["stackLimit"] = kMaxJsonDocumentDepth;
+        return made;
+    }();
+    return builder;
+}
+
+bool IsValidUtf8(const std::string& bytes)
+{
+    std::wstring ignored;
+    return bytes.empty() ||
+           WidenText(CP_UTF8, bytes.data(), static_cast<int>(bytes.size()), ignored, MB_ERR_INVALID_CHARS);
+}
+
+bool ParseWith(const Json::CharReaderBuilder& settings, const std::string& utf8, Json::Value& root)
+{
+    try
+    {
+        const std::unique_ptr<Json::CharReader> reader(settings.newCharReader());
+        Json::Value parsed;
+        if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &parsed, nullptr))
+            return false;
+        root.swap(parsed);
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
 }
 
 const Json::StreamWriterBuilder& CompactWriterSettings()
@@ -40,19 +79,7 @@ const Json::StreamWriterBuilder& CompactWriterSettings()
 
 bool ParseJson(const std::string& utf8, Json::Value& root)
 {
-    try
-    {
-        const std::unique_ptr<Json::CharReader> reader(ReaderSettings().newCharReader());
-        Json::Value parsed;
-        if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &parsed, nullptr))
-            return false;
-        root.swap(parsed);
-        return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
+    return ParseWith(ReaderSettings(), utf8, root);
 }
 
 bool ParseJson(const CMyString& text, Json::Value& root)
@@ -60,6 +87,25 @@ bool ParseJson(const CMyString& text, Json::Value& root)
     try
     {
         return ParseJson(text.ToUtf8(), root);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool ParseJsonDocument(const std::string& utf8, Json::Value& root)
+{
+    if (utf8.size() > static_cast<size_t>(INT_MAX) || !IsValidUtf8(utf8))
+        return false;
+    return ParseWith(StrictReaderSettings(), utf8, root);
+}
+
+bool ParseJsonDocument(const CMyString& text, Json::Value& root)
+{
+    try
+    {
+        return ParseJsonDocument(text.ToUtf8(), root);
     }
     catch (...)
     {

@@ -15,6 +15,15 @@
 bool ParseJson(const std::string& utf8, Json::Value& root);
 bool ParseJson(const CMyString& text, Json::Value& root);
 
+// Nesting deeper than this is refused by the strict form; no document we exchange comes near it.
+constexpr int kMaxJsonDocumentDepth = 64;
+
+// The strict form for documents handed in from outside our code: one JSON value with nothing after it
+// but blanks, no comments, valid UTF-8, at most kMaxJsonDocumentDepth levels of nesting. False (root
+// unchanged) otherwise.
+bool ParseJsonDocument(const std::string& utf8, Json::Value& root);
+bool ParseJsonDocument(const CMyString& text, Json::Value& root);
+
 // The compact form: no blanks, members in ascending order of their names, non-ASCII text as UTF-8, one
 // line feed at the end. Empty when the value could not be written.
 std::string WriteCompactJson(const Json::Value& value);

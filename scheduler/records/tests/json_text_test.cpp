@@ -157,3 +157,36 @@ TEST(JsonText, StyledWriterIndentsSortsMembersKeepsUtf8AndEndsWithLineFeed)
 }
 
 } // namespace
+
+TEST(JsonText, DocumentParseTakesOneCleanValueOnly)
+{
+    const std::string atLimit = std::string(kMaxJsonDocumentDepth, '[') + std::string(kMaxJsonDocumentDepth, ']');
+    const std::string tooDeep = "[" + atLimit + "]";
+    const std::string taken[] = {"{\"a\":1}", " [1,2] \r\n", "5", "\"s\"", "{\"s\":\"caf\xC3\xA9\"}", atLimit};
+    for (const std::string& text : taken)
+    {
+        Json::Value value;
+        EXPECT_TRUE(ParseJsonDocument(text, value)) << text.substr(0, 20);
+    }
+    const std::string refused[] = {"",
+                                   "{",
+                                   "{\"a\":1} trailing",
+                                   "{\"a\":1}{}",
+                                   "// note\n{\"a\":1}",
+                                   "{\"a\":1,}",
+                                   "{\"a\":1,\"a\":2}",
+                                   "{\"s\":\"\xC3\"}",
+                                   "{\"s\":\"\xFF\xFE\"}",
+                                   "{\"s\":\"\xED\xA0\x80\"}",
+                                   tooDeep,
+                                   std::string(100000, '[')};
+    for (const std::string& text : refused)
+    {
+        Json::Value value(7);
+        EXPECT_FALSE(ParseJsonDocument(text, value)) << text.substr(0, 20);
+        EXPECT_EQ(7, value.asInt()) << "unchanged";
+    }
+    Json::Value value;
+    EXPECT_TRUE(ParseJsonDocument(CMyString(L"{\"s\":\"caf\u00E9\"}"), value));
+    EXPECT_EQ(L"caf\u00E9", W(ReadText(value["s"])));
+}
