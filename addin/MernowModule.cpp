@@ -9,7 +9,7 @@
 #include "addin/core/ExpEvents.h"
 #include "addin/core/ExpEventsMan.h"
 #include "addin/core/ExplorerService.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/KivoApp.h"
 #include "addin/core/KivoExp.h"
 #include "addin/core/KivoUserProfileProxy.h"
@@ -57,7 +57,7 @@ public:
 
 private:
     CMernowModule m_module;
-    CGlobalInfo m_globalInfo;
+    CAddinState m_addinState;
 };
 
 CMernowStatics g_statics;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "addin/appointment/ItemMapi.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "support/Log.h"
 #include "support/Result.h"
 
@@ -162,9 +162,9 @@ HRESULT ResolveThroughAddressBook(IAddrBook* addressBook, const CMyString& name,
 // The addresses cached for the name, each once; false when the cache gives none.
 bool LoadCachedAddresses(const CMyString& name, std::vector<CMyString>& addresses)
 {
-    CGlobalInfo* global = CGlobalInfo::Instance();
+    CAddinState* addinState = CAddinState::Instance();
     std::vector<CMyString> cached;
-    if (!global || !global->LoadEx2Smtp(name, cached))
+    if (!addinState || !addinState->LoadEx2Smtp(name, cached))
         return false;
     const size_t before = addresses.size();
     for (const CMyString& address : cached)
@@ -244,8 +244,8 @@ HRESULT CAppointmentService::ResolveName(const CMyString& exchangeAddress, std::
         hr = ResolveThroughAddressBook(addressBook, exchangeAddress, addresses);
     if (!addresses.empty())
     {
-        if (CGlobalInfo* global = CGlobalInfo::Instance())
-            global->SaveEx2Smtp(exchangeAddress, addresses);
+        if (CAddinState* addinState = CAddinState::Instance())
+            addinState->SaveEx2Smtp(exchangeAddress, addresses);
     }
     else
         LOG_ERROR << L"Parse ex2 address error [" << exchangeAddress.GetString() << L"]";

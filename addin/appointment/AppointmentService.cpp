@@ -5,7 +5,7 @@
 #include "addin/appointment/Body.h"
 #include "addin/appointment/ItemValues.h"
 #include "addin/core/AddinObjects.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/OutlookConnector.h"
 #include "addin/core/ProductObjects.h"
 #include "platform/host/HostObjectModel.h"
@@ -26,8 +26,8 @@ constexpr LONG kException = 3;
 BodyEditorSettings CurrentBodySettings()
 {
     BodyEditorSettings settings;
-    if (CGlobalInfo* global = CGlobalInfo::Instance())
-        settings.forcePlaintext = global->IsForcePlaintext();
+    if (CAddinState* addinState = CAddinState::Instance())
+        settings.forcePlaintext = addinState->IsForcePlaintext();
     return settings;
 }
 

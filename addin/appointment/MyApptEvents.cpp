@@ -4,7 +4,7 @@
 #include "addin/appointment/ApptEventsMan.h"
 #include "addin/appointment/ApptHelper.h"
 #include "addin/core/AddinObjects.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
 #include "support/Result.h"
@@ -215,8 +215,8 @@ void CMyApptEvents::OnItemSend(CDispEventArgs& args)
     CancelOnFailure(args, kCancelOfSend, result);
     if (SUCCEEDED(result))
     {
-        if (CGlobalInfo* globalInfo = CGlobalInfo::Instance())
-            globalInfo->CheckForUpdateIfDue();
+        if (CAddinState* addinState = CAddinState::Instance())
+            addinState->CheckForUpdateIfDue();
     }
 }
 

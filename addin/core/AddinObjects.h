@@ -1,4 +1,4 @@
-// The add-in's process-wide objects besides its global state (CGlobalInfo). The entry object
+// The add-in's process-wide objects besides its global state (CAddinState). The entry object
 // registers itself while it lives. Its first initialisation creates the event dispatcher, the
 // explorer event manager and the appointment side (AppointmentSide.h); they stay until the process ends and
 // nothing releases them, since the host whose objects they hold may be gone by the time this library unloads.

@@ -2,7 +2,7 @@
 #include "addin/core/ExpEventsMan.h"
 
 #include "addin/core/ExpEvents.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
 #include "support/Result.h"
@@ -94,10 +94,10 @@ void CExpEventsMan::OnExplorerClose(CExpEvents* sink)
     closing->Uninit();
     if (!m_sinks.empty())
         return;
-    if (CGlobalInfo* globalInfo = CGlobalInfo::Instance())
+    if (CAddinState* addinState = CAddinState::Instance())
     {
-        globalInfo->Uninit();
-        globalInfo->CheckForUpdateIfDue();
+        addinState->Uninit();
+        addinState->CheckForUpdateIfDue();
     }
 }
 

@@ -5,7 +5,7 @@
 #include "addin/core/AppointmentSide.h"
 #include "addin/core/EventDispatcher.h"
 #include "addin/core/ExpEventsMan.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
 #include "support/Result.h"
@@ -153,12 +153,12 @@ void COutlookConnector::Init()
     CAutoFunTrace trace(L"COutlookConnector::Init");
     if (m_initialised)
         return;
-    CGlobalInfo* globalInfo = CGlobalInfo::Instance();
-    if (globalInfo)
+    CAddinState* addinState = CAddinState::Instance();
+    if (addinState)
     {
-        globalInfo->SetOutlookVersion(GetOutlookVersion(m_application));
-        globalInfo->GetResourceLibrary();
-        globalInfo->Init();
+        addinState->SetOutlookVersion(GetOutlookVersion(m_application));
+        addinState->GetResourceLibrary();
+        addinState->Init();
     }
 
     if (!TheEventDispatcher())
@@ -208,8 +208,8 @@ void COutlookConnector::Disconnect()
     m_initialised = false;
     // The scheduling component's profile object goes while the host still runs, not from a static
     // destructor at process exit, when the component's library may be detaching already.
-    if (CGlobalInfo* globalInfo = CGlobalInfo::Instance())
-        globalInfo->Uninit();
+    if (CAddinState* addinState = CAddinState::Instance())
+        addinState->Uninit();
 }
 
 void COutlookConnector::OnNewInspector(IDispatch* inspector)

@@ -11,7 +11,7 @@
 
 #include "addin/appointment/ApptEventsMan.h"
 #include "addin/core/AddinObjects.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/OutlookConnector.h"
 #include "testing/MessageBoxRecorder.h"
 #include "testing/MessagePump.h"
@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(m_folder.IsReady());
         g_proxyRecord.config =
             UserConfigText(ProfileJson("u"), ConferencesText({{"Call", "", {"Chile"}, 12}}));
-        m_globalInfo.Init(m_folder.Module());
+        m_addinState.Init(m_folder.Module());
         CComObject<COutlookConnector>* connector = nullptr;
         ASSERT_EQ(S_OK, CComObject<COutlookConnector>::CreateInstance(&connector));
         m_connector = connector;
@@ -93,7 +93,7 @@ protected:
     CProxySeam m_proxySeam;
     CSchedulerSeam m_schedulerSeam;
     CComInitialize m_com;
-    CGlobalInfo m_globalInfo;
+    CAddinState m_addinState;
     CMessageBoxRecorder m_boxes;
     CSimHost m_host;
     CSimAddinHost m_addin{m_host};
