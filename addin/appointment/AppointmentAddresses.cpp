@@ -8,6 +8,7 @@
 #include "addin/appointment/ItemMapi.h"
 #include "addin/core/AddinState.h"
 #include "support/Log.h"
+#include "support/LogRedaction.h"
 #include "support/Result.h"
 
 using namespace hostmapi;
@@ -233,7 +234,7 @@ HRESULT CAppointmentService::ResolveName(const CMyString& exchangeAddress, std::
     CAutoFunTrace trace(L"CAppointmentService::ResolveName");
     if (exchangeAddress.IsEmpty())
     {
-        LOG_ERROR << L"strEx is empty";
+        LOG_ERROR << L"no Exchange address";
         return E_FAIL;
     }
     if (LoadCachedAddresses(exchangeAddress, addresses))
@@ -248,7 +249,7 @@ HRESULT CAppointmentService::ResolveName(const CMyString& exchangeAddress, std::
             addinState->SaveEx2Smtp(exchangeAddress, addresses);
     }
     else
-        LOG_ERROR << L"Parse ex2 address error [" << exchangeAddress.GetString() << L"]";
+        LOG_ERROR << L"no SMTP address for an Exchange address " << RedactedForLog(exchangeAddress);
     return hr;
 }
 
@@ -257,7 +258,7 @@ HRESULT CAppointmentService::SearchAddressBook(const CMyString& exchangeAddress,
     CAutoFunTrace trace(L"CAppointmentService::SearchAddressBook");
     if (exchangeAddress.IsEmpty())
     {
-        LOG_ERROR << L"strEx is empty";
+        LOG_ERROR << L"no Exchange address";
         return S_OK;
     }
     CComPtr<IAddrBook> addressBook;
