@@ -1,8 +1,8 @@
 // The application's product object.
 #include "addin/core/KivoApp.h"
 
-#include "addin/core/BitmapPicture.h"
 #include "addin/core/AddinState.h"
+#include "addin/core/BitmapPicture.h"
 #include "addin/core/RibbonControls.h"
 #include "support/Log.h"
 

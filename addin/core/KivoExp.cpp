@@ -1,8 +1,8 @@
 // The product object of one explorer window.
 #include "addin/core/KivoExp.h"
 
-#include "addin/core/ExplorerSystemCalls.h"
 #include "addin/core/AddinState.h"
+#include "addin/core/ExplorerSystemCalls.h"
 #include "addin/core/RibbonControls.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"

@@ -7,8 +7,8 @@
 #include "addin/tests/AddinTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
 
-#include "addin/core/DLLHandle.h"
 #include "addin/core/AddinState.h"
+#include "addin/core/DLLHandle.h"
 #include "testing/Scratch.h"
 
 namespace

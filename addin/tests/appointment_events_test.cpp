@@ -9,10 +9,10 @@
 #include "addin/tests/AppointmentTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
 
+#include "addin/AddinObjects.h"
+#include "addin/OutlookConnector.h"
 #include "addin/appointment/ApptEventsMan.h"
-#include "addin/core/AddinObjects.h"
 #include "addin/core/AddinState.h"
-#include "addin/core/OutlookConnector.h"
 #include "testing/MessageBoxRecorder.h"
 #include "testing/MessagePump.h"
 #include "testing/host/AddinHost.h"

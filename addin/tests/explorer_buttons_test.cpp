@@ -10,12 +10,12 @@
 
 #include <memory>
 
+#include "addin/AddinObjects.h"
+#include "addin/OutlookConnector.h"
 #include "addin/appointment/ApptEventsMan.h"
-#include "addin/core/AddinObjects.h"
-#include "addin/core/ExplorerSystemCalls.h"
 #include "addin/core/AddinState.h"
+#include "addin/core/ExplorerSystemCalls.h"
 #include "addin/core/KivoExp.h"
-#include "addin/core/OutlookConnector.h"
 #include "support/MeetingClient.h"
 #include "support/ProcessUser.h"
 #include "testing/MessageBoxRecorder.h"

@@ -7,12 +7,12 @@
 #include "addin/tests/GlobalStateTestSupport.h"
 #include "addin/tests/RecordingProducts.h"
 
+#include "addin/AddinObjects.h"
+#include "addin/OutlookConnector.h"
 #include "addin/appointment/ApptEventsMan.h"
-#include "addin/core/AddinObjects.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/EventDispatcher.h"
 #include "addin/core/ExpEventsMan.h"
-#include "addin/core/AddinState.h"
-#include "addin/core/OutlookConnector.h"
 #include "testing/MessagePump.h"
 #include "testing/host/AddinHost.h"
 

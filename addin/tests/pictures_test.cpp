@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "addin/core/BitmapPicture.h"
+#include "addin/OutlookConnector.h"
 #include "addin/core/AddinState.h"
+#include "addin/core/BitmapPicture.h"
 #include "addin/core/KivoApp.h"
-#include "addin/core/OutlookConnector.h"
 #include "addin/core/RibbonControls.h"
 #include "platform/atl/GdiHandles.h"
 #include "testing/host/AddinHost.h"

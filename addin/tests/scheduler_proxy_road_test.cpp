@@ -9,8 +9,8 @@
 
 #include "addin/appointment/KivoSchedulerProxy.h"
 #include "addin/core/AddinState.h"
-#include "testing/OstrelLibrary.h"
 #include "testing/ModalDriver.h"
+#include "testing/OstrelLibrary.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
 
