@@ -74,7 +74,7 @@ HRESULT CAppointmentService::Init(IDispatch* item, CLoadedRibbons* ribbons)
 HRESULT CAppointmentService::Uninit()
 {
     CAutoFunTrace trace(L"CAppointmentService::Uninit");
-    m_product.Release();
+    m_product.UnadviseAndRelease();
     m_item.Release();
     return S_OK;
 }

@@ -26,7 +26,7 @@ HRESULT CExplorerService::Init(IDispatch* explorer, IAppointmentSide* appointmen
 HRESULT CExplorerService::Uninit()
 {
     CAutoFunTrace trace(L"CExplorerService::Uninit");
-    m_product.Release();
+    m_product.UnadviseAndRelease();
     m_explorer.Release();
     return S_OK;
 }

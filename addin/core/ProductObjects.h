@@ -71,13 +71,13 @@ public:
         return S_OK;
     }
     // Un-advises the product object and lets go of it.
-    void Release()
+    void UnadviseAndRelease()
     {
         if (m_adviser)
             m_adviser->UnAdvise();
         m_product.Release();
     }
-    // Null before Create and after Release.
+    // Null before Create and after UnadviseAndRelease.
     TProduct* Get() const noexcept { return m_product; }
 
 private:
