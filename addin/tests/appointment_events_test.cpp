@@ -479,6 +479,21 @@ TEST(AppointmentEventsManager, AReplacedPreCommandLetsItsItemGo)
 }
 } // namespace
 
+// The sinks a manager makes hold a pointer to it: when it goes, they are unhooked from their items
+// first, so no later event of the item reaches a manager that no longer exists.
+TEST_F(AppointmentEventsTest, AManagerThatGoesUnhooksTheItemsItAttached)
+{
+    CSimAppointment* item = NewAppointment(L"Held");
+    {
+        CApptEventsMan manager;
+        manager.OnAttachAppt(item->GetDispatch());
+        ASSERT_TRUE(manager.IsAttached(item->GetDispatch()));
+        EXPECT_EQ(1u, ItemConnections(item));
+    }
+    EXPECT_EQ(0u, ItemConnections(item));
+    EXPECT_FALSE(Attached(item)) << "the process's manager never saw it";
+}
+
 TEST_F(AppointmentEventsTest, AClosedWindowsItemIsLetGoSoonAfterItCloses)
 {
     const auto references = [](CSimItem* item) {
