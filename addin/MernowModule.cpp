@@ -1,20 +1,20 @@
 // The add-in library Mernow64.dll (Mernow.dll on 32-bit hosts): its module object, the classes it
 // serves and registers, and the exported entry points of an in-process COM server. The resource
 // library is not loaded here; the global state loads it when it is first needed.
+#include "addin/OutlookConnector.h"
 #include "addin/appointment/AppointmentService.h"
 #include "addin/appointment/KivoAppt.h"
 #include "addin/appointment/KivoSchedulerProxy.h"
 #include "addin/appointment/MyApptEvents.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/AppService.h"
 #include "addin/core/ExpEvents.h"
 #include "addin/core/ExpEventsMan.h"
 #include "addin/core/ExplorerService.h"
-#include "addin/core/GlobalInfo.h"
 #include "addin/core/KivoApp.h"
 #include "addin/core/KivoExp.h"
 #include "addin/core/KivoUserProfileProxy.h"
 #include "addin/core/MyMailEvents.h"
-#include "addin/core/OutlookConnector.h"
 #include "addin/core/Registration.h"
 
 namespace
@@ -57,7 +57,7 @@ public:
 
 private:
     CMernowModule m_module;
-    CGlobalInfo m_globalInfo;
+    CAddinState m_addinState;
 };
 
 CMernowStatics g_statics;

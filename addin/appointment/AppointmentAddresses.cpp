@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "addin/appointment/ItemMapi.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "support/Log.h"
+#include "support/LogRedaction.h"
 #include "support/Result.h"
 
 using namespace hostmapi;
@@ -162,9 +163,9 @@ HRESULT ResolveThroughAddressBook(IAddrBook* addressBook, const CMyString& name,
 // The addresses cached for the name, each once; false when the cache gives none.
 bool LoadCachedAddresses(const CMyString& name, std::vector<CMyString>& addresses)
 {
-    CGlobalInfo* global = CGlobalInfo::Instance();
+    CAddinState* addinState = CAddinState::Instance();
     std::vector<CMyString> cached;
-    if (!global || !global->LoadEx2Smtp(name, cached))
+    if (!addinState || !addinState->LoadEx2Smtp(name, cached))
         return false;
     const size_t before = addresses.size();
     for (const CMyString& address : cached)
@@ -233,7 +234,7 @@ HRESULT CAppointmentService::ResolveName(const CMyString& exchangeAddress, std::
     CAutoFunTrace trace(L"CAppointmentService::ResolveName");
     if (exchangeAddress.IsEmpty())
     {
-        LOG_ERROR << L"strEx is empty";
+        LOG_ERROR << L"no Exchange address";
         return E_FAIL;
     }
     if (LoadCachedAddresses(exchangeAddress, addresses))
@@ -244,11 +245,11 @@ HRESULT CAppointmentService::ResolveName(const CMyString& exchangeAddress, std::
         hr = ResolveThroughAddressBook(addressBook, exchangeAddress, addresses);
     if (!addresses.empty())
     {
-        if (CGlobalInfo* global = CGlobalInfo::Instance())
-            global->SaveEx2Smtp(exchangeAddress, addresses);
+        if (CAddinState* addinState = CAddinState::Instance())
+            addinState->SaveEx2Smtp(exchangeAddress, addresses);
     }
     else
-        LOG_ERROR << L"Parse ex2 address error [" << exchangeAddress.GetString() << L"]";
+        LOG_ERROR << L"no SMTP address for an Exchange address " << RedactedForLog(exchangeAddress);
     return hr;
 }
 
@@ -257,7 +258,7 @@ HRESULT CAppointmentService::SearchAddressBook(const CMyString& exchangeAddress,
     CAutoFunTrace trace(L"CAppointmentService::SearchAddressBook");
     if (exchangeAddress.IsEmpty())
     {
-        LOG_ERROR << L"strEx is empty";
+        LOG_ERROR << L"no Exchange address";
         return S_OK;
     }
     CComPtr<IAddrBook> addressBook;

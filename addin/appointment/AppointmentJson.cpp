@@ -7,7 +7,7 @@
 
 #include <json/value.h>
 
-#include "addin/appointment/ItemValues.h"
+#include "addin/core/ItemValues.h"
 #include "addin/core/TimeHelpers.h"
 #include "scheduler/records/JsonText.h"
 #include "support/Log.h"

@@ -3,10 +3,9 @@
 
 #include "addin/appointment/ApptHelper.h"
 #include "addin/appointment/Body.h"
-#include "addin/appointment/ItemValues.h"
-#include "addin/core/AddinObjects.h"
-#include "addin/core/GlobalInfo.h"
-#include "addin/core/OutlookConnector.h"
+#include "addin/appointment/KivoAppt.h"
+#include "addin/core/AddinState.h"
+#include "addin/core/ItemValues.h"
 #include "addin/core/ProductObjects.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
@@ -26,8 +25,8 @@ constexpr LONG kException = 3;
 BodyEditorSettings CurrentBodySettings()
 {
     BodyEditorSettings settings;
-    if (CGlobalInfo* global = CGlobalInfo::Instance())
-        settings.forcePlaintext = global->IsForcePlaintext();
+    if (CAddinState* addinState = CAddinState::Instance())
+        settings.forcePlaintext = addinState->IsForcePlaintext();
     return settings;
 }
 
@@ -60,31 +59,23 @@ bool DatesWithinASecond(IDispatch* a, IDispatch* b, LPCOLESTR name)
 }
 } // namespace
 
-HRESULT CAppointmentService::Init(IDispatch* item)
+HRESULT CAppointmentService::Init(IDispatch* item, CLoadedRibbons* ribbons)
 {
     CAutoFunTrace trace(L"CAppointmentService::Init");
+    m_ribbons = ribbons;
     m_item = item;
-    CComPtr<IUnknown> product;
-    if (FAILED(CreateProductObject(EProductObject::Appointment, &product)))
-    {
-        LOG_ERROR << L"CAppointmentService::Init" << L"pKivoAppt == NULL";
-        return E_FAIL;
-    }
-    product->QueryInterface(IID_ICustAdviser, reinterpret_cast<void**>(&m_adviser));
-    if (m_adviser)
-        LOG_IF_FAILED(m_adviser->Advise(static_cast<IAppointmentService*>(this)),
-                      L"appointment product advise");
-    product->QueryInterface(IID_ICustAppt, reinterpret_cast<void**>(&m_product));
-    return S_OK;
+    const HRESULT hr = m_product.Create<CKivoAppt>(
+        EProductObject::Appointment, static_cast<IAppointmentService*>(this), L"appointment product advise");
+    if (FAILED(hr))
+        LOG_ERROR << L"CAppointmentService::Init" << L"the appointment's product object cannot be created";
+    return hr;
 }
 
 HRESULT CAppointmentService::Uninit()
 {
     CAutoFunTrace trace(L"CAppointmentService::Uninit");
-    if (m_adviser)
-        m_adviser->UnAdvise();
+    m_product.UnadviseAndRelease();
     m_item.Release();
-    m_product.Release();
     return S_OK;
 }
 
@@ -153,7 +144,10 @@ HRESULT CAppointmentService::GetCustObj(ICustAppt** out)
 {
     if (!out)
         return E_POINTER;
-    return m_product.CopyTo(out);
+    *out = m_product.Get();
+    if (*out)
+        (*out)->AddRef();
+    return S_OK;
 }
 
 HRESULT CAppointmentService::GetText(LPCOLESTR name, BSTR* value) const
@@ -215,8 +209,8 @@ HRESULT CAppointmentService::Refresh()
 {
     return AtlGuardedCall([&] {
         CAutoFunTrace trace(L"CAppointmentService::Refresh");
-        if (COutlookConnector* connector = TheConnector())
-            connector->UpdateUI();
+        if (m_ribbons)
+            m_ribbons->InvalidateAll();
         return S_OK;
     });
 }

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "MernowLib.h"
+#include "addin/core/LoadedRibbons.h"
+#include "addin/core/ProductObjects.h"
 #include "addin/core/Registration.h"
 #include "addin/core/VtableDispatch.h"
 #include "platform/atl/Atl.h"
@@ -39,8 +41,9 @@ public:
     END_COM_MAP()
 
     // Keeps the item and creates and advises its product object; E_FAIL when that cannot be
-    // created (the item stays kept).
-    HRESULT Init(IDispatch* item);
+    // created (the item stays kept). The ribbons (none: a refresh does nothing) must outlive the
+    // service.
+    HRESULT Init(IDispatch* item, CLoadedRibbons* ribbons = nullptr);
     // Un-advises the product object and lets go of it and of the item.
     HRESULT Uninit();
     // What IsSameId reads of one item, read once where one item is compared with many (finding it
@@ -133,8 +136,8 @@ private:
     HRESULT GetText(LPCOLESTR name, BSTR* value) const;
     HRESULT PutText(LPCOLESTR name, BSTR value);
 
+    CLoadedRibbons* m_ribbons = nullptr;
     CComPtr<IDispatch> m_item;
-    CComPtr<ICustAppt> m_product;
-    CComPtr<ICustAdviser> m_adviser;
+    CAdvisedProduct<ICustAppt> m_product;
     CMyString m_owner;
 };

@@ -3,9 +3,6 @@
 
 #include <utility>
 
-#include "addin/appointment/MyApptEvents.h"
-#include "addin/core/AddinObjects.h"
-#include "addin/core/ExpEventsMan.h"
 #include "addin/core/ProductObjects.h"
 #include "support/Log.h"
 #include "support/Result.h"
@@ -28,7 +25,8 @@ bool IsAmong(CAppointmentService& service, const std::vector<CAppointmentService
 }
 } // namespace
 
-CApptEventsMan::CApptEventsMan() : CMyTimer<CApptEventsMan>(this)
+CApptEventsMan::CApptEventsMan(IExplorerSelection* explorers, CLoadedRibbons* ribbons)
+    : CMyTimer<CApptEventsMan>(this), m_explorers(explorers), m_ribbons(ribbons)
 {
     CAutoFunTrace trace(L"CApptEventsMan::CApptEventsMan");
 }
@@ -36,6 +34,7 @@ CApptEventsMan::CApptEventsMan() : CMyTimer<CApptEventsMan>(this)
 CApptEventsMan::~CApptEventsMan()
 {
     CAutoFunTrace trace(L"CApptEventsMan::~CApptEventsMan");
+    DetachAll();
 }
 
 void CApptEventsMan::OnAttachAppt(IDispatch* item)
@@ -52,9 +51,9 @@ void CApptEventsMan::OnAttachAppt(IDispatch* item)
         return;
     CComPtr<CComObject<CAppointmentService>> service(createdService);
 
-    LOG_IF_FAILED(sink->Init(item), L"appointment sink init");
+    LOG_IF_FAILED(sink->Init(item, this), L"appointment sink init");
     m_sinks.push_back(sink);
-    LOG_IF_FAILED(service->Init(item), L"appointment service init");
+    LOG_IF_FAILED(service->Init(item, m_ribbons), L"appointment service init");
     m_services.push_back(service);
     LOG_INFO << L"Attached [" << m_services.size() << L"] appointment items";
 }
@@ -145,8 +144,8 @@ void CApptEventsMan::DetachClosedAppts()
         return;
     }
     std::vector<CComPtr<IDispatch>> selected;
-    if (CExpEventsMan* explorers = TheExplorerManager())
-        explorers->GetSelectedAppts(selected);
+    if (m_explorers)
+        m_explorers->GetSelectedAppts(selected);
     // Read once for every closed item they are compared with; `selected` holds them meanwhile.
     const std::vector<CAppointmentService::CItemProbe> probes(selected.begin(), selected.end());
 

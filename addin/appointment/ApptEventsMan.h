@@ -2,7 +2,8 @@
 // service each (the service owns the item's product object), and routes everything that concerns
 // one of them to that item's product object: the ribbon callbacks of its window, its saves, sends
 // and deletions, and the pre-command it carried when it opened. One instance per process, created by
-// the entry object's initialisation.
+// the entry object's initialisation, which hands it the explorers' selection (an item still selected
+// there stays attached) and the loaded ribbons (which its services refresh).
 //
 // Deferred work runs on one-shot window timers: closed items are detached a second after a window
 // closes or an explorer switches folders (timer 200), and a pre-command reaches its item 10 ms after
@@ -21,19 +22,21 @@
 
 #include "MernowLib.h"
 #include "addin/appointment/AppointmentService.h"
+#include "addin/appointment/MyApptEvents.h"
 #include "addin/core/AppointmentSide.h"
+#include "addin/core/LoadedRibbons.h"
 #include "platform/atl/Atl.h"
 #include "support/MyString.h"
 #include "support/MyTimer.h"
 
-class CMyApptEvents;
-
-class CApptEventsMan : public CMyTimer<CApptEventsMan>, public IAppointmentSide
+class CApptEventsMan : public CMyTimer<CApptEventsMan>, public IAppointmentSide, public IApptSinkOwner
 {
 public:
-    CApptEventsMan();
+    // Both may be null and must outlive the manager.
+    explicit CApptEventsMan(IExplorerSelection* explorers = nullptr, CLoadedRibbons* ribbons = nullptr);
     CApptEventsMan(const CApptEventsMan&) = delete;
     CApptEventsMan& operator=(const CApptEventsMan&) = delete;
+    // Detaches what is still attached: the sinks it made hold a pointer to it.
     virtual ~CApptEventsMan();
 
     // IAppointmentSide. PostDetachClosedAppts runs DetachClosedAppts one second from now (a later call
@@ -50,7 +53,7 @@ public:
 
     // The product object's answers to a save or send and a pre-command of the item; S_OK when the
     // item is not attached.
-    HRESULT DispatchCommitEventToAppointment(IDispatch* item);
+    HRESULT DispatchCommitEventToAppointment(IDispatch* item) override;
     HRESULT DispatchPreCommandToAppointment(IDispatch* item, const CMyString& command);
 
     // Detaches the items whose windows are closed, except those selected in an explorer; while an
@@ -58,9 +61,9 @@ public:
     void DetachClosedAppts();
     // 10 ms from now, DispatchPreCommandToAppointment with the item and command; replaces a
     // pre-command still waiting.
-    void PostDispatchPreCommandToAppointment(IDispatch* item, const CMyString& command);
+    void PostDispatchPreCommandToAppointment(IDispatch* item, const CMyString& command) override;
 
-    AUTO_SCHEDULE_MEETING_TYPE GetAutoScheduleType() const noexcept { return m_autoScheduleType; }
+    AUTO_SCHEDULE_MEETING_TYPE GetAutoScheduleType() const noexcept override { return m_autoScheduleType; }
 
     LRESULT OnTimer(UINT message, WPARAM id, LPARAM lParam, BOOL& handled) override;
 
@@ -73,24 +76,13 @@ public:
     size_t GetAttachedCount() const noexcept { return m_services.size(); }
     size_t GetSinkCount() const noexcept { return m_sinks.size(); }
 
-    // Marks an item event or ribbon action as being handled for as long as it lives.
-    class CEventScope
-    {
-    public:
-        explicit CEventScope(CApptEventsMan& manager) noexcept : m_manager(manager)
-        {
-            ++m_manager.m_eventDepth;
-        }
-        ~CEventScope() { --m_manager.m_eventDepth; }
-        CEventScope(const CEventScope&) = delete;
-        CEventScope& operator=(const CEventScope&) = delete;
-
-    private:
-        CApptEventsMan& m_manager;
-    };
+    // An item event or ribbon action is being handled (IApptSinkOwner::CEventScope).
     bool IsHandlingEvent() const noexcept { return m_eventDepth > 0; }
 
 private:
+    void OnEventBegin() noexcept override { ++m_eventDepth; }
+    void OnEventEnd() noexcept override { --m_eventDepth; }
+
     // The item's service and its product object, held for the length of one call; empty when the
     // item is not attached.
     struct CHeldAppointment
@@ -101,6 +93,8 @@ private:
     CHeldAppointment Hold(IDispatch* item) const;
     void DetachSink(size_t index, const std::vector<CAppointmentService::CItemProbe>& selected);
 
+    IExplorerSelection* m_explorers;
+    CLoadedRibbons* m_ribbons;
     std::vector<CComPtr<CComObject<CMyApptEvents>>> m_sinks;
     std::vector<CComPtr<CComObject<CAppointmentService>>> m_services;
     CComPtr<IDispatch> m_pendingItem;
@@ -109,8 +103,3 @@ private:
     bool m_detachPosted = false;
     int m_eventDepth = 0;
 };
-
-// The process's one manager (the appointment side of AppointmentSide.h); null until
-// EnsureAppointmentManager made it.
-CApptEventsMan* TheAppointmentManager() noexcept;
-CApptEventsMan* EnsureAppointmentManager() noexcept;

@@ -44,12 +44,12 @@ int CBodyAttachments::Init(IDispatch* item, int start, int end)
     }
     m_start = start;
     m_end = end;
-    return UpdateMineField(m_start, m_end);
+    return MoveAttachmentsToRangeStart(m_start, m_end);
 }
 
-int CBodyAttachments::UpdateMineField(int& start, int& end)
+int CBodyAttachments::MoveAttachmentsToRangeStart(int& start, int& end)
 {
-    CAutoFunTrace trace(L"CBodyAttachments::UpdateMineField");
+    CAutoFunTrace trace(L"CBodyAttachments::MoveAttachmentsToRangeStart");
     std::vector<IDispatch*> inside;
     for (size_t i = 0; i < m_positions.size(); ++i)
     {

@@ -20,7 +20,7 @@ public:
     int Init(IDispatch* item, int start, int end);
     // Every recorded attachment whose recorded position lies in (start, end] gets the position start,
     // start + 1, ... in recorded order; start is advanced past them. Returns 1.
-    int UpdateMineField(int& start, int& end);
+    int MoveAttachmentsToRangeStart(int& start, int& end);
     int GetAttachmentPos(std::vector<int>& positions) const;
     int Uninit();
 

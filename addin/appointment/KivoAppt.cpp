@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/RibbonControls.h"
 #include "support/Log.h"
 
@@ -20,11 +20,11 @@ constexpr wchar_t kUpdateKivoMeeting[] = L"updateKivoMeeting";
 // configuration.
 std::pair<bool, bool> PACEntries()
 {
-    CGlobalInfo* globalInfo = CGlobalInfo::Instance();
-    if (!globalInfo)
+    CAddinState* addinState = CAddinState::Instance();
+    if (!addinState)
         return {false, false};
-    const bool first = globalInfo->HasPACEntry(0);
-    return {first, globalInfo->HasReadPACEntry(1)};
+    const bool first = addinState->HasPACEntry(0);
+    return {first, addinState->HasReadPACEntry(1)};
 }
 
 BOOL CALLBACK FocusFirstEditorChild(HWND window, LPARAM)
@@ -217,11 +217,11 @@ bool CKivoAppt::IsBossOwner(const CMyString& owner)
 {
     if (owner.IsEmpty())
         return false;
-    CGlobalInfo* globalInfo = CGlobalInfo::Instance();
-    if (!globalInfo)
+    CAddinState* addinState = CAddinState::Instance();
+    if (!addinState)
         return false;
     BossInfo boss;
-    return globalInfo->GetUserOptions().FindBossByOwner(owner, boss);
+    return addinState->GetUserOptions().FindBossByOwner(owner, boss);
 }
 
 void CKivoAppt::FocusEditorChild()

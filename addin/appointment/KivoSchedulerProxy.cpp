@@ -5,7 +5,7 @@
 #include <json/value.h>
 
 #include "addin/appointment/SchedulerTexts.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/SchedulerObjects.h"
 #include "scheduler/records/JsonText.h"
 #include "scheduler/records/MeetingInfo.h"
@@ -62,13 +62,13 @@ CMyString TextOf(const CComBSTR& text)
 const CUserProfile& SignedInProfile()
 {
     static const CUserProfile kNone;
-    CGlobalInfo* info = CGlobalInfo::Instance();
+    CAddinState* info = CAddinState::Instance();
     return info ? info->GetUserProfile() : kNone;
 }
 
 bool IsForceIncludeUrlInLocation()
 {
-    const CGlobalInfo* info = CGlobalInfo::Instance();
+    const CAddinState* info = CAddinState::Instance();
     return info && info->IsForceIncludeUrlInLocation();
 }
 
@@ -386,7 +386,7 @@ long CKivoSchedulerProxy::CheckOldSegment(const CMyString& oldSegmentId, const C
 
 void CKivoSchedulerProxy::TellUser(UINT textId)
 {
-    CGlobalInfo* info = CGlobalInfo::Instance();
+    CAddinState* info = CAddinState::Instance();
     CMyString text = info ? info->Resources().LoadString(textId) : CMyString();
     if (text.IsEmpty())
         text = FallbackText(textId);
@@ -398,7 +398,7 @@ void CKivoSchedulerProxy::ShowActionError(UINT fallbackText)
 {
     CComBSTR error;
     m_scheduler->GetActionError(&error);
-    CGlobalInfo* info = CGlobalInfo::Instance();
+    CAddinState* info = CAddinState::Instance();
     CMyString text = TextOf(error);
     if (text.IsEmpty() && fallbackText != 0 && info)
         text = info->Resources().LoadString(fallbackText);

@@ -1,10 +1,9 @@
 // The event sink of one attached appointment item.
 #include "addin/appointment/MyApptEvents.h"
 
-#include "addin/appointment/ApptEventsMan.h"
 #include "addin/appointment/ApptHelper.h"
-#include "addin/core/AddinObjects.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
+#include "addin/core/ItemValues.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
 #include "support/Result.h"
@@ -21,17 +20,9 @@ constexpr long kMinimumInspectorHeight = 500;
 constexpr long kInspectorWidth = 800;
 constexpr long kInspectorHeight = 600;
 
-LONG ReadLong(IDispatch* object, LPCOLESTR name, LONG missing)
-{
-    CComVariant value;
-    if (FAILED(DispGetProperty(object, name, &value)) || FAILED(value.ChangeType(VT_I4)))
-        return missing;
-    return V_I4(&value);
-}
-
 bool IsCancelledMeeting(IDispatch* item)
 {
-    const LONG status = ReadLong(item, L"MeetingStatus", olNonMeeting);
+    const LONG status = ReadItemLong(item, L"MeetingStatus", olNonMeeting);
     return status == olMeetingCanceled || status == olMeetingReceivedAndCanceled;
 }
 
@@ -97,9 +88,10 @@ void CMyApptEvents::FinalRelease() noexcept
     Uninit();
 }
 
-HRESULT CMyApptEvents::Init(IDispatch* item)
+HRESULT CMyApptEvents::Init(IDispatch* item, IApptSinkOwner* manager)
 {
     CAutoFunTrace trace(L"CMyApptEvents::Init");
+    m_manager = manager;
     m_item = item;
     return m_item ? m_itemEvents.Advise(m_item) : E_INVALIDARG;
 }
@@ -127,8 +119,8 @@ void CMyApptEvents::EnsureInspectorSize()
     CAutoFunTrace trace(L"CMyApptEvents::EnsureInspectorSize");
     if (!m_inspector)
         return;
-    const LONG width = ReadLong(m_inspector, L"Width", 0);
-    const LONG height = ReadLong(m_inspector, L"Height", 0);
+    const LONG width = ReadItemLong(m_inspector, L"Width", 0);
+    const LONG height = ReadItemLong(m_inspector, L"Height", 0);
     if (height >= kMinimumInspectorHeight && width >= kMinimumInspectorWidth)
         return;
     DispPutProperty(m_inspector, L"Height", CComVariant(kInspectorHeight));
@@ -146,10 +138,10 @@ void CMyApptEvents::OnItemOpen()
     if (SUCCEEDED(DispCallMethod(item, L"GetInspector", {}, &inspector)) && V_VT(&inspector) == VT_DISPATCH)
         m_inspector = V_DISPATCH(&inspector);
 
-    if (CApptEventsMan* manager = TheAppointmentManager())
+    if (m_manager)
     {
         const wchar_t* command = nullptr;
-        switch (manager->GetAutoScheduleType())
+        switch (m_manager->GetAutoScheduleType())
         {
         case AUTO_SCHEDULE_PAC_1:
             command = L"SchedulePAC1";
@@ -165,13 +157,13 @@ void CMyApptEvents::OnItemOpen()
         }
         if (command)
         {
-            manager->SetAutoScheduleType(AUTO_SCHEDULE_NONE);
-            manager->PostDispatchPreCommandToAppointment(item, command);
+            m_manager->SetAutoScheduleType(AUTO_SCHEDULE_NONE);
+            m_manager->PostDispatchPreCommandToAppointment(item, command);
             EnsureInspectorSize();
         }
         else if (IsKivoMeetingItem())
         {
-            manager->PostDispatchPreCommandToAppointment(item, L"updateKivoMeeting");
+            m_manager->PostDispatchPreCommandToAppointment(item, L"updateKivoMeeting");
             EnsureInspectorSize();
         }
     }
@@ -189,34 +181,32 @@ void CMyApptEvents::OnItemClose()
 void CMyApptEvents::OnItemWrite(CDispEventArgs& args)
 {
     CAutoFunTrace trace(L"CMyApptEvents::OnItemWrite");
-    CApptEventsMan* manager = TheAppointmentManager();
     CComPtr<IDispatch> item = m_item;
-    if (!manager || !item)
+    if (!m_manager || !item)
         return;
-    CApptEventsMan::CEventScope scope(*manager);
+    IApptSinkOwner::CEventScope scope(*m_manager);
     HRESULT result = S_OK;
     if (IsCancelledMeeting(item))
-        result = manager->DispatchDeleteEventToAppointment(item);
+        result = m_manager->DispatchDeleteEventToAppointment(item);
     else if (!IsKivoMeetingItem())
-        result = manager->DispatchCommitEventToAppointment(item);
+        result = m_manager->DispatchCommitEventToAppointment(item);
     CancelOnFailure(args, kCancelOfWrite, result);
 }
 
 void CMyApptEvents::OnItemSend(CDispEventArgs& args)
 {
     CAutoFunTrace trace(L"CMyApptEvents::OnItemSend");
-    CApptEventsMan* manager = TheAppointmentManager();
     CComPtr<IDispatch> item = m_item;
-    if (!manager || !item)
+    if (!m_manager || !item)
         return;
-    CApptEventsMan::CEventScope scope(*manager);
-    const HRESULT result = IsCancelledMeeting(item) ? manager->DispatchDeleteEventToAppointment(item)
-                                                    : manager->DispatchCommitEventToAppointment(item);
+    IApptSinkOwner::CEventScope scope(*m_manager);
+    const HRESULT result = IsCancelledMeeting(item) ? m_manager->DispatchDeleteEventToAppointment(item)
+                                                    : m_manager->DispatchCommitEventToAppointment(item);
     CancelOnFailure(args, kCancelOfSend, result);
     if (SUCCEEDED(result))
     {
-        if (CGlobalInfo* globalInfo = CGlobalInfo::Instance())
-            globalInfo->CheckForUpdateIfDue();
+        if (CAddinState* addinState = CAddinState::Instance())
+            addinState->CheckForUpdateIfDue();
     }
 }
 
@@ -225,15 +215,14 @@ void CMyApptEvents::OnItemPropertyChange() {}
 void CMyApptEvents::OnBeforeDelete(CDispEventArgs& args)
 {
     CAutoFunTrace trace(L"CMyApptEvents::OnBeforeDelete");
-    CApptEventsMan* manager = TheAppointmentManager();
     CComPtr<IDispatch> item = m_item;
-    if (!manager || !item)
+    if (!m_manager || !item)
         return;
-    CApptEventsMan::CEventScope scope(*manager);
+    IApptSinkOwner::CEventScope scope(*m_manager);
     CComPtr<IDispatch> recipients;
     if (FAILED(DispGetDispatch(item, L"Recipients", &recipients)) || !recipients)
         return;
-    const LONG count = ReadLong(recipients, L"Count", 0);
+    const LONG count = ReadItemLong(recipients, L"Count", 0);
     LOG_INFO << L"recipients count [" << count << L"]";
     if (count > 1)
         return;
@@ -256,7 +245,7 @@ void CMyApptEvents::OnBeforeDelete(CDispEventArgs& args)
         if (VarBstrCmp(nameText, organizerText, LOCALE_USER_DEFAULT, 0) != static_cast<HRESULT>(VARCMP_EQ))
             return;
     }
-    CancelOnFailure(args, kCancelOfBeforeDelete, manager->DispatchDeleteEventToAppointment(item));
+    CancelOnFailure(args, kCancelOfBeforeDelete, m_manager->DispatchDeleteEventToAppointment(item));
 }
 
 void CMyApptEvents::OnInspectorClose()
@@ -266,6 +255,6 @@ void CMyApptEvents::OnInspectorClose()
     m_inspector.Release();
     m_inspectorOpen = false;
     // The closed window's item is let go a second later, unless an explorer still shows it.
-    if (CApptEventsMan* manager = TheAppointmentManager())
-        manager->PostDetachClosedAppts();
+    if (m_manager)
+        m_manager->PostDetachClosedAppts();
 }

@@ -12,8 +12,43 @@
 #include "addin/core/OwnedEventSink.h"
 #include "addin/core/Registration.h"
 #include "platform/atl/Atl.h"
+#include "support/MyString.h"
 
-class CApptEventsMan;
+// What an item's sink asks of the appointment event manager that made it.
+class IApptSinkOwner
+{
+public:
+    // What the next opened appointment is to be turned into; the sink that takes it sets it back to
+    // AUTO_SCHEDULE_NONE.
+    virtual AUTO_SCHEDULE_MEETING_TYPE GetAutoScheduleType() const noexcept = 0;
+    virtual void SetAutoScheduleType(AUTO_SCHEDULE_MEETING_TYPE type) noexcept = 0;
+    // The item's pre-command, a moment from now.
+    virtual void PostDispatchPreCommandToAppointment(IDispatch* item, const CMyString& command) = 0;
+    // The product object's answers to a save or send and to a deletion of the item.
+    virtual HRESULT DispatchCommitEventToAppointment(IDispatch* item) = 0;
+    virtual HRESULT DispatchDeleteEventToAppointment(IDispatch* item) = 0;
+    // One second from now, the items whose windows are closed are let go.
+    virtual void PostDetachClosedAppts() = 0;
+
+    // Marks an item event or ribbon action as being handled for as long as it lives: no item is
+    // detached meanwhile.
+    class CEventScope
+    {
+    public:
+        explicit CEventScope(IApptSinkOwner& owner) noexcept : m_owner(owner) { m_owner.OnEventBegin(); }
+        ~CEventScope() { m_owner.OnEventEnd(); }
+        CEventScope(const CEventScope&) = delete;
+        CEventScope& operator=(const CEventScope&) = delete;
+
+    private:
+        IApptSinkOwner& m_owner;
+    };
+
+protected:
+    virtual void OnEventBegin() noexcept = 0;
+    virtual void OnEventEnd() noexcept = 0;
+    ~IApptSinkOwner() = default;
+};
 
 class CMyApptEvents : public CComObjectRootEx<CComSingleThreadModel>,
                       public CComCoClass<CMyApptEvents, &CLSID_MyApptEvents>,
@@ -31,8 +66,9 @@ public:
 
     void FinalRelease() noexcept;
 
-    // Keeps the item and sinks its events; the result of the connection.
-    HRESULT Init(IDispatch* item);
+    // Keeps the item and the manager that made it (which must outlive it) and sinks the item's
+    // events; the result of the connection.
+    HRESULT Init(IDispatch* item, IApptSinkOwner* manager);
     // Drops the connections to the item and its window and lets go of both; S_OK.
     HRESULT Uninit();
 
@@ -55,6 +91,7 @@ private:
     void OnBeforeDelete(CDispEventArgs& args);
     void OnInspectorClose();
 
+    IApptSinkOwner* m_manager = nullptr;
     CComPtr<IDispatch> m_item;
     CComPtr<IDispatch> m_inspector;
     bool m_inspectorOpen = false;

@@ -10,6 +10,15 @@
 #include <cstdlib>
 #include <vector>
 
+namespace
+{
+// The characters of the body that the span covers.
+std::wstring TextAt(const std::wstring& body, const SegmentSpan& place)
+{
+    return body.substr(static_cast<size_t>(place.start), static_cast<size_t>(place.end - place.start));
+}
+} // namespace
+
 CNativeEditor::CNativeEditor(IDispatch* item)
 {
     CAutoFunTrace trace(L"CNativeEditor::CNativeEditor");
@@ -81,6 +90,16 @@ bool CNativeEditor::IdentifySeg(const CMyString& segmentId, SegmentSpan& place, 
     return LocateSegment(body, stored, place);
 }
 
+int CNativeEditor::FindWrittenSegment(std::wstring& body, SegmentSpan& place) const
+{
+    StoredSegment stored;
+    if (!ReadBody(body))
+        return kSegmentFailed;
+    if (!ParseID(m_segId, stored) || !LocateSegment(body, stored, place))
+        return kSegmentNotFound;
+    return kSegmentDone;
+}
+
 bool CNativeEditor::IsSegmentWritten()
 {
     Json::Value parsed;
@@ -112,7 +131,7 @@ int CNativeEditor::Append(const CMyString& segment)
     if (!WriteBody(body))
         return 0;
     const long at = start;
-    m_attachments.UpdateMineField(start, end);
+    m_attachments.MoveAttachmentsToRangeStart(start, end);
     return GenerateID(text, segment, at);
 }
 
@@ -135,13 +154,12 @@ int CNativeEditor::Update(const CMyString& segment)
     const CMyString text = GetSegmentText(segment);
     SegmentSpan place;
     std::wstring body;
-    StoredSegment stored;
-    if (!ReadBody(body))
+    const int found = FindWrittenSegment(body, place);
+    if (found == kSegmentFailed)
         return kSegmentFailed;
-    if (!ParseID(m_segId, stored) || !LocateSegment(body, stored, place))
+    if (found == kSegmentNotFound)
         return Append(segment) ? kSegmentAdded : kSegmentFailed;
-    const std::wstring old =
-        body.substr(static_cast<size_t>(place.start), static_cast<size_t>(place.end - place.start));
+    const std::wstring old = TextAt(body, place);
     if (segtext::IsSameText(old.c_str(), text))
         return kSegmentUnchanged;
     // A segment without text takes the old one out of the body.
@@ -162,11 +180,9 @@ int CNativeEditor::Remove()
         return kSegmentDone;
     SegmentSpan place;
     std::wstring body;
-    StoredSegment stored;
-    if (!ReadBody(body))
-        return kSegmentFailed;
-    if (!ParseID(m_segId, stored) || !LocateSegment(body, stored, place))
-        return kSegmentNotFound;
+    const int found = FindWrittenSegment(body, place);
+    if (found != kSegmentDone)
+        return found;
     body.erase(static_cast<size_t>(place.start), static_cast<size_t>(place.end - place.start));
     return WriteBody(body) ? kSegmentDone : kSegmentFailed;
 }
@@ -194,9 +210,7 @@ int CNativeEditor::IsInviteChanged(const CMyString& segment)
     std::wstring body;
     if (!IdentifySeg(m_segId, place, body))
         return 1;
-    const std::wstring old =
-        body.substr(static_cast<size_t>(place.start), static_cast<size_t>(place.end - place.start));
-    return segtext::IsSameText(old.c_str(), GetSegmentText(segment)) ? 0 : 1;
+    return segtext::IsSameText(TextAt(body, place).c_str(), GetSegmentText(segment)) ? 0 : 1;
 }
 
 int CNativeEditor::CopyAllContentToClipboard()
@@ -213,8 +227,5 @@ int CNativeEditor::CopyKivoSegmentToClipboard(const CMyString& segmentId)
     std::wstring body;
     if (!IdentifySeg(segmentId, place, body))
         return CopyAllContentToClipboard();
-    return CClipboardText::Write(
-               body.substr(static_cast<size_t>(place.start), static_cast<size_t>(place.end - place.start)))
-               ? 1
-               : 0;
+    return CClipboardText::Write(TextAt(body, place)) ? 1 : 0;
 }

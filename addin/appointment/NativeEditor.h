@@ -41,6 +41,9 @@ private:
     int GenerateID(const CMyString& text, const CMyString& segment, long at);
     int GetContent(std::wstring& body) const;
     bool IdentifySeg(const CMyString& segmentId, SegmentSpan& place, std::wstring& body) const;
+    // Reads the body and finds the written segment in it: kSegmentFailed when the body cannot be
+    // read, kSegmentNotFound when the segment is not there, else kSegmentDone with `place` set.
+    int FindWrittenSegment(std::wstring& body, SegmentSpan& place) const;
 
     CComPtr<IDispatch> m_spItem;
     CMyString m_segId;

@@ -3,7 +3,7 @@
 
 #include <json/value.h>
 
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "scheduler/records/JsonText.h"
 #include "support/Log.h"
 #include "support/MessageBoxSeam.h"
@@ -15,9 +15,9 @@ constexpr UINT kNoConferenceText = 118;
 
 void ShowNoConference()
 {
-    CGlobalInfo* globalInfo = CGlobalInfo::Instance();
-    const CMyString text = globalInfo ? globalInfo->Resources().LoadString(kNoConferenceText) : CMyString();
-    const CMyString caption = globalInfo ? globalInfo->Resources().LoadString(kCaptionText) : CMyString();
+    CAddinState* addinState = CAddinState::Instance();
+    const CMyString text = addinState ? addinState->Resources().LoadString(kNoConferenceText) : CMyString();
+    const CMyString caption = addinState ? addinState->Resources().LoadString(kCaptionText) : CMyString();
     ShowMessageBox(::GetActiveWindow(), text.GetString(), caption.GetString(), MB_OK);
 }
 } // namespace
@@ -38,13 +38,13 @@ void CPACMeetingScheduler::Detach()
 bool CPACMeetingScheduler::EnsurePacList()
 {
     CAutoFunTrace trace(L"CPACMeetingScheduler::EnsurePacList");
-    CGlobalInfo* globalInfo = CGlobalInfo::Instance();
-    if (!globalInfo)
+    CAddinState* addinState = CAddinState::Instance();
+    if (!addinState)
         return true;
     // The global state keeps only a list that was read; no list means none was read yet.
-    const PacMeetingList* list = globalInfo->GetPACList();
+    const PacMeetingList* list = addinState->GetPACList();
     if (!list || list->GetSourceText().IsEmpty())
-        globalInfo->RefreshUserProfile();
+        addinState->RefreshUserProfile();
     return true;
 }
 
@@ -53,8 +53,8 @@ HRESULT CPACMeetingScheduler::OnAttach(int index)
     return AtlGuardedCall([&] {
         CAutoFunTrace trace(L"CPACMeetingScheduler::OnAttach");
         EnsurePacList();
-        CGlobalInfo* globalInfo = CGlobalInfo::Instance();
-        const PacMeetingList* list = globalInfo ? globalInfo->GetPACList() : nullptr;
+        CAddinState* addinState = CAddinState::Instance();
+        const PacMeetingList* list = addinState ? addinState->GetPACList() : nullptr;
         if (!list || index < 0 || index >= list->GetCount())
         {
             LOG_WARNING << L"no personal audio conference [" << index << L"]";

@@ -60,7 +60,7 @@ bool CWordEditor::AddBookmark(const CMyString& name, long start, long end)
     }
     if (name.IsEmpty())
     {
-        LOG_ERROR << L"lpszName == NULL";
+        LOG_ERROR << L"AddBookmark: empty bookmark name";
         return false;
     }
     CComVariant bookmark;

@@ -1,6 +1,7 @@
 // The application service.
 #include "addin/core/AppService.h"
 
+#include "addin/core/KivoApp.h"
 #include "addin/core/ProductObjects.h"
 #include "support/Log.h"
 
@@ -8,7 +9,7 @@ HRESULT CAppService::Init()
 {
     CAutoFunTrace trace(L"CAppService::Init");
     CComPtr<IUnknown> product;
-    if (FAILED(CreateProductObject(EProductObject::Application, &product)) ||
+    if (FAILED(CreateProductObject<CKivoApp>(EProductObject::Application, &product)) ||
         FAILED(product->QueryInterface(IID_ICustApp, reinterpret_cast<void**>(&m_product))))
     {
         LOG_ERROR << L"Create Kivo application object failed.";

@@ -1,16 +1,22 @@
-// What the add-in's core asks of the appointment side. The connector, the explorers and the event
-// dispatcher reach appointment items only through this interface; addin/appointment/ implements it
-// (CApptEventsMan) and defines the functions below, so that includes point from appointment/ to
-// core/ and never back.
+// The boundary between the add-in's core and its appointment side (addin/appointment/). The
+// explorers and the event dispatcher reach appointment items only through IAppointmentSide, which
+// the appointment event manager implements; the appointment side in turn is handed, when it is
+// made, the explorers' selection (IExplorerSelection, below) and the loaded ribbons
+// (LoadedRibbons.h). AddinObjects in addin/ makes both halves and hands each the other, so includes
+// point from appointment/ to core/ and never back.
 #pragma once
 
 #include <windows.h>
 #include <oaidl.h>
 #include <unknwn.h>
 
+#include <vector>
+
 #include "MernowLib.h"
+#include "platform/atl/Atl.h"
 #include "support/MyString.h"
 
+// What the core asks of the appointment side.
 class IAppointmentSide
 {
 public:
@@ -38,10 +44,14 @@ protected:
     ~IAppointmentSide() = default;
 };
 
-// The process's appointment side: null until EnsureAppointmentSide made it. Made once, kept until
-// the process ends (see AddinObjects.h); null when it cannot be made.
-IAppointmentSide* TheAppointmentSide() noexcept;
-IAppointmentSide* EnsureAppointmentSide() noexcept;
+// What the appointment side asks of the explorers: an item still selected in an explorer window
+// stays attached after its own window closed.
+class IExplorerSelection
+{
+public:
+    // Appends the appointments selected in the attached explorer windows, window after window.
+    virtual void GetSelectedAppts(std::vector<CComPtr<IDispatch>>& items) = 0;
 
-// A new product object of an appointment window, with one reference for the caller.
-HRESULT CreateOwnAppointmentProduct(IUnknown** object) noexcept;
+protected:
+    ~IExplorerSelection() = default;
+};

@@ -2,9 +2,7 @@
 #include "addin/core/EventDispatcher.h"
 
 #include "MernowLib.h"
-#include "addin/core/AddinObjects.h"
 #include "addin/core/AppService.h"
-#include "addin/core/AppointmentSide.h"
 #include "addin/core/ExplorerService.h"
 #include "addin/core/ProductObjects.h"
 #include "platform/host/HostAddinInterfaces.h"
@@ -42,9 +40,9 @@ HRESULT CEventDispatcher::OnConnection(IDispatch*)
     return S_OK;
 }
 
-HRESULT CEventDispatcher::OnDisconnction()
+HRESULT CEventDispatcher::OnDisconnection()
 {
-    CAutoFunTrace trace(L"CEventDispatcher::OnDisconnction");
+    CAutoFunTrace trace(L"CEventDispatcher::OnDisconnection");
     if (m_appService)
     {
         m_appService->Uninit();
@@ -107,7 +105,7 @@ HRESULT CEventDispatcher::OnNewExplorer(IDispatch* explorer)
     if (FAILED(hr))
         return hr;
     CComPtr<CComObject<CExplorerService>> service(created);
-    LOG_IF_FAILED(service->Init(explorer), L"explorer service init");
+    LOG_IF_FAILED(service->Init(explorer, m_appointments, m_ribbons), L"explorer service init");
     m_explorerServices.push_back(service);
     return S_OK;
 }
@@ -185,9 +183,8 @@ HRESULT CEventDispatcher::DispatchToInspector(IDispatch* inspector, const CMyStr
     CComPtr<IDispatch> item;
     if (FAILED(DispGetDispatch(inspector, L"CurrentItem", &item)) || !item)
         return idResult;
-    IAppointmentSide* appointments = TheAppointmentSide();
-    if (!appointments || !Answers(item, IID_AppointmentItem))
+    if (!m_appointments || !Answers(item, IID_AppointmentItem))
         return S_OK;
-    return visible ? appointments->DispatchGetVisibleToAppointment(item, controlId, visible)
-                   : appointments->DispatchDefaultActionToAppointment(item, controlId);
+    return visible ? m_appointments->DispatchGetVisibleToAppointment(item, controlId, visible)
+                   : m_appointments->DispatchDefaultActionToAppointment(item, controlId);
 }

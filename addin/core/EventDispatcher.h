@@ -1,7 +1,7 @@
 // Routes the ribbon callbacks to the product objects: the ribbon XML and pictures to the
 // application's, a control's visibility and clicks to the product object of the explorer window or
 // the appointment the control sits in. It owns the application service and one explorer service
-// per attached explorer window; appointments are found through the appointment event manager.
+// per attached explorer window; appointments are reached through the appointment side it is handed.
 // Created once by the entry object's initialisation and never destroyed.
 #pragma once
 
@@ -11,14 +11,21 @@
 #include <vector>
 
 #include "addin/core/AppService.h"
+#include "addin/core/AppointmentSide.h"
 #include "addin/core/ExplorerService.h"
+#include "addin/core/LoadedRibbons.h"
 #include "platform/atl/Atl.h"
 #include "support/MyString.h"
 
 class CEventDispatcher
 {
 public:
-    CEventDispatcher() = default;
+    // Both may be null (then appointment windows' callbacks reach nobody and explorers' refreshes do
+    // nothing); both must outlive the dispatcher.
+    CEventDispatcher(IAppointmentSide* appointments, CLoadedRibbons* ribbons) noexcept
+        : m_appointments(appointments), m_ribbons(ribbons)
+    {
+    }
     CEventDispatcher(const CEventDispatcher&) = delete;
     CEventDispatcher& operator=(const CEventDispatcher&) = delete;
     virtual ~CEventDispatcher();
@@ -26,7 +33,7 @@ public:
     // Creates the application service (and with it the application's product object) once.
     virtual HRESULT OnConnection(IDispatch* application);
     // Un-initialises and drops the application service.
-    virtual HRESULT OnDisconnction();
+    virtual HRESULT OnDisconnection();
     // S_FALSE when there is no application product object; otherwise S_OK whatever it answered.
     virtual HRESULT GetCustomUI(BSTR ribbonId, BSTR* xml);
     // S_FALSE for an empty name; otherwise S_OK whatever the product object answered.
@@ -50,6 +57,8 @@ private:
     HRESULT GetApplicationProduct(CComPtr<IUnknown>& product) const;
     static HRESULT GetControlNativeID(IDispatch* control, CComBSTR& id);
 
+    IAppointmentSide* m_appointments;
+    CLoadedRibbons* m_ribbons;
     CComPtr<CComObject<CAppService>> m_appService;
     std::vector<CComPtr<CComObject<CExplorerService>>> m_explorerServices;
 };

@@ -1,35 +1,13 @@
 // One attached explorer window.
 #include "addin/core/ExpEvents.h"
 
-#include "addin/core/AddinObjects.h"
-#include "addin/core/AppointmentSide.h"
 #include "addin/core/EventDispatcher.h"
-#include "addin/core/ExpEventsMan.h"
+#include "addin/core/ItemValues.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
 #include "support/Result.h"
 
 using namespace hostmodel;
-
-namespace
-{
-// The item's meeting status; false when it has none.
-bool ReadMeetingStatus(IDispatch* item, LONG& status)
-{
-    CComVariant value;
-    if (FAILED(DispGetProperty(item, L"MeetingStatus", &value)) || FAILED(value.ChangeType(VT_I4)))
-        return false;
-    status = V_I4(&value);
-    return true;
-}
-
-bool IsAppointment(IDispatch* item)
-{
-    CComPtr<IUnknown> appointment;
-    return item &&
-           SUCCEEDED(item->QueryInterface(IID_AppointmentItem, reinterpret_cast<void**>(&appointment)));
-}
-} // namespace
 
 CExpEvents::CExpEvents()
     : m_explorerEvents(DIID_ExplorerEvents_10, GetUnknown()),
@@ -75,15 +53,16 @@ void CExpEvents::FinalRelease() noexcept
     m_deletedItems.Release();
 }
 
-HRESULT CExpEvents::Init(IDispatch* explorer)
+HRESULT CExpEvents::Init(IDispatch* explorer, const ExplorerSinkLinks& links)
 {
     CAutoFunTrace trace(L"CExpEvents::Init");
+    m_links = links;
     m_explorer = explorer;
     if (!m_explorer)
         return E_FAIL;
     LOG_IF_FAILED(m_explorerEvents.Advise(m_explorer), L"explorer events advise");
-    if (CEventDispatcher* dispatcher = TheEventDispatcher())
-        dispatcher->OnNewExplorer(m_explorer);
+    if (m_links.dispatcher)
+        m_links.dispatcher->OnNewExplorer(m_explorer);
     SinkDeletedItems();
     return S_OK;
 }
@@ -96,8 +75,8 @@ HRESULT CExpEvents::Uninit()
     m_explorerEvents.Unadvise();
     // The deleted-items connection holds this object; it goes with the window.
     m_deletedItemsEvents.Unadvise();
-    if (CEventDispatcher* dispatcher = TheEventDispatcher())
-        dispatcher->OnCloseExplorer(m_explorer);
+    if (m_links.dispatcher)
+        m_links.dispatcher->OnCloseExplorer(m_explorer);
     m_explorer.Release();
     return S_OK;
 }
@@ -121,11 +100,8 @@ HRESULT CExpEvents::GetSelectedAppts(std::vector<CComPtr<IDispatch>>& items)
     {
         CComVariant element;
         if (FAILED(DispGetIndexedProperty(selection, L"Item", CComVariant(i), &element)) ||
-            V_VT(&element) != VT_DISPATCH || !IsAppointment(V_DISPATCH(&element)))
-            continue;
-        LONG status = olNonMeeting;
-        ReadMeetingStatus(V_DISPATCH(&element), status);
-        if (status == olMeetingReceived || status == olMeetingReceivedAndCanceled)
+            V_VT(&element) != VT_DISPATCH || !IsAppointmentItem(V_DISPATCH(&element)) ||
+            IsReceivedMeeting(V_DISPATCH(&element)))
             continue;
         items.push_back(CComPtr<IDispatch>(V_DISPATCH(&element)));
     }
@@ -153,8 +129,8 @@ void CExpEvents::SinkDeletedItems()
 void CExpEvents::OnExplorerClose()
 {
     CAutoFunTrace trace(L"CExpEvents::OnExplorerClose");
-    if (CExpEventsMan* manager = TheExplorerManager())
-        manager->OnExplorerClose(this);
+    if (m_links.owner)
+        m_links.owner->OnExplorerClose(this);
 }
 
 void CExpEvents::OnViewSwitch()
@@ -179,8 +155,8 @@ void CExpEvents::OnBeforeFolderSwitch(IDispatch* newFolder)
     if (!m_explorer || !newFolder ||
         FAILED(newFolder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder))))
         return;
-    if (IAppointmentSide* appointments = TheAppointmentSide())
-        appointments->PostDetachClosedAppts();
+    if (m_links.appointments)
+        m_links.appointments->PostDetachClosedAppts();
 }
 
 void CExpEvents::OnItemDeleted(IDispatch* item)
@@ -188,22 +164,20 @@ void CExpEvents::OnItemDeleted(IDispatch* item)
     CAutoFunTrace trace(L"CExpEvents::OnItemDeleted");
     if (!item)
         return;
-    if (!IsAppointment(item))
+    if (!IsAppointmentItem(item))
     {
         LOG_INFO << L"Not appointment item";
         return;
     }
-    LONG status = olNonMeeting;
-    if (ReadMeetingStatus(item, status) && status == olMeetingReceived)
+    if (ReadItemLong(item, L"MeetingStatus", olNonMeeting) == olMeetingReceived)
     {
         LOG_INFO << L"Is received item";
         return;
     }
     // Every attached window sinks the same folder; one of them reports the deletion.
-    CExpEventsMan* manager = TheExplorerManager();
-    if (manager && !manager->IsDeletionReporter(this))
+    if (m_links.owner && !m_links.owner->IsDeletionReporter(this))
         return;
-    IAppointmentSide* appointments = TheAppointmentSide();
+    IAppointmentSide* appointments = m_links.appointments;
     if (!appointments)
         return;
     if (!appointments->IsAttached(item))

@@ -1,8 +1,8 @@
 // Tracking of the host's explorer windows.
 #include "addin/core/ExpEventsMan.h"
 
+#include "addin/core/AddinState.h"
 #include "addin/core/ExpEvents.h"
-#include "addin/core/GlobalInfo.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
 #include "support/Result.h"
@@ -78,7 +78,7 @@ void CExpEventsMan::OnNewExplorer(IDispatch* explorer)
     if (FAILED(CComObject<CExpEvents>::CreateInstance(&created)))
         return;
     CComPtr<CComObject<CExpEvents>> sink(created);
-    LOG_IF_FAILED(sink->Init(explorer), L"explorer sink init");
+    LOG_IF_FAILED(sink->Init(explorer, {this, m_dispatcher, m_appointments}), L"explorer sink init");
     m_sinks.push_back(sink);
 }
 
@@ -94,10 +94,10 @@ void CExpEventsMan::OnExplorerClose(CExpEvents* sink)
     closing->Uninit();
     if (!m_sinks.empty())
         return;
-    if (CGlobalInfo* globalInfo = CGlobalInfo::Instance())
+    if (CAddinState* addinState = CAddinState::Instance())
     {
-        globalInfo->Uninit();
-        globalInfo->CheckForUpdateIfDue();
+        addinState->Uninit();
+        addinState->CheckForUpdateIfDue();
     }
 }
 
@@ -108,12 +108,11 @@ bool CExpEventsMan::IsAttached(IDispatch* explorer) const
     });
 }
 
-int CExpEventsMan::GetSelectedAppts(std::vector<CComPtr<IDispatch>>& items)
+void CExpEventsMan::GetSelectedAppts(std::vector<CComPtr<IDispatch>>& items)
 {
     CAutoFunTrace trace(L"CExpEventsMan::GetSelectedAppts");
     for (const auto& sink : m_sinks)
         sink->GetSelectedAppts(items);
-    return 0;
 }
 
 bool CExpEventsMan::IsDeletionReporter(const CExpEvents* sink) const noexcept

@@ -1,10 +1,8 @@
 // The service of one explorer window.
 #include "addin/core/ExplorerService.h"
 
-#include "addin/core/AddinObjects.h"
-#include "addin/core/AppointmentSide.h"
 #include "addin/core/ExplorerSystemCalls.h"
-#include "addin/core/OutlookConnector.h"
+#include "addin/core/KivoExp.h"
 #include "addin/core/ProductObjects.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
@@ -15,27 +13,21 @@
 
 using namespace hostmodel;
 
-HRESULT CExplorerService::Init(IDispatch* explorer)
+HRESULT CExplorerService::Init(IDispatch* explorer, IAppointmentSide* appointments, CLoadedRibbons* ribbons)
 {
     CAutoFunTrace trace(L"CExplorerService::Init");
+    m_appointments = appointments;
+    m_ribbons = ribbons;
     m_explorer = explorer;
-    CComPtr<IUnknown> product;
-    if (FAILED(CreateProductObject(EProductObject::Explorer, &product)))
-        return E_FAIL;
-    product->QueryInterface(IID_ICustAdviser, reinterpret_cast<void**>(&m_adviser));
-    if (m_adviser)
-        LOG_IF_FAILED(m_adviser->Advise(static_cast<IExplorerService*>(this)), L"explorer product advise");
-    product->QueryInterface(IID_ICustExp, reinterpret_cast<void**>(&m_product));
-    return S_OK;
+    return m_product.Create<CKivoExp>(EProductObject::Explorer, static_cast<IExplorerService*>(this),
+                                      L"explorer product advise");
 }
 
 HRESULT CExplorerService::Uninit()
 {
     CAutoFunTrace trace(L"CExplorerService::Uninit");
-    if (m_adviser)
-        m_adviser->UnAdvise();
+    m_product.UnadviseAndRelease();
     m_explorer.Release();
-    m_product.Release();
     return S_OK;
 }
 
@@ -44,7 +36,7 @@ HRESULT CExplorerService::GetCustObj(IUnknown** out)
     CAutoFunTrace trace(L"CExplorerService::GetCustObj");
     if (!out)
         return E_POINTER;
-    *out = m_product;
+    *out = m_product.Get();
     if (*out)
         (*out)->AddRef();
     return S_OK;
@@ -91,8 +83,8 @@ bool CExplorerService::OpenByKeyboard(AUTO_SCHEDULE_MEETING_TYPE asmType) const
     if (!calls.registerHotKey(::GetActiveWindow(), kHotKeyId, MOD_CONTROL | MOD_SHIFT, kQ))
         return false;
     calls.unregisterHotKey(::GetActiveWindow(), kHotKeyId);
-    if (IAppointmentSide* appointments = TheAppointmentSide())
-        appointments->SetAutoScheduleType(asmType);
+    if (m_appointments)
+        m_appointments->SetAutoScheduleType(asmType);
     const BYTE q = LOBYTE(::VkKeyScanW(L'Q'));
     calls.keyEvent(VK_CONTROL, 0x9D, 0, 0);
     calls.keyEvent(VK_LSHIFT, 0x9E, 0, 0);
@@ -118,8 +110,8 @@ void CExplorerService::OpenByNewItem(AUTO_SCHEDULE_MEETING_TYPE asmType)
         return;
     DispPutProperty(item, L"MeetingStatus", CComVariant(static_cast<long>(olMeeting)));
     SetSelectedTimeSlot(item);
-    if (IAppointmentSide* appointments = TheAppointmentSide())
-        appointments->SetAutoScheduleType(asmType);
+    if (m_appointments)
+        m_appointments->SetAutoScheduleType(asmType);
     CComVariant omitted;
     V_VT(&omitted) = VT_ERROR;
     V_ERROR(&omitted) = DISP_E_PARAMNOTFOUND;
@@ -151,8 +143,8 @@ HRESULT CExplorerService::Refresh()
 {
     return AtlGuardedCall([&] {
         CAutoFunTrace trace(L"CExplorerService::Refresh");
-        if (COutlookConnector* connector = TheConnector())
-            connector->UpdateUI();
+        if (m_ribbons)
+            m_ribbons->InvalidateAll();
         return S_OK;
     });
 }

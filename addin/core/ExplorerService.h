@@ -3,6 +3,9 @@
 #pragma once
 
 #include "MernowLib.h"
+#include "addin/core/AppointmentSide.h"
+#include "addin/core/LoadedRibbons.h"
+#include "addin/core/ProductObjects.h"
 #include "addin/core/Registration.h"
 #include "addin/core/VtableDispatch.h"
 #include "platform/atl/Atl.h"
@@ -21,8 +24,9 @@ public:
     END_COM_MAP()
 
     // Keeps the explorer and creates and advises its product object; E_FAIL when that cannot be
-    // created.
-    HRESULT Init(IDispatch* explorer);
+    // created. The appointment side learns what a new meeting window is to become; the ribbons are
+    // refreshed when the product object asks. Both may be null and must outlive the service.
+    HRESULT Init(IDispatch* explorer, IAppointmentSide* appointments, CLoadedRibbons* ribbons);
     // Un-advises the product object and lets go of it and of the explorer.
     HRESULT Uninit();
     // The product object with a new reference (null when there is none); E_POINTER for null `out`.
@@ -47,7 +51,8 @@ private:
     bool OpenByKeyboard(AUTO_SCHEDULE_MEETING_TYPE asmType) const;
     void OpenByNewItem(AUTO_SCHEDULE_MEETING_TYPE asmType);
 
+    IAppointmentSide* m_appointments = nullptr;
+    CLoadedRibbons* m_ribbons = nullptr;
     CComPtr<IDispatch> m_explorer;
-    CComPtr<ICustExp> m_product;
-    CComPtr<ICustAdviser> m_adviser;
+    CAdvisedProduct<ICustExp> m_product;
 };

@@ -1,8 +1,8 @@
 // The application's product object.
 #include "addin/core/KivoApp.h"
 
+#include "addin/core/AddinState.h"
 #include "addin/core/BitmapPicture.h"
-#include "addin/core/GlobalInfo.h"
 #include "addin/core/RibbonControls.h"
 #include "support/Log.h"
 
@@ -26,9 +26,9 @@ HRESULT CKivoApp::GetCustomUI(BSTR ribbonId, BSTR* xml)
         CAutoFunTrace trace(L"CKivoApp::GetCustomUI");
         CMyString text;
         const UINT resource = RibbonXmlOf(CMyString(ribbonId));
-        CGlobalInfo* globalInfo = CGlobalInfo::Instance();
-        if (resource && globalInfo)
-            text = globalInfo->Resources().LoadText(resource, "XML");
+        CAddinState* addinState = CAddinState::Instance();
+        if (resource && addinState)
+            text = addinState->Resources().LoadText(resource, "XML");
         if (xml)
             *xml = text.AllocSysString();
         return S_OK;
@@ -46,8 +46,8 @@ HRESULT CKivoApp::LoadImage(BSTR imageName, IDispatch** picture)
 HRESULT CKivoApp::GetPictureObject(UINT resourceId, IDispatch** picture)
 {
     CAutoFunTrace trace(L"CKivoApp::GetPictureObject");
-    CGlobalInfo* globalInfo = CGlobalInfo::Instance();
-    HMODULE library = globalInfo ? globalInfo->GetResourceLibrary() : nullptr;
+    CAddinState* addinState = CAddinState::Instance();
+    HMODULE library = addinState ? addinState->GetResourceLibrary() : nullptr;
     if (library && picture)
         LoadBitmapPicture(library, resourceId, picture);
     return S_OK;

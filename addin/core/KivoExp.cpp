@@ -1,8 +1,8 @@
 // The product object of one explorer window.
 #include "addin/core/KivoExp.h"
 
+#include "addin/core/AddinState.h"
 #include "addin/core/ExplorerSystemCalls.h"
-#include "addin/core/GlobalInfo.h"
 #include "addin/core/RibbonControls.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"
@@ -17,8 +17,8 @@ constexpr int kGroupShare = 4;
 
 bool HasPACEntry(int index)
 {
-    CGlobalInfo* globalInfo = CGlobalInfo::Instance();
-    return globalInfo && globalInfo->HasPACEntry(index);
+    CAddinState* addinState = CAddinState::Instance();
+    return addinState && addinState->HasPACEntry(index);
 }
 
 bool CanShareScreen()
@@ -71,8 +71,8 @@ void CKivoExp::RunAction(const CMyString& button)
         StartInstantMeeting(kGroupShare);
     else if (is(L"CheckForUpdate"))
     {
-        if (CGlobalInfo* globalInfo = CGlobalInfo::Instance())
-            globalInfo->CheckForUpdate(true);
+        if (CAddinState* addinState = CAddinState::Instance())
+            addinState->CheckForUpdate(true);
     }
     else if (is(L"OpenLogFolder"))
         OpenLogFolder();
@@ -91,9 +91,9 @@ void CKivoExp::NewMeetingWindow(AUTO_SCHEDULE_MEETING_TYPE type)
 void CKivoExp::StartInstantMeeting(int kind)
 {
     const int result = PluginStartInstantMeeting(kind);
-    CGlobalInfo* globalInfo = CGlobalInfo::Instance();
-    if (result != PluginResultOk && globalInfo)
-        globalInfo->PopupError(result);
+    CAddinState* addinState = CAddinState::Instance();
+    if (result != PluginResultOk && addinState)
+        addinState->PopupError(result);
 }
 
 void CKivoExp::OpenLogFolder()

@@ -3,7 +3,7 @@
 
 #include <json/value.h>
 
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/SchedulerObjects.h"
 #include "scheduler/records/JsonText.h"
 #include "support/Log.h"
@@ -65,7 +65,7 @@ STDMETHODIMP CKivoUserProfileProxy::Notify(SINK_TYPE, BSTR)
 
 CMyString CKivoUserProfileProxy::BuildCustomInfo()
 {
-    const CGlobalInfo* info = CGlobalInfo::Instance();
+    const CAddinState* info = CAddinState::Instance();
     Json::Value root(Json::objectValue);
     root["customer"] = "outlook";
     root["version"] = info ? info->GetOutlookVersion().ToUtf8() : std::string();

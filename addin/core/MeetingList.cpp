@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/TimeHelpers.h"
 #include "scheduler/records/JsonText.h"
 #include "support/Log.h"
@@ -26,8 +26,8 @@ constexpr ULONG kMaxEntryIdBytes = 2048;
 
 bool IsSyncPresence()
 {
-    CGlobalInfo* globalInfo = CGlobalInfo::Instance();
-    return globalInfo && globalInfo->IsSyncPresence();
+    CAddinState* addinState = CAddinState::Instance();
+    return addinState && addinState->IsSyncPresence();
 }
 
 } // namespace

@@ -84,7 +84,7 @@ HRESULT CMeetingList::OpenDefaultMessageStore(IMAPISession* session, CComPtr<IMs
     CAutoFunTrace trace(L"CMeetingList::OpenDefaultMessageStore");
     if (!session)
     {
-        LOG_ERROR << L"OpenDefaultMessageStore, pMapiSession == NULL ||  ppMsgStore== NULL";
+        LOG_ERROR << L"OpenDefaultMessageStore: no session";
         return E_POINTER;
     }
     if (store)
@@ -120,7 +120,8 @@ HRESULT CMeetingList::OpenDefaultMessageStore(IMAPISession* session, CComPtr<IMs
     }
     if (rows.Get()->cRows != 1)
     {
-        LOG_ERROR << L"QueryRows returns more than one row. There should only be one default store...";
+        LOG_ERROR << L"QueryRows returns " << rows.Get()->cRows
+                  << L" default stores; there should be exactly one";
         return E_FAIL;
     }
     const SRow& row = rows.Get()->aRow[0];
@@ -146,7 +147,7 @@ HRESULT CMeetingList::OpenCalendarFolder(IMsgStore* store, CComPtr<IMAPIFolder>&
     CAutoFunTrace trace(L"CMeetingList::OpenCalendarFolder");
     if (!store)
     {
-        LOG_ERROR << L"OpenDefaultMessageStore returns Error.";
+        LOG_ERROR << L"OpenCalendarFolder: no message store";
         return E_FAIL;
     }
     ULONG inboxIdSize = 0;
@@ -182,7 +183,7 @@ HRESULT CMeetingList::OpenCalendarFolder(IMsgStore* store, CComPtr<IMAPIFolder>&
     hr = OpenFolderEntry(store, id.cb, reinterpret_cast<LPENTRYID>(id.lpb), calendar);
     if (FAILED(hr))
     {
-        LOG_ERROR << L"OpenEngry Error";
+        LOG_ERROR << L"OpenFolderEntry of the calendar returns error";
         return hr;
     }
     folder = calendar;

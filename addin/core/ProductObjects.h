@@ -7,7 +7,9 @@
 #include <oaidl.h>
 #include <unknwn.h>
 
+#include "MernowLib.h"
 #include "platform/atl/Atl.h"
+#include "support/Result.h"
 
 enum class EProductObject
 {
@@ -18,10 +20,10 @@ enum class EProductObject
 
 using ProductObjectFactory = HRESULT (*)(EProductObject kind, IUnknown** object);
 
-// A new product object of that kind, with one reference for the caller.
-HRESULT CreateProductObject(EProductObject kind, IUnknown** object) noexcept;
 // Replaces the factory (null: the product's own classes); returns the one in use before.
 ProductObjectFactory SetProductObjectFactory(ProductObjectFactory factory) noexcept;
+// The factory a test set; null while the product's own classes serve.
+ProductObjectFactory GetProductObjectFactory() noexcept;
 
 // A new object of the product class T, with one reference for the caller (the own classes' creation).
 template <class T> HRESULT CreateProductAs(IUnknown** object) noexcept
@@ -35,6 +37,53 @@ template <class T> HRESULT CreateProductAs(IUnknown** object) noexcept
     created->Release();
     return hr;
 }
+
+// A new product object of that kind, with one reference for the caller: the factory's when a test
+// set one, else a new object of TOwn, the product's own class of that kind, which the service that
+// asks names (the core does not know the appointment side's class).
+template <class TOwn> HRESULT CreateProductObject(EProductObject kind, IUnknown** object) noexcept
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    const ProductObjectFactory factory = GetProductObjectFactory();
+    return factory ? factory(kind, object) : CreateProductAs<TOwn>(object);
+}
+
+// The product object a service creates and advises with itself (the explorer's and an
+// appointment's), held as TProduct while the service serves.
+template <class TProduct> class CAdvisedProduct
+{
+public:
+    // Creates the product object of that kind (TOwn, or the test factory's), advises it with the
+    // service when it takes advice (a failure is logged as `adviseFailure`), and holds it; E_FAIL
+    // when it cannot be created.
+    template <class TOwn>
+    HRESULT Create(EProductObject kind, IDispatch* service, const wchar_t* adviseFailure)
+    {
+        CComPtr<IUnknown> product;
+        if (FAILED(CreateProductObject<TOwn>(kind, &product)))
+            return E_FAIL;
+        product->QueryInterface(IID_ICustAdviser, reinterpret_cast<void**>(&m_adviser));
+        if (m_adviser)
+            LOG_IF_FAILED(m_adviser->Advise(service), adviseFailure);
+        product->QueryInterface(__uuidof(TProduct), reinterpret_cast<void**>(&m_product));
+        return S_OK;
+    }
+    // Un-advises the product object and lets go of it.
+    void UnadviseAndRelease()
+    {
+        if (m_adviser)
+            m_adviser->UnAdvise();
+        m_product.Release();
+    }
+    // Null before Create and after UnadviseAndRelease.
+    TProduct* Get() const noexcept { return m_product; }
+
+private:
+    CComPtr<TProduct> m_product;
+    CComPtr<ICustAdviser> m_adviser;
+};
 
 // Hands a ribbon callback to a product object: a visibility question when `visible` is given,
 // otherwise a click. S_FALSE when the object takes no ribbon calls; else what it answered.

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "platform/atl/ComPtr.h"
 #include "platform/atl/HResultGuard.h"
 #include "support/Log.h"
@@ -16,7 +16,7 @@ SchedulerObjectFactory g_factory = nullptr;
 
 HRESULT CreateFromLoadedModule(REFCLSID clsid, REFIID iid, void** out)
 {
-    const CGlobalInfo* info = CGlobalInfo::Instance();
+    const CAddinState* info = CAddinState::Instance();
     return CreateObjectFromModule(info ? info->GetSchedulerModule() : nullptr, clsid, iid, nullptr, out);
 }
 } // namespace

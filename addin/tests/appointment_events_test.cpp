@@ -9,10 +9,10 @@
 #include "addin/tests/AppointmentTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
 
+#include "addin/AddinObjects.h"
+#include "addin/OutlookConnector.h"
 #include "addin/appointment/ApptEventsMan.h"
-#include "addin/core/AddinObjects.h"
-#include "addin/core/GlobalInfo.h"
-#include "addin/core/OutlookConnector.h"
+#include "addin/core/AddinState.h"
 #include "testing/MessageBoxRecorder.h"
 #include "testing/MessagePump.h"
 #include "testing/host/AddinHost.h"
@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(m_folder.IsReady());
         g_proxyRecord.config =
             UserConfigText(ProfileJson("u"), ConferencesText({{"Call", "", {"Chile"}, 12}}));
-        m_globalInfo.Init(m_folder.Module());
+        m_addinState.Init(m_folder.Module());
         CComObject<COutlookConnector>* connector = nullptr;
         ASSERT_EQ(S_OK, CComObject<COutlookConnector>::CreateInstance(&connector));
         m_connector = connector;
@@ -93,7 +93,7 @@ protected:
     CProxySeam m_proxySeam;
     CSchedulerSeam m_schedulerSeam;
     CComInitialize m_com;
-    CGlobalInfo m_globalInfo;
+    CAddinState m_addinState;
     CMessageBoxRecorder m_boxes;
     CSimHost m_host;
     CSimAddinHost m_addin{m_host};
@@ -478,6 +478,21 @@ TEST(AppointmentEventsManager, AReplacedPreCommandLetsItsItemGo)
     EXPECT_EQ(1u, second->References());
 }
 } // namespace
+
+// The sinks a manager makes hold a pointer to it: when it goes, they are unhooked from their items
+// first, so no later event of the item reaches a manager that no longer exists.
+TEST_F(AppointmentEventsTest, AManagerThatGoesUnhooksTheItemsItAttached)
+{
+    CSimAppointment* item = NewAppointment(L"Held");
+    {
+        CApptEventsMan manager;
+        manager.OnAttachAppt(item->GetDispatch());
+        ASSERT_TRUE(manager.IsAttached(item->GetDispatch()));
+        EXPECT_EQ(1u, ItemConnections(item));
+    }
+    EXPECT_EQ(0u, ItemConnections(item));
+    EXPECT_FALSE(Attached(item)) << "the process's manager never saw it";
+}
 
 TEST_F(AppointmentEventsTest, AClosedWindowsItemIsLetGoSoonAfterItCloses)
 {

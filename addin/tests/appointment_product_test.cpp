@@ -7,7 +7,7 @@
 #include "addin/tests/GlobalStateTestSupport.h"
 
 #include "addin/appointment/KivoAppt.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "testing/MessageBoxRecorder.h"
 
 namespace
@@ -24,7 +24,7 @@ protected:
     {
         ASSERT_TRUE(m_folder.IsReady());
         SetConfiguration({}, {});
-        m_globalInfo.Init(m_folder.Module());
+        m_addinState.Init(m_folder.Module());
         m_service = CRecordingAppointmentService::Make();
         m_service->subject = L"Review";
         m_service->location = L"Room 5";
@@ -45,8 +45,8 @@ protected:
             list.push_back({name, "<p>" + name + "</p>", {name}, 100});
         g_proxyRecord.config = UserConfigText(ProfileWithBosses(bosses), ConferencesText(list));
         // The delegate flag is taken from the configuration last read.
-        if (CGlobalInfo* globalInfo = CGlobalInfo::Instance())
-            globalInfo->ReadUserProfile();
+        if (CAddinState* addinState = CAddinState::Instance())
+            addinState->ReadUserProfile();
     }
 
     // A product object advised with the recording service.
@@ -88,7 +88,7 @@ protected:
     CProxySeam m_proxySeam;
     CSchedulerSeam m_schedulerSeam;
     CComInitialize m_com;
-    CGlobalInfo m_globalInfo;
+    CAddinState m_addinState;
     CMessageBoxRecorder m_boxes;
     CComPtr<CComObject<CRecordingAppointmentService>> m_service;
     CComPtr<CComObject<CKivoAppt>> m_product;

@@ -6,7 +6,7 @@
 #include "addin/tests/AppointmentServiceTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
 
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 
 namespace
 {
@@ -126,7 +126,7 @@ protected:
     }
 
     addin_tests::CSavedDataFile m_cache{L"ex2smtp.json"};
-    CGlobalInfo m_globalInfo;
+    CAddinState m_addinState;
 };
 
 TEST_F(ApptAddressTest, TheOwnerComesFromTheAddressBookOnceAndIsCached)
@@ -150,7 +150,7 @@ TEST_F(ApptAddressTest, TheOwnerComesFromTheAddressBookOnceAndIsCached)
 TEST_F(ApptAddressTest, ACachedAddressMakesNoMapiCall)
 {
     std::vector<CMyString> cached = {L"cached@example.com"};
-    ASSERT_TRUE(m_globalInfo.SaveEx2Smtp(kOwnerDn.c_str(), cached));
+    ASSERT_TRUE(m_addinState.SaveEx2Smtp(kOwnerDn.c_str(), cached));
     CSimAppointment* item = NewAppointment();
     EXPECT_EQ(L"[{\"smtp\":\"cached@example.com\"}]\n", Owner(item));
     EXPECT_TRUE(Mapi()->Calls().empty()) << Mapi()->Calls().front();

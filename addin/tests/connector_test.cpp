@@ -5,12 +5,12 @@
 #include "addin/tests/AddinTestSupport.h"
 #include "addin/tests/RecordingProducts.h"
 
+#include "addin/AddinObjects.h"
+#include "addin/OutlookConnector.h"
 #include "addin/appointment/ApptEventsMan.h"
-#include "addin/core/AddinObjects.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/EventDispatcher.h"
-#include "addin/core/GlobalInfo.h"
 #include "addin/core/KivoApp.h"
-#include "addin/core/OutlookConnector.h"
 #include "addin/core/ProductObjects.h"
 #include "addin/core/RibbonControls.h"
 #include "testing/host/AddinHost.h"
@@ -56,7 +56,7 @@ protected:
 
     ProductObjectFactory m_previousFactory = nullptr;
     CComInitialize m_com;
-    CGlobalInfo m_globalInfo;
+    CAddinState m_addinState;
     CSimHost m_host;
     CSimAddinHost m_addin{m_host};
     CComPtr<CComObject<COutlookConnector>> m_connector;
@@ -172,7 +172,7 @@ TEST_F(ConnectorTest, RefreshInvalidatesEveryLoadedRibbon)
 TEST_F(ConnectorTest, RepeatedConnectionKeepsOneConnectionPerSource)
 {
     ASSERT_EQ(S_OK, m_addin.Start());
-    const HMODULE scheduler = m_globalInfo.GetSchedulerModule();
+    const HMODULE scheduler = m_addinState.GetSchedulerModule();
     for (int round = 0; round < 2; ++round)
     {
         ASSERT_EQ(S_OK, m_addin.Connect());
@@ -180,7 +180,7 @@ TEST_F(ConnectorTest, RepeatedConnectionKeepsOneConnectionPerSource)
     }
     EXPECT_EQ((std::vector<size_t>{1, 1, 1, 1}), HostConnections(m_host));
     EXPECT_EQ(1u, Products(EProductObject::Explorer).size());
-    EXPECT_EQ(scheduler, m_globalInfo.GetSchedulerModule());
+    EXPECT_EQ(scheduler, m_addinState.GetSchedulerModule());
 }
 
 TEST_F(ConnectorTest, DisconnectionReleasesTheWindowsAndReconnectionAttachesAgain)
@@ -188,11 +188,11 @@ TEST_F(ConnectorTest, DisconnectionReleasesTheWindowsAndReconnectionAttachesAgai
     ASSERT_EQ(S_OK, m_addin.Start());
     ShowAppointment(L"Review");
     ASSERT_EQ(1u, TheAppointmentManager()->GetAttachedCount());
-    EXPECT_TRUE(m_globalInfo.HasUserProfileProxy());
+    EXPECT_TRUE(m_addinState.HasUserProfileProxy());
 
     ASSERT_EQ(S_OK, m_addin.Disconnect(ext_dm_UserClosed));
     // The scheduling component's profile object goes with the host, not at process exit.
-    EXPECT_FALSE(m_globalInfo.HasUserProfileProxy());
+    EXPECT_FALSE(m_addinState.HasUserProfileProxy());
     EXPECT_EQ((std::vector<size_t>{0, 0, 0, 0}), HostConnections(m_host));
     EXPECT_EQ(0u, TheAppointmentManager()->GetAttachedCount());
     EXPECT_EQ(0u, TheEventDispatcher()->GetExplorerServiceCount());

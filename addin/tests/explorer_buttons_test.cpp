@@ -10,12 +10,12 @@
 
 #include <memory>
 
+#include "addin/AddinObjects.h"
+#include "addin/OutlookConnector.h"
 #include "addin/appointment/ApptEventsMan.h"
-#include "addin/core/AddinObjects.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/ExplorerSystemCalls.h"
-#include "addin/core/GlobalInfo.h"
 #include "addin/core/KivoExp.h"
-#include "addin/core/OutlookConnector.h"
 #include "support/MeetingClient.h"
 #include "support/ProcessUser.h"
 #include "testing/MessageBoxRecorder.h"
@@ -131,7 +131,7 @@ protected:
         calls.shellExecute = &RecordShellExecute;
         m_previousCalls = SetExplorerSystemCalls(calls);
         ASSERT_TRUE(m_folder.IsReady());
-        m_globalInfo.Init(m_folder.Module());
+        m_addinState.Init(m_folder.Module());
     }
     void TearDown() override
     {
@@ -170,7 +170,7 @@ protected:
     SavedSettings m_settings;
     CProxySeam m_proxySeam;
     CComInitialize m_com;
-    CGlobalInfo m_globalInfo;
+    CAddinState m_addinState;
 };
 
 TEST_F(ButtonsTest, ButtonsShowByConferencesClientAndUser)
@@ -319,9 +319,9 @@ TEST_F(ButtonsTest, InstantMeetingsGoToTheMeetingClientAndItsErrorsToAMessageBox
     ASSERT_EQ(S_OK, running.Press(L"ovExplr_StartInstantMeeting"));
     const auto calls = boxes.Calls();
     ASSERT_EQ(1u, calls.size());
-    EXPECT_EQ(std::wstring(m_globalInfo.Resources().LoadString(105).GetString()), calls[0].text)
+    EXPECT_EQ(std::wstring(m_addinState.Resources().LoadString(105).GetString()), calls[0].text)
         << "the client is not installed";
-    EXPECT_EQ(std::wstring(m_globalInfo.Resources().LoadString(101).GetString()), calls[0].caption);
+    EXPECT_EQ(std::wstring(m_addinState.Resources().LoadString(101).GetString()), calls[0].caption);
 }
 
 TEST_F(ButtonsTest, TheUpdateButtonStartsTheLauncherWithAReportWhenUpToDate)

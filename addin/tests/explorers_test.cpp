@@ -7,12 +7,12 @@
 #include "addin/tests/GlobalStateTestSupport.h"
 #include "addin/tests/RecordingProducts.h"
 
+#include "addin/AddinObjects.h"
+#include "addin/OutlookConnector.h"
 #include "addin/appointment/ApptEventsMan.h"
-#include "addin/core/AddinObjects.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/EventDispatcher.h"
 #include "addin/core/ExpEventsMan.h"
-#include "addin/core/GlobalInfo.h"
-#include "addin/core/OutlookConnector.h"
 #include "testing/MessagePump.h"
 #include "testing/host/AddinHost.h"
 
@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(m_folder.IsReady());
         g_proxyRecord.config = UserConfigText(ProfileJson("u"), PacText({"A"}));
         // The folder the add-in starts the launcher from is decided by the first initialisation.
-        m_globalInfo.Init(m_folder.Module());
+        m_addinState.Init(m_folder.Module());
         CComObject<COutlookConnector>* connector = nullptr;
         ASSERT_EQ(S_OK, CComObject<COutlookConnector>::CreateInstance(&connector));
         m_connector = connector;
@@ -76,7 +76,7 @@ protected:
     CProxySeam m_proxySeam;
     CProductSeam m_productSeam;
     CComInitialize m_com;
-    CGlobalInfo m_globalInfo;
+    CAddinState m_addinState;
     CSimHost m_host;
     CSimAddinHost m_addin{m_host};
     CComPtr<CComObject<COutlookConnector>> m_connector;
@@ -131,7 +131,7 @@ TEST_F(ExplorersTest, ClosingTheLastWindowTearsDownAndChecksForUpdatesOnce)
     EXPECT_EQ(1u, g_proxyRecord.Count(L"Uninit"));
 
     // The user's own check afterwards is the second and last start.
-    m_globalInfo.CheckForUpdate(true);
+    m_addinState.CheckForUpdate(true);
     ASSERT_TRUE(m_launcher.WaitForStarts(2));
     const auto starts = m_launcher.Starts();
     ASSERT_EQ(2u, starts.size());

@@ -10,7 +10,7 @@
 
 #include "addin/appointment/KivoSchedulerProxy.h"
 #include "addin/appointment/SchedulerTexts.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "testing/MessageBoxRecorder.h"
 
 #include <functional>
@@ -96,7 +96,7 @@ protected:
     }
 
     CSavedRegistryValue m_force{HKEY_CURRENT_USER, L"forceIncludeUrlInLocation"};
-    CGlobalInfo m_info;
+    CAddinState m_info;
     CSchedulerObjectSeam m_seam;
     testing_support::CMessageBoxRecorder m_boxes;
     size_t m_firstBox = 0;

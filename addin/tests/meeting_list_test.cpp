@@ -6,7 +6,7 @@
 #include "addin/tests/AddinTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
 
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/MeetingList.h"
 #include "addin/core/TimeHelpers.h"
 #include "support/MeetingClient.h"
@@ -93,7 +93,7 @@ protected:
     SavedSettings m_settings;
     CFixedClock m_clock{kNow};
     CComInitialize m_com;
-    CGlobalInfo m_globalInfo;
+    CAddinState m_addinState;
     CSimHost m_host;
 };
 

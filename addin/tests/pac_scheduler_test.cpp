@@ -7,7 +7,7 @@
 #include "addin/tests/GlobalStateTestSupport.h"
 
 #include "addin/appointment/PACMeetingScheduler.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "testing/MessageBoxRecorder.h"
 
 namespace
@@ -39,7 +39,7 @@ protected:
     {
         ASSERT_TRUE(m_folder.IsReady());
         SetConferences({{"Call us", "<p>Call us</p>", {"Germany", "France", "Spain"}, 4711}});
-        m_globalInfo.Init(m_folder.Module());
+        m_addinState.Init(m_folder.Module());
         m_service = CRecordingAppointmentService::Make();
         m_scheduler.Attach(m_service->Interface());
     }
@@ -52,7 +52,7 @@ protected:
     CAddinFolder m_folder;
     CProxySeam m_proxySeam;
     CComInitialize m_com;
-    CGlobalInfo m_globalInfo;
+    CAddinState m_addinState;
     CMessageBoxRecorder m_boxes;
     CComPtr<CComObject<CRecordingAppointmentService>> m_service;
     CPACMeetingScheduler m_scheduler;
@@ -92,8 +92,8 @@ TEST_F(PacSchedulerTest, AConferenceGoesIntoTheBodyAndTheLocation)
     // A second conference the user does not have: a message, nothing changed.
     EXPECT_EQ(S_OK, m_scheduler.OnAttach(1));
     ASSERT_EQ(1u, m_boxes.Calls().size());
-    EXPECT_EQ(std::wstring(m_globalInfo.Resources().LoadString(118).GetString()), m_boxes.Calls()[0].text);
-    EXPECT_EQ(std::wstring(m_globalInfo.Resources().LoadString(101).GetString()), m_boxes.Calls()[0].caption);
+    EXPECT_EQ(std::wstring(m_addinState.Resources().LoadString(118).GetString()), m_boxes.Calls()[0].text);
+    EXPECT_EQ(std::wstring(m_addinState.Resources().LoadString(101).GetString()), m_boxes.Calls()[0].caption);
     EXPECT_EQ(static_cast<UINT>(MB_OK), m_boxes.Calls()[0].type);
     EXPECT_EQ(1u, m_service->segments.size());
     EXPECT_EQ(1, m_service->locationPuts);
@@ -103,8 +103,8 @@ TEST_F(PacSchedulerTest, WithoutConferencesTheProfileIsFetchedFirst)
 {
     // Nothing was ever read: the scheduler has the profile fetched, and what arrives is used.
     SetConferences({});
-    m_globalInfo.ReadUserProfile();
-    ASSERT_EQ(nullptr, m_globalInfo.GetPACList());
+    m_addinState.ReadUserProfile();
+    ASSERT_EQ(nullptr, m_addinState.GetPACList());
     g_proxyRecord.calls.clear();
     SetConferences({{"Fetched", "", {"Chile"}, 12}});
     EXPECT_EQ(S_OK, m_scheduler.OnAttach(0));
@@ -115,7 +115,7 @@ TEST_F(PacSchedulerTest, WithoutConferencesTheProfileIsFetchedFirst)
 
     // Still none after the fetch: the message.
     SetConferences({});
-    m_globalInfo.ReadUserProfile();
+    m_addinState.ReadUserProfile();
     g_proxyRecord.startGetAnswer = false;
     EXPECT_EQ(S_OK, m_scheduler.OnAttach(0));
     EXPECT_EQ(2u, g_proxyRecord.Count(L"StartGet silent"));

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "addin/OutlookConnector.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/BitmapPicture.h"
-#include "addin/core/GlobalInfo.h"
 #include "addin/core/KivoApp.h"
-#include "addin/core/OutlookConnector.h"
 #include "addin/core/RibbonControls.h"
 #include "platform/atl/GdiHandles.h"
 #include "testing/host/AddinHost.h"
@@ -52,7 +52,7 @@ class PictureTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_library = m_globalInfo.GetResourceLibrary();
+        m_library = m_addinState.GetResourceLibrary();
         ASSERT_NE(nullptr, m_library);
     }
 
@@ -67,7 +67,7 @@ protected:
     }
 
     CComInitialize m_com;
-    CGlobalInfo m_globalInfo;
+    CAddinState m_addinState;
     HMODULE m_library = nullptr;
 };
 

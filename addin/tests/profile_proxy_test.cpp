@@ -6,7 +6,7 @@
 #include "addin/tests/GlobalStateTestSupport.h"
 #include "addin/tests/SchedulerProxyTestSupport.h"
 
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/KivoUserProfileProxy.h"
 #include "testing/OstrelLibrary.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
@@ -27,7 +27,7 @@ TEST(ProfileProxy, TheHostDescriptionNamesTheHostAndItsVersion)
     EXPECT_EQ(std::wstring(L"{\"customer\":\"outlook\",\"version\":\"\"}\n"),
               CKivoUserProfileProxy::BuildCustomInfo().GetString())
         << "no global state";
-    CGlobalInfo info;
+    CAddinState info;
     EXPECT_EQ(std::wstring(L"{\"customer\":\"outlook\",\"version\":\"\"}\n"),
               CKivoUserProfileProxy::BuildCustomInfo().GetString());
     info.SetOutlookVersion(L"16.0.0.4266 \u00e9");
@@ -38,7 +38,7 @@ TEST(ProfileProxy, TheHostDescriptionNamesTheHostAndItsVersion)
 TEST(ProfileProxy, InitAdvisesAndDescribesTheHostUninitUnadvisesAndLetsTheObjectGo)
 {
     CSchedulerObjectSeam seam;
-    CGlobalInfo info;
+    CAddinState info;
     info.SetOutlookVersion(L"16.0");
     g_profileObjectRecord.config = L"{\"pac\":\"\",\"profile\":\"\"}\n";
     CComPtr<IUserProfileProxy> proxy = MakeProxy();
@@ -109,7 +109,7 @@ protected:
 
 TEST_F(RealComponentTest, TheGlobalStateHoldsTheComponentsProfileObjectUntilUninit)
 {
-    CGlobalInfo info;
+    CAddinState info;
     info.SetOutlookVersion(L"16.0.1");
     info.Init();
     const HMODULE scheduler = info.GetSchedulerModule();

@@ -4,7 +4,7 @@
 // each ribbon its XML.
 #include "addin/tests/AddinTestSupport.h"
 
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/KivoApp.h"
 #include "addin/core/RibbonControls.h"
 #include "testing/host/SimRibbon.h"
@@ -46,15 +46,15 @@ bool IsNumber(const std::wstring& text)
 class RibbonTest : public testing::Test
 {
 protected:
-    std::wstring Xml(UINT resource) { return m_globalInfo.Resources().LoadText(resource, "XML").GetString(); }
+    std::wstring Xml(UINT resource) { return m_addinState.Resources().LoadText(resource, "XML").GetString(); }
 
     CComInitialize m_com;
-    CGlobalInfo m_globalInfo;
+    CAddinState m_addinState;
 };
 
 TEST_F(RibbonTest, ControlsFollowTheIdentifierSchemeAndNameTheCallbacks)
 {
-    const HMODULE library = m_globalInfo.GetResourceLibrary();
+    const HMODULE library = m_addinState.GetResourceLibrary();
     ASSERT_NE(nullptr, library);
     for (const RibbonCase& ribbon : kRibbons)
     {

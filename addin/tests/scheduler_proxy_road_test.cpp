@@ -8,9 +8,9 @@
 #include "addin/tests/SchedulerProxyTestSupport.h"
 
 #include "addin/appointment/KivoSchedulerProxy.h"
-#include "addin/core/GlobalInfo.h"
-#include "testing/OstrelLibrary.h"
+#include "addin/core/AddinState.h"
 #include "testing/ModalDriver.h"
+#include "testing/OstrelLibrary.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
 
@@ -44,7 +44,7 @@ protected:
 TEST_F(SchedulerProxyRoadTest, AMeetingIsCreatedUpdatedAndDeletedThroughTheComponent)
 {
     ASSERT_TRUE(m_client.Start());
-    CGlobalInfo info;
+    CAddinState info;
     info.SetOutlookVersion(L"16.0.1");
     info.Init();
     ASSERT_NE(nullptr, info.GetSchedulerModule());

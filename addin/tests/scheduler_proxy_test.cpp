@@ -8,7 +8,7 @@
 #include "addin/tests/SchedulerProxyTestSupport.h"
 
 #include "addin/appointment/KivoSchedulerProxy.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "testing/MessageBoxRecorder.h"
 
 #include <algorithm>
@@ -47,7 +47,7 @@ protected:
     std::vector<std::wstring> Commits() const { return g_schedulerRecord.Commits(); }
 
     CSavedRegistryValue m_force{HKEY_CURRENT_USER, L"forceIncludeUrlInLocation"};
-    CGlobalInfo m_info;
+    CAddinState m_info;
     CSchedulerObjectSeam m_seam;
     testing_support::CMessageBoxRecorder m_boxes;
     CComPtr<CComObject<CFakeAppointmentService>> m_service = CFakeAppointmentService::Make();

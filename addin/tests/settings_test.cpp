@@ -6,7 +6,7 @@
 #include "addin/tests/AddinTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
 
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "testing/FileWriteFaults.h"
 #include "testing/MessageBoxRecorder.h"
 
@@ -47,7 +47,7 @@ protected:
     CLauncherRecorder& m_launcher = m_folder.Launcher();
     SavedSettings m_settings;
     CFixedClock m_clock{kNow};
-    CGlobalInfo m_info;
+    CAddinState m_info;
 };
 
 TEST_F(SettingsTest, AutomaticUpdatesNeedBothTheMachineAndTheUserSwitch)
@@ -181,7 +181,7 @@ protected:
     }
 
     CSavedDataFile m_file{L"ex2smtp.json"};
-    CGlobalInfo m_info;
+    CAddinState m_info;
 };
 
 TEST_F(Ex2SmtpTest, AddressesAreSavedReplacedAndLoadedPerExchangeAddress)
@@ -262,7 +262,7 @@ TEST_F(Ex2SmtpTest, AFileWithoutAJsonObjectIsNeitherReadNorOverwritten)
 
 TEST(PopupError, EachErrorCodeShowsItsTextUnderTheProductCaption)
 {
-    CGlobalInfo info;
+    CAddinState info;
     const CMyString caption = info.Resources().LoadString(101);
     ASSERT_FALSE(caption.IsEmpty());
     const struct

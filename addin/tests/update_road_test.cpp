@@ -6,7 +6,7 @@
 #include "addin/tests/AddinTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
 
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 #include "platform/Handles.h"
 #include "support/ProcessUser.h"
 #include "testing/ForeignDialog.h"
@@ -93,7 +93,7 @@ protected:
     CSavedRegistryTrees m_registration{{{HKEY_CURRENT_USER, kConnectorClass, 0}}};
     CFixedClock m_clock{kNow};
     CAddinFolder m_folder;
-    CGlobalInfo m_info;
+    CAddinState m_info;
     std::string m_version;
 };
 } // namespace

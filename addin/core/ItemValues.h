@@ -1,5 +1,5 @@
-// Late-bound reads of the host's objects as the appointment service needs them: a value converted
-// to one type, with a fallback when it cannot be read.
+// Late-bound reads of the host's objects: a value converted to one type, with a fallback when it
+// cannot be read, and what kind of item an object is.
 #pragma once
 
 #include "platform/atl/Atl.h"
@@ -39,4 +39,12 @@ inline bool IsAppointmentItem(IDispatch* item)
     CComPtr<IUnknown> appointment;
     return item && SUCCEEDED(item->QueryInterface(hostmodel::IID_AppointmentItem,
                                                   reinterpret_cast<void**>(&appointment)));
+}
+
+// A meeting request or cancellation the user received: the add-in attaches neither and leaves them
+// out of an explorer's selection.
+inline bool IsReceivedMeeting(IDispatch* item)
+{
+    const LONG status = ReadItemLong(item, L"MeetingStatus", hostmodel::olNonMeeting);
+    return status == hostmodel::olMeetingReceived || status == hostmodel::olMeetingReceivedAndCanceled;
 }

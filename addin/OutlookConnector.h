@@ -1,7 +1,8 @@
 // The add-in's entry object, the one object the host creates by ProgID
 // ("OVOutlookPlugin.OutlookConnector"). It answers the host's add-in interface and its ribbon
 // interface, receives the ribbon callbacks the ribbon XML names and hands them to the event
-// dispatcher, runs the one-time initialisation, and passes every new appointment window to the
+// dispatcher, keeps the ribbons the host loads, runs the one-time initialisation (which makes the
+// process-wide objects of AddinObjects.h), and passes every new appointment window to the
 // appointment event manager.
 //
 // Initialisation runs at the first of OnStartupComplete and GetCustomUI; ribbon callbacks before
@@ -9,8 +10,6 @@
 // own event sinks, the explorer windows and the appointments), so a later OnConnection starts
 // afresh without connecting anything twice.
 #pragma once
-
-#include <vector>
 
 #include "MernowLib.h"
 #include "addin/core/Registration.h"
@@ -36,7 +35,6 @@ public:
     COM_INTERFACE_ENTRY(IRibbonExtensibility)
     END_COM_MAP()
 
-    HRESULT FinalConstruct() noexcept;
     void FinalRelease() noexcept;
 
     // _IDTExtensibility2
@@ -56,7 +54,7 @@ public:
     STDMETHOD(OnDefaultAction)(IDispatch* pIDispControl) override;
     STDMETHOD(OnRibbonLoaded)(IDispatch* pIDispRibbon) override;
 
-    // Makes the host ask every control of every loaded ribbon of the add-in again.
+    // Makes the host ask every control of every ribbon it loaded for the add-in again.
     void UpdateUI();
 
     bool IsInitialised() const noexcept { return m_initialised; }
@@ -69,8 +67,6 @@ private:
     static CMyString GetOutlookVersion(IDispatch* application);
 
     CComPtr<IDispatch> m_application;
-    // One per ribbon the host loaded (explorer, appointment window).
-    std::vector<CComPtr<IRibbonUI>> m_ribbons;
     bool m_initialised = false;
     CDispEventSink m_inspectorsEvents;
     CDispEventSink m_applicationEvents;

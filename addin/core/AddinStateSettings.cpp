@@ -1,6 +1,6 @@
 // The add-in's process-wide state: registry settings, the daily update check, the cache of
 // Exchange-to-SMTP addresses and the meeting client's error messages.
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 
 #include <json/value.h>
 
@@ -74,40 +74,40 @@ UINT ErrorTextOf(int code)
 }
 } // namespace
 
-bool CGlobalInfo::IsAutoUpdateEnabled() const
+bool CAddinState::IsAutoUpdateEnabled() const
 {
-    CAutoFunTrace trace(L"CGlobalInfo::IsAutoUpdateEnabled");
+    CAutoFunTrace trace(L"CAddinState::IsAutoUpdateEnabled");
     const bool enabled = ReadSetting(HKEY_LOCAL_MACHINE, L"autoUpdate", 1) != 0 &&
                          ReadSetting(HKEY_CURRENT_USER, L"autoUpdate", 1) != 0;
     LOG_INFO << (enabled ? L"Enabled auto update" : L"Disabled auto update");
     return enabled;
 }
 
-bool CGlobalInfo::IsSyncPresence() const
+bool CAddinState::IsSyncPresence() const
 {
-    CAutoFunTrace trace(L"CGlobalInfo::IsSyncPresence");
+    CAutoFunTrace trace(L"CAddinState::IsSyncPresence");
     const bool enabled = ReadSetting(HKEY_LOCAL_MACHINE, L"syncPresence", 1) != 0;
     LOG_INFO << (enabled ? L"Enabled sync presence" : L"Disabled sync presence");
     return enabled;
 }
 
-bool CGlobalInfo::IsForcePlaintext() const
+bool CAddinState::IsForcePlaintext() const
 {
-    CAutoFunTrace trace(L"CGlobalInfo::IsForcePlaintext");
+    CAutoFunTrace trace(L"CAddinState::IsForcePlaintext");
     const bool plain = ReadSetting(HKEY_LOCAL_MACHINE, L"forcePlaintext", 0) != 0;
     LOG_INFO << (plain ? L"force invite with plain text" : L"invite as Outlook supported");
     return plain;
 }
 
-bool CGlobalInfo::IsForceIncludeUrlInLocation() const
+bool CAddinState::IsForceIncludeUrlInLocation() const
 {
-    CAutoFunTrace trace(L"CGlobalInfo::IsForceIncludeUrlInLocation");
+    CAutoFunTrace trace(L"CAddinState::IsForceIncludeUrlInLocation");
     return ReadSetting(HKEY_CURRENT_USER, L"forceIncludeUrlInLocation", 0) != 0;
 }
 
-void CGlobalInfo::CheckForUpdateIfDue()
+void CAddinState::CheckForUpdateIfDue()
 {
-    CAutoFunTrace trace(L"CGlobalInfo::CheckForUpdateIfDue");
+    CAutoFunTrace trace(L"CAddinState::CheckForUpdateIfDue");
     if (!IsAutoUpdateEnabled())
         return;
     const int64_t last = ReadLastCheckTime();
@@ -120,9 +120,9 @@ void CGlobalInfo::CheckForUpdateIfDue()
         CheckForUpdate(false);
 }
 
-void CGlobalInfo::CheckForUpdate(bool promptUpToDate)
+void CAddinState::CheckForUpdate(bool promptUpToDate)
 {
-    CAutoFunTrace trace(L"CGlobalInfo::CheckForUpdate");
+    CAutoFunTrace trace(L"CAddinState::CheckForUpdate");
     int64_t now = 0;
     NowUnixTime(&now);
     WriteLastCheckTime(now);
@@ -134,9 +134,9 @@ void CGlobalInfo::CheckForUpdate(bool promptUpToDate)
         LOG_WARNING << L"cannot start " << kLauncher << L" in " << folder.GetString();
 }
 
-bool CGlobalInfo::LoadEx2Smtp(const CMyString& exchangeAddress, std::vector<CMyString>& smtpAddresses) const
+bool CAddinState::LoadEx2Smtp(const CMyString& exchangeAddress, std::vector<CMyString>& smtpAddresses) const
 {
-    CAutoFunTrace trace(L"CGlobalInfo::LoadEx2Smtp");
+    CAutoFunTrace trace(L"CAddinState::LoadEx2Smtp");
     // Reading needs no folders made: the path found once serves every window that opens.
     if (m_addressCachePath.IsEmpty())
         m_addressCachePath = Ex2SmtpPath();
@@ -154,10 +154,10 @@ bool CGlobalInfo::LoadEx2Smtp(const CMyString& exchangeAddress, std::vector<CMyS
     return true;
 }
 
-bool CGlobalInfo::SaveEx2Smtp(const CMyString& exchangeAddress,
+bool CAddinState::SaveEx2Smtp(const CMyString& exchangeAddress,
                               const std::vector<CMyString>& smtpAddresses) const
 {
-    CAutoFunTrace trace(L"CGlobalInfo::SaveEx2Smtp");
+    CAutoFunTrace trace(L"CAddinState::SaveEx2Smtp");
     const CMyString path = Ex2SmtpPath();
     if (path.IsEmpty())
         return false;
@@ -186,9 +186,9 @@ bool CGlobalInfo::SaveEx2Smtp(const CMyString& exchangeAddress,
     return m_addressCache.Write(path, root);
 }
 
-void CGlobalInfo::PopupError(int code)
+void CAddinState::PopupError(int code)
 {
-    CAutoFunTrace trace(L"CGlobalInfo::PopupError");
+    CAutoFunTrace trace(L"CAddinState::PopupError");
     if (code == 0)
         return;
     const UINT text = ErrorTextOf(code);

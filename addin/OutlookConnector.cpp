@@ -1,11 +1,13 @@
 // The add-in's entry object.
-#include "addin/core/OutlookConnector.h"
+#include "addin/OutlookConnector.h"
 
-#include "addin/core/AddinObjects.h"
-#include "addin/core/AppointmentSide.h"
+#include "addin/AddinObjects.h"
+#include "addin/appointment/ApptEventsMan.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/EventDispatcher.h"
 #include "addin/core/ExpEventsMan.h"
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/ItemValues.h"
+#include "addin/core/LoadedRibbons.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
 #include "support/Result.h"
@@ -15,7 +17,6 @@ using namespace hostmodel;
 COutlookConnector::COutlookConnector()
     : m_inspectorsEvents(DIID_InspectorsEvents), m_applicationEvents(DIID_ApplicationEvents_11)
 {
-    SetConnector(this);
     m_inspectorsEvents.Bind(dispid::NewInspector, [this](CDispEventArgs& args) {
         OnNewInspector(args.GetDispatch(0));
         return S_OK;
@@ -23,17 +24,13 @@ COutlookConnector::COutlookConnector()
     m_applicationEvents.Bind(dispid::Reminder, [](CDispEventArgs&) { return S_OK; });
 }
 
-HRESULT COutlookConnector::FinalConstruct() noexcept
-{
-    SetConnector(this);
-    return S_OK;
-}
-
 void COutlookConnector::FinalRelease() noexcept
 {
     m_inspectorsEvents.Unadvise();
     m_applicationEvents.Unadvise();
-    ClearConnector(this);
+    // The ribbons the host loaded for this object go with it.
+    if (CLoadedRibbons* ribbons = TheLoadedRibbons())
+        ribbons->Clear();
 }
 
 HRESULT COutlookConnector::OnConnection(IDispatch* Application, ext_ConnectMode, IDispatch*, SAFEARRAY**)
@@ -129,14 +126,9 @@ HRESULT COutlookConnector::OnRibbonLoaded(IDispatch* pIDispRibbon)
     return AtlGuardedCall([&] {
         CAutoFunTrace trace(L"COutlookConnector::OnRibbonLoaded");
         CComQIPtr<IRibbonUI> ribbon(pIDispRibbon);
-        if (!ribbon)
-            return S_OK;
-        for (const CComPtr<IRibbonUI>& known : m_ribbons)
-        {
-            if (known.IsEqualObject(ribbon))
-                return S_OK;
-        }
-        m_ribbons.push_back(ribbon);
+        CLoadedRibbons* ribbons = EnsureLoadedRibbons();
+        if (ribbon && ribbons)
+            ribbons->Add(ribbon);
         return S_OK;
     });
 }
@@ -144,8 +136,8 @@ HRESULT COutlookConnector::OnRibbonLoaded(IDispatch* pIDispRibbon)
 void COutlookConnector::UpdateUI()
 {
     CAutoFunTrace trace(L"COutlookConnector::UpdateUI");
-    for (const CComPtr<IRibbonUI>& ribbon : m_ribbons)
-        ribbon->Invalidate();
+    if (CLoadedRibbons* ribbons = TheLoadedRibbons())
+        ribbons->InvalidateAll();
 }
 
 void COutlookConnector::Init()
@@ -153,29 +145,30 @@ void COutlookConnector::Init()
     CAutoFunTrace trace(L"COutlookConnector::Init");
     if (m_initialised)
         return;
-    CGlobalInfo* globalInfo = CGlobalInfo::Instance();
-    if (globalInfo)
+    CAddinState* addinState = CAddinState::Instance();
+    if (addinState)
     {
-        globalInfo->SetOutlookVersion(GetOutlookVersion(m_application));
-        globalInfo->GetResourceLibrary();
-        globalInfo->Init();
+        addinState->SetOutlookVersion(GetOutlookVersion(m_application));
+        addinState->GetResourceLibrary();
+        addinState->Init();
     }
 
-    if (!TheEventDispatcher())
+    // The dispatcher's application service is made by the first initialisation only.
+    const bool firstDispatcher = !TheEventDispatcher();
+    EnsureAddinObjects();
+    if (firstDispatcher)
     {
-        CEventDispatcher* dispatcher = EnsureEventDispatcher();
-        if (dispatcher)
+        if (CEventDispatcher* dispatcher = TheEventDispatcher())
             dispatcher->OnConnection(m_application);
         else
             LOG_ERROR << L"Create Event Dispatcher object failed.";
     }
 
     // A manager that a disconnection left without an application is attached to this one.
-    CExpEventsMan* explorers = EnsureExplorerManager();
+    CExpEventsMan* explorers = TheExplorerManager();
     if (explorers && !explorers->IsInitialised())
         LOG_IF_FAILED(explorers->Init(m_application), L"explorer manager init");
 
-    EnsureAppointmentSide();
     BindAppEvents();
     m_initialised = true;
 }
@@ -201,15 +194,16 @@ void COutlookConnector::Disconnect()
     m_applicationEvents.Unadvise();
     if (CExpEventsMan* explorers = TheExplorerManager())
         explorers->Uninit();
-    if (IAppointmentSide* appointments = TheAppointmentSide())
+    if (CApptEventsMan* appointments = TheAppointmentManager())
         appointments->DetachAll();
-    m_ribbons.clear();
+    if (CLoadedRibbons* ribbons = TheLoadedRibbons())
+        ribbons->Clear();
     m_application.Release();
     m_initialised = false;
     // The scheduling component's profile object goes while the host still runs, not from a static
     // destructor at process exit, when the component's library may be detaching already.
-    if (CGlobalInfo* globalInfo = CGlobalInfo::Instance())
-        globalInfo->Uninit();
+    if (CAddinState* addinState = CAddinState::Instance())
+        addinState->Uninit();
 }
 
 void COutlookConnector::OnNewInspector(IDispatch* inspector)
@@ -220,16 +214,9 @@ void COutlookConnector::OnNewInspector(IDispatch* inspector)
     CComPtr<IDispatch> item;
     if (FAILED(DispGetDispatch(inspector, L"CurrentItem", &item)) || !item)
         return;
-    CComPtr<IUnknown> appointment;
-    if (FAILED(item->QueryInterface(IID_AppointmentItem, reinterpret_cast<void**>(&appointment))))
+    if (!IsAppointmentItem(item) || IsReceivedMeeting(item))
         return;
-    CComVariant status;
-    if (SUCCEEDED(DispGetProperty(item, L"MeetingStatus", &status)) && SUCCEEDED(status.ChangeType(VT_I4)))
-    {
-        if (V_I4(&status) == olMeetingReceived || V_I4(&status) == olMeetingReceivedAndCanceled)
-            return;
-    }
-    if (IAppointmentSide* appointments = TheAppointmentSide())
+    if (CApptEventsMan* appointments = TheAppointmentManager())
         appointments->OnAttachAppt(item);
 }
 
@@ -237,7 +224,7 @@ CMyString COutlookConnector::GetOutlookVersion(IDispatch* application)
 {
     if (!application)
     {
-        LOG_ERROR << L"GetOutlookVersion input parameter pIApp is NULL";
+        LOG_ERROR << L"GetOutlookVersion: no application";
         return CMyString();
     }
     CComVariant version;

@@ -27,16 +27,16 @@
 #include "support/MyString.h"
 #include "support/ResourceLoader.h"
 
-class CGlobalInfo
+class CAddinState
 {
 public:
-    CGlobalInfo();
-    CGlobalInfo(const CGlobalInfo&) = delete;
-    CGlobalInfo& operator=(const CGlobalInfo&) = delete;
-    virtual ~CGlobalInfo();
+    CAddinState();
+    CAddinState(const CAddinState&) = delete;
+    CAddinState& operator=(const CAddinState&) = delete;
+    virtual ~CAddinState();
 
     // The published instance; null while there is none.
-    static CGlobalInfo* Instance() noexcept;
+    static CAddinState* Instance() noexcept;
 
     // Life cycle and profile.
 

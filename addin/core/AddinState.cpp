@@ -1,5 +1,5 @@
 // The add-in's process-wide state: life cycle, libraries and the user's profile.
-#include "addin/core/GlobalInfo.h"
+#include "addin/core/AddinState.h"
 
 #include <json/value.h>
 
@@ -10,7 +10,7 @@
 
 namespace
 {
-CGlobalInfo* g_instance = nullptr;
+CAddinState* g_instance = nullptr;
 
 // Identifier of the resource library's word "and" for the dial-in lines of the conferences.
 constexpr UINT kAndWordText = kPacAndWordStringId;
@@ -29,12 +29,12 @@ CMyString StringMemberOf(const CMyString& jsonText, const char* name)
 }
 } // namespace
 
-CGlobalInfo::CGlobalInfo()
+CAddinState::CAddinState()
 {
     g_instance = this;
 }
 
-CGlobalInfo::~CGlobalInfo()
+CAddinState::~CAddinState()
 {
     ReleaseUserProfileProxy();
     CAtlModule* module = CAtlModule::Current();
@@ -44,14 +44,14 @@ CGlobalInfo::~CGlobalInfo()
         g_instance = nullptr;
 }
 
-CGlobalInfo* CGlobalInfo::Instance() noexcept
+CAddinState* CAddinState::Instance() noexcept
 {
     return g_instance;
 }
 
-void CGlobalInfo::Init(HMODULE locator)
+void CAddinState::Init(HMODULE locator)
 {
-    CAutoFunTrace trace(L"CGlobalInfo::Init");
+    CAutoFunTrace trace(L"CAddinState::Init");
     if (!m_initialised && locator)
         m_locator = locator;
     // A module once loaded stays: objects made from it may be alive.
@@ -62,25 +62,25 @@ void CGlobalInfo::Init(HMODULE locator)
     ReadUserProfile();
 }
 
-void CGlobalInfo::Uninit()
+void CAddinState::Uninit()
 {
-    CAutoFunTrace trace(L"CGlobalInfo::Uninit");
+    CAutoFunTrace trace(L"CAddinState::Uninit");
     m_pacList.reset();
     m_parsedConfig.Empty();
     ReleaseUserProfileProxy();
 }
 
-void CGlobalInfo::SetOutlookVersion(const wchar_t* text)
+void CAddinState::SetOutlookVersion(const wchar_t* text)
 {
     m_version = text;
 }
 
-CMyString CGlobalInfo::GetOutlookVersion() const
+CMyString CAddinState::GetOutlookVersion() const
 {
     return m_version;
 }
 
-HMODULE CGlobalInfo::GetResourceLibrary()
+HMODULE CAddinState::GetResourceLibrary()
 {
     if (!m_resources.GetHandle() && m_resources.Load(L"Quarn.dll"))
     {
@@ -90,20 +90,20 @@ HMODULE CGlobalInfo::GetResourceLibrary()
     return m_resources.GetHandle();
 }
 
-CResourceLoader& CGlobalInfo::Resources()
+CResourceLoader& CAddinState::Resources()
 {
     GetResourceLibrary();
     return m_resources;
 }
 
-HMODULE CGlobalInfo::GetAddinModule() const
+HMODULE CAddinState::GetAddinModule() const
 {
     return m_locator ? m_locator : GetThisModuleHandle();
 }
 
-IUserProfileProxy* CGlobalInfo::EnsureUserProfileProxy()
+IUserProfileProxy* CAddinState::EnsureUserProfileProxy()
 {
-    CAutoFunTrace trace(L"CGlobalInfo::EnsureUserProfileProxy");
+    CAutoFunTrace trace(L"CAddinState::EnsureUserProfileProxy");
     if (m_proxy || !m_initialised)
         return m_proxy;
     CComPtr<IUserProfileProxy> proxy;
@@ -117,7 +117,7 @@ IUserProfileProxy* CGlobalInfo::EnsureUserProfileProxy()
     return m_proxy;
 }
 
-void CGlobalInfo::ReleaseUserProfileProxy()
+void CAddinState::ReleaseUserProfileProxy()
 {
     CComPtr<IUserProfileProxy> proxy;
     proxy.Attach(m_proxy.Detach());
@@ -125,9 +125,9 @@ void CGlobalInfo::ReleaseUserProfileProxy()
         proxy->Uninit();
 }
 
-void CGlobalInfo::ReadUserProfile()
+void CAddinState::ReadUserProfile()
 {
-    CAutoFunTrace trace(L"CGlobalInfo::ReadUserProfile");
+    CAutoFunTrace trace(L"CAddinState::ReadUserProfile");
     CMyString config;
     if (IUserProfileProxy* proxy = EnsureUserProfileProxy())
         config = proxy->GetUserConfig();
@@ -152,9 +152,9 @@ void CGlobalInfo::ReadUserProfile()
         m_userProfile.ParseBase64(proto);
 }
 
-bool CGlobalInfo::RefreshUserProfile()
+bool CAddinState::RefreshUserProfile()
 {
-    CAutoFunTrace trace(L"CGlobalInfo::RefreshUserProfile");
+    CAutoFunTrace trace(L"CAddinState::RefreshUserProfile");
     IUserProfileProxy* proxy = EnsureUserProfileProxy();
     if (!proxy || !proxy->StartGet(false))
         return false;
@@ -162,19 +162,19 @@ bool CGlobalInfo::RefreshUserProfile()
     return true;
 }
 
-bool CGlobalInfo::HasPACEntry(int index)
+bool CAddinState::HasPACEntry(int index)
 {
-    CAutoFunTrace trace(L"CGlobalInfo::HasPACEntry");
+    CAutoFunTrace trace(L"CAddinState::HasPACEntry");
     ReadUserProfile();
     return HasReadPACEntry(index);
 }
 
-bool CGlobalInfo::HasReadPACEntry(int index) const
+bool CAddinState::HasReadPACEntry(int index) const
 {
     return m_pacList && !m_pacList->GetName(index).IsEmpty();
 }
 
-void CGlobalInfo::UpdatePACList(const CMyString& text)
+void CAddinState::UpdatePACList(const CMyString& text)
 {
     if (m_pacList && m_pacList->GetSourceText().Compare(text) != 0)
         m_pacList.reset();

@@ -7,8 +7,8 @@
 #include "addin/tests/AddinTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
 
+#include "addin/core/AddinState.h"
 #include "addin/core/DLLHandle.h"
-#include "addin/core/GlobalInfo.h"
 #include "testing/Scratch.h"
 
 namespace
@@ -49,13 +49,13 @@ protected:
     CLibraryHandle m_locator;
 };
 
-TEST(GlobalInfo, LoadsTheResourceLibraryWhenFirstAskedAndMakesItTheResourceInstance)
+TEST(AddinState, LoadsTheResourceLibraryWhenFirstAskedAndMakesItTheResourceInstance)
 {
     CAtlModule module;
     const std::wstring library = ProgramFolder() + L"\\Quarn.dll";
     {
-        CGlobalInfo info;
-        EXPECT_EQ(&info, CGlobalInfo::Instance());
+        CAddinState info;
+        EXPECT_EQ(&info, CAddinState::Instance());
         EXPECT_FALSE(IsLoaded(library)) << "nothing is loaded before it is needed";
         EXPECT_EQ(module.GetModuleInstance(), module.GetResourceInstance());
 
@@ -66,7 +66,7 @@ TEST(GlobalInfo, LoadsTheResourceLibraryWhenFirstAskedAndMakesItTheResourceInsta
         EXPECT_EQ(resources, info.GetResourceLibrary());
         EXPECT_EQ(L"Orvantel Meetings", std::wstring(info.Resources().LoadString(101).GetString()));
     }
-    EXPECT_EQ(nullptr, CGlobalInfo::Instance());
+    EXPECT_EQ(nullptr, CAddinState::Instance());
     EXPECT_EQ(module.GetModuleInstance(), module.GetResourceInstance())
         << "no resource instance left dangling";
     EXPECT_FALSE(IsLoaded(library)) << "freed with the global state";
@@ -75,7 +75,7 @@ TEST(GlobalInfo, LoadsTheResourceLibraryWhenFirstAskedAndMakesItTheResourceInsta
 TEST_F(LibraryFolderTest, TheSchedulingComponentIsLoadedOnceFromTheAddinsFolder)
 {
     {
-        CGlobalInfo info;
+        CAddinState info;
         info.Init(m_locator.Get());
         const HMODULE scheduler = info.GetSchedulerModule();
         ASSERT_NE(nullptr, scheduler);
@@ -131,7 +131,7 @@ protected:
     void Init() { m_info.Init(m_locator.Get()); }
 
     CProxySeam m_proxySeam;
-    CGlobalInfo m_info;
+    CAddinState m_info;
 };
 
 TEST_F(ProfileTest, ARepeatedInitKeepsTheProxyAndTheModule)
@@ -259,7 +259,7 @@ TEST_F(ProfileTest, RefreshAsksForASilentFetchAndReadsOnlyWhenItWasTaken)
 
 TEST_F(LibraryFolderTest, WithoutTheComponentsProfileObjectNothingIsReadAndNothingFails)
 {
-    CGlobalInfo info;
+    CAddinState info;
     info.Init(m_locator.Get());
     ASSERT_TRUE(info.HasUserProfileProxy()) << "the add-in's own proxy";
     EXPECT_TRUE(info.EnsureUserProfileProxy()->GetUserConfig().IsEmpty())
