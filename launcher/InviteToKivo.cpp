@@ -40,7 +40,7 @@ bool IsHttpsLink(const std::wstring& link)
 
 bool ParseReply(const std::wstring& reply, Json::Value& root)
 {
-    if (reply.size() > kMaxReplyChars || reply.find(L'\0') != std::wstring::npos)
+    if (reply.size() > kMaxReplyChars)
         return false;
     return ParseOutsideObject(CMyString(reply.c_str()), root);
 }
