@@ -2,6 +2,7 @@
 
 #include "installer/DisabledItems.h"
 #include "installer/InstallerRegistry.h"
+#include "installer/UserFolderFiles.h"
 #include "support/DebugText.h"
 #include "support/Log.h"
 #include "support/Paths.h"
@@ -9,8 +10,6 @@
 #include "support/Registry.h"
 
 #include <shlwapi.h>
-
-#include <vector>
 
 namespace
 {
@@ -80,20 +79,13 @@ bool UserDataFolder(CMyString& folder)
     return true;
 }
 
+// The user can write the folder while this may run as System: only regular files are deleted, never
+// through a link (installer/UserFolderFiles.h).
 void DeleteSavedDefaultOptions()
 {
     CMyString folder;
-    if (!UserDataFolder(folder))
-        return;
-    std::vector<CMyString> names;
-    FindFiles(folder.GetString(), names, L"defaultSetting*.json");
-    for (const CMyString& name : names)
-    {
-        CMyString path(folder);
-        AppendPath(path, name.GetString());
-        if (PathFileExistsW(path.GetString()))
-            DeleteFileW(path.GetString());
-    }
+    if (UserDataFolder(folder))
+        RemoveUserFolderFiles(folder, L"defaultSetting*.json");
 }
 
 } // namespace

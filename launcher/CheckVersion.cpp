@@ -1,17 +1,17 @@
 // Version checks of the update folder.
 #include "launcher/CheckVersion.h"
 
+#include "launcher/LauncherJson.h"
 #include "support/FileVersion.h"
 #include "support/Log.h"
 #include "support/Paths.h"
 #include "support/LyncApplication.h"
 #include "support/Registry.h"
 
-#include <json/json.h>
+#include <json/value.h>
 #include <shlobj.h>
 
-#include <memory>
-#include <sstream>
+#include <cwctype>
 #include <vector>
 
 namespace
@@ -19,6 +19,9 @@ namespace
 constexpr wchar_t kVersionFile[] = L"version.json";
 constexpr wchar_t kConnectorServerKey[] = L"CLSID\\{46626C8C-21D9-403C-B483-59105F72579A}\\InprocServer32";
 constexpr int kMaxInstallerName = 200;
+// "version.json" holds two short texts; a larger file is no offer.
+constexpr DWORD kMaxVersionFileBytes = 64 * 1024;
+constexpr int kMaxVersionPart = 65535; // each part is a 16-bit number in a version resource
 
 bool IsExistingFile(const CMyString& path)
 {
@@ -74,6 +77,7 @@ bool CCheckVersion::IsWellFormedVersion(const wchar_t* text)
         return false;
     int parts = 1;
     int digits = 0;
+    int value = 0;
     for (const wchar_t* p = text; *p; ++p)
     {
         if (*p == L'.')
@@ -81,11 +85,13 @@ bool CCheckVersion::IsWellFormedVersion(const wchar_t* text)
             if (digits == 0 || ++parts > 4)
                 return false;
             digits = 0;
+            value = 0;
         }
         else if (*p >= L'0' && *p <= L'9')
         {
-            if (++digits > 5)
-                return false; // each part is a 16-bit number in a version resource
+            value = value * 10 + (*p - L'0');
+            if (++digits > 5 || value > kMaxVersionPart)
+                return false;
         }
         else
         {
@@ -121,7 +127,25 @@ bool CCheckVersion::IsPlainInstallerName(const CMyString& name)
         if (c < 0x20 || c == 0x7F || wcschr(L"\\/:*?\"<>|", c))
             return false;
     }
-    return true;
+    return !IsReservedDeviceName(name);
+}
+
+bool CCheckVersion::IsReservedDeviceName(const CMyString& name)
+{
+    // Windows takes the part before the first dot, without trailing blanks, as the device.
+    std::wstring stem(name.GetString());
+    stem = stem.substr(0, stem.find(L'.'));
+    stem.erase(stem.find_last_not_of(L' ') + 1);
+    for (wchar_t& c : stem)
+        c = static_cast<wchar_t>(std::towupper(c));
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"})
+    {
+        if (stem == device)
+            return true;
+    }
+    // COM and LPT with one digit, the superscript ones included.
+    return stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
+           wcschr(L"0123456789\u00B9\u00B2\u00B3", stem[3]) != nullptr;
 }
 
 bool CCheckVersion::ReadVersionFile(CMyString& offered, CMyString& installer)
@@ -133,23 +157,21 @@ bool CCheckVersion::ReadVersionFile(CMyString& offered, CMyString& installer)
         return false;
     AppendPath(path, kVersionFile);
     CMyString text;
-    if (!IsExistingFile(path) || !text.ReadFromFile(path.GetString()))
+    if (!IsExistingFile(path))
         return false;
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    std::istringstream stream(text.ToUtf8());
-    std::string error;
-    if (!Json::parseFromStream(builder, stream, &root, &error) || !root.isObject())
+    if (!text.ReadFromFile(path.GetString(), kMaxVersionFileBytes))
     {
-        LOG_WARNING << L"version.json does not parse";
+        LOG_WARNING << L"version.json cannot be read or is larger than " << kMaxVersionFileBytes << L" bytes";
         return false;
     }
-    CMyString value;
-    if (root["version"].isString() && value.FromUtf8(root["version"].asString().c_str()))
-        offered = value;
-    if (root["installer"].isString() && value.FromUtf8(root["installer"].asString().c_str()))
-        installer = value;
+    Json::Value root;
+    if (!ParseOutsideObject(text, root))
+    {
+        LOG_WARNING << L"version.json is not one JSON object";
+        return false;
+    }
+    ReadTextMember(root, "version", offered);
+    ReadTextMember(root, "installer", installer);
     return true;
 }
 

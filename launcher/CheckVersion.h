@@ -27,13 +27,14 @@ public:
     static bool GetFileVersion(const wchar_t* path, WORD& major, WORD& minor, WORD& build, WORD& revision);
     // Up to three numbers separated by "."; missing parts are 0.
     static void ParseVersion(const wchar_t* text, int& major, int& minor, int& build);
-    // One to four decimal numbers separated by ".", nothing else.
+    // One to four decimal numbers from 0 to 65535 separated by ".", nothing else.
     static bool IsWellFormedVersion(const wchar_t* text);
     // Major, then minor, then build: 1 when a is greater, -1 when smaller, 0 when equal.
     static int CompareVersion(const wchar_t* a, const wchar_t* b);
     // A plain file name ending in ".msi": no folder, drive or device part, no quote, wildcard or
-    // control character.
+    // control character, and no name Windows reserves for a device ("CON.msi", "lpt1 .x.msi").
     static bool IsPlainInstallerName(const CMyString& name);
+    static bool IsReservedDeviceName(const CMyString& name);
 
     // The offered version when it is newer than the installed one and its installer lies in the
     // folder; else empty. An offered version that is not newer removes the installer and

@@ -2,26 +2,25 @@
 
 #include "support/Log.h"
 
-#include <windows.h>
-
 #include <softpub.h>
 #include <wincrypt.h>
 #include <wintrust.h>
 
 #include <atomic>
-#include <vector>
 
 namespace
 {
 std::atomic<InstallerTrust> g_trust{nullptr};
 
-// Verifies the file's signature and gives the subject of its signing certificate.
-bool VerifiedSigner(const std::wstring& file, std::wstring& subject)
+// Verifies the file's signature (through its handle when one is given) and gives the signing
+// certificate as DER; empty when the signature does not verify.
+std::vector<BYTE> VerifiedSigningCertificate(HANDLE file, const std::wstring& path)
 {
-    subject.clear();
+    std::vector<BYTE> encoded;
     WINTRUST_FILE_INFO fileInfo = {};
     fileInfo.cbStruct = sizeof(fileInfo);
-    fileInfo.pcwszFilePath = file.c_str();
+    fileInfo.pcwszFilePath = path.c_str();
+    fileInfo.hFile = file;
     WINTRUST_DATA data = {};
     data.cbStruct = sizeof(data);
     data.dwUIChoice = WTD_UI_NONE;
@@ -36,16 +35,9 @@ bool VerifiedSigner(const std::wstring& file, std::wstring& subject)
         CRYPT_PROVIDER_DATA* provider = ::WTHelperProvDataFromStateData(data.hWVTStateData);
         CRYPT_PROVIDER_SGNR* signer = provider ? ::WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
         CRYPT_PROVIDER_CERT* certificate = signer ? ::WTHelperGetProvCertFromChain(signer, 0) : nullptr;
-        if (certificate && certificate->pCert)
-        {
-            const DWORD flags = CERT_X500_NAME_STR;
-            const DWORD size = ::CertGetNameStringW(certificate->pCert, CERT_NAME_RDN_TYPE, 0,
-                                                    const_cast<DWORD*>(&flags), nullptr, 0);
-            std::vector<wchar_t> name(size ? size : 1);
-            ::CertGetNameStringW(certificate->pCert, CERT_NAME_RDN_TYPE, 0, const_cast<DWORD*>(&flags), name.data(),
-                                 size);
-            subject = name.data();
-        }
+        if (certificate && certificate->pCert && certificate->pCert->pbCertEncoded)
+            encoded.assign(certificate->pCert->pbCertEncoded,
+                           certificate->pCert->pbCertEncoded + certificate->pCert->cbCertEncoded);
     }
     else
     {
@@ -53,18 +45,25 @@ bool VerifiedSigner(const std::wstring& file, std::wstring& subject)
     }
     data.dwStateAction = WTD_STATEACTION_CLOSE;
     ::WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-    return !subject.empty();
+    return encoded;
 }
 } // namespace
 
-bool IsSignedBySameSigner(const std::wstring& installer, const std::wstring& launcher)
+bool IsSameSigningCertificate(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
+{
+    return !a.empty() && a == b;
+}
+
+bool IsSignedBySameSigner(HANDLE installer, const std::wstring& installerPath, const std::wstring& launcher)
 {
     CAutoFunTrace trace(L"IsSignedBySameSigner");
-    std::wstring installerSigner;
-    std::wstring launcherSigner;
-    if (!VerifiedSigner(installer, installerSigner) || !VerifiedSigner(launcher, launcherSigner))
+    if (!installer || installer == INVALID_HANDLE_VALUE)
         return false;
-    return installerSigner == launcherSigner;
+    const std::vector<BYTE> installerSigner = VerifiedSigningCertificate(installer, installerPath);
+    if (installerSigner.empty())
+        return false;
+    // The running launcher's file cannot be replaced while its image is mapped.
+    return IsSameSigningCertificate(installerSigner, VerifiedSigningCertificate(nullptr, launcher));
 }
 
 InstallerTrust SetInstallerTrust(InstallerTrust trust)
@@ -72,9 +71,9 @@ InstallerTrust SetInstallerTrust(InstallerTrust trust)
     return g_trust.exchange(trust);
 }
 
-bool IsInstallerTrusted(const std::wstring& installer, const std::wstring& launcher)
+bool IsInstallerTrusted(HANDLE installer, const std::wstring& installerPath, const std::wstring& launcher)
 {
     if (InstallerTrust trust = g_trust.load())
-        return trust(installer, launcher);
-    return IsSignedBySameSigner(installer, launcher);
+        return trust(installer, installerPath, launcher);
+    return IsSignedBySameSigner(installer, installerPath, launcher);
 }

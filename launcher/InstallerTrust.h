@@ -1,15 +1,24 @@
 // Whether an installer from the update folder may run: the folder is the user's to write, so only an
-// installer whose Authenticode signature verifies and names the same signer as the launcher itself
-// is run. An unsigned installer, or an unsigned launcher, is refused.
+// installer whose Authenticode signature verifies and whose signing certificate is the very one the
+// launcher itself is signed with is run (a certificate of another key with the same subject name is
+// another signer). An unsigned installer, or an unsigned launcher, is refused.
 #pragma once
 
-#include <string>
+#include <windows.h>
 
-// True when both files carry a valid signature by the same signer (the subject of the signing
-// certificate).
-bool IsSignedBySameSigner(const std::wstring& installer, const std::wstring& launcher);
+#include <string>
+#include <vector>
+
+// True when both files carry a valid signature by the same certificate. The installer is read through
+// its open handle (the file that will run, not whatever its path names later); its path tells the
+// kind of file.
+bool IsSignedBySameSigner(HANDLE installer, const std::wstring& installerPath, const std::wstring& launcher);
+
+// The same signer: both certificates given (DER) and equal byte for byte.
+bool IsSameSigningCertificate(const std::vector<BYTE>& a, const std::vector<BYTE>& b);
 
 // Seam for tests, which cannot sign; null in production (IsSignedBySameSigner). Returns the previous.
-using InstallerTrust = bool (*)(const std::wstring& installer, const std::wstring& launcher);
+using InstallerTrust = bool (*)(HANDLE installer, const std::wstring& installerPath,
+                                const std::wstring& launcher);
 InstallerTrust SetInstallerTrust(InstallerTrust trust);
-bool IsInstallerTrusted(const std::wstring& installer, const std::wstring& launcher);
+bool IsInstallerTrusted(HANDLE installer, const std::wstring& installerPath, const std::wstring& launcher);

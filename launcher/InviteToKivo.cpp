@@ -1,6 +1,7 @@
 #include "launcher/InviteToKivo.h"
 
 #include "launcher/CheckVersion.h"
+#include "launcher/LauncherJson.h"
 #include "launcher/LauncherResources.h"
 #include "launcher/ProgramStart.h"
 #include "platform/wtl/AppModule.h"
@@ -8,22 +9,30 @@
 #include "support/Log.h"
 #include "support/MessageBoxSeam.h"
 
-#include <json/json.h>
-
-#include <sstream>
+#include <json/value.h>
 
 namespace
 {
 InviteTimings g_timings;
+
+// A reply of up to this many characters means the client has no meeting.
+constexpr size_t kNoMeetingReplyChars = 5;
+// A current-meeting reply is a small object; a longer one is refused unread.
+constexpr size_t kMaxReplyChars = 64 * 1024;
+// Longer join links are refused: the message must fit the Lync-side program's command line with the
+// host and the contacts.
+constexpr size_t kMaxJoinUrlChars = 2048;
 
 bool IsHttpsLink(const std::wstring& link)
 {
     static const wchar_t kScheme[] = L"https://";
     if (link.size() <= wcslen(kScheme) || _wcsnicmp(link.c_str(), kScheme, wcslen(kScheme)) != 0)
         return false;
+    // A link is printable ASCII; anything else (a replaced byte that was no UTF-8 among them) makes
+    // it another link.
     for (wchar_t c : link)
     {
-        if (c <= 0x20 || c == 0x7F || c == L'"')
+        if (c <= 0x20 || c >= 0x7F || c == L'"')
             return false;
     }
     return true;
@@ -31,20 +40,16 @@ bool IsHttpsLink(const std::wstring& link)
 
 bool ParseReply(const std::wstring& reply, Json::Value& root)
 {
-    CMyString text(reply.c_str());
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    std::istringstream stream(text.ToUtf8());
-    std::string error;
-    return Json::parseFromStream(builder, stream, &root, &error);
+    if (reply.size() > kMaxReplyChars)
+        return false;
+    return ParseOutsideObject(CMyString(reply.c_str()), root);
 }
 
 std::wstring JoinUrlOf(const Json::Value& root)
 {
-    if (!root.isObject() || !root["joinUrl"].isString())
-        return std::wstring();
     CMyString url;
-    url.FromUtf8(root["joinUrl"].asString().c_str());
+    if (!ReadTextMember(root, "joinUrl", url) || static_cast<size_t>(url.GetLength()) > kMaxJoinUrlChars)
+        return std::wstring();
     return url.GetString();
 }
 
@@ -99,7 +104,8 @@ void CInviteToKivo::SetParameters(const std::wstring& host, const std::wstring& 
 bool CInviteToKivo::AreParametersSafe(const std::wstring& host, const std::wstring& contacts)
 {
     std::wstring quoted;
-    return QuoteCommandLineValue(host, quoted) && QuoteCommandLineValue(contacts, quoted);
+    return host.size() <= kMaxHostChars && contacts.size() <= kMaxContactsChars &&
+           QuoteCommandLineValue(host, quoted) && QuoteCommandLineValue(contacts, quoted);
 }
 
 void CInviteToKivo::Start()
@@ -138,7 +144,7 @@ LRESULT CInviteToKivo::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)
     switch (id)
     {
     case TimerPoll:
-        if (ReplyHasMeeting())
+        if (IsAnswered())
         {
             SendInvitation();
             Finish();
@@ -156,7 +162,7 @@ LRESULT CInviteToKivo::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)
         KillTimer(TimerReply);
         if (m_state == State::AwaitingCurrentMeeting)
         {
-            if (ReplyHasMeeting())
+            if (IsAnswered())
             {
                 SendInvitation();
                 Finish();
@@ -173,10 +179,9 @@ LRESULT CInviteToKivo::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)
     return 0;
 }
 
-bool CInviteToKivo::ReplyHasMeeting() const
+bool CInviteToKivo::IsAnswered() const
 {
-    Json::Value root;
-    return !m_reply.empty() && ParseReply(m_reply, root) && !JoinUrlOf(root).empty();
+    return m_reply.size() > kNoMeetingReplyChars;
 }
 
 void CInviteToKivo::StartInstantMeeting()
@@ -194,13 +199,18 @@ void CInviteToKivo::SendInvitation()
     CAutoFunTrace trace(L"CInviteToKivo::SendInvitation");
     Json::Value root;
     if (!ParseReply(m_reply, root))
+    {
+        LOG_WARNING << L"the meeting client's reply is not one JSON object of at most " << kMaxReplyChars
+                    << L" characters: no message";
         return;
+    }
     const std::wstring link = JoinUrlOf(root);
     std::wstring message;
     if (IsHttpsLink(link))
         message = std::wstring(LauncherResources().LoadString(117).GetString()) + link;
     else
-        DebugText(L"the meeting's join link is not an https link: no message");
+        LOG_WARNING << L"the reply holds no https join link of at most " << kMaxJoinUrlChars
+                    << L" characters: no message";
     std::wstring quotedMessage;
     std::wstring quotedHost;
     std::wstring quotedContacts;

@@ -48,8 +48,11 @@ public:
 
     // The message box for an access result; nothing for 0.
     static void ShowError(int code);
-    // The host and contacts can travel on the Lync-side program's command line.
+    // The host and contacts can travel on the Lync-side program's command line: no quote or control
+    // character, and short enough that the command line stays within what Windows takes.
     static bool AreParametersSafe(const std::wstring& host, const std::wstring& contacts);
+    static constexpr size_t kMaxHostChars = 1024;
+    static constexpr size_t kMaxContactsChars = 16 * 1024;
 
 private:
     enum class State
@@ -60,8 +63,9 @@ private:
         Done,
     };
 
-    // The reply holds a meeting: a non-empty "joinUrl".
-    bool ReplyHasMeeting() const;
+    // The client answered with more than "no meeting" (which is at most 5 characters, as "{}"). The
+    // answer then ends the invitation: with a message when it holds a join link, else without one.
+    bool IsAnswered() const;
     void SendInvitation();
     void StartInstantMeeting();
     void Finish();

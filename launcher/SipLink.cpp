@@ -30,9 +30,10 @@ std::wstring ReadText(const wchar_t* key, const wchar_t* name)
     return value.GetString();
 }
 
-bool IsDigits(const std::wstring& text)
+bool IsMeetingNumber(const std::wstring& text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+    return !text.empty() && text.size() <= kMaxSipMeetingNumberDigits &&
+           std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
 bool IsAbsoluteFolder(const std::wstring& folder)
@@ -108,13 +109,14 @@ int HandleSipUri(const std::wstring& link)
     const std::wstring head = link.substr(0, suffix);
     const size_t scheme = Lower(head).find(L"sip:");
     const std::wstring number = scheme == std::wstring::npos ? std::wstring() : head.substr(scheme + 4);
-    DebugText(L"Meeting Id is:");
-    DebugText(number.c_str());
-    if (!IsDigits(number))
+    if (!IsMeetingNumber(number))
     {
-        DebugText(L"not a meeting number: the link is not opened");
+        LOG_WARNING << L"the gateway link holds no meeting number of 1 to " << kMaxSipMeetingNumberDigits
+                    << L" digits: not opened";
         return 0;
     }
+    DebugText(L"Meeting Id is:");
+    DebugText(number.c_str());
     CMyString wide(number.c_str());
     PluginJoinMeeting(wide.ToUtf8().c_str(), nullptr, nullptr, nullptr, nullptr, 0);
     return 0;

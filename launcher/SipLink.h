@@ -16,5 +16,8 @@ std::wstring GetLyncFolder();
 // Opens a sip: address (without the quotes Windows adds). 0.
 int HandleSipUri(const std::wstring& link);
 
+// The longest meeting number a gateway address may carry; meeting numbers have 9 to 11 digits.
+constexpr size_t kMaxSipMeetingNumberDigits = 20;
+
 // The domain part of the gateway's addresses.
 constexpr wchar_t kSipGatewaySuffix[] = L"@lync.orvantel.com";

@@ -1,5 +1,6 @@
 #include "launcher/UpdateCheck.h"
 
+#include "launcher/InstallerStaging.h"
 #include "launcher/InstallerTrust.h"
 #include "launcher/LauncherResources.h"
 #include "launcher/ProgramStart.h"
@@ -106,13 +107,19 @@ bool CUpdateCheck::StartInstaller(bool& refused)
     CAutoFunTrace trace(L"CUpdateCheck::StartInstaller");
     refused = true;
     const CMyString installer = m_check.GetInstallerPath();
-    CMyString folder;
-    if (installer.IsEmpty() || !m_check.GetUpdateFolder(folder))
+    if (installer.IsEmpty())
     {
         DebugText(L"the installer is gone or not acceptable");
         return false;
     }
-    if (!IsInstallerTrusted(installer.GetString(), ProgramPath()))
+    // What is checked is what runs: a private copy, held while it is checked and msiexec starts.
+    CStagedInstaller staged;
+    if (!staged.Stage(installer.GetString()))
+    {
+        DebugText(L"the installer could not be copied for its check");
+        return false;
+    }
+    if (!IsInstallerTrusted(staged.Handle(), staged.Path(), ProgramPath()))
     {
         DebugText(L"the installer is not signed by the launcher's signer: not run");
         return false;
@@ -121,11 +128,12 @@ bool CUpdateCheck::StartInstaller(bool& refused)
     if (msiexec.empty())
         return false;
     refused = false;
-    if (!StartProgram({msiexec, L"/qb /i \"" + std::wstring(installer.GetString()) + L"\"", folder.GetString()}))
+    if (!StartProgram({msiexec, L"/qb /i \"" + staged.Path() + L"\"", staged.Folder()}))
     {
         DebugText(L"fail to Launch process");
         return false;
     }
+    staged.KeepForInstallation();
     return true;
 }
 

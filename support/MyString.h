@@ -19,7 +19,8 @@
 // - WriteToFile: TRUE when the whole file was written; FALSE when it could not be created or the
 //   write failed or was short, and the file is then as it was before.
 // - ReadFromFile: TRUE when the file was read (the string then holds its text, which may be empty);
-//   FALSE when the file is missing, empty, too large or unreadable, and the string is unchanged;
+//   FALSE when the file is missing, empty, larger than the caller's bound or unreadable, and the
+//   string is unchanged;
 //   FALSE with the string empty when memory for the text could not be allocated.
 class CMyString
 {
@@ -130,8 +131,10 @@ public:
     // written beside the file and then moved over it (support/FileReplace.h).
     BOOL WriteToFile(const wchar_t* path) const;
     // UTF-16LE after the mark FF FE; UTF-8 after EF BB BF, or without a mark when the bytes are valid
-    // UTF-8; otherwise 8-bit text in the ANSI code page.
-    BOOL ReadFromFile(const wchar_t* path);
+    // UTF-8; otherwise 8-bit text in the ANSI code page. A file of more than maxBytes bytes is
+    // refused before anything is read: each caller bounds it by what its file holds.
+    static constexpr DWORD kMaxFileBytes = 0x7FFFFFF0; // the most one text can hold
+    BOOL ReadFromFile(const wchar_t* path, DWORD maxBytes = kMaxFileBytes);
 
 private:
     void Adopt(wchar_t* buffer);

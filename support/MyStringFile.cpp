@@ -37,9 +37,6 @@ bool ReadAll(HANDLE file, void* data, DWORD bytes)
     return true;
 }
 
-// Larger files cannot be held as one text.
-const LONGLONG kMaxFileBytes = 0x7FFFFFF0;
-
 // The file's bytes, zero-filled beyond them: UTF-16LE after the mark FF FE, UTF-8 after EF BB BF or
 // when they are valid UTF-8, else ANSI text.
 wchar_t* DecodeFileText(const wchar_t* raw, DWORD bytes)
@@ -87,13 +84,15 @@ BOOL CMyString::WriteToFile(const wchar_t* path) const
     return ReplaceFileContent(path, content.data(), content.size()) ? TRUE : FALSE;
 }
 
-BOOL CMyString::ReadFromFile(const wchar_t* path)
+BOOL CMyString::ReadFromFile(const wchar_t* path, DWORD maxBytes)
 {
     CKernelHandle file(OpenUnshared(path, GENERIC_READ, OPEN_EXISTING));
     if (!file.IsValid())
         return FALSE;
     LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > kMaxFileBytes)
+    // Refused before anything is read: the caller's bound, and what one text can hold.
+    const LONGLONG bound = static_cast<LONGLONG>(maxBytes < kMaxFileBytes ? maxBytes : kMaxFileBytes);
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > bound)
         return FALSE;
     const DWORD bytes = static_cast<DWORD>(size.QuadPart);
 

@@ -119,38 +119,72 @@ TEST_F(RecordedActionsTest, WithoutTheResourceLibraryTheFriendlyNameFallsBackAnd
     RemoveLyncApplication();
 }
 
-TEST(DisabledItems, EveryEntryNamingTheAddinsLibraryGoesAndOthersStay)
+TEST(DisabledItems, OnlyEntriesOfTheAddinsOwnLibrariesGo)
 {
     testing_support::CScratchRegistryKey scratch(L"disabled");
     const std::wstring key = scratch.Path();
     std::vector<BYTE> oversize = DisabledItemData(L"C:\\Orvantel\\Mernow.dll", std::wstring(600, L'n'));
     ASSERT_GT(oversize.size(), DisabledItemMaxBytes);
-    ASSERT_TRUE(SetBinary(HKEY_CURRENT_USER, key.c_str(), L"a32", DisabledItemData(L"C:\\Orvantel\\Mernow.dll", L"Ours")));
-    ASSERT_TRUE(SetBinary(HKEY_CURRENT_USER, key.c_str(), L"b_other", DisabledItemData(L"C:\\Other\\other.dll", L"Other")));
-    ASSERT_TRUE(SetBinary(HKEY_CURRENT_USER, key.c_str(), L"c64", DisabledItemData(L"C:\\ORVANTEL\\MERNOW64.DLL", L"Ours")));
-    ASSERT_TRUE(SetText(HKEY_CURRENT_USER, key.c_str(), L"d_text", L"C:\\Orvantel\\Mernow.dll"));
-    ASSERT_TRUE(SetBinary(HKEY_CURRENT_USER, key.c_str(), L"e_long", oversize));
+    // An entry whose numbers put the path beyond what is read, with our library's name inside.
+    std::vector<BYTE> overrun = DisabledItemData(L"C:\\Orvantel\\Mernow.dll", L"Ours");
+    overrun[4] = 0xF0;
+    overrun[5] = 0x04;
+    const struct
+    {
+        const wchar_t* name;
+        std::vector<BYTE> data;
+    } binary[] = {
+        {L"a32", DisabledItemData(L"C:\\Orvantel\\Mernow.dll", L"Ours")},
+        {L"b_other", DisabledItemData(L"C:\\Other\\other.dll", L"Other")},
+        {L"c64", DisabledItemData(L"C:\\ORVANTEL\\MERNOW64.DLL", L"Ours")},
+        {L"d_slash", DisabledItemData(L"c:/orvantel/mernow.dll", L"Ours")},
+        {L"e_long", oversize},
+        // Other add-ins' entries that hold our name somewhere.
+        {L"f_prefix", DisabledItemData(L"C:\\Other\\NotMernow.dll", L"Other")},
+        {L"g_folder", DisabledItemData(L"C:\\Mernow\\helper.dll", L"Mernow helper")},
+        {L"h_suffix", DisabledItemData(L"C:\\Other\\Mernow.dll.bak", L"Other")},
+        {L"i_named", DisabledItemData(L"C:\\Other\\other.dll", L"Mernow.dll")},
+        {L"j_longer", DisabledItemData(L"C:\\Other\\Mernow64.dllx", L"Other")},
+        {L"k_overrun", overrun},
+        {L"l_empty", {}},
+    };
+    for (const auto& entry : binary)
+        ASSERT_TRUE(SetBinary(HKEY_CURRENT_USER, key.c_str(), entry.name, entry.data));
+    ASSERT_TRUE(SetText(HKEY_CURRENT_USER, key.c_str(), L"m_text", L"C:\\Orvantel\\Mernow.dll"));
 
-    EXPECT_EQ(2, RemoveAddinFromDisabledItems(HKEY_CURRENT_USER, key.c_str()));
+    EXPECT_EQ(3, RemoveAddinFromDisabledItems(HKEY_CURRENT_USER, key.c_str()));
     std::vector<std::wstring> left;
     for (const auto& [row, data] : testing_support::ReadRegistryTable({{HKEY_CURRENT_USER, key, 0}}))
         if (row.find(L" : ") != std::wstring::npos)
             left.push_back(row.substr(row.find(L" : ") + 3));
     // Text values are not the host's entries; an entry too long to read is not ours to judge.
-    EXPECT_EQ((std::vector<std::wstring>{L"b_other", L"d_text", L"e_long"}), left);
+    EXPECT_EQ((std::vector<std::wstring>{L"b_other", L"e_long", L"f_prefix", L"g_folder", L"h_suffix",
+                                         L"i_named", L"j_longer", L"k_overrun", L"l_empty", L"m_text"}),
+              left);
     EXPECT_EQ(0, RemoveAddinFromDisabledItems(HKEY_CURRENT_USER, key.c_str()));
     EXPECT_EQ(0, RemoveAddinFromDisabledItems(HKEY_CURRENT_USER, (key + L"\\missing").c_str()));
 }
 
-TEST(DisabledItems, TheEntrysTextsAreFoundBehindItsNumbers)
+TEST(DisabledItems, TheLibraryIsReadWhereTheEntrysNumbersPutIt)
 {
     const std::vector<BYTE> data = DisabledItemData(L"C:\\Orvantel\\Mernow64.dll", L"Orvantel Meetings");
-    const CMyString text = DisabledItemText(data.data(), static_cast<DWORD>(data.size()));
-    EXPECT_GE(text.Find(L"c:\\orvantel\\mernow64.dll orvantel meetings"), 0) << text.ToUtf8();
-    EXPECT_TRUE(DisabledItemText(nullptr, 10).IsEmpty());
-    // An odd last byte is not half a character.
-    const BYTE odd[] = {'A', 0, 'B'};
-    EXPECT_EQ(CMyString(L"a"), DisabledItemText(odd, 3));
+    CMyString path;
+    ASSERT_TRUE(DisabledItemLibraryPath(data.data(), static_cast<DWORD>(data.size()), path));
+    EXPECT_EQ(CMyString(L"C:\\Orvantel\\Mernow64.dll"), path);
+    EXPECT_TRUE(IsAddinLibraryPath(path));
+    EXPECT_TRUE(IsAddinLibraryPath(L"mernow.DLL"));
+    EXPECT_FALSE(IsAddinLibraryPath(L"C:\\Mernow.dll\\other.dll"));
+
+    // Too short for the numbers, a length that is odd, zero or beyond the data: no path.
+    EXPECT_FALSE(DisabledItemLibraryPath(nullptr, 10, path));
+    EXPECT_FALSE(DisabledItemLibraryPath(data.data(), 11, path));
+    for (BYTE length : {BYTE(0), BYTE(2), BYTE(7), BYTE(0xFF)})
+    {
+        std::vector<BYTE> changed = data;
+        changed[4] = length;
+        EXPECT_FALSE(DisabledItemLibraryPath(changed.data(), 40, path)) << static_cast<int>(length);
+        EXPECT_TRUE(path.IsEmpty());
+    }
 }
 
 TEST(InstallFolder, OnlyAbsoluteFoldersWithoutQuotesAreUsable)

@@ -1,7 +1,10 @@
-// Brevik.exe itself: exit codes of command lines that select no job or refuse theirs, and the install
-// switches, which hand the launcher's folder to the installer library beside it (a stand-in that
-// records the call, and the real one, which registers the add-in with the host and removes it).
+// Brevik.exe itself: exit codes of command lines that select no job or refuse theirs (long ones and
+// hostile update files among them), its application manifest, and the install switches, which hand
+// the launcher's folder to the installer library beside it (a stand-in that records the call, and the
+// real one, which registers the add-in with the host and removes it).
+#include "launcher/CheckVersion.h"
 #include "launcher/tests/LauncherTestSupport.h"
+#include "platform/Handles.h"
 #include "testing/InstallerPackage.h"
 
 #include <gtest/gtest.h>
@@ -89,4 +92,92 @@ TEST(BrevikProgramTest, TheRealInstallerLibraryRegistersTheAddinAndRemovesItAgai
     EXPECT_EQ(3, ReadDword(addinKey, L"LoadBehavior"));
     EXPECT_EQ(0, launcher.Run(L"OutlookPluginUninstall"));
     EXPECT_EQ(L"(none)", ReadText(addinKey, L"FriendlyName"));
+}
+
+TEST(BrevikProgramTest, TheProgramCarriesItsApplicationManifest)
+{
+    CLibraryHandle program(::LoadLibraryExW((BuildFolder() + L"\\Brevik.exe").c_str(), nullptr,
+                                            LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    ASSERT_TRUE(program);
+    HRSRC found = ::FindResourceW(program.Get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(nullptr, found) << "resource 1 of type RT_MANIFEST";
+    const char* data = static_cast<const char*>(::LockResource(::LoadResource(program.Get(), found)));
+    ASSERT_NE(nullptr, data);
+    const std::string manifest(data, ::SizeofResource(program.Get(), found));
+    for (
+        const char* part : {
+            R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
+            R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")",
+            R"(publicKeyToken="6595b64144ccf1df")",
+            R"(<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>)",
+            R"(<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">system</dpiAwareness>)",
+            R"(<supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"/>)", // 7
+            R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)", // 10 and later
+        })
+        EXPECT_NE(std::string::npos, manifest.find(part)) << part;
+}
+
+// The add-in's real update folder, emptied while the object lives and put back after.
+class CRealUpdateFolder
+{
+public:
+    CRealUpdateFolder()
+    {
+        CMyString folder;
+        m_ready = MakeUpdateFolder(L"Orvantel Outlook Plugin", folder);
+        m_folder = folder.GetString();
+        std::error_code ignored;
+        std::filesystem::rename(VersionFile(), VersionFile() + L".saved", ignored);
+    }
+    ~CRealUpdateFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(VersionFile(), ignored);
+        std::filesystem::rename(VersionFile() + L".saved", VersionFile(), ignored);
+    }
+    bool IsReady() const { return m_ready; }
+    std::wstring VersionFile() const { return m_folder + L"\\version.json"; }
+    void Write(const std::string& json) const
+    {
+        std::ofstream(std::filesystem::path(VersionFile()), std::ios::binary | std::ios::trunc) << json;
+    }
+    bool HasVersionFile() const { return std::filesystem::exists(VersionFile()); }
+
+private:
+    std::wstring m_folder;
+    bool m_ready = false;
+};
+
+// What crashed the program before: a "version.json" nested thousands deep, or too large, stayed in
+// the folder, so every later check ended abnormally too. Now each is no offer and the check ends as
+// usual, while a sound file is still read (an offer that is not newer is cleaned up).
+TEST(BrevikProgramTest, AHostileVersionJsonEndsTheCheckAsUsual)
+{
+    CRealUpdateFolder folder;
+    ASSERT_TRUE(folder.IsReady());
+    CLauncherCopy launcher;
+    ASSERT_TRUE(launcher.IsReady());
+    const std::string sound = R"("version": "0.0.0", "installer": "setup.msi")";
+    for (const std::string& json :
+         {"{" + sound + R"(, "x": )" + std::string(5000, '[') + std::string(5000, ']') + "}",
+          std::string(100000, '{'), "{" + sound + "}" + std::string(1 << 20, ' '),
+          "{" + sound + "} trailing"})
+    {
+        folder.Write(json);
+        EXPECT_EQ(0, launcher.Run(L"/CheckForUpdate")) << json.substr(0, 40);
+        EXPECT_TRUE(folder.HasVersionFile()) << "a broken offer is left as it is";
+    }
+    folder.Write("{" + sound + "}");
+    EXPECT_EQ(0, launcher.Run(L"/CheckForUpdate"));
+    EXPECT_FALSE(folder.HasVersionFile()) << "the check did read the folder";
+}
+
+TEST(BrevikProgramTest, LongCommandLinesEndWithZero)
+{
+    CLauncherCopy launcher;
+    ASSERT_TRUE(launcher.IsReady());
+    for (const std::wstring& arguments :
+         {std::wstring(30000, L'x'), L"/Invite \"Host=" + std::wstring(20000, L'h') + L"\" Contacts=c",
+          L"\"sip:" + std::wstring(30000, L'1') + L"@lync.orvantel.com\""})
+        EXPECT_EQ(0, launcher.Run(arguments)) << arguments.size();
 }

@@ -4,8 +4,10 @@
 // programs the launcher starts.
 #include "launcher/CommandLine.h"
 #include "launcher/Dispatch.h"
+#include "launcher/InviteToKivo.h"
 #include "launcher/ProgramStart.h"
 #include "support/LyncApplication.h"
+#include "support/MyString.h"
 
 #include <gtest/gtest.h>
 
@@ -162,4 +164,63 @@ TEST(DispatchTest, LyncsInvitationCommandReachesTheInvitationWithBothValues)
     CRecordingJobs jobs;
     EXPECT_EQ(0, Dispatch(arguments.c_str(), jobs));
     EXPECT_EQ(L"invite <sip:me@example.com> | sip:you@example.com", jobs.job);
+}
+
+// Command lines as anyone may type or forge them: long, unbalanced, with characters that are no
+// text; none selects a job it does not name, and none ends abnormally.
+TEST(DispatchTest, HostileCommandLinesSelectOnlyTheJobTheyName)
+{
+    const std::wstring longHost(2000, L'h');
+    const std::wstring digits(40000, L'8');
+    const struct
+    {
+        const wchar_t* name;
+        std::wstring commandLine;
+        std::wstring job;
+    } cases[] = {
+        {L"one long token", std::wstring(32000, L'x'), L""},
+        {L"many tokens", std::wstring(16000, L'x') + std::wstring(16000, L' ') + L"/Unknown", L""},
+        {L"a switch after many blanks", std::wstring(30000, L' ') + L"/CheckForUpdate", L"update"},
+        {L"a switch inside a long token", std::wstring(20000, L'x') + L"/CheckForUpdate", L""},
+        {L"an unbalanced quote", L"\"/LyncPluginCheckForUpdate", L"lync update"},
+        {L"only quotes", std::wstring(999, L'"'), L""},
+        {L"half a surrogate pair", std::wstring(L"\xD800/CheckForUpdate"), L""},
+        {L"a control character", std::wstring(L"/CheckForUpdate\x01"), L""},
+        // The invitation takes its values as they come; the job refuses what cannot travel on.
+        {L"a long host", L"/Invite Host=" + longHost + L" Contacts=c", L"invite " + longHost + L" | c"},
+        {L"a control character in the host", std::wstring(L"/Invite Host=a\x01 Contacts=c"),
+         std::wstring(L"invite a\x01 | c")},
+        {L"a long link", L"\"sip:" + digits + L"@lync.orvantel.com\"",
+         L"link sip:" + digits + L"@lync.orvantel.com"},
+        {L"a link with half a surrogate pair", std::wstring(L"\"sip:\xDC00@x\""),
+         std::wstring(L"link sip:\xDC00@x")},
+        {L"a link with a control character", std::wstring(L"\"sip:1\x07@x\""), L""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(CMyString(c.name).ToUtf8());
+        CRecordingJobs jobs;
+        Dispatch(c.commandLine.c_str(), jobs);
+        EXPECT_EQ(c.job, jobs.job);
+    }
+}
+
+TEST(DispatchTest, TheInvitationsValuesAreBoundedSoTheLyncSideCommandLineFits)
+{
+    const std::wstring host(CInviteToKivo::kMaxHostChars, L'h');
+    const std::wstring contacts(CInviteToKivo::kMaxContactsChars, L'c');
+    EXPECT_TRUE(CInviteToKivo::AreParametersSafe(host, contacts));
+    EXPECT_FALSE(CInviteToKivo::AreParametersSafe(host + L"h", contacts));
+    EXPECT_FALSE(CInviteToKivo::AreParametersSafe(host, contacts + L"c"));
+    EXPECT_FALSE(CInviteToKivo::AreParametersSafe(L"a\x01", L"c"));
+    EXPECT_FALSE(CInviteToKivo::AreParametersSafe(L"a", L"\"c"));
+    // The longest values with the longest message stay within what CreateProcess takes.
+    std::wstring quoted;
+    size_t length = MAX_PATH + wcslen(L" /SendLyncMessage Message= Host= Contacts=") + 6;
+    for (const std::wstring& value : {std::wstring(2048 + 100, L'm'), host, contacts})
+    {
+        ASSERT_TRUE(QuoteCommandLineValue(value, quoted));
+        length += quoted.size();
+    }
+    EXPECT_LT(length, 32767u);
 }

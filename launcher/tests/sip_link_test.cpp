@@ -98,14 +98,18 @@ TEST_F(SipHandlerTest, GatewayAddressesJoinThroughTheClientOrCallThroughTheLyncS
     CMeetingClientProcess client;
     ASSERT_TRUE(client.Start());
     EXPECT_EQ(0, HandleSipUri(L"sip:81234567890@lync.orvantel.com"));
-    // Only digits make a meeting number: nothing else reaches the client's command line.
+    // Only 1 to 20 digits make a meeting number: nothing else reaches the client's command line.
     EXPECT_EQ(0, HandleSipUri(L"sip:812--pwd=x@lync.orvantel.com"));
     EXPECT_EQ(0, HandleSipUri(L"sip:@lync.orvantel.com"));
-    ASSERT_TRUE(client.WaitForEvents("request", 1));
+    EXPECT_EQ(0, HandleSipUri(L"sip:" + std::wstring(21, L'1') + L"@lync.orvantel.com"));
+    EXPECT_EQ(0, HandleSipUri(L"sip:" + std::wstring(32000, L'1') + L"@lync.orvantel.com"));
+    EXPECT_EQ(0, HandleSipUri(L"sip:" + std::wstring(20, L'2') + L"@lync.orvantel.com"));
+    ASSERT_TRUE(client.WaitForEvents("request", 2));
     ::Sleep(200);
     const auto requests = client.Events("request");
-    ASSERT_EQ(1u, requests.size());
+    ASSERT_EQ(2u, requests.size());
     EXPECT_EQ(PluginIPCJoin, requests[0]["kind"].asInt());
     EXPECT_EQ("81234567890", requests[0]["key"].asString());
+    EXPECT_EQ(std::string(20, '2'), requests[1]["key"].asString());
     EXPECT_TRUE(starts.Starts().empty());
 }

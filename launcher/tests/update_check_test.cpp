@@ -3,11 +3,13 @@
 // deletes, what the dialog's answers start (the system's msiexec on the quoted installer, only when it
 // is trusted), the automatic-check choice, the up-to-date box, and the single-instance and user tests.
 #include "launcher/CheckVersion.h"
+#include "launcher/InstallerStaging.h"
 #include "launcher/InstallerTrust.h"
 #include "launcher/LauncherResources.h"
 #include "launcher/UpdateCheck.h"
 #include "launcher/tests/LauncherTestSupport.h"
 #include "platform/Handles.h"
+#include "support/Paths.h"
 #include "support/ProcessUser.h"
 #include "testing/MessageBoxRecorder.h"
 #include "testing/ModalDriver.h"
@@ -17,6 +19,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -79,6 +82,15 @@ public:
     std::vector<Shown> asked;
 };
 
+// An ASCII text as a UTF-16LE file with its byte order mark.
+std::string Utf16File(const std::string& ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii)
+        bytes += std::string{c, '\0'};
+    return bytes;
+}
+
 UpdateChoice Answer(UpdateAnswer answer, bool notShowAgain)
 {
     UpdateChoice choice;
@@ -88,21 +100,55 @@ UpdateChoice Answer(UpdateAnswer answer, bool notShowAgain)
     return choice;
 }
 
-bool TrustAll(const std::wstring&, const std::wstring&)
+bool TrustAll(HANDLE, const std::wstring&, const std::wstring&)
 {
     return true;
 }
 
-// Trusts every installer while it lives.
+// Trusts every installer (or answers with the trust given) while it lives.
 class CTrustAll
 {
 public:
-    CTrustAll() : m_previous(SetInstallerTrust(&TrustAll)) {}
+    explicit CTrustAll(InstallerTrust trust = &TrustAll) : m_previous(SetInstallerTrust(trust)) {}
     ~CTrustAll() { SetInstallerTrust(m_previous); }
 
 private:
     InstallerTrust m_previous;
 };
+
+// The installer's private copies are made below a scratch folder while it lives.
+class CStagingFolder
+{
+public:
+    CStagingFolder() { CStagedInstaller::SetStagingParent(m_folder.Path()); }
+    ~CStagingFolder() { CStagedInstaller::SetStagingParent(std::wstring()); }
+    std::wstring Path() const { return m_folder.Path(); }
+    bool IsEmpty() const { return std::filesystem::is_empty(m_folder.Path()); }
+
+private:
+    CScratchFolder m_folder{L"staging"};
+};
+
+std::string FileBytes(const std::wstring& path)
+{
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::wstring ParentOf(const std::wstring& path)
+{
+    return std::filesystem::path(path).parent_path().wstring();
+}
+
+bool IsSamePlace(const std::wstring& a, const std::wstring& b)
+{
+    const auto plain = [](std::wstring path) {
+        while (!path.empty() && path.back() == L'\\')
+            path.pop_back();
+        return path;
+    };
+    return ::CompareStringOrdinal(plain(a).c_str(), -1, plain(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
 
 std::wstring SystemMsiexec()
 {
@@ -133,9 +179,10 @@ TEST_F(UpdateCheckTest, TheOfferDependsOnVersionJsonAndTheInstallerBesideIt)
         bool filesKept;
     } cases[] = {
         {"newer", R"({"version": "5.2.0", "installer": "setup.msi"})", L"5.1.0", true, L"5.2.0", true},
-        {"build 10 against 9", R"({"version": "5.1.10", "installer": "Setup.MSI"})", L"5.1.9", true, L"5.1.10", true},
+        {"build 10 against 9", R"({"version": "5.1.10", "installer": "Setup.MSI"})", L"5.1.9", true,
+         L"5.1.10", true},
         {"not installed", R"({"version": "0.0.1", "installer": "setup.msi"})", L"", true, L"0.0.1", true},
-        {"comments", "// written by the updater\n{\"version\": \"6\", \"installer\": \"setup.msi\"}", L"5.1.0", true,
+        {"UTF-16 after its mark", Utf16File(R"({"version": "6", "installer": "setup.msi"})"), L"5.1.0", true,
          L"6", true},
         {"same", R"({"version": "5.1.0", "installer": "setup.msi"})", L"5.1.0", true, L"", false},
         {"older", R"({"version": "5.0.99", "installer": "setup.msi"})", L"5.1.0", true, L"", false},
@@ -143,7 +190,8 @@ TEST_F(UpdateCheckTest, TheOfferDependsOnVersionJsonAndTheInstallerBesideIt)
         {"no version", R"({"installer": "setup.msi"})", L"5.1.0", true, L"", true},
         {"not a version", R"({"version": "5.2.x", "installer": "setup.msi"})", L"5.1.0", true, L"", true},
         {"version not a text", R"({"version": 6, "installer": "setup.msi"})", L"5.1.0", true, L"", true},
-        {"installer missing", R"({"version": "5.2.0", "installer": "setup.msi"})", L"5.1.0", false, L"", true},
+        {"installer missing", R"({"version": "5.2.0", "installer": "setup.msi"})", L"5.1.0", false, L"",
+         true},
         {"installer not named", R"({"version": "5.2.0"})", L"5.1.0", true, L"", true},
         {"not an msi", R"({"version": "5.2.0", "installer": "setup.exe"})", L"5.1.0", true, L"", true},
     };
@@ -165,6 +213,92 @@ TEST_F(UpdateCheckTest, TheOfferDependsOnVersionJsonAndTheInstallerBesideIt)
             EXPECT_EQ(c.filesKept, check.Has(L"setup.msi"));
         }
     }
+}
+
+// "version.json" as a hostile or broken writer may leave it: anything but one plain object with a
+// version of three 16-bit numbers and a plain installer name is no offer, deletes nothing and never
+// ends the check abnormally.
+TEST_F(UpdateCheckTest, AHostileVersionJsonIsNoOfferAndDeletesNothing)
+{
+    const std::string sound = R"("version": "5.2.0", "installer": "setup.msi")";
+    const auto nested = [&](int depth) {
+        return "{" + sound + R"(, "extra": )" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    };
+    const struct
+    {
+        const char* name;
+        std::string json;
+    } cases[] = {
+        {"nested 5000 deep", nested(5000)},
+        {"nested 100 deep", nested(100)},
+        {"larger than 64 KB", "{" + sound + "}" + std::string(70 * 1024, ' ')},
+        {"empty", ""},
+        {"an empty object", "{}"},
+        {"an array", "[{" + sound + "}]"},
+        {"a text", R"("5.2.0")"},
+        {"version a number", R"({"version": 6, "installer": "setup.msi"})"},
+        {"version an array", R"({"version": ["5.2.0"], "installer": "setup.msi"})"},
+        {"version an object", R"({"version": {"v": "5.2.0"}, "installer": "setup.msi"})"},
+        {"version null", R"({"version": null, "installer": "setup.msi"})"},
+        {"installer a number", R"({"version": "5.2.0", "installer": 7})"},
+        {"installer an array", R"({"version": "5.2.0", "installer": ["setup.msi"]})"},
+        {"a part of 65536", R"({"version": "65536.0.0", "installer": "setup.msi"})"},
+        {"parts of 99999", R"({"version": "99999.99999.99999", "installer": "setup.msi"})"},
+        {"a build of 65536", R"({"version": "5.2.65536", "installer": "setup.msi"})"},
+        {"a negative part", R"({"version": "-1.0.0", "installer": "setup.msi"})"},
+        {"a sign", R"({"version": "+5.2.0", "installer": "setup.msi"})"},
+        {"five parts", R"({"version": "5.2.0.0.0", "installer": "setup.msi"})"},
+        {"a blank after the version", R"({"version": "5.2.0 ", "installer": "setup.msi"})"},
+        {"digits of another script", "{\"version\": \"\xD9\xA5.2.0\", \"installer\": \"setup.msi\"}"},
+        {"a zero inside the version", R"({"version": "5.2.0\u0000x", "installer": "setup.msi"})"},
+        {"a zero inside the name", R"({"version": "5.2.0", "installer": "setup.msi\u0000.exe"})"},
+        {"half a surrogate pair", R"({"version": "5.2.0\ud800", "installer": "setup.msi"})"},
+        {"text after the object", "{" + sound + "} x"},
+        {"a second object", "{" + sound + "}{}"},
+        {"a comma after the object", "{" + sound + "},"},
+        {"a comment before", "// written by the updater\n{" + sound + "}"},
+        {"a comment after", "{" + sound + "} /* done */"},
+        {"a byte that is no UTF-8 in the version",
+         "{\"version\": \"5.2.0\xFF\", \"installer\": \"setup.msi\"}"},
+        {"a byte that is no UTF-8 in the name", "{\"version\": \"5.2.0\", \"installer\": \"set\xFFup.msi\"}"},
+        {"a device name", R"({"version": "5.2.0", "installer": "CON.msi"})"},
+        {"a device name in lower case", R"({"version": "5.2.0", "installer": "nul.msi"})"},
+        {"a device name with more dots", R"({"version": "5.2.0", "installer": "aux.setup.msi"})"},
+        {"a device name with blanks", R"({"version": "5.2.0", "installer": "COM1 .msi"})"},
+        {"a printer port", R"({"version": "5.2.0", "installer": "lpt9.msi"})"},
+        {"the console's input", R"({"version": "5.2.0", "installer": "CONIN$.msi"})"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestCheckVersion check(L"5.1.0");
+        check.Write(L"version.json", c.json);
+        check.Write(L"setup.msi", "msi");
+        EXPECT_EQ(L"", std::wstring(check.GetNewVersion().GetString()));
+        EXPECT_FALSE(check.IsNewVersionAvailable());
+        EXPECT_TRUE(check.Has(L"setup.msi"));
+        EXPECT_TRUE(check.Has(L"version.json")) << "a broken offer is not an offer of an older version";
+    }
+    // The bounds are bounds: a document within them is an offer.
+    for (const std::string& json :
+         {nested(20), "{" + sound + "}" + std::string(60 * 1024, ' '),
+          std::string(R"({"version": "65535.65535.65535", "installer": "setup.msi"})")})
+    {
+        CTestCheckVersion check(L"5.1.0");
+        check.Write(L"version.json", json);
+        check.Write(L"setup.msi", "msi");
+        EXPECT_FALSE(check.GetNewVersion().IsEmpty()) << json.substr(0, 60);
+    }
+}
+
+TEST_F(UpdateCheckTest, InstallerNamesThatWindowsTakesForDevicesAreNoPlainNames)
+{
+    for (const wchar_t* device : {L"CON.msi", L"prn.msi", L"Aux.msi", L"NUL.msi", L"com1.msi", L"COM9.msi",
+                                  L"LPT1.msi", L"lpt5.x.msi", L"CON .msi", L"CONOUT$.msi", L"COM\u00B9.msi"})
+        EXPECT_FALSE(CCheckVersion::IsPlainInstallerName(device)) << CMyString(device).ToUtf8();
+    for (const wchar_t* plain : {L"setup.msi", L"CONSOLE.msi", L"COM10.msi", L"LPT.msi", L"nul_.msi",
+                                 L"xcon.msi", L"Orvantel setup %TEMP%.msi"})
+        EXPECT_TRUE(CCheckVersion::IsPlainInstallerName(plain)) << CMyString(plain).ToUtf8();
 }
 
 TEST_F(UpdateCheckTest, AnInstallerNamedWithAPathIsNeverOfferedNorDeleted)
@@ -200,6 +334,9 @@ TEST_F(UpdateCheckTest, VersionsCompareAsNumbersAndReadFromTheProductVersion)
     EXPECT_FALSE(CCheckVersion::IsWellFormedVersion(L"5.1."));
     EXPECT_FALSE(CCheckVersion::IsWellFormedVersion(L"99999999999"));
     EXPECT_TRUE(CCheckVersion::IsWellFormedVersion(L"5.1.0.7"));
+    EXPECT_TRUE(CCheckVersion::IsWellFormedVersion(L"65535.00009.65535"));
+    EXPECT_FALSE(CCheckVersion::IsWellFormedVersion(L"65536"));
+    EXPECT_FALSE(CCheckVersion::IsWellFormedVersion(L"1.99999"));
 
     WORD major = 9, minor = 9, build = 9, revision = 9;
     EXPECT_TRUE(CCheckVersion::GetFileVersion((BuildFolder() + L"\\Brevik.exe").c_str(), major, minor, build,
@@ -226,10 +363,74 @@ TEST_F(UpdateCheckTest, UpdateRunsTheSystemsMsiexecOnTheQuotedInstallerAndStores
     EXPECT_FALSE(confirm.asked[0].notShowAgain) << "automatic checks are on while the value is missing";
     ASSERT_EQ(1u, starts.Starts().size());
     EXPECT_EQ(SystemMsiexec(), starts.Starts()[0].program);
-    EXPECT_EQ(L"/qb /i \"" + check.Folder() + L"\\Orvantel setup %TEMP%.msi\"", starts.Starts()[0].parameters);
-    EXPECT_EQ(check.Folder(), starts.Starts()[0].folder);
+    // The installer's private copy, in a folder of its own in the system's temporary folder.
+    const std::wstring copyFolder = starts.Starts()[0].folder;
+    CMyString systemTemp;
+    ASSERT_TRUE(GetWindowsTempFolder(systemTemp));
+    EXPECT_TRUE(IsSamePlace(systemTemp.GetString(), ParentOf(copyFolder)));
+    EXPECT_EQ(L"/qb /i \"" + copyFolder + L"\\Orvantel setup %TEMP%.msi\"", starts.Starts()[0].parameters);
+    EXPECT_EQ("msi", FileBytes(copyFolder + L"\\Orvantel setup %TEMP%.msi"))
+        << "it stays for the installation";
+    std::filesystem::remove_all(copyFolder);
     EXPECT_EQ(0, ReadDword(kSettingsKey, L"autoUpdate")) << "the box was checked";
     EXPECT_TRUE(check.Has(L"version.json")) << "the installer's files stay for the installer";
+}
+
+namespace
+{
+// What is checked is what runs: the signature is checked on a private copy, held while it is checked
+// and msiexec starts, so replacing the offered file after the check changes nothing, and the copy
+// itself cannot be changed meanwhile.
+struct CheckedCopy
+{
+    std::string bytes; // read through the handle the check got
+    std::wstring path; // the path the check got
+    bool copyWritable = true;
+    bool copyMovable = true;
+    std::wstring offered; // replaced right after the check
+};
+CheckedCopy g_checked;
+
+bool CheckThenReplace(HANDLE installer, const std::wstring& path, const std::wstring&)
+{
+    char buffer[64] = {};
+    DWORD read = 0;
+    ::ReadFile(installer, buffer, sizeof(buffer), &read, nullptr);
+    g_checked.bytes.assign(buffer, read);
+    g_checked.path = path;
+    std::ofstream(std::filesystem::path(g_checked.offered), std::ios::binary | std::ios::trunc) << "evil";
+    CKernelHandle writer(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
+    g_checked.copyWritable = writer.IsValid();
+    g_checked.copyMovable = ::MoveFileW(path.c_str(), (path + L".moved").c_str()) != FALSE;
+    return true;
+}
+} // namespace
+
+TEST_F(UpdateCheckTest, AnInstallerReplacedAfterItsCheckIsNotWhatRuns)
+{
+    CTestCheckVersion check(L"5.1.0");
+    check.Write(L"version.json", R"({"version": "5.2.0", "installer": "setup.msi"})");
+    check.Write(L"setup.msi", "signed msi");
+    g_checked = CheckedCopy();
+    g_checked.offered = check.Folder() + L"\\setup.msi";
+    CStagingFolder staging;
+    CScriptedConfirm confirm;
+    confirm.answers.push_back(Answer(UpdateAnswer::Update, false));
+    CStartRecorder starts;
+    CTrustAll trust(&CheckThenReplace);
+
+    EXPECT_EQ(CUpdateCheck::ExitInstallerStarted,
+              CUpdateCheck(UpdateModeOutlookPlugin, check, confirm).Offer(false));
+    ASSERT_EQ(1u, starts.Starts().size());
+    EXPECT_EQ(staging.Path(), ParentOf(ParentOf(g_checked.path)))
+        << "the copy was checked, not the offered file";
+    EXPECT_EQ("signed msi", g_checked.bytes);
+    EXPECT_FALSE(g_checked.copyWritable);
+    EXPECT_FALSE(g_checked.copyMovable);
+    EXPECT_EQ(L"/qb /i \"" + g_checked.path + L"\"", starts.Starts()[0].parameters);
+    EXPECT_EQ("signed msi", FileBytes(g_checked.path)) << "msiexec runs the checked bytes";
+    EXPECT_EQ("evil", FileBytes(g_checked.offered));
 }
 
 TEST_F(UpdateCheckTest, CancelCloseRefusalAndAFailedStart)
@@ -240,6 +441,7 @@ TEST_F(UpdateCheckTest, CancelCloseRefusalAndAFailedStart)
     ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey.c_str(), L"autoUpdate", REG_DWORD,
                                                "\0\0\0\0", 4));
     CStartRecorder starts;
+    CStagingFolder staging;
     {
         SCOPED_TRACE("cancel");
         CScriptedConfirm confirm;
@@ -262,7 +464,13 @@ TEST_F(UpdateCheckTest, CancelCloseRefusalAndAFailedStart)
         confirm.answers.push_back(Answer(UpdateAnswer::Update, false));
         EXPECT_EQ(CUpdateCheck::ExitNothing, CUpdateCheck(UpdateModeOutlookPlugin, check, confirm).Offer(false));
         EXPECT_EQ(1u, confirm.asked.size());
-        EXPECT_FALSE(IsSignedBySameSigner(check.Folder() + L"\\setup.msi", BuildFolder() + L"\\Brevik.exe"));
+        CKernelHandle installer(::CreateFileW((check.Folder() + L"\\setup.msi").c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(installer);
+        EXPECT_FALSE(IsSignedBySameSigner(installer.Get(), check.Folder() + L"\\setup.msi",
+                                          BuildFolder() + L"\\Brevik.exe"));
+        EXPECT_FALSE(
+            IsSignedBySameSigner(nullptr, check.Folder() + L"\\setup.msi", BuildFolder() + L"\\Brevik.exe"));
     }
     EXPECT_TRUE(starts.Starts().empty());
     {
@@ -278,6 +486,7 @@ TEST_F(UpdateCheckTest, CancelCloseRefusalAndAFailedStart)
         EXPECT_EQ(1u, failing.Starts().size());
     }
     EXPECT_TRUE(check.Has(L"setup.msi"));
+    EXPECT_TRUE(staging.IsEmpty()) << "a copy that did not run is removed again";
 }
 
 TEST_F(UpdateCheckTest, UpToDateIsReportedOnlyWhenAskedAndOnlyForTheAddin)
@@ -333,4 +542,35 @@ TEST_F(UpdateCheckTest, TheMessageBoxDialogOffersTheVersionAndAnswersWithItsButt
     ASSERT_EQ(2u, driver.Seen().size());
     EXPECT_EQ(L"A new version of Orvantel Meetings for Outlook is available.\n\n5.2.0", driver.Seen()[0].AllText());
     EXPECT_EQ(L"A new version of Orvantel Meetings for Lync is available.\n\n2.0.1", driver.Seen()[1].AllText());
+}
+
+namespace
+{
+// A self-signed certificate with a fresh key (DER); empty when it could not be made.
+std::vector<BYTE> SelfSignedCertificate(const wchar_t* subject)
+{
+    BYTE name[256] = {};
+    DWORD nameSize = sizeof(name);
+    if (!::CertStrToNameW(X509_ASN_ENCODING, subject, CERT_X500_NAME_STR, nullptr, name, &nameSize, nullptr))
+        return {};
+    CERT_NAME_BLOB blob = {nameSize, name};
+    PCCERT_CONTEXT made =
+        ::CertCreateSelfSignCertificate(0, &blob, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!made)
+        return {};
+    std::vector<BYTE> der(made->pbCertEncoded, made->pbCertEncoded + made->cbCertEncoded);
+    ::CertFreeCertificateContext(made);
+    return der;
+}
+} // namespace
+
+TEST(InstallerTrustTest, AnotherCertificateWithTheSameSubjectIsAnotherSigner)
+{
+    const std::vector<BYTE> ours = SelfSignedCertificate(L"CN=Orvantel, O=Orvantel");
+    const std::vector<BYTE> impostor = SelfSignedCertificate(L"CN=Orvantel, O=Orvantel");
+    ASSERT_FALSE(ours.empty());
+    ASSERT_FALSE(impostor.empty());
+    EXPECT_TRUE(IsSameSigningCertificate(ours, ours));
+    EXPECT_FALSE(IsSameSigningCertificate(ours, impostor));
+    EXPECT_FALSE(IsSameSigningCertificate({}, {})) << "no certificate is no signer";
 }

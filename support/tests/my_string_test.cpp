@@ -699,6 +699,21 @@ TEST(MyStringTest, ReadFromFileDecodesTheBytes)
     }
 }
 
+TEST(MyStringTest, ReadFromFileRefusesAFileAboveTheCallersBound)
+{
+    CTempPath path;
+    path.WriteBytes(std::string(100, 'a'));
+    CMyString text(L"kept");
+    EXPECT_FALSE(text.ReadFromFile(path.Get(), 99));
+    EXPECT_STREQ(text.GetString(), L"kept");
+    EXPECT_TRUE(text.ReadFromFile(path.Get(), 100));
+    EXPECT_EQ(100, text.GetLength());
+    // The bound counts bytes, not characters: 50 wide characters after the mark take 102.
+    path.WriteBytes(std::string("\xFF\xFE", 2) + std::string(100, 'b'));
+    EXPECT_FALSE(text.ReadFromFile(path.Get(), 101));
+    EXPECT_EQ(100, text.GetLength());
+}
+
 TEST(MyStringTest, FileFailuresAreReported)
 {
     CTempPath path;
