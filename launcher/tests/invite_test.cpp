@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -237,7 +238,11 @@ TEST_F(InviteTest, AMissingOrOldClientIsReportedAndAnAbsentWindowStartsTheClient
     ASSERT_TRUE(m_client.AttachToStarted());
     ASSERT_EQ(1u, m_starts.Starts().size());
     EXPECT_EQ(LyncSideCall(L"https://orvantel.example/j/81000000001"), m_starts.Starts()[0].parameters);
-    EXPECT_EQ("url", m_client.Events("request")[0]["source"].asString());
+    // The started client may answer the launcher's first poll before it reads its own start address,
+    // so the address's request is looked for among all it recorded.
+    const auto requests = m_client.Events("request");
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                            [](const Json::Value& request) { return request["source"].asString() == "url"; }));
 }
 
 TEST_F(InviteTest, TheLauncherStartsTheLyncSideProgramFromItsFolder)

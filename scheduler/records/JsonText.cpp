@@ -47,6 +47,29 @@ bool IsValidUtf8(const std::string& bytes)
            WidenText(CP_UTF8, bytes.data(), static_cast<int>(bytes.size()), ignored, MB_ERR_INVALID_CHARS);
 }
 
+// The reader skips comments between an object's members whatever its settings say, so the strict form
+// finds them itself: a slash outside a string can only start a comment.
+bool HasCommentOutsideStrings(const std::string& text)
+{
+    bool inString = false;
+    for (size_t at = 0; at < text.size(); ++at)
+    {
+        const char c = text[at];
+        if (inString)
+        {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '/')
+            return true;
+    }
+    return false;
+}
+
 bool ParseWith(const Json::CharReaderBuilder& settings, const std::string& utf8, Json::Value& root)
 {
     try
@@ -96,7 +119,7 @@ bool ParseJson(const CMyString& text, Json::Value& root)
 
 bool ParseJsonDocument(const std::string& utf8, Json::Value& root)
 {
-    if (utf8.size() > static_cast<size_t>(INT_MAX) || !IsValidUtf8(utf8))
+    if (utf8.size() > static_cast<size_t>(INT_MAX) || !IsValidUtf8(utf8) || HasCommentOutsideStrings(utf8))
         return false;
     return ParseWith(StrictReaderSettings(), utf8, root);
 }

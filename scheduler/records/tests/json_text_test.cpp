@@ -162,7 +162,7 @@ TEST(JsonText, DocumentParseTakesOneCleanValueOnly)
 {
     const std::string atLimit = std::string(kMaxJsonDocumentDepth, '[') + std::string(kMaxJsonDocumentDepth, ']');
     const std::string tooDeep = "[" + atLimit + "]";
-    const std::string taken[] = {"{\"a\":1}", " [1,2] \r\n", "5", "\"s\"", "{\"s\":\"caf\xC3\xA9\"}", atLimit};
+    const std::string taken[] = {"{\"a\":1}", "{\"url\":\"https://x/y\\\"/*\"}", " [1,2] \r\n", "5", "\"s\"", "{\"s\":\"caf\xC3\xA9\"}", atLimit};
     for (const std::string& text : taken)
     {
         Json::Value value;
@@ -173,6 +173,9 @@ TEST(JsonText, DocumentParseTakesOneCleanValueOnly)
                                    "{\"a\":1} trailing",
                                    "{\"a\":1}{}",
                                    "// note\n{\"a\":1}",
+                                   "{\"a\":1 /* note */}",
+                                   "{/* note */\"a\":1}",
+                                   "{\"a\":1, // note\n\"b\":2}",
                                    "{\"a\":1,}",
                                    "{\"a\":1,\"a\":2}",
                                    "{\"s\":\"\xC3\"}",
