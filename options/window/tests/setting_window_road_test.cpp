@@ -197,10 +197,15 @@ TEST_F(SettingWindowRoadTest, ABossesPersonalMeetingIsFetchedAndCommittedForThat
                       << "still Zed's after his options";
                   EXPECT_TRUE(IsChecked(window, L"chk_password")) << "the room's password";
                   EXPECT_FALSE(IsChecked(window, L"chk_joinbeforehost"));
+                  // Left and taken again: still Zed's room.
+                  EXPECT_TRUE(SendClickNamed(window, L"chk_schedulewithpmi"));
+                  EXPECT_EQ(PersonalMeetingCaption(kZedsRoom), Caption(window));
+                  EXPECT_TRUE(SendClickNamed(window, L"chk_schedulewithpmi"));
                   EXPECT_TRUE(SendClickNamed(window, L"btn_continue"));
               }));
-    EXPECT_EQ("6 4 1 4", ReceivedOperations(client));
+    EXPECT_EQ("6 4 4 1 4", ReceivedOperations(client));
     EXPECT_EQ(std::string("4;") + kZedsRoom + ";", ReceivedPayloads(client)[1]);
+    EXPECT_EQ(std::string("4;") + kZedsRoom + ";", ReceivedPayloads(client)[2]);
     const Json::Value setting = LastCommittedSetting();
     EXPECT_EQ("zed@example.com", setting["scheduleFor"].asString());
     EXPECT_TRUE(setting["usePMI"].asBool());
