@@ -4,6 +4,7 @@
 #include "options/window/MeetingOptionsCheck.h"
 #include "options/window/ToolkitResources.h"
 #include "options/window/UiFontFace.h"
+#include "options/window/WarningDialog.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/records/SettingsHelpers.h"
 #include "support/Log.h"
@@ -31,9 +32,6 @@ constexpr UINT kPeoplePromptStringId = 139;
 constexpr UINT kAlternateHostsStringId = 140;
 constexpr UINT kCountryLinkStringId = 141;
 constexpr UINT kDurationWarningStringId = 151;
-constexpr UINT kUpgradeLinkStringId = 152;
-constexpr UINT kContactStringId = 153;
-constexpr UINT kLimitStringId = 154;
 constexpr DWORD kWindowStyle = 0x96C80000;
 constexpr DWORD kWindowExStyle = WS_EX_WINDOWEDGE;
 constexpr int kMinutesBeforeWarning = 41;
@@ -343,15 +341,7 @@ void CUiSettingWnd::ShowDurationWarning()
     m_ui.needUpgrade->SetVisible(show);
     m_ui.warningNotShow->SetVisible(show);
     m_upgradeInfo = GetGlobalInfo().GetUserConfig()->GetUpgradeInfo();
-    CMyString text;
-    if (m_upgradeInfo.isShowUpgradeLink == 1)
-        text.Format(L"%s  {a %s}%s{/a}", Escaped(kLimitStringId).GetString(),
-                    EscapeLinkTarget(m_upgradeInfo.upgradeLink).GetString(), Escaped(kUpgradeLinkStringId).GetString());
-    else
-        text.Format(L"%s %s {a mailto:%s}%s{/a}", Escaped(kLimitStringId).GetString(),
-                    Escaped(kContactStringId).GetString(), EscapeLinkTarget(m_upgradeInfo.contactEmail).GetString(),
-                    EscapeMarkupText(m_upgradeInfo.contactName).GetString());
-    m_ui.needUpgrade->SetText(text.GetString());
+    m_ui.needUpgrade->SetText(AccountLimitMarkup(m_upgradeInfo).GetString());
 }
 
 void CUiSettingWnd::ShowSignedInUsers()

@@ -263,6 +263,38 @@ TEST_F(SettingWindowTest, TheLimitAndTheContactWrapInsideTheStrip)
     EXPECT_GT(link.top, place.top + 4) << "on the second line";
 }
 
+// A contact without a name is named by the address; without either, the limit stands alone rather
+// than a sentence that ends in "contact".
+TEST_F(SettingWindowTest, AContactWithoutANameOrAddressLeavesNoDanglingSentence)
+{
+    struct Case
+    {
+        const char* name;
+        const char* email;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"", "dana@example.com",
+         L"Your account limits meetings to 40 minutes. To schedule longer meetings, contact "
+         L"{a mailto:dana@example.com}dana@example.com{/a}"},
+        {"", "", L"Your account limits meetings to 40 minutes."},
+    };
+    for (const Case& c : cases)
+    {
+        ProfileSetup limited;
+        Json::Value upgrade;
+        upgrade["isShowUpgradeLink"] = 0;
+        upgrade["contactName"] = c.name;
+        upgrade["contactEmail"] = c.email;
+        limited.config["upgradeInfo"] = upgrade;
+        UseProfile(limited);
+        WindowSpec setup;
+        setup.appointment = "{\"duration\":\"60\"}";
+        Open(setup);
+        EXPECT_EQ(c.text, Text(L"lb_needUpgrade")) << c.email;
+    }
+}
+
 TEST_F(SettingWindowTest, TrackingRowsAreBuiltFromTheProfilesFields)
 {
     ProfileSetup profile;
