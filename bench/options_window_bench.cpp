@@ -1,11 +1,15 @@
-// The meeting options window's figure beside its floor:
+// The meeting options window's figures beside their floor:
 //  - creating the window for an account and client that offer every option, building its layout and
 //    painting it once (BM_OptionsWindow), against a native dialog made from a dialog template with the
 //    same number of controls (labels, check boxes, option buttons, push buttons, combo boxes) and
 //    painted once with WM_PRINT (BM_OptionsWindow_Floor); aim: at most 1 times the floor.
+//  - the same window holding the largest options it takes (every text at its limit, the most
+//    alternative hosts and countries: BM_OptionsWindow_LargestOptions); aim: well under a second, and
+//    within a few times BM_OptionsWindow.
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "options/window/SettingWindow.h"
+#include "options/window/tests/LargestMeetingOptions.h"
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/records/Base64.h"
@@ -157,6 +161,29 @@ static void BM_OptionsWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OptionsWindow)->Unit(benchmark::kMillisecond);
+
+static void BM_OptionsWindow_LargestOptions(benchmark::State& state)
+{
+    CHighDpi::SetScale(100);
+    UseEverything();
+    CMyString options;
+    options.FromUtf8(options_testing::LargestAcceptedMeetingOptions().c_str());
+    testing_support::CDibPixels dib(560, 1200);
+    for (auto _ : state)
+    {
+        CUiSettingWnd window(CMyString(""));
+        if (FAILED(window.SetData(options)))
+        {
+            state.SkipWithError("the largest options were refused");
+            break;
+        }
+        HWND hWnd = window.CreateOptionsWindow(nullptr);
+        testing_support::PrintClient(hWnd, dib);
+        benchmark::DoNotOptimize(dib.Raw(10, 10));
+        ::DestroyWindow(hWnd);
+    }
+}
+BENCHMARK(BM_OptionsWindow_LargestOptions)->Unit(benchmark::kMillisecond);
 
 static void BM_OptionsWindow_Floor(benchmark::State& state)
 {

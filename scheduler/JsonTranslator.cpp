@@ -7,6 +7,7 @@
 #include "support/Log.h"
 #include "support/ProcessUser.h"
 
+#include <cstring>
 #include <sstream>
 
 namespace
@@ -62,12 +63,27 @@ bool TakeKey(const CMyString& meetingKey, CMyString& key)
     return CheckMeetingKey(meetingKey, key);
 }
 
-Json::Value SentSettings(const Json::Value& settings)
+// The number of an existing meeting tells the client which meeting to change: a new meeting carries
+// one only on the personal meeting, never one left over in options taken from another meeting.
+bool SendsOriginalNumber(const CMyString& meetingKey, const Json::Value& settings)
+{
+    if (!meetingKey.IsEmpty())
+        return true;
+    const Json::Value* personal = FindMember(settings, "usePMI");
+    if (personal && ReadBool(*personal))
+        return true;
+    LOG_WARNING << L"a new meeting is not sent with the number of another meeting";
+    return false;
+}
+
+Json::Value SentSettings(const CMyString& meetingKey, const Json::Value& settings)
 {
     Json::Value sent(Json::objectValue);
     for (const char* name : kSentSettings)
     {
-        if (const Json::Value* value = FindMember(settings, name))
+        const Json::Value* value = FindMember(settings, name);
+        if (value &&
+            (strcmp(name, "originalMeetingNumber") != 0 || SendsOriginalNumber(meetingKey, settings)))
             sent[name] = *value;
     }
     if (!FindMember(settings, "meetingPassword"))
@@ -132,7 +148,7 @@ CMyString CJsonTranslator::TranslateV2(const CMyString& meetingKey, const CMyStr
     if (!key.IsEmpty())
         document["meetingKey"] = key.ToUtf8();
     document["apptInfo"] = ParseOrNull(apptJson);
-    document["setting"] = SentSettings(ParseOrNull(settingsJson));
+    document["setting"] = SentSettings(key, ParseOrNull(settingsJson));
     std::string text = key.IsEmpty() ? "1" : "2";
     text += CMyString(kEmptyCommitFields).ToUtf8();
     text += WriteCompactJson(document);

@@ -303,7 +303,17 @@ HRESULT CKivoScheduler::UpdateSettingAndCommit(HWND parent, SETTING_DIALOG_SHOW_
         m_lastCommittedSettings = m_settings;
     }
     std::unique_ptr<IMeetingOptionsWindow> window = ui->CreateOptionsWindow(m_owner);
-    window->SetData(m_settings);
+    CMyString refusal;
+    if (FAILED(window->SetData(m_settings, refusal)))
+    {
+        // The meeting's options as the client sent them cannot be shown or sent back.
+        LOG_ERROR << L"the meeting's options are refused: " << refusal.GetString();
+        m_actionError = GetUnusableReplyText();
+        m_actionError += L" (";
+        m_actionError += refusal;
+        m_actionError += L")";
+        return E_INVALIDARG;
+    }
     window->SetInvitees(m_invitees);
     window->SetMeetingKey(m_meetingKey);
     window->SetApptInfo(m_appointment);

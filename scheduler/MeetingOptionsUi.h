@@ -5,7 +5,9 @@
 //
 //     IMeetingOptionsUi* ui = GetMeetingOptionsUi();
 //     std::unique_ptr<IMeetingOptionsWindow> window = ui->CreateOptionsWindow(owner);
-//     window->SetData(settings);
+//     CMyString refusal;
+//     if (FAILED(window->SetData(settings, refusal)))
+//         return E_INVALIDARG;
 //     if (window->IsShowSetting() && window->ShowModal(parent) == kOptionsContinue)
 //         settings = window->GetData();
 //
@@ -33,8 +35,10 @@ class IMeetingOptionsWindow
 public:
     virtual ~IMeetingOptionsWindow() = default;
 
-    // Takes the options of a meeting-options text; a text that does not parse changes nothing.
-    virtual void SetData(const CMyString& settingsJson) = 0;
+    // Takes the options of a meeting-options text; an empty text changes nothing. A text that cannot be
+    // a meeting's options (not one JSON object, a member of the wrong type or beyond its limit) changes
+    // nothing either and answers E_INVALIDARG with the reason (names and sizes, never a value).
+    virtual HRESULT SetData(const CMyString& settingsJson, CMyString& refusal) = 0;
     // The held options as compact meeting-options JSON.
     virtual CMyString GetData() = 0;
     // The appointment's invitees (JSON array of {"displayName", "email"}).

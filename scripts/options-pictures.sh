@@ -10,7 +10,7 @@ set -euo pipefail
 echo
 echo "== Meeting options windows =="
 wine "$root/build/x86_64/bin/options_windows_demo.exe" "$(winepath -w "$out")" --hold 500 </dev/null
-for picture in options_window_all options_window_limited warning_dialog warning_dialog_contact warning_dialog_other \
+for picture in options_window_all options_window_limited options_window_limited_contact warning_dialog warning_dialog_contact warning_dialog_other \
     people_picker people_search_popup country_picker; do
   if [ -f "$out/$picture.bmp" ]; then
     convert "$out/$picture.bmp" "$out/$picture.png"

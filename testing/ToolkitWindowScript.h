@@ -40,7 +40,7 @@ constexpr POINT kWarningBackPoint = {172, 33};
 
 // The participants' video "Off" of the options window from its client area's top-left corner, below
 // the duration strip of a limited account's long meeting.
-constexpr POINT kOptionsParticipantsVideoOffBelowStrip = {319, 169};
+constexpr POINT kOptionsParticipantsVideoOffBelowStrip = {319, 183};
 
 // Posts a click at a point of the window's client area.
 inline void ClickClientAt(HWND window, int x, int y)

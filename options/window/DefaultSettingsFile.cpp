@@ -15,6 +15,54 @@ namespace
 constexpr char kPasswordMember[] = "meetingPassword";
 constexpr char kSealedPasswordMember[] = "protectedMeetingPassword";
 
+// The options a new meeting takes as defaults: what the options window writes, but for the user
+// scheduled for. Everything else of a meeting (its key and number, invitation, link, subject, times)
+// belongs to that meeting alone and never goes into the file.
+const char* const kDefaultMembers[] = {
+    "enableHostVideo",
+    "enableParticipantsVideo",
+    "audioOption",
+    "enableAutoRecordingMtgLevelFirst",
+    "enableAutoRecordingLocal",
+    "enableAutoRecordingCloud",
+    "thirdPartyAudio",
+    "enableJBH",
+    "muteOnEntry",
+    kPasswordMember,
+    kSealedPasswordMember,
+    "usePMI",
+    "trackingFields",
+    "isSignedInUsersMeetingOn",
+    "restrictJoinDomains",
+    "alternateHosts",
+    "availableDialinCountry",
+};
+
+bool IsDefaultMember(const std::string& name)
+{
+    for (const char* member : kDefaultMembers)
+    {
+        if (name == member)
+            return true;
+    }
+    return false;
+}
+
+// Removes every member that is not a default; true when there was one.
+bool KeepOnlyDefaults(Json::Value& settings)
+{
+    bool removed = false;
+    for (const std::string& name : settings.getMemberNames())
+    {
+        if (!IsDefaultMember(name))
+        {
+            settings.removeMember(name);
+            removed = true;
+        }
+    }
+    return removed;
+}
+
 DATA_BLOB BlobOf(const std::string& bytes)
 {
     DATA_BLOB blob = {};
@@ -102,14 +150,14 @@ CMyString ReadDefaultSettingsFile(const CMyString& path)
     Json::Value settings;
     if (text.IsEmpty() || !ParseJson(text, settings) || !settings.isObject())
         return text;
-    if (FindMember(settings, kSealedPasswordMember))
-    {
-        OpenPassword(settings);
-        return WriteCompactJsonText(settings);
-    }
-    if (HasClearPassword(settings) && !WriteDefaultSettingsFile(path, text))
-        LOG_WARNING << L"the saved defaults could not be written back with a sealed password";
-    return text;
+    // An older version saved a meeting's own members too (its link and invitation hold its password in
+    // the clear); the file is written again without them, as it is with a password in the clear.
+    const bool foreign = KeepOnlyDefaults(settings);
+    if ((foreign || HasClearPassword(settings)) && !WriteDefaultSettingsFile(path, text))
+        LOG_WARNING << L"the saved defaults could not be written back without a meeting's own members and "
+                       L"with a sealed password";
+    OpenPassword(settings);
+    return WriteCompactJsonText(settings);
 }
 
 bool WriteDefaultSettingsFile(const CMyString& path, const CMyString& settingsJson)
@@ -118,6 +166,7 @@ bool WriteDefaultSettingsFile(const CMyString& path, const CMyString& settingsJs
     Json::Value settings;
     if (!ParseJson(settingsJson, settings) || !settings.isObject())
         return false;
+    KeepOnlyDefaults(settings);
     if (!SealPassword(settings))
     {
         LOG_ERROR << L"the meeting password cannot be sealed; the defaults are not saved";

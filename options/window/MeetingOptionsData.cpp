@@ -2,6 +2,7 @@
 
 #include "options/window/CountryTable.h"
 #include "options/window/DefaultSettingsFile.h"
+#include "options/window/MeetingOptionsCheck.h"
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/InviteeList.h"
@@ -83,6 +84,13 @@ const CUserProfile& Profile()
     return *GetGlobalInfo().GetUserProfile();
 }
 
+// The configuration's 3rd-party audio text as the meeting's options may hold it.
+CMyString ConfiguredThirdPartyAudio()
+{
+    return CutToLimit(Config().GetThirdPartyAudioText(), meeting_option_limits::kThirdPartyAudio,
+                      L"the configuration's 3rd-party audio text");
+}
+
 } // namespace
 
 CMyString MakeRandomMeetingPassword()
@@ -131,7 +139,7 @@ void CMeetingOptionsData::ApplyConfigDefaults()
     // A new meeting with 3rd-party audio by default needs its text before any SetData.
     m_thirdPartyAudioAllowed = config.IsThirdPartyAudioEnabled();
     if (m_thirdPartyAudio.IsEmpty())
-        m_thirdPartyAudio = config.GetThirdPartyAudioText();
+        m_thirdPartyAudio = ConfiguredThirdPartyAudio();
     if (config.UseRandomPasswordByDefault())
     {
         m_passwordOn = true;
@@ -167,7 +175,8 @@ void CMeetingOptionsData::ApplyProfileDefaults()
     }
     profile.GetTrackingFields(m_trackingFields);
     m_signedInUsersOnly = profile.CanRestrictJoinDomains() && profile.IsSignedInUsersDefault();
-    m_joinDomains = profile.GetDefaultJoinDomains();
+    m_joinDomains = CutToLimit(profile.GetDefaultJoinDomains(), meeting_option_limits::kJoinDomains,
+                               L"the profile's default join domains");
     m_telephonyAllowed = profile.IsTelephonyAllowed();
 }
 
@@ -182,8 +191,8 @@ void CMeetingOptionsData::ReadSavedDefaults()
     if (path.IsEmpty())
         return;
     const CMyString saved = ReadDefaultSettingsFile(path);
-    if (!saved.IsEmpty())
-        SetData(saved);
+    if (!saved.IsEmpty() && FAILED(SetData(saved)))
+        LOG_WARNING << L"the saved default options are not used";
 }
 
 bool CMeetingOptionsData::IsShowSetting() const
@@ -200,19 +209,25 @@ int CMeetingOptionsData::NormalisedAudioOption(int option) const
     return option;
 }
 
-void CMeetingOptionsData::SetData(const CMyString& settingsJson)
+HRESULT CMeetingOptionsData::SetData(const CMyString& settingsJson, CMyString* refusal)
 {
     CAutoFunTrace trace(L"CUiSettingWnd::SetData");
     if (settingsJson.IsEmpty())
-        return;
+        return S_OK;
     Json::Value settings;
-    // Only an object can hold options; anything else would stop GetData from writing them.
-    if (!ParseJson(settingsJson, settings) || !settings.isObject())
-        return;
+    CMyString reason;
+    if (!ParseMeetingOptions(settingsJson, settings, reason))
+    {
+        LOG_WARNING << L"meeting options refused, nothing taken: " << reason.GetString();
+        if (refusal)
+            *refusal = reason;
+        return E_INVALIDARG;
+    }
     m_held = settings;
     TakeMeetingValues(settings);
     TakeUserValues();
     TakeGatedValues(settings);
+    return S_OK;
 }
 
 void CMeetingOptionsData::TakeMeetingValues(const Json::Value& settings)
@@ -242,7 +257,7 @@ void CMeetingOptionsData::TakeUserValues()
     const UserConfig& config = Config();
     m_thirdPartyAudioAllowed = config.IsThirdPartyAudioEnabled();
     if (m_thirdPartyAudio.IsEmpty())
-        m_thirdPartyAudio = config.GetThirdPartyAudioText();
+        m_thirdPartyAudio = ConfiguredThirdPartyAudio();
     m_audioOption = NormalisedAudioOption(m_audioOption);
     m_personalMeetingNumber = m_organizerIsBoss ? m_scheduleFor.pmi : config.GetPersonalMeetingId();
 }

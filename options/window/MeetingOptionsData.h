@@ -18,6 +18,7 @@
 #include "support/MyString.h"
 
 #include <json/value.h>
+#include <windows.h>
 
 #include <map>
 #include <vector>
@@ -40,9 +41,10 @@ public:
     CMeetingOptionsData(const CMeetingOptionsData&) = delete;
     CMeetingOptionsData& operator=(const CMeetingOptionsData&) = delete;
 
-    // Takes the options of a meeting-options text; an empty text or one that is not a JSON object
-    // changes nothing.
-    void SetData(const CMyString& settingsJson);
+    // Takes the options of a meeting-options text. An empty text changes nothing (S_OK); a text that
+    // cannot be a meeting's options (MeetingOptionsCheck.h) changes nothing either: E_INVALIDARG, the
+    // reason logged and handed out when asked for.
+    HRESULT SetData(const CMyString& settingsJson, CMyString* refusal = nullptr);
     // The held options as compact JSON (one line ending in a line feed).
     void GetData(CMyString& out);
     // Whether two meeting-options texts differ in anything the meeting client keeps. An empty text or

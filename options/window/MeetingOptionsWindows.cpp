@@ -11,7 +11,10 @@ class COptionsWindow : public IMeetingOptionsWindow
 public:
     explicit COptionsWindow(const CMyString& ownerJson) : m_window(ownerJson) {}
 
-    void SetData(const CMyString& settingsJson) override { m_window.SetData(settingsJson); }
+    HRESULT SetData(const CMyString& settingsJson, CMyString& refusal) override
+    {
+        return m_window.SetData(settingsJson, &refusal);
+    }
     CMyString GetData() override
     {
         CMyString data;

@@ -237,10 +237,12 @@ LRESULT CSelectCountries::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool&
         if (wParam == VK_RETURN || wParam == VK_SPACE)
         {
             CSelectCountryItem* row = RowAt(m_ui.list->GetCurSel());
-            // A disabled box is the last chosen country: the key leaves it checked.
-            if (row && row->GetCheckBox() && row->GetCheckBox()->IsEnabled())
+            if (row && row->GetCheckBox())
             {
-                row->GetCheckBox()->Selected(!row->GetCheckBox()->IsSelected());
+                // The key is the row's: it neither ends the picker nor is typed into the search. A
+                // disabled box is the last chosen country, which stays checked.
+                if (row->GetCheckBox()->IsEnabled())
+                    row->GetCheckBox()->Selected(!row->GetCheckBox()->IsSelected());
                 bHandled = true;
             }
         }

@@ -1,13 +1,16 @@
 #include "options/window/SettingWindow.h"
 
 #include "options/window/MarkupText.h"
+#include "options/window/MeetingOptionsCheck.h"
 #include "options/window/ToolkitResources.h"
 #include "options/window/UiFontFace.h"
+#include "options/window/WarningDialog.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/records/SettingsHelpers.h"
 #include "support/Log.h"
 #include "support/ProcessUser.h"
 #include "uitoolkit/core/FindControl.h"
+#include "uitoolkit/controls/NativeEditUI.h"
 #include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/core/HighDpi.h"
 
@@ -29,9 +32,6 @@ constexpr UINT kPeoplePromptStringId = 139;
 constexpr UINT kAlternateHostsStringId = 140;
 constexpr UINT kCountryLinkStringId = 141;
 constexpr UINT kDurationWarningStringId = 151;
-constexpr UINT kUpgradeLinkStringId = 152;
-constexpr UINT kContactStringId = 153;
-constexpr UINT kLimitStringId = 154;
 constexpr DWORD kWindowStyle = 0x96C80000;
 constexpr DWORD kWindowExStyle = WS_EX_WINDOWEDGE;
 constexpr int kMinutesBeforeWarning = 41;
@@ -45,6 +45,21 @@ void SetVisible(CControlUI* control, bool visible)
 {
     if (control)
         control->SetVisible(visible);
+}
+
+// The field takes at most `limit` characters (fewer when its layout says so).
+void LimitField(CControlUI* field, int limit)
+{
+    if (auto* rich = dynamic_cast<CRichEditUI*>(field))
+    {
+        if (rich->GetLimitText() <= 0 || rich->GetLimitText() > limit)
+            rich->SetLimitText(limit);
+    }
+    else if (auto* edit = dynamic_cast<CNativeEditUI*>(field))
+    {
+        if (edit->GetMaxChar() == 0 || edit->GetMaxChar() > static_cast<UINT>(limit))
+            edit->SetMaxChar(static_cast<UINT>(limit));
+    }
 }
 
 CMyString Escaped(UINT stringId)
@@ -180,6 +195,7 @@ void CUiSettingWnd::OnCreate()
         m_ui.alternateHostLabel->SetText(GetResourceString(kAlternateHostsStringId).GetString());
     SetUpPeoplePicker();
     WatchRichEdits();
+    LimitTextFields();
     if (m_ui.autoRecord)
         m_ui.autoRecord->SetText(GetResourceString(kAutoRecordStringId).GetString());
     if (m_ui.localRecord)
@@ -279,8 +295,17 @@ void CUiSettingWnd::SetUpPeoplePicker()
     m_buddyHandler->SetBuddies(people);
     m_buddyHandler->SetVisibleRows(kBuddyPopupVisibleRows);
     m_ui.peopleEdit = m_ui.peoplePicker->GetEdit();
-    if (m_ui.peopleEdit)
-        m_ui.peopleEdit->SetEventMask(m_ui.peopleEdit->GetEventMask() | ENM_CHANGE);
+    if (!m_ui.peopleEdit)
+        return;
+    m_ui.peopleEdit->SetEventMask(m_ui.peopleEdit->GetEventMask() | ENM_CHANGE);
+    // A screen reader names the edit after the label above it.
+    CAccProxyObject* proxy = m_ui.peopleEdit->GetAccProxyObject();
+    if (proxy && m_ui.alternateHostLabel)
+    {
+        CMyString prefix = m_ui.alternateHostLabel->GetText().GetData();
+        prefix += L" ";
+        proxy->SetPrefixName(prefix.GetString());
+    }
 }
 
 void CUiSettingWnd::WatchRichEdits()
@@ -292,6 +317,15 @@ void CUiSettingWnd::WatchRichEdits()
         domains->SetPromptText(GetResourceString(kDomainsPromptStringId).GetString());
         domains->SetEventMask(domains->GetEventMask() | ENM_CHANGE);
     }
+}
+
+void CUiSettingWnd::LimitTextFields()
+{
+    // Before any text goes in: the text services lay out a long line glyph by glyph, and what the
+    // fields hold must pass as a meeting's options again.
+    LimitField(m_ui.thirdPartyEdit, meeting_option_limits::kThirdPartyAudio);
+    LimitField(m_ui.joinDomainsEdit, meeting_option_limits::kJoinDomains);
+    LimitField(m_ui.passwordEdit, meeting_option_limits::kPassword);
 }
 
 void CUiSettingWnd::ShowDurationWarning()
@@ -307,15 +341,7 @@ void CUiSettingWnd::ShowDurationWarning()
     m_ui.needUpgrade->SetVisible(show);
     m_ui.warningNotShow->SetVisible(show);
     m_upgradeInfo = GetGlobalInfo().GetUserConfig()->GetUpgradeInfo();
-    CMyString text;
-    if (m_upgradeInfo.isShowUpgradeLink == 1)
-        text.Format(L"%s  {a %s}%s{/a}", Escaped(kLimitStringId).GetString(),
-                    EscapeLinkTarget(m_upgradeInfo.upgradeLink).GetString(), Escaped(kUpgradeLinkStringId).GetString());
-    else
-        text.Format(L"%s %s {a mailto:%s}%s{/a}", Escaped(kLimitStringId).GetString(),
-                    Escaped(kContactStringId).GetString(), EscapeLinkTarget(m_upgradeInfo.contactEmail).GetString(),
-                    EscapeMarkupText(m_upgradeInfo.contactName).GetString());
-    m_ui.needUpgrade->SetText(text.GetString());
+    m_ui.needUpgrade->SetText(AccountLimitMarkup(m_upgradeInfo).GetString());
 }
 
 void CUiSettingWnd::ShowSignedInUsers()
@@ -367,10 +393,11 @@ void CUiSettingWnd::BuildScheduleForRow()
         if (m_scheduleForCombo)
         {
             const HWND combo = m_scheduleForCombo.Get();
-            for (size_t i = 0; i < m_bosses.size(); ++i)
+            m_scheduleForItems = m_bosses;
+            for (size_t i = 0; i < m_scheduleForItems.size(); ++i)
             {
-                ::SendMessageW(combo, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(m_bosses[i].displayName.GetString()));
-                // The item's data is its place in the list of bosses, which keeps the e-mail.
+                ::SendMessageW(combo, CB_INSERTSTRING, i,
+                               reinterpret_cast<LPARAM>(m_scheduleForItems[i].displayName.GetString()));
                 ::SendMessageW(combo, CB_SETITEMDATA, i, static_cast<LPARAM>(i));
                 ::SendMessageW(combo, CB_SETITEMHEIGHT, i, kScheduleForItemHeight);
             }
@@ -402,6 +429,20 @@ void CUiSettingWnd::FreeScheduleForItems()
 {
     if (m_scheduleForCombo)
         ::SendMessageW(m_scheduleForCombo.Get(), CB_RESETCONTENT, 0, 0);
+    m_scheduleForItems.clear();
+}
+
+const BossInfo* CUiSettingWnd::ChosenScheduleForItem() const
+{
+    if (!m_scheduleForCombo)
+        return nullptr;
+    const LRESULT item = ::SendMessageW(m_scheduleForCombo.Get(), CB_GETCURSEL, 0, 0);
+    if (item < 0)
+        return nullptr;
+    const LRESULT index = ::SendMessageW(m_scheduleForCombo.Get(), CB_GETITEMDATA, item, 0);
+    if (index < 0 || static_cast<size_t>(index) >= m_scheduleForItems.size())
+        return nullptr;
+    return &m_scheduleForItems[static_cast<size_t>(index)];
 }
 
 void CUiSettingWnd::BuildTrackingRows()
@@ -433,10 +474,8 @@ void CUiSettingWnd::UpdatePersonalMeetingCaption()
     CMyString candidate;
     if (m_ui.scheduleFor && m_ui.scheduleFor->IsSelected() && m_scheduleForCombo)
     {
-        const LRESULT item = ::SendMessageW(m_scheduleForCombo.Get(), CB_GETCURSEL, 0, 0);
-        const LRESULT index = item >= 0 ? ::SendMessageW(m_scheduleForCombo.Get(), CB_GETITEMDATA, item, 0) : -1;
-        if (index >= 0 && static_cast<size_t>(index) < m_bosses.size())
-            chosen = m_bosses[static_cast<size_t>(index)].email;
+        if (const BossInfo* boss = ChosenScheduleForItem())
+            chosen = boss->email;
     }
     else
     {

@@ -159,6 +159,8 @@ private:
     void ShowDurationWarning();
     // The rich edits report their changes (and the domains' edit prompts for its text).
     void WatchRichEdits();
+    // Each text field takes no more than a meeting's options may hold.
+    void LimitTextFields();
     void ShowSignedInUsers();
     void BuildScheduleForRow();
     void ShowScheduleForRow();
@@ -168,6 +170,8 @@ private:
     void ShowAudioOptions();
     void ApplyPasswordRule();
     void FreeScheduleForItems();
+    // The boss of the schedule-for combo box's selected item; null without one.
+    const BossInfo* ChosenScheduleForItem() const;
     void ReadRecordingChoice();
 
     // The user's changes.
@@ -205,6 +209,9 @@ private:
     Controls m_ui;
     CFontHandle m_font;
     CWindowHandle m_scheduleForCombo;
+    // The bosses as the combo box lists them, each item's data its place here. The list of bosses is
+    // filled again (and sorted anew) when the user leaves the personal meeting; the items stay.
+    std::vector<BossInfo> m_scheduleForItems;
     std::vector<std::unique_ptr<CTrackingFieldRow>> m_trackingRows;
     bool m_trackingSpacerAdded = false;
     bool m_meetingExists = false;

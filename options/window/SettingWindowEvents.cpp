@@ -195,7 +195,11 @@ void CUiSettingWnd::OnPersonalMeetingBox()
             LOG_INFO << L"the personal meeting could not be fetched; the options stay as they were";
             return;
         }
-        SetData(fetch.GetJsonMeetingInfo());
+        if (FAILED(SetData(fetch.GetJsonMeetingInfo())))
+        {
+            LOG_WARNING << L"the personal meeting's options cannot be used; the options stay as they were";
+            return;
+        }
         m_usePmi = true;
     }
     else
@@ -205,6 +209,9 @@ void CUiSettingWnd::OnPersonalMeetingBox()
         ApplyProfileDefaults();
         m_usePmi = false;
     }
+    // The options just taken name the organizer's own personal meeting; the number shown is that of
+    // the user chosen in the schedule-for row.
+    UpdatePersonalMeetingCaption();
     UpdateDataToUI();
     Validate();
 }

@@ -5,8 +5,8 @@
 
 #include "options/window/ControlValues.h"
 #include "options/window/DefaultSettingsFile.h"
+#include "options/window/MeetingOptionsCheck.h"
 #include "scheduler/GlobalInfo.h"
-#include "scheduler/records/JsonText.h"
 #include "scheduler/records/SettingsHelpers.h"
 #include "scheduler/records/WarningSwitch.h"
 #include "support/Log.h"
@@ -38,7 +38,9 @@ void CUiSettingWnd::UpdateDataFromUI()
             continue;
         m_audioOption = option;
         if (option == kAudioThirdParty && m_ui.thirdPartyEdit)
-            m_thirdPartyAudio = TextOf(m_ui.thirdPartyEdit);
+            m_thirdPartyAudio =
+                CutToLimit(TextOf(m_ui.thirdPartyEdit), meeting_option_limits::kThirdPartyAudio,
+                           L"the 3rd-party audio text");
         break;
     }
 
@@ -48,13 +50,15 @@ void CUiSettingWnd::UpdateDataFromUI()
         if (!m_passwordOn)
             m_password.Empty();
         else if (m_ui.passwordEdit)
-            m_password = TextOf(m_ui.passwordEdit);
+            m_password =
+                CutToLimit(TextOf(m_ui.passwordEdit), meeting_option_limits::kPassword, L"the password");
     }
     if (m_ui.signedInUsers)
     {
         m_signedInUsersOnly = m_ui.signedInUsers->IsSelected();
         if (m_signedInUsersOnly && m_ui.joinDomainsEdit && GetGlobalInfo().GetUserProfile()->CanRestrictJoinDomains())
-            m_joinDomains = TextOf(m_ui.joinDomainsEdit);
+            m_joinDomains = CutToLimit(TextOf(m_ui.joinDomainsEdit), meeting_option_limits::kJoinDomains,
+                                       L"the join domains");
     }
     ReadRecordingChoice();
     ReadAlternateHosts();
@@ -84,8 +88,14 @@ void CUiSettingWnd::ReadAlternateHosts()
     for (CMyString email : emails)
     {
         email.TrimSpaces();
-        if (!email.IsValidEmail())
+        if (!email.IsValidEmail() || email.GetLength() > meeting_option_limits::kEmail)
             continue;
+        if (m_alternateHosts.size() == meeting_option_limits::kAlternateHosts)
+        {
+            LOG_WARNING << L"more alternative hosts than a meeting may have; the first "
+                        << meeting_option_limits::kAlternateHosts << L" are taken";
+            break;
+        }
         m_alternateHosts.push_back(email);
         hosts.push_back(BuddyInfo{DisplayNameOf(email), email});
     }
@@ -133,10 +143,8 @@ void CUiSettingWnd::OnContinue()
     }
     else if (m_scheduleForCombo && m_ui.scheduleForHost->IsVisible())
     {
-        const LRESULT item = ::SendMessageW(m_scheduleForCombo.Get(), CB_GETCURSEL, 0, 0);
-        const LRESULT index = item >= 0 ? ::SendMessageW(m_scheduleForCombo.Get(), CB_GETITEMDATA, item, 0) : -1;
-        if (index >= 0 && static_cast<size_t>(index) < m_bosses.size())
-            m_scheduleFor.email = m_bosses[static_cast<size_t>(index)].email;
+        if (const BossInfo* boss = ChosenScheduleForItem())
+            m_scheduleFor.email = boss->email;
     }
     UpdateDataFromUI();
 
@@ -147,14 +155,9 @@ void CUiSettingWnd::OnContinue()
 
 void CUiSettingWnd::SaveAsDefaults()
 {
+    // The file takes the options a new meeting starts from; the user scheduled for names the file.
     CMyString options;
     GetData(options);
-    Json::Value parsed;
-    if (ParseJson(options, parsed) && parsed.isObject())
-    {
-        parsed.removeMember("scheduleFor");
-        options = WriteCompactJsonText(parsed);
-    }
     const CMyString name = GetDefaultSettingFileName(BossEmail());
     const CMyString path = GetGlobalInfo().GetDataFilePath(name.GetString());
     if (path.IsEmpty() || !WriteDefaultSettingsFile(path, options))

@@ -28,6 +28,25 @@ CMyString Escaped(UINT stringId)
 
 } // namespace
 
+CMyString AccountLimitMarkup(const UpgradeLinkInfo& upgrade)
+{
+    CMyString text;
+    if (upgrade.isShowUpgradeLink == 1)
+    {
+        text.Format(L"%s  {a %s}%s{/a}", Escaped(kLimitStringId).GetString(),
+                    EscapeLinkTarget(upgrade.upgradeLink).GetString(),
+                    Escaped(kUpgradeLinkStringId).GetString());
+        return text;
+    }
+    const CMyString& contact = upgrade.contactName.IsEmpty() ? upgrade.contactEmail : upgrade.contactName;
+    if (contact.IsEmpty())
+        return Escaped(kLimitStringId);
+    text.Format(L"%s %s {a mailto:%s}%s{/a}", Escaped(kLimitStringId).GetString(),
+                Escaped(kContactStringId).GetString(), EscapeLinkTarget(upgrade.contactEmail).GetString(),
+                EscapeMarkupText(contact).GetString());
+    return text;
+}
+
 CUiWarningWithNotShowAgain::CUiWarningWithNotShowAgain(int warning) : m_warning(warning) {}
 
 CUiWarningWithNotShowAgain::~CUiWarningWithNotShowAgain()
@@ -118,17 +137,9 @@ void CUiWarningWithNotShowAgain::ShowDurationWarning()
         m_warningText->SetFixedHeight(0);
     if (!m_durationWarning)
         return;
-    const UpgradeLinkInfo upgrade = GetGlobalInfo().GetUserConfig()->GetUpgradeInfo();
     CMyString text;
-    if (upgrade.isShowUpgradeLink == 1)
-        text.Format(L"{f 2}{b}%s{/b}{n}%s  {a %s}%s{/a}{/f}", Escaped(kDurationWarning).GetString(),
-                    Escaped(kLimitStringId).GetString(), EscapeLinkTarget(upgrade.upgradeLink).GetString(),
-                    Escaped(kUpgradeLinkStringId).GetString());
-    else
-        text.Format(L"{f 2}{b}%s{/b}{n}%s %s {a mailto:%s}%s{/a}{/f}", Escaped(kDurationWarning).GetString(),
-                    Escaped(kLimitStringId).GetString(), Escaped(kContactStringId).GetString(),
-                    EscapeLinkTarget(upgrade.contactEmail).GetString(),
-                    EscapeMarkupText(upgrade.contactName).GetString());
+    text.Format(L"{f 2}{b}%s{/b}{n}%s{/f}", Escaped(kDurationWarning).GetString(),
+                AccountLimitMarkup(GetGlobalInfo().GetUserConfig()->GetUpgradeInfo()).GetString());
     m_durationWarning->SetText(text.GetString());
 }
 

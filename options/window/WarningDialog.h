@@ -13,6 +13,7 @@
 // OK and Back store the box as the warning's switch (scheduler/records/WarningSwitch.h); closing the
 // dialog otherwise stores nothing.
 
+#include "scheduler/records/SettingRecords.h"
 #include "uitoolkit/controls/ButtonUI.h"
 #include "uitoolkit/controls/OptionUI.h"
 #include "uitoolkit/controls/TextUI.h"
@@ -21,6 +22,11 @@
 
 // The layout of the dialog in the resource library.
 constexpr unsigned kWarningDialogLayoutId = 206;
+
+// The account's meeting-length limit and the way beyond it, as text markup: the upgrade link, or the
+// contact to write to (named by the contact's name, else by the address; without either, the limit
+// alone). Shown by the duration warning and by the options window's strip.
+CMyString AccountLimitMarkup(const UpgradeLinkInfo& upgrade);
 
 class CUiWarningWithNotShowAgain : public UiKit::CWindowWnd, public UiKit::INotifyUI
 {

@@ -180,7 +180,10 @@ TEST(CommitTextTest, VersionTwoFillsTheSettingsItSends)
                                L"availableDialinCountry"};
     for (const wchar_t* key : listed)
     {
-        const std::wstring settings = L"{\"" + std::wstring(key) + L"\":{\"v\":[1,\"x\"]}}";
+        // A new meeting carries another meeting's number only on the personal meeting (below).
+        const std::wstring personal =
+            std::wstring(key) == L"originalMeetingNumber" ? L",\"usePMI\":true" : L"";
+        const std::wstring settings = L"{\"" + std::wstring(key) + L"\":{\"v\":[1,\"x\"]}" + personal + L"}";
         const std::wstring text = Text(CJsonTranslator::TranslateV2(L"", L"{}", settings.c_str()));
         EXPECT_NE(std::wstring::npos, text.find(L"\"" + std::wstring(key) + L"\":{\"v\":[1,\"x\"]}")) << text;
     }
@@ -191,6 +194,30 @@ TEST(CommitTextTest, VersionTwoFillsTheSettingsItSends)
     SetProductType(ProductOutlook);
     EXPECT_NE(std::wstring::npos, notes.find(L"\"kvSrc\":\"ibmNotes\"")) << notes;
     EXPECT_NE(std::wstring::npos, notes.find(L"\"subject\":\"Caf\u00e9\"")) << notes;
+}
+
+// Options taken from another meeting (left over after the personal meeting was left, or from an older
+// saved defaults file) must not make a new meeting change that meeting.
+TEST(CommitTextTest, ANewMeetingCarriesAnotherMeetingsNumberOnlyOnThePersonalMeeting)
+{
+    struct Case
+    {
+        const wchar_t* key;
+        const wchar_t* settings;
+        bool sent;
+    };
+    const Case cases[] = {
+        {L"", LR"({"originalMeetingNumber":"4155550100","usePMI":false})", false},
+        {L"", LR"({"originalMeetingNumber":"4155550100"})", false},
+        {L"", LR"({"originalMeetingNumber":"4155550100","usePMI":true})", true},
+        {L"4155550100", LR"({"originalMeetingNumber":"4155550100","usePMI":false})", true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::wstring text = Text(CJsonTranslator::TranslateV2(c.key, kAppointment, c.settings));
+        EXPECT_EQ(c.sent, text.find(L"\"originalMeetingNumber\":\"4155550100\"") != std::wstring::npos)
+            << text;
+    }
 }
 
 TEST(CommitTextTest, VersionOneIsAPlainFieldList)

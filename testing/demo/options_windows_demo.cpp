@@ -169,6 +169,10 @@ int wmain(int argc, wchar_t** argv)
     UseAccount("\"upgradeInfo\":{\"isShowUpgradeLink\":1,\"upgradeLink\":\"https://example.com/upgrade\"}",
                0, Bit(31), true, false);
     ShowOptions(folder, L"options_window_limited", "{}", "{\"duration\":\"60\"}", hold);
+    UseAccount("\"upgradeInfo\":{\"isShowUpgradeLink\":0,\"contactName\":\"Dana Admin\","
+               "\"contactEmail\":\"dana@example.com\"}",
+               0, Bit(31), true, false);
+    ShowOptions(folder, L"options_window_limited_contact", "{}", "{\"duration\":\"60\"}", hold);
 
     UseProfile("{\"upgradeInfo\":{\"isShowUpgradeLink\":1,\"upgradeLink\":\"https://example.com/upgrade\"}}");
     ShowWarning(kDurationWarning, folder, L"warning_dialog", hold);

@@ -295,6 +295,36 @@ TEST_F(CountryPickerTest, KeysInTheSearchEditMoveAndToggleTheCurrentCountry)
     EXPECT_EQ(L"EE", std::wstring(RowCodes(false)[list->GetCurSel()]));
 }
 
+// Return and Space on the current country are the country's keys also when it is the last one chosen,
+// which stays checked: the picker stays open and the search gets no blank.
+TEST_F(CountryPickerTest, KeysOnTheLockedLastCountryLeaveItCheckedAndThePickerOpen)
+{
+    CLanguageScope language(kEnglish);
+    Open();
+    picker->GetSearchEdit()->SetFocus();
+    CListUI* list = picker->GetList();
+    Key(VK_DOWN);
+    const std::wstring current = RowCodes(false)[list->GetCurSel()];
+    ASSERT_NE(L"ES", current);
+    Key(VK_SPACE);
+    Click(Row(L"ES")->GetCheckBox());
+    picker->GetSearchEdit()->SetFocus();
+    ASSERT_EQ(std::vector<std::wstring>{current}, Checked());
+    ASSERT_FALSE(Row(current.c_str())->IsEnabled());
+    ASSERT_EQ(current, std::wstring(RowCodes(false)[list->GetCurSel()]))
+        << "the locked country is the current one";
+
+    // A key taken by the picker is neither translated into a typed character nor made a "dialogidok".
+    for (const WPARAM key : {VK_SPACE, VK_RETURN})
+    {
+        EXPECT_TRUE(Key(key)) << key;
+        EXPECT_EQ(std::vector<std::wstring>{current}, Checked()) << key;
+    }
+    testing_support::PumpUntil([&] { return !picker->WndIsWindow(); }, 100);
+    EXPECT_TRUE(picker->WndIsWindow()) << "Return did not end the picker";
+    EXPECT_EQ(0, sink.done.calls);
+}
+
 TEST_F(CountryPickerTest, ReturnWithoutCurrentCountryIsDoneAndEscapeOrTheCloseBoxHandBackNothing)
 {
     struct Case

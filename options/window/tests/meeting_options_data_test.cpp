@@ -5,6 +5,7 @@
 #include "options/window/CountryTable.h"
 #include "options/window/DefaultSettingsFile.h"
 #include "options/window/MeetingOptionsData.h"
+#include "options/window/tests/LargestMeetingOptions.h"
 #include "options/window/tests/OptionsTestSupport.h"
 #include "scheduler/records/SettingsHelpers.h"
 #include "scheduler/records/WarningSwitch.h"
@@ -299,7 +300,7 @@ TEST_F(MeetingOptionsDataTest, TextsThatAreNoObjectChangeNothing)
     for (const char* text : {"", "not json", "[1,2]", "42", "\"text\""})
     {
         SCOPED_TRACE(text);
-        options.SetData(CMyString(text));
+        EXPECT_EQ(*text ? E_INVALIDARG : S_OK, options.SetData(CMyString(text)));
         const Json::Value data = DataOf(options);
         EXPECT_TRUE(data["enableJBH"].asBool());
         EXPECT_EQ("kept", data["topic"].asString());
@@ -345,6 +346,176 @@ TEST_F(MeetingOptionsDataTest, GatedValuesTravelThroughSetDataAndGetData)
     EXPECT_EQ(2u, countries["selectedCountries"].size());
     EXPECT_FALSE(countries.isMember("allCountries"));
     EXPECT_EQ(u8"j\u00f6rg@example.com", data["scheduleFor"].asString()) << "read as UTF-8";
+}
+
+std::string Repeated(const std::string& piece, size_t times)
+{
+    std::string text;
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// A JSON array of `count` strings, each `text`.
+std::string TextArray(const std::string& text, size_t count)
+{
+    std::string array = "[";
+    for (size_t i = 0; i < count; ++i)
+        array += (i ? "," : "") + Quoted(text);
+    return array + "]";
+}
+
+// An address of `length` characters.
+std::string Address(size_t length)
+{
+    return std::string(length - 12, 'a') + "@example.com";
+}
+
+std::string Member(const std::string& name, const std::string& value)
+{
+    return "{" + Quoted(name) + ":" + value + "}";
+}
+
+class MeetingOptionsLimitsTest : public MeetingOptionsDataTest
+{
+protected:
+    void SetUp() override
+    {
+        ProfileSetup profile;
+        profile.durationLimited = false;
+        profile.wordA = Bit(bits::kRestrictJoinDomains) | Bit(bits::kLocalRecordingAllowed) |
+                        Bit(bits::kCloudRecordingAllowed);
+        profile.config["supportFeatureOptions"] = 1;
+        profile.config["enableThirdPartyAudio"] = true;
+        profile.trackingFields = {{"f1", "Cost centre", "A^^^B", true}};
+        UseProfile(profile);
+        m_capabilities.Set(kCapabilityAutoRecording | kCapabilityMuteOnEntry | kCapabilityAlternateHosts |
+                           kCapabilityDialinCountries);
+    }
+};
+
+// Texts handed in from outside that cannot be a meeting's options: each is refused as a whole with a
+// reason, and the options held before stay exactly as they were (nothing of the text is kept or will
+// be written back).
+TEST_F(MeetingOptionsLimitsTest, SetDataRefusesWhatCannotBeAMeetingsOptions)
+{
+    const std::string secret = "hunter2-" + std::string(40, 's');
+    struct Case
+    {
+        const char* name;
+        CMyString text;
+    };
+    const Case cases[] = {
+        {"text after the closing brace", CMyString("{\"enableJBH\":true} trailing")},
+        {"a second object", CMyString("{\"enableJBH\":true}{}")},
+        {"nested 65 deep", Utf8Text(Member("topic", Repeated("[", 65) + Repeated("]", 65)))},
+        {"nested 5,000 deep",
+         Utf8Text(Member("topic", Repeated("{\"a\":", 5000) + "1" + Repeated("}", 5000)))},
+        {"a lone surrogate in the text", CMyString(L"{\"topic\":\"\xD800\"}")},
+        {"an escaped lone low surrogate", CMyString("{\"topic\":\"\\udc00\"}")},
+        {"an escaped lone high surrogate", CMyString("{\"topic\":\"\\ud800x\"}")},
+        {"a member name of a lone surrogate", CMyString("{\"\\udc01\":1}")},
+        {"a text of more than a mebibyte",
+         Utf8Text(Member("invitationEmail", Quoted(std::string(1100000, 'x'))))},
+        {"a 10-million-character password",
+         Utf8Text(Member("meetingPassword", Quoted(std::string(10000000, 'p'))))},
+        {"an 11-character password", Utf8Text(Member("meetingPassword", Quoted(secret.substr(0, 11))))},
+        {"a password of 48 characters", Utf8Text(Member("meetingPassword", Quoted(secret)))},
+        {"a password as number", CMyString("{\"meetingPassword\":123456}")},
+        {"audio 99", CMyString("{\"audioOption\":99}")},
+        {"audio -1", CMyString("{\"audioOption\":-1}")},
+        {"audio 4", CMyString("{\"audioOption\":4}")},
+        {"audio as text", CMyString("{\"audioOption\":\"0\"}")},
+        {"audio as fraction", CMyString("{\"audioOption\":0.5}")},
+        {"audio beyond 64 bits", CMyString("{\"audioOption\":18446744073709551615}")},
+        {"host video as number", CMyString("{\"enableHostVideo\":1}")},
+        {"personal meeting as text", CMyString("{\"usePMI\":\"true\"}")},
+        {"signed-in users as 2", CMyString("{\"isSignedInUsersMeetingOn\":2}")},
+        {"recording as text", CMyString("{\"enableAutoRecordingCloud\":\"yes\"}")},
+        {"3rd-party audio as number", CMyString("{\"thirdPartyAudio\":5}")},
+        {"3rd-party audio of 1,025 characters",
+         Utf8Text(Member("thirdPartyAudio", Quoted(std::string(1025, 'd'))))},
+        {"join domains of 1,025 characters",
+         Utf8Text(Member("restrictJoinDomains", Quoted(std::string(1025, 'd'))))},
+        {"scheduleFor as object", CMyString("{\"scheduleFor\":{\"email\":\"a@example.com\"}}")},
+        {"scheduleFor of 255 characters", Utf8Text(Member("scheduleFor", Quoted(Address(255))))},
+        {"a host as number", CMyString("{\"alternateHosts\":[\"a@example.com\",1]}")},
+        {"a host as boolean", CMyString("{\"alternateHosts\":[true]}")},
+        {"a host as null", CMyString("{\"alternateHosts\":[null]}")},
+        {"a host as object", CMyString("{\"alternateHosts\":[{\"email\":\"a@example.com\"}]}")},
+        {"hosts as one text", CMyString("{\"alternateHosts\":\"a@example.com\"}")},
+        {"101 hosts", Utf8Text(Member("alternateHosts", TextArray("a@example.com", 101)))},
+        {"100,000 hosts", Utf8Text(Member("alternateHosts", TextArray("a@example.com", 100000)))},
+        {"a host of 255 characters", Utf8Text(Member("alternateHosts", TextArray(Address(255), 1)))},
+        {"tracking fields as object", CMyString("{\"trackingFields\":{\"id\":\"f1\"}}")},
+        {"a tracking field as number", CMyString("{\"trackingFields\":[5]}")},
+        {"a tracking id as number", CMyString("{\"trackingFields\":[{\"id\":1,\"mtValue\":\"x\"}]}")},
+        {"a tracking value of 1,025 characters",
+         Utf8Text(Member("trackingFields",
+                         "[{\"id\":\"f1\",\"mtValue\":" + Quoted(std::string(1025, 'v')) + "}]"))},
+        {"countries as array", CMyString("{\"availableDialinCountry\":[\"US\"]}")},
+        {"a country as number", CMyString("{\"availableDialinCountry\":{\"selectedCountries\":[1]}}")},
+        {"toll-free as 2", CMyString("{\"availableDialinCountry\":{\"includedTollfree\":2}}")},
+        {"301 countries",
+         Utf8Text(Member("availableDialinCountry", Member("allCountries", TextArray("US", 301))))},
+        {"a country code of 17 characters",
+         Utf8Text(Member("availableDialinCountry",
+                         Member("selectedCountries", TextArray(std::string(17, 'U'), 1))))},
+        {"a number of another kind", CMyString("{\"originalMeetingNumber\":\"12a\"}")},
+        {"a meeting number as number", CMyString("{\"originalMeetingNumber\":4155550100}")},
+        {"an empty meeting number", CMyString("{\"originalMeetingNumber\":\"\"}")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CMeetingOptionsData options(CMyString(""));
+        ASSERT_EQ(S_OK,
+                  options.SetData(Utf8Text("{\"enableJBH\":true,\"meetingPassword\":\"4711\","
+                                           "\"alternateHosts\":[\"ann@example.com\"],\"topic\":\"kept\"}")));
+        CMyString before;
+        options.GetData(before);
+        CMyString reason;
+        EXPECT_EQ(E_INVALIDARG, options.SetData(c.text, &reason));
+        EXPECT_FALSE(reason.IsEmpty());
+        EXPECT_EQ(-1, reason.Find(L"hunter")) << "the reason names no value: " << reason.ToUtf8();
+        CMyString after;
+        options.GetData(after);
+        EXPECT_EQ(W(before), W(after));
+    }
+}
+
+// The largest options a meeting may have are taken whole and go round again unchanged.
+TEST_F(MeetingOptionsLimitsTest, TheLargestAcceptedOptionsGoRoundUnchanged)
+{
+    const std::string largest = LargestAcceptedMeetingOptions();
+    CMeetingOptionsData options(CMyString(""));
+    CMyString reason;
+    ASSERT_EQ(S_OK, options.SetData(Utf8Text(largest), &reason)) << reason.ToUtf8();
+    CMyString first;
+    options.GetData(first);
+    const Json::Value data = ParsedJson(first);
+    EXPECT_EQ(std::string(10, '7'), data["meetingPassword"].asString());
+    EXPECT_EQ(1024, Utf8Text(data["thirdPartyAudio"].asString()).GetLength());
+    EXPECT_EQ(100u, data["alternateHosts"].size());
+    EXPECT_EQ(3, data["audioOption"].asInt());
+
+    CMeetingOptionsData again(CMyString(""));
+    ASSERT_EQ(S_OK, again.SetData(first, &reason)) << reason.ToUtf8();
+    CMyString second;
+    again.GetData(second);
+    EXPECT_EQ(W(first), W(second));
+
+    // Values at their limits of every other kind, and what the window itself writes.
+    for (const char* text : {"{\"enableAutoRecordingCloud\":1,\"isSignedInUsersMeetingOn\":0}",
+                             "{\"availableDialinCountry\":{\"includedTollfree\":1}}",
+                             "{\"originalMeetingNumber\":\"4155550100\",\"meetingKey\":\"x\"}",
+                             "{\"audioOption\":3.0} \r\n", "{\"topic\":[[[1,{\"a\":null}]]]}"})
+        EXPECT_EQ(S_OK, CMeetingOptionsData(CMyString("")).SetData(CMyString(text))) << text;
 }
 
 TEST_F(MeetingOptionsDataTest, TheOrganizersBossGivesScheduleForAndPersonalMeeting)
@@ -488,6 +659,63 @@ TEST_F(MeetingOptionsDataTest, AClearPasswordOfAnOlderVersionIsReadAndWrittenBac
     EXPECT_EQ(-1, stored.Find(L"271828")) << W(stored);
     EXPECT_EQ(L"271828", W(CMyString(ParsedJson(ReadDefaultSettingsFile(CMyString(path.c_str())))["meetingPassword"]
                                           .asCString())));
+}
+
+// An existing meeting's options as the meeting record gives them: its own members beside the options.
+const char kMeetingsOwnOptions[] =
+    "{\"subject\":\"Board\",\"joinUrl\":\"https://orvantel.example/j/81000000777?pwd=Qx7pw\","
+    "\"invitationEmail\":\"Join: https://orvantel.example/j/81000000777 Password: Qx7pw\","
+    "\"meetingKey\":\"81000000777\",\"originalMeetingNumber\":\"81000000777\",\"meetingPassword\":\"Qx7pw\","
+    "\"startTime\":\"1767261600\",\"duration\":\"30\",\"recurrence\":false,\"enableTelephony\":true,"
+    "\"enableVoIP\":true,\"enable3rdPartyAudio\":false,\"scheduleFor\":\"boss@example.com\",\"enableJBH\":"
+    "true,"
+    "\"audioOption\":1,\"usePMI\":false}";
+
+const char* const kMeetingsOwnMembers[] = {
+    "subject",  "joinUrl",    "invitationEmail", "meetingKey", "originalMeetingNumber", "startTime",
+    "duration", "recurrence", "enableTelephony", "enableVoIP", "enable3rdPartyAudio",   "scheduleFor"};
+
+void ExpectOnlyDefaults(const CMyString& text)
+{
+    for (const char* member : kMeetingsOwnMembers)
+        EXPECT_EQ(-1, text.Find(CMyString(member).GetString())) << member << " in " << text.ToUtf8();
+    EXPECT_EQ(-1, text.Find(L"Qx7pw")) << "the password is nowhere in the clear: " << text.ToUtf8();
+}
+
+TEST_F(MeetingOptionsDataTest, TheDefaultsFileHoldsOnlyTheOptionsANewMeetingStartsFrom)
+{
+    const std::wstring path = m_environment.Path(L"defaultSetting.json");
+    ASSERT_TRUE(WriteDefaultSettingsFile(CMyString(path.c_str()), CMyString(kMeetingsOwnOptions)));
+    CMyString stored;
+    ASSERT_TRUE(stored.ReadFromFile(path.c_str()));
+    ExpectOnlyDefaults(stored);
+    const Json::Value file = ParsedJson(stored);
+    EXPECT_TRUE(file["enableJBH"].asBool());
+    EXPECT_EQ(1, file["audioOption"].asInt());
+    EXPECT_TRUE(file.isMember("protectedMeetingPassword"));
+}
+
+// A file an older version wrote with a meeting's own members: they are not read, and the file loses
+// them when it is read.
+TEST_F(MeetingOptionsDataTest, AnOlderDefaultsFileLosesAMeetingsOwnMembers)
+{
+    const std::wstring path = m_environment.Path(L"defaultSetting.json");
+    ASSERT_TRUE(CMyString(kMeetingsOwnOptions).WriteToFile(path.c_str()));
+    m_environment.SetSwitch(L"showSetting", 0);
+    CMeetingOptionsData options(CMyString(""));
+    CMyString data;
+    options.GetData(data);
+    const Json::Value taken = ParsedJson(data);
+    for (const char* member : kMeetingsOwnMembers)
+        EXPECT_FALSE(taken.isMember(member)) << member;
+    EXPECT_TRUE(taken["enableJBH"].asBool());
+    EXPECT_EQ(1, taken["audioOption"].asInt());
+    EXPECT_EQ("Qx7pw", taken["meetingPassword"].asString()) << "the saved password is used";
+
+    CMyString stored;
+    ASSERT_TRUE(stored.ReadFromFile(path.c_str()));
+    ExpectOnlyDefaults(stored);
+    EXPECT_TRUE(ParsedJson(stored)["enableJBH"].asBool());
 }
 
 TEST_F(MeetingOptionsDataTest, ASealThisUserCannotOpenGivesNoPassword)

@@ -4,6 +4,7 @@
 // upgrade link opened only as a web or mail link, and leaving the personal meeting.
 
 #include "options/window/JoinDomains.h"
+#include "scheduler/records/SettingsHelpers.h"
 #include "options/window/tests/SettingWindowFixture.h"
 #include "testing/ToolkitWindowDriver.h"
 #include "uitoolkit/controls/LinkOpener.h"
@@ -396,6 +397,73 @@ TEST_F(SettingWindowEventsTest, LeavingThePersonalMeetingBringsBackTheUsersDefau
     const Json::Value options = Options();
     EXPECT_FALSE(options["usePMI"].asBool());
     EXPECT_TRUE(options["enableHostVideo"].asBool());
+}
+
+// Three bosses; the organizer is Zed, so the combo box lists Zed first and the others by name.
+ProfileSetup WithBosses()
+{
+    ProfileSetup profile = Everything();
+    Json::Value bosses(Json::arrayValue);
+    const char* const listed[][3] = {{"Zed", "zed@example.com", "5550001111"},
+                                     {"Amy", "amy@example.com", "5550002222"},
+                                     {"Bob", "bob@example.com", "5550003333"}};
+    for (const auto& entry : listed)
+    {
+        Json::Value boss;
+        boss["displayName"] = entry[0];
+        boss["email"] = entry[1];
+        boss["pmi"] = entry[2];
+        bosses.append(boss);
+    }
+    profile.config["bosses"] = bosses;
+    return profile;
+}
+
+std::wstring PersonalMeetingCaption(const char* number)
+{
+    CMyString caption(L"Use Personal Meeting ID ");
+    caption += FormatMeetingNumber(CMyString(number), CMyString(L"-"));
+    return caption.GetString();
+}
+
+// Leaving the personal meeting fills the list of bosses again, sorted by name; each item of the
+// schedule-for combo box still stands for the boss it shows, for the number shown and for Continue.
+TEST_F(SettingWindowEventsTest, TheChosenBossStaysChosenWhenThePersonalMeetingIsLeft)
+{
+    struct Case
+    {
+        int item;
+        const char* email;
+        const char* pmi;
+    };
+    const Case cases[] = {{0, "zed@example.com", "5550001111"},
+                          {1, "amy@example.com", "5550002222"},
+                          {2, "bob@example.com", "5550003333"}};
+    UseProfile(WithBosses());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.email);
+        WindowSpec setup;
+        setup.settings = "{\"usePMI\":true}";
+        setup.organizer = "[{\"smtp\":\"zed@example.com\"}]";
+        Show(setup);
+        const HWND combo = m_window->GetScheduleForCombo();
+        ASSERT_TRUE(::IsWindow(combo));
+        ASSERT_TRUE(Selected(L"chk_schedulefor"));
+        ASSERT_TRUE(Selected(L"chk_schedulewithpmi"));
+        EXPECT_EQ(PersonalMeetingCaption("5550001111"), Text(L"chk_schedulewithpmi"));
+
+        Do({{L"chk_schedulewithpmi"}});
+        EXPECT_FALSE(Selected(L"chk_schedulewithpmi"));
+        EXPECT_EQ(PersonalMeetingCaption("5550001111"), Text(L"chk_schedulewithpmi"))
+            << "still the organizer's";
+        ::SendMessageW(combo, CB_SETCURSEL, c.item, 0);
+        ::SendMessageW(m_window->GetHWND(), WM_COMMAND, MAKEWPARAM(kScheduleForComboId, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(combo));
+        EXPECT_EQ(PersonalMeetingCaption(c.pmi), Text(L"chk_schedulewithpmi"));
+        Do({{L"btn_continue"}});
+        EXPECT_EQ(c.email, Options()["scheduleFor"].asString());
+    }
 }
 
 struct OwnedWindowSearch

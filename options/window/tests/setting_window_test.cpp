@@ -10,6 +10,8 @@
 #include "options/window/tests/SettingWindowFixture.h"
 #include "support/ProcessUser.h"
 #include "testing/UiTestWindow.h"
+#include "uitoolkit/controls/NativeEditUI.h"
+#include "uitoolkit/controls/RichEditUI.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,43 @@ TEST_F(SettingWindowTest, TextsComeFromTheStrings)
     Open(WindowSpec{"{\"enableAutoRecordingLocal\":true}"});
     EXPECT_EQ(L"Record the meeting automatically on this computer", Text(L"chk_auto_record"));
     EXPECT_TRUE(Selected(L"chk_auto_record"));
+}
+
+// Each text field takes no more than a meeting's options may hold, set before its text goes in; texts
+// of the user's configuration and profile beyond that are cut. A screen reader names the people
+// picker's edit after its label.
+TEST_F(SettingWindowTest, TextFieldsAreLimitedAndThePeoplePickerIsNamed)
+{
+    ProfileSetup profile = Everything();
+    profile.config["thirdPartyAudio"] = std::string(5000, 'd');
+    profile.config["use3rdPartyAsDefaultAudio"] = true;
+    profile.wordA |= Bit(bits::kSignedInUsersDefault);
+    profile.joinDomains = std::string(3000, 'e');
+    UseProfile(profile);
+    m_capabilities.Set(kAllGates);
+    Open();
+    auto* thirdParty = dynamic_cast<CRichEditUI*>(Find(L"edit_3rdPartyAudio"));
+    auto* domains = dynamic_cast<CRichEditUI*>(Find(L"edit_siuwsd"));
+    auto* password = dynamic_cast<CNativeEditUI*>(Find(L"edit_pwd"));
+    ASSERT_TRUE(thirdParty && domains && password);
+    EXPECT_EQ(1024, thirdParty->GetLimitText());
+    EXPECT_EQ(1024, domains->GetLimitText());
+    EXPECT_EQ(10u, password->GetMaxChar());
+    EXPECT_TRUE(Selected(L"radiobtn_audio_3rd"));
+    EXPECT_EQ(1024u, Text(L"edit_3rdPartyAudio").size());
+    EXPECT_EQ(1024u, Text(L"edit_siuwsd").size());
+    CMyString data;
+    m_window->GetData(data);
+    const Json::Value options = ParsedJson(data);
+    EXPECT_EQ(1024u, options["thirdPartyAudio"].asString().size());
+    EXPECT_EQ(1024u, options["restrictJoinDomains"].asString().size());
+    EXPECT_EQ(S_OK, CUiSettingWnd(CMyString("")).SetData(data)) << "what the window holds is taken again";
+
+    CBuddySelectBoxUI* picker = m_window->GetPeoplePicker();
+    ASSERT_TRUE(picker && picker->GetEdit());
+    CAccProxyObject* proxy = picker->GetEdit()->GetAccProxyObject();
+    ASSERT_NE(nullptr, proxy);
+    EXPECT_EQ(L"Alternative hosts: ", std::wstring(proxy->GetPrefixName().GetData()));
 }
 
 TEST_F(SettingWindowTest, OptionValuesAreShown)
@@ -194,6 +233,66 @@ TEST_F(SettingWindowTest, TheDurationStripShowsFrom41MinutesForLimitedAccounts)
     m_environment.SetSwitch(L"warning_151", 1);
     Open(setup);
     EXPECT_FALSE(Shown(L"layout_durationWarning"));
+}
+
+// The account's limit and whom to ask are longer than one line of the strip: they wrap, and the
+// contact's link is painted inside the text's place.
+TEST_F(SettingWindowTest, TheLimitAndTheContactWrapInsideTheStrip)
+{
+    ProfileSetup limited;
+    Json::Value upgrade;
+    upgrade["isShowUpgradeLink"] = 0;
+    upgrade["contactName"] = "Dana Admin";
+    upgrade["contactEmail"] = "dana@example.com";
+    limited.config["upgradeInfo"] = upgrade;
+    UseProfile(limited);
+    WindowSpec setup;
+    setup.appointment = "{\"duration\":\"60\"}";
+    Open(setup);
+    ::ShowWindow(m_window->GetHWND(), SW_SHOW);
+    ::InvalidateRect(m_window->GetHWND(), nullptr, FALSE);
+    ::UpdateWindow(m_window->GetHWND());
+    auto* text = dynamic_cast<CTextUI*>(Find(L"lb_needUpgrade"));
+    ASSERT_TRUE(text && text->IsVisible());
+    ASSERT_EQ(1, text->GetLinkItemCount()) << "the contact's link is painted";
+    const RECT place = text->GetPos();
+    const RECT link = *text->GetLinkRect(0);
+    EXPECT_GT(link.right, link.left);
+    EXPECT_LE(link.right, place.right) << "not cut at the right edge";
+    EXPECT_LE(link.bottom, place.bottom) << "its line lies inside the text's place";
+    EXPECT_GT(link.top, place.top + 4) << "on the second line";
+}
+
+// A contact without a name is named by the address; without either, the limit stands alone rather
+// than a sentence that ends in "contact".
+TEST_F(SettingWindowTest, AContactWithoutANameOrAddressLeavesNoDanglingSentence)
+{
+    struct Case
+    {
+        const char* name;
+        const char* email;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"", "dana@example.com",
+         L"Your account limits meetings to 40 minutes. To schedule longer meetings, contact "
+         L"{a mailto:dana@example.com}dana@example.com{/a}"},
+        {"", "", L"Your account limits meetings to 40 minutes."},
+    };
+    for (const Case& c : cases)
+    {
+        ProfileSetup limited;
+        Json::Value upgrade;
+        upgrade["isShowUpgradeLink"] = 0;
+        upgrade["contactName"] = c.name;
+        upgrade["contactEmail"] = c.email;
+        limited.config["upgradeInfo"] = upgrade;
+        UseProfile(limited);
+        WindowSpec setup;
+        setup.appointment = "{\"duration\":\"60\"}";
+        Open(setup);
+        EXPECT_EQ(c.text, Text(L"lb_needUpgrade")) << c.email;
+    }
 }
 
 TEST_F(SettingWindowTest, TrackingRowsAreBuiltFromTheProfilesFields)
