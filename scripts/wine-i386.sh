@@ -34,18 +34,44 @@ dir="$cache/wine-i386-$wine_version"
 bin="$dir/root/usr/lib/wine"
 compat_source="$(cd "$(dirname "$0")" && pwd)/wine-i386-compat.c"
 
-# The compatibility library, built again whenever its source changes.
-build_compat() {
-  local root=$1
-  cmp -s "$compat_source" "$root/usr/lib/wine/i386/ov-compat.c" && return 0
+# The script that starts the 32-bit loader.
+loader_script() {
+  cat <<'LOADER'
+#!/bin/sh
+# Wine's 32-bit loader under user-mode emulation (scripts/wine-i386.sh). The first run's own
+# re-execution through the preloader is skipped: the preloader is started here directly.
+# A process that dies of a signal of its own (an emulator fault) is noted in the file
+# OV_WINE32_FAULTS names; SIGKILL is the server's end of a process already exiting.
+here=$(dirname "$(readlink -f "$0")")
+export WINELOADERNOEXEC=1
+ulimit -c 0
+/usr/bin/qemu-i386 -L "${here%/usr/lib/wine}" -E LD_PRELOAD="$here/i386/ov-compat.so" \
+  "$here/wine-preloader" "$here/i386/wine" "$@"
+status=$?
+if [ "$status" -gt 128 ] && [ "$status" -ne 137 ] && [ -n "${OV_WINE32_FAULTS:-}" ]; then
+  printf '32-bit Wine process (%s) ended by signal %d\n' "$*" $((status - 128)) >> "$OV_WINE32_FAULTS"
+fi
+exit "$status"
+LOADER
+}
+
+# The loader script and the compatibility library, written again whenever they change.
+write_tools() {
+  local bin=$1/usr/lib/wine
+  if ! loader_script | cmp -s - "$bin/wine"; then
+    loader_script > "$bin/wine.$$"
+    chmod +x "$bin/wine.$$"
+    mv "$bin/wine.$$" "$bin/wine"
+  fi
+  cmp -s "$compat_source" "$bin/i386/ov-compat.c" && return 0
   gcc -m32 -O2 -fPIC -shared -nostdlib -ffreestanding -fno-stack-protector -Wall -Werror \
-    -o "$root/usr/lib/wine/i386/ov-compat.so.$$" "$compat_source" "$root/lib/i386-linux-gnu/libc.so.6"
-  mv "$root/usr/lib/wine/i386/ov-compat.so.$$" "$root/usr/lib/wine/i386/ov-compat.so"
-  cp "$compat_source" "$root/usr/lib/wine/i386/ov-compat.c"
+    -o "$bin/i386/ov-compat.so.$$" "$compat_source" "$1/lib/i386-linux-gnu/libc.so.6"
+  mv "$bin/i386/ov-compat.so.$$" "$bin/i386/ov-compat.so"
+  cp "$compat_source" "$bin/i386/ov-compat.c"
 }
 
 if [ -f "$dir/.complete" ]; then
-  build_compat "$dir/root"
+  write_tools "$dir/root"
   echo "$bin"
   exit 0
 fi
@@ -92,29 +118,11 @@ lay_out_loaders() {
   local root=$1 bin=$1/usr/lib/wine
   # The 32-bit loader moves into a folder of its own: Wine starts other processes through the loader
   # named after its own in the folder of the running executable, the preloader here, so the
-  # name wine in this folder must be the script that starts the emulator.
+  # name wine in this folder must be the script that starts the emulator (write_tools).
   mkdir -p "$bin/i386"
   mv "$bin/wine" "$bin/i386/wine"
   rm -f "$bin/wine-preloader"
   mv "$bin/wine-preloader.static" "$bin/wine-preloader"
-  cat > "$bin/wine" <<'LOADER'
-#!/bin/sh
-# Wine's 32-bit loader under user-mode emulation (scripts/wine-i386.sh). The first run's own
-# re-execution through the preloader is skipped: the preloader is started here directly.
-# A process that dies of a signal of its own (an emulator fault) is noted in the file
-# OV_WINE32_FAULTS names; SIGKILL is the server's end of a process already exiting.
-here=$(dirname "$(readlink -f "$0")")
-export WINELOADERNOEXEC=1
-ulimit -c 0
-qemu-i386 -L "${here%/usr/lib/wine}" -E LD_PRELOAD="$here/i386/ov-compat.so" \
-  "$here/wine-preloader" "$here/i386/wine" "$@"
-status=$?
-if [ "$status" -gt 128 ] && [ "$status" -ne 137 ] && [ -n "${OV_WINE32_FAULTS:-}" ]; then
-  printf '32-bit Wine process (%s) ended by signal %d\n' "$*" $((status - 128)) >> "$OV_WINE32_FAULTS"
-fi
-exit "$status"
-LOADER
-  chmod +x "$bin/wine"
   # The 64-bit loader finds its libraries from where it is started.
   cp /usr/lib/wine/wine64 "$bin/wine64"
   mkdir -p "$root/usr/lib/x86_64-linux-gnu"
@@ -144,7 +152,7 @@ for p in wine32 libwine wine32-preloader "${libraries[@]}"; do
 done
 install_zlib "$work/root/usr/lib/i386-linux-gnu/wine/i386-windows"
 lay_out_loaders "$work/root"
-build_compat "$work/root"
+write_tools "$work/root"
 
 rm -rf "$dir"
 mkdir -p "$dir"
