@@ -1,15 +1,32 @@
-# Tests are Windows programs run under Wine (ctest's emulator). Only the 64-bit build
-# runs them; the 32-bit build compiles and links the same test programs.
+# Tests are Windows programs run under Wine (ctest's emulator), each tree in a prefix of its own. The
+# 64-bit tree runs the whole suite in build/wine. The 32-bit tree runs its programs through Wine's
+# 32-bit loader under emulation (scripts/wine-i386.sh) in build/wine32, a 64-bit prefix whose
+# server and system processes stay 64-bit, as on a 64-bit Windows; `make test` runs only its tests
+# labelled i686_set (OV_I686_SET below), the rest by hand (scripts/test.sh --i686 -R <regex>).
 include(CTest)
-option(OV_RUN_TESTS "register the test programs with ctest" ${OV_IS_64})
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
-
-if(OV_RUN_TESTS)
-  add_test(NAME wine_start COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh start)
-  set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
-  add_test(NAME wine_stop COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh stop)
-  set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+if(OV_IS_64)
+  set(OV_WINE_ENV)
+else()
+  set(OV_WINE_ENV ${CMAKE_COMMAND} -E env OV_WINE_ARCH=i686)
 endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${OV_WINE_ENV} ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
+# Both trees register their tests (a plain variable: it also hides the option older trees cached).
+set(OV_RUN_TESTS ON)
+
+add_test(NAME wine_start COMMAND ${OV_WINE_ENV} ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh start)
+set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
+add_test(NAME wine_stop COMMAND ${OV_WINE_ENV} ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh stop)
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+
+# The 32-bit set: what differs on i686 (the thiscall text host, stdcall COM methods and undecorated
+# exports, structure sizes, the registry's 32-bit view), each through a whole program.
+set(OV_I686_SET
+    addin_addin_load_test             # the add-in created by ProgID in the simulated host
+    addin_meeting_road_test           # scheduling rounds against the scriptable meeting client
+    uikit_controls_rich_edit_test     # the rich edit over the system's text services
+    installer_exports_test            # the custom actions called as Windows Installer calls them
+    launcher_dispatch_test            # the launcher's switch dispatch
+    support_meeting_client_link_test) # WM_COPYDATA to the meeting client and back
 
 # ov_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [SERIAL])
 # SERIAL: the test uses process-wide shared state of the Wine desktop or user profile (the meeting
@@ -18,15 +35,16 @@ function(ov_add_test name)
   cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ov_test_main)
-  if(OV_RUN_TESTS)
-    if(NOT T_TIMEOUT)
-      set(T_TIMEOUT 300)
-    endif()
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${T_TIMEOUT})
-    if(T_SERIAL)
-      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK shared_desktop)
-    endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${T_TIMEOUT})
+  if(T_SERIAL)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK shared_desktop)
+  endif()
+  if(NOT OV_IS_64 AND name IN_LIST OV_I686_SET)
+    set_tests_properties(${name} PROPERTIES LABELS i686_set)
   endif()
 endfunction()
 

@@ -12,17 +12,17 @@ case "${1:-start}" in
 start)
   if [ ! -f "$WINEPREFIX/.configured" ]; then
     mkdir -p "$WINEPREFIX"
-    wineboot -i </dev/null >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f </dev/null >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "${OV_WINE_GRAPHICS:-null}" /f </dev/null >/dev/null 2>&1
+    "$wine_system" wineboot -i </dev/null >/dev/null 2>&1
+    "$wine_system" reg add 'HKCU\Software\Wine' /v Version /d win10 /f </dev/null >/dev/null 2>&1
+    "$wine_system" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "${OV_WINE_GRAPHICS:-null}" /f </dev/null >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.configured"
   fi
   # A server that already runs for this prefix (an earlier start, a test run by hand) is kept.
   wineserver -p </dev/null >/dev/null 2>&1 || true
   # The driver is set on each start: a prefix an older picture run left on X11 gets its own back.
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "${OV_WINE_GRAPHICS:-null}" /f </dev/null >/dev/null 2>&1
-  wineboot </dev/null >/dev/null 2>&1
+  "$wine_system" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "${OV_WINE_GRAPHICS:-null}" /f </dev/null >/dev/null 2>&1
+  "$wine_system" wineboot </dev/null >/dev/null 2>&1
   ;;
 stop)
   wineserver -k </dev/null >/dev/null 2>&1 || true

@@ -4,4 +4,21 @@
 # null-driver prefix as the tests and not one Wine would make with its defaults.
 . "$(dirname "$0")/wine-env.sh"
 [ -f "$WINEPREFIX/.configured" ] || "$(dirname "$0")/wine-prefix.sh" start
-exec wine "$@"
+[ "${OV_WINE_ARCH:-x86_64}" = i686 ] || exec wine "$@"
+
+# A 32-bit program is started by the prefix's 64-bit start /wait, which ends with the program's
+# Windows exit code: an emulated process is still leaving when the server, its last thread gone,
+# ends it with SIGKILL, and its own exit status is lost. A 32-bit process of the run that died of a
+# signal of its own fails the run whatever the exit code (the server then reports 0).
+faults=$(mktemp)
+trap 'rm -f "$faults"' EXIT
+program=$1
+shift
+[ -f "$program" ] && program=(/unix "$(readlink -f "$program")")
+status=0
+OV_WINE32_FAULTS=$faults "$wine_system" start /wait /b "${program[@]}" "$@" || status=$?
+if [ -s "$faults" ]; then
+  cat "$faults" >&2
+  [ "$status" -ne 0 ] || status=1
+fi
+exit "$status"

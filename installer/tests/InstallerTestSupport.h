@@ -43,6 +43,8 @@ constexpr wchar_t kLyncApplication15[] =
 constexpr wchar_t kLyncApplicationCommunicator[] =
     L"SOFTWARE\\Microsoft\\Communicator\\SessionManager\\Apps\\{A851C249-861B-46cd-B3F1-81E070EEB946}";
 constexpr wchar_t kAddinProgId[] = L"OVOutlookPlugin.OutlookConnector";
+// The add-in library of this build's processor.
+constexpr const wchar_t* kAddinLibrary = sizeof(void*) == 8 ? L"Mernow64.dll" : L"Mernow.dll";
 
 using testing_support::InstallerActionPlaces;
 using testing_support::ProgramFolder;
@@ -270,13 +272,17 @@ inline std::string SortedText(std::vector<std::wstring> lines)
     return text;
 }
 
-// The rows of the add-in key in the three places it is written, with this friendly name.
+// The rows of the add-in key in the three places it is written, with this friendly name. The
+// machine's own view of a 32-bit process is its 32-bit one, which the table shows under both names.
 inline std::vector<std::wstring> AddinKeyRows(const wchar_t* mark, const std::wstring& friendlyName)
 {
+    std::vector<std::wstring> roots = {L"HKCU\\", L"HKLM(64)\\", L"HKLM\\"};
+    if (sizeof(void*) == 4)
+        roots.push_back(L"HKLM(32)\\");
     std::vector<std::wstring> rows;
-    for (const wchar_t* root : {L"HKCU\\", L"HKLM(64)\\", L"HKLM\\"})
+    for (const std::wstring& root : roots)
     {
-        const std::wstring key = std::wstring(root) + kAddinKey;
+        const std::wstring key = root + kAddinKey;
         rows.push_back(std::wstring(mark) + L" " + key + L" = (key)");
         rows.push_back(std::wstring(mark) + L" " + key + L" : CommandLineSafe = REG_DWORD 0x0");
         rows.push_back(std::wstring(mark) + L" " + key + L" : Description = REG_SZ OVOutlookPlugin");

@@ -32,13 +32,13 @@ protected:
 
     CActionRegistry m_registry;
     CUserDataFiles m_files;
-    CInstallFolder m_folder{L"Mernow64.dll", L"Ostrel.dll", L"Quarn.dll"};
+    CInstallFolder m_folder{kAddinLibrary, L"Ostrel.dll", L"Quarn.dll"};
     CPackageSession m_session;
     CLibraryHandle m_felsup{LoadLibraryW((ProgramFolder() + L"\\Felsup.dll").c_str())};
 };
 
-// What a registration adds: the add-in key in its three places (the machine's own view is the 64-bit
-// one here), and our disabled-items entry gone while the other add-in's stays.
+// What a registration adds: the add-in key in its three places, and our disabled-items entry gone
+// while the other add-in's stays.
 std::vector<std::wstring> AddinInstallDifference(const RegistryTable& before)
 {
     std::vector<std::wstring> lines = AddinKeyRows(L"+", L"Orvantel Meetings for Outlook");
@@ -70,7 +70,7 @@ TEST_F(FelsupExportsTest, InstallThenUninstallFromAnInstallerSession)
     EXPECT_EQ(0u, SessionAction(FelsupInstallExport)(m_session.Get()));
     const RegistryTable installed = ReadActionTable();
     EXPECT_EQ(SortedText(AddinInstallDifference(before)), SortedText(RegistryDifference(before, installed)));
-    EXPECT_EQ(m_folder.File(L"Mernow64.dll"), RegisteredAddinServer()) << "regsvr32 ran on the add-in";
+    EXPECT_EQ(m_folder.File(kAddinLibrary), RegisteredAddinServer()) << "regsvr32 ran on the add-in";
 
     EXPECT_EQ(0u, SessionAction(FelsupUninstallExport)(m_session.Get()));
     EXPECT_EQ(SortedText(AddinUninstallDifference(before)),
@@ -84,7 +84,7 @@ TEST_F(FelsupExportsTest, TheLauncherInstallsAndUninstallsWithItsFolder)
     const RegistryTable before = ReadActionTable();
     EXPECT_EQ(0u, FolderAction(FelsupGreenInstallExport)(m_folder.Path().c_str()));
     EXPECT_EQ(SortedText(AddinInstallDifference(before)), SortedText(RegistryDifference(before, ReadActionTable())));
-    EXPECT_EQ(m_folder.File(L"Mernow64.dll"), RegisteredAddinServer());
+    EXPECT_EQ(m_folder.File(kAddinLibrary), RegisteredAddinServer());
 
     EXPECT_EQ(0u, FolderAction(FelsupGreenUninstallExport)(m_folder.Path().c_str()));
     EXPECT_EQ(SortedText(AddinUninstallDifference(before)),
