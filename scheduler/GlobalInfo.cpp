@@ -116,20 +116,11 @@ bool ReadUserSettingFile(const CMyString& text, UserSettingFile& taken, CMyStrin
     return true;
 }
 
-// A saved host: an object with a non-empty "email" string and, when present, a "displayName" string,
-// each of at most kMaxHostTextLength characters.
-bool ReadSavedHost(const Json::Value& entry, BuddyInfo& host)
+// A list of suggestions keeps its newest (last) kMaxSavedHosts entries.
+void KeepNewestHosts(std::vector<BuddyInfo>& hosts)
 {
-    const Json::Value* email = FindMember(entry, "email");
-    const Json::Value* name = FindMember(entry, "displayName");
-    BuddyInfo read;
-    if (!email || !ReadString(*email, read.email) || read.email.IsEmpty() ||
-        read.email.GetLength() > kMaxHostTextLength)
-        return false;
-    if (name && (!ReadString(*name, read.displayName) || read.displayName.GetLength() > kMaxHostTextLength))
-        return false;
-    host = read;
-    return true;
+    if (hosts.size() > kMaxSavedHosts)
+        hosts.erase(hosts.begin(), hosts.end() - static_cast<std::ptrdiff_t>(kMaxSavedHosts));
 }
 
 bool IsUsableHost(const BuddyInfo& host)
@@ -138,19 +129,32 @@ bool IsUsableHost(const BuddyInfo& host)
            host.displayName.GetLength() <= kMaxHostTextLength;
 }
 
-// The usable hosts of a saved list, at most kMaxSavedHosts of them; the others are counted.
+// A saved host: an object with an "email" string and, when present, a "displayName" string, both
+// usable.
+bool ReadSavedHost(const Json::Value& entry, BuddyInfo& host)
+{
+    const Json::Value* email = FindMember(entry, "email");
+    const Json::Value* name = FindMember(entry, "displayName");
+    BuddyInfo read;
+    if (!email || !ReadString(*email, read.email) || (name && !ReadString(*name, read.displayName)) ||
+        !IsUsableHost(read))
+        return false;
+    host = read;
+    return true;
+}
+
+// The usable hosts of a saved list, the newest kMaxSavedHosts of them; the others are counted.
 std::vector<BuddyInfo> SavedHostsOf(const Json::Value& saved, size_t& skipped)
 {
     std::vector<BuddyInfo> hosts;
-    skipped = 0;
     for (const Json::Value& entry : saved)
     {
         BuddyInfo host;
-        if (hosts.size() < kMaxSavedHosts && ReadSavedHost(entry, host))
+        if (ReadSavedHost(entry, host))
             hosts.push_back(host);
-        else
-            ++skipped;
     }
+    skipped = saved.size() - hosts.size();
+    KeepNewestHosts(hosts);
     return hosts;
 }
 
@@ -451,9 +455,9 @@ bool CGlobalInfo::SaveAlternateHosts()
     }
     if (!appended)
         return true;
-    // The newest suggestions are the ones kept.
-    if (hosts.size() > kMaxSavedHosts)
-        hosts.erase(hosts.begin(), hosts.end() - static_cast<std::ptrdiff_t>(kMaxSavedHosts));
+    if (skipped > 0)
+        LOG_WARNING << skipped << L" saved alternative hosts are not usable: they are not written again";
+    KeepNewestHosts(hosts);
     if (path.IsEmpty() || !WriteCompactJsonText(HostListJson(hosts)).WriteToFile(path.GetString()))
     {
         LOG_ERROR << L"the alternative hosts cannot be written; they stay pending";

@@ -411,6 +411,7 @@ TEST_F(ComponentStateTest, AlternateHostsFilesThatDoNotFit)
         {"text after the list", "[{\"displayName\":\"Ann\",\"email\":\"ann@example.com\"}] x"},
         {"two lists", "[][]"},
         {"comment", "// hosts\n[]"},
+        {"bytes that are no text", std::string("\xFF\xFE[\0\"\0\x00\xDC\"\0]\0", 12)},
     };
     for (const Case& c : unusable)
     {
