@@ -251,8 +251,9 @@ bool CKivoService::AwaitsReplyId(int id) const
 
 void CKivoService::DeliverMeetingGoneReply(const wchar_t* text)
 {
+    // Deletes still queued cannot have been answered yet.
     const auto waitingDelete = [](const std::unique_ptr<CIPCRequest>& slot) {
-        return slot && slot->GetExpectedReplyId() == OperationDeleteMeeting && slot->IsWaitingForReply();
+        return slot && slot->GetExpectedReplyId() == OperationDeleteMeeting && slot->IsWithClient();
     };
     std::vector<CMyString> meetings;
     const auto note = [&meetings](const CMyString& key) {

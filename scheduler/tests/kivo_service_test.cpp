@@ -420,6 +420,15 @@ TEST_F(KivoServiceTest, AMeetingGoneReplyEndsOnlyTheDeletesOfOneMeeting)
     ASSERT_TRUE(remove.WaitFor(5));
     EXPECT_EQ(0u, link->GetWithdrawnCount());
     EXPECT_EQ(1u, other.deliveries.size());
+
+    // A delete still queued has not reached the client: the reply is the one sent's.
+    send(L"3;111", remove);
+    link->SendRequest(REQUEST_SCHEDULE, L"3;333", &other);
+    link->IPCActionReceived(3, L"0;Error 3001");
+    ASSERT_TRUE(remove.WaitFor(6));
+    ASSERT_TRUE(client.WaitForEvents("request", ++sent));
+    EXPECT_EQ(1u, other.deliveries.size());
+    link->RemoveRequest(&other);
     ASSERT_TRUE(WaitForPumpToStop());
 }
 
