@@ -6,6 +6,7 @@
 #include "scheduler/OstrelModule.h"
 #include "scheduler/TickGetUserProfile.h"
 #include "scheduler/records/JsonText.h"
+#include "scheduler/records/ProfileCheck.h"
 #include "support/FileReplace.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"
@@ -13,6 +14,8 @@
 #include "support/Registry.h"
 
 #include <gdiplus.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -23,6 +26,16 @@ constexpr wchar_t kAlternateHostsFileName[] = L"alternateHosts.json";
 constexpr wchar_t kPluginKey[] = L"SOFTWARE\\Orvantel\\OutlookPlugin";
 constexpr wchar_t kForceIncludeUrlValue[] = L"forceIncludeUrlInLocation";
 
+// Sizes beyond which a settings file is no file of ours: the settings hold a profile and a conference
+// list of at most a mebibyte each (as UTF-16, with the escapes JSON adds), the hosts a thousand people.
+constexpr DWORD kMaxUserSettingFileBytes = 16 * 1024 * 1024;
+constexpr DWORD kMaxAlternateHostsFileBytes = 4 * 1024 * 1024;
+// Characters of a conference-list text (base64 of the client's message).
+constexpr int kMaxPacTextLength = 1024 * 1024;
+// Saved alternative hosts, and the characters of a host's address or name.
+constexpr size_t kMaxSavedHosts = 1000;
+constexpr int kMaxHostTextLength = 256;
+
 // The text of a string member; empty when it is missing.
 CMyString MemberText(const Json::Value& object, const char* name)
 {
@@ -30,23 +43,139 @@ CMyString MemberText(const Json::Value& object, const char* name)
     return value ? ReadText(*value) : CMyString();
 }
 
-bool HasEmail(const Json::Value& hosts, const CMyString& email)
+enum class FileRead
 {
-    for (const Json::Value& host : hosts)
+    Missing,  // no file, or an empty one
+    Read,     // text holds it
+    Unusable, // larger than allowed, or it could not be read
+};
+
+// A settings file of at most maxBytes.
+FileRead ReadSettingsFile(const CMyString& path, DWORD maxBytes, CMyString& text)
+{
+    text.Empty();
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (path.IsEmpty() || !GetFileAttributesExW(path.GetString(), GetFileExInfoStandard, &data))
+        return FileRead::Missing;
+    if (data.nFileSizeHigh != 0 || data.nFileSizeLow > maxBytes)
     {
-        if (MemberText(host, "email").CompareNoCase(email.GetString()) == 0)
-            return true;
+        LOG_ERROR << L"a settings file of " << data.nFileSizeLow << L" bytes and more is not read";
+        return FileRead::Unusable;
     }
-    return false;
+    if (data.nFileSizeLow == 0)
+        return FileRead::Missing;
+    if (!text.ReadFromFile(path.GetString()))
+    {
+        LOG_ERROR << L"a settings file cannot be read, error " << GetLastError();
+        return FileRead::Unusable;
+    }
+    return FileRead::Read;
 }
 
-// The file's text, or fallback when the file is missing or empty.
-CMyString ReadFileText(const CMyString& path, const wchar_t* fallback)
+// What a settings file holds: its members "profile" and "pac" when present.
+struct UserSettingFile
 {
-    CMyString text(fallback);
-    if (!path.IsEmpty())
-        text.ReadFromFile(path.GetString());
-    return text;
+    bool hasProfile = false;
+    CMyString profile;
+    bool hasPac = false;
+    CMyString pac;
+};
+
+// A settings file is one JSON object whose "profile" and "pac", when present, are strings: a profile
+// that passes the profile check (or none), a conference text of at most kMaxPacTextLength characters.
+bool ReadUserSettingFile(const CMyString& text, UserSettingFile& taken, CMyString& problem)
+{
+    UserSettingFile file;
+    Json::Value setting;
+    if (!ParseJsonDocument(text, setting) || !setting.isObject())
+    {
+        problem = L"it is no single JSON object";
+        return false;
+    }
+    if (const Json::Value* profile = FindMember(setting, "profile"))
+    {
+        file.hasProfile = ReadString(*profile, file.profile);
+        if (!file.hasProfile)
+        {
+            problem = L"its profile is no text";
+            return false;
+        }
+        if (!file.profile.IsEmpty() && !CheckProfileText(file.profile, problem))
+            return false;
+    }
+    if (const Json::Value* pac = FindMember(setting, "pac"))
+    {
+        file.hasPac = ReadString(*pac, file.pac) && file.pac.GetLength() <= kMaxPacTextLength;
+        if (!file.hasPac)
+        {
+            problem = L"its conference list is no text of a usable length";
+            return false;
+        }
+    }
+    taken = file;
+    return true;
+}
+
+// A list of suggestions keeps its newest (last) kMaxSavedHosts entries.
+void KeepNewestHosts(std::vector<BuddyInfo>& hosts)
+{
+    if (hosts.size() > kMaxSavedHosts)
+        hosts.erase(hosts.begin(), hosts.end() - static_cast<std::ptrdiff_t>(kMaxSavedHosts));
+}
+
+bool IsUsableHost(const BuddyInfo& host)
+{
+    return !host.email.IsEmpty() && host.email.GetLength() <= kMaxHostTextLength &&
+           host.displayName.GetLength() <= kMaxHostTextLength;
+}
+
+// A saved host: an object with an "email" string and, when present, a "displayName" string, both
+// usable.
+bool ReadSavedHost(const Json::Value& entry, BuddyInfo& host)
+{
+    const Json::Value* email = FindMember(entry, "email");
+    const Json::Value* name = FindMember(entry, "displayName");
+    BuddyInfo read;
+    if (!email || !ReadString(*email, read.email) || (name && !ReadString(*name, read.displayName)) ||
+        !IsUsableHost(read))
+        return false;
+    host = read;
+    return true;
+}
+
+// The usable hosts of a saved list, the newest kMaxSavedHosts of them; the others are counted.
+std::vector<BuddyInfo> SavedHostsOf(const Json::Value& saved, size_t& skipped)
+{
+    std::vector<BuddyInfo> hosts;
+    for (const Json::Value& entry : saved)
+    {
+        BuddyInfo host;
+        if (ReadSavedHost(entry, host))
+            hosts.push_back(host);
+    }
+    skipped = saved.size() - hosts.size();
+    KeepNewestHosts(hosts);
+    return hosts;
+}
+
+bool HasEmail(const std::vector<BuddyInfo>& hosts, const CMyString& email)
+{
+    return std::any_of(hosts.begin(), hosts.end(), [&email](const BuddyInfo& host) {
+        return host.email.CompareNoCase(email.GetString()) == 0;
+    });
+}
+
+Json::Value HostListJson(const std::vector<BuddyInfo>& hosts)
+{
+    Json::Value list(Json::arrayValue);
+    for (const BuddyInfo& host : hosts)
+    {
+        Json::Value entry(Json::objectValue);
+        entry["displayName"] = host.displayName.ToUtf8();
+        entry["email"] = host.email.ToUtf8();
+        list.append(entry);
+    }
+    return list;
 }
 
 } // namespace
@@ -148,9 +277,15 @@ bool CGlobalInfo::FetchUserProfile(HWND parent)
     return !m_profileText.IsEmpty();
 }
 
-void CGlobalInfo::SetProfile(const CMyString& text)
+bool CGlobalInfo::SetProfile(const CMyString& text)
 {
     CAutoFunTrace trace(L"CGlobalInfo::SetProfile");
+    CMyString problem;
+    if (!CheckProfileText(text, problem))
+    {
+        LOG_ERROR << L"a profile is refused, the held one stays: " << problem.GetString();
+        return false;
+    }
     // Another user's profile: that user's conference list goes first.
     if (!text.IsEmpty() && !m_profileText.IsEmpty() && text != m_profileText)
         SetPacList(CMyString());
@@ -158,6 +293,7 @@ void CGlobalInfo::SetProfile(const CMyString& text)
     m_settingJson.Empty();
     m_userConfig.Parse(m_profileText);
     ParseProfileProto();
+    return true;
 }
 
 void CGlobalInfo::ParseProfileProto()
@@ -176,7 +312,9 @@ void CGlobalInfo::SetPacList(const CMyString& text)
     m_pacList.reset();
     m_settingJson.Empty();
     auto list = std::make_unique<PacMeetingList>();
-    if (list->Parse(text, LoadString(kPacAndWordStringId)))
+    if (text.GetLength() > kMaxPacTextLength)
+        LOG_ERROR << L"a conference list of " << text.GetLength() << L" characters is not read";
+    else if (list->Parse(text, LoadString(kPacAndWordStringId)))
     {
         m_pacText = text;
         m_pacList = std::move(list);
@@ -215,24 +353,32 @@ void CGlobalInfo::LoadUserSetting()
 {
     CAutoFunTrace trace(L"CGlobalInfo::LoadUserSetting");
     const CMyString path = GetDataFilePath(kUserSettingFileName);
-    const CMyString text = ReadFileText(path, L"");
-    Json::Value setting;
-    if (!text.IsEmpty() && !ParseJson(text, setting))
+    CMyString text;
+    UserSettingFile file;
+    CMyString problem;
+    switch (ReadSettingsFile(path, kMaxUserSettingFileBytes, text))
     {
-        // A cut or garbled file is kept for inspection; the next save writes a whole one.
+    case FileRead::Read:
+        if (ReadUserSettingFile(text, file, problem))
+            break;
+        // A cut, garbled or foreign file is kept for inspection; the next save writes a whole one.
+        LOG_ERROR << L"the user settings are not taken: " << problem.GetString();
         SetFileAside(path.GetString());
+        break;
+    case FileRead::Unusable:
+        SetFileAside(path.GetString());
+        break;
+    default:
+        break;
     }
-    else if (!text.IsEmpty())
+    if (file.hasProfile)
     {
-        if (FindMember(setting, "profile"))
-        {
-            m_profileText = MemberText(setting, "profile");
-            m_settingJson.Empty();
-            m_userConfig.Parse(m_profileText);
-        }
-        if (FindMember(setting, "pac"))
-            SetPacList(MemberText(setting, "pac"));
+        m_profileText = file.profile;
+        m_settingJson.Empty();
+        m_userConfig.Parse(m_profileText);
     }
+    if (file.hasPac)
+        SetPacList(file.pac);
     ParseProfileProto();
 }
 
@@ -244,16 +390,27 @@ void CGlobalInfo::SaveUserSetting() const
         LOG_ERROR << L"the user settings cannot be written";
 }
 
-void CGlobalInfo::LoadAlternateHosts(std::vector<BuddyInfo>& hosts) const
+bool CGlobalInfo::LoadAlternateHosts(std::vector<BuddyInfo>& hosts) const
 {
     CAutoFunTrace trace(L"CGlobalInfo::LoadAlternateHosts");
-    const CMyString text = ReadFileText(GetDataFilePath(kAlternateHostsFileName), L"[]");
+    CMyString text;
+    const FileRead read =
+        ReadSettingsFile(GetDataFilePath(kAlternateHostsFileName), kMaxAlternateHostsFileBytes, text);
+    if (read == FileRead::Unusable)
+        return false;
+    if (read == FileRead::Missing)
+        text = L"[]";
     Json::Value saved;
-    if (!ParseJson(text, saved) || !saved.isArray())
-        return;
-    hosts.clear();
-    for (const Json::Value& host : saved)
-        hosts.push_back(BuddyInfo{MemberText(host, "displayName"), MemberText(host, "email")});
+    if (!ParseJsonDocument(text, saved) || !saved.isArray())
+    {
+        LOG_ERROR << L"the saved alternative hosts are no JSON list";
+        return false;
+    }
+    size_t skipped = 0;
+    hosts = SavedHostsOf(saved, skipped);
+    if (skipped > 0)
+        LOG_WARNING << skipped << L" saved alternative hosts are not usable and left out";
+    return true;
 }
 
 bool CGlobalInfo::SaveAlternateHosts()
@@ -262,8 +419,19 @@ bool CGlobalInfo::SaveAlternateHosts()
     if (m_pendingHosts.empty())
         return false;
     const CMyString path = GetDataFilePath(kAlternateHostsFileName);
+    CMyString text;
+    switch (ReadSettingsFile(path, kMaxAlternateHostsFileBytes, text))
+    {
+    case FileRead::Unusable:
+        return false;
+    case FileRead::Missing:
+        text = L"[]";
+        break;
+    default:
+        break;
+    }
     Json::Value saved;
-    if (!ParseJson(ReadFileText(path, L"[]"), saved))
+    if (!ParseJsonDocument(text, saved))
     {
         // A file that is no JSON at all (cut by a failed write of an older version) would refuse
         // every save: it is kept aside and the list starts afresh.
@@ -271,20 +439,30 @@ bool CGlobalInfo::SaveAlternateHosts()
         saved = Json::Value(Json::arrayValue);
     }
     if (!saved.isArray())
+    {
+        LOG_ERROR << L"the saved alternative hosts are no JSON list: nothing is added";
         return false;
+    }
+    size_t skipped = 0;
+    std::vector<BuddyInfo> hosts = SavedHostsOf(saved, skipped);
     bool appended = false;
     for (const BuddyInfo& host : m_pendingHosts)
     {
-        if (HasEmail(saved, host.email))
+        if (!IsUsableHost(host) || HasEmail(hosts, host.email))
             continue;
-        Json::Value added(Json::objectValue);
-        added["displayName"] = host.displayName.ToUtf8();
-        added["email"] = host.email.ToUtf8();
-        saved.append(added);
+        hosts.push_back(host);
         appended = true;
     }
-    if (appended && (path.IsEmpty() || !WriteCompactJsonText(saved).WriteToFile(path.GetString())))
-        LOG_ERROR << L"the alternative hosts cannot be written";
+    if (!appended)
+        return true;
+    if (skipped > 0)
+        LOG_WARNING << skipped << L" saved alternative hosts are not usable: they are not written again";
+    KeepNewestHosts(hosts);
+    if (path.IsEmpty() || !WriteCompactJsonText(HostListJson(hosts)).WriteToFile(path.GetString()))
+    {
+        LOG_ERROR << L"the alternative hosts cannot be written; they stay pending";
+        return false;
+    }
     return true;
 }
 

@@ -54,7 +54,9 @@ public:
     // afterwards (also one read earlier).
     bool FetchUserProfile(HWND parent);
 
-    void SetProfile(const CMyString& text);
+    // Takes a profile text that passes CheckProfileText; false (logged, the held profile kept) for
+    // any other.
+    bool SetProfile(const CMyString& text);
     void SetPacList(const CMyString& text);
     CMyString GetProfileText() const { return m_profileText; }
     CMyString GetPacText() const { return m_pacText; }
@@ -65,14 +67,20 @@ public:
     // Compact JSON {"pac", "profile"} of the two texts.
     CMyString GetUserSettingJson() const;
 
+    // Reads "userSetting.json": a file that is too large, no single JSON object, or whose profile or
+    // conference list is no usable text is taken for nothing (logged) and set aside.
     void LoadUserSetting();
     void SaveUserSetting() const;
 
     void SetAlternateHosts(const std::vector<BuddyInfo>& hosts) { m_pendingHosts = hosts; }
-    // Replaces the list with the saved hosts when the file holds a JSON array; else leaves it alone.
-    void LoadAlternateHosts(std::vector<BuddyInfo>& hosts) const;
-    // Appends the pending hosts not saved yet (e-mail compared ignoring case). False when nothing is
-    // pending or the file does not hold a JSON array (it is then left alone).
+    bool HasPendingAlternateHosts() const { return !m_pendingHosts.empty(); }
+    // Replaces the list with the usable saved hosts (entries with an e-mail address; at most a
+    // thousand) when the file holds a JSON list or is missing; false, leaving it alone, otherwise.
+    bool LoadAlternateHosts(std::vector<BuddyInfo>& hosts) const;
+    // Appends the pending hosts not saved yet (e-mail compared ignoring case); the file then holds the
+    // usable saved hosts and the new ones, the newest thousand. False when nothing is pending, the file
+    // does not hold a JSON list (it is then left alone) or the file cannot be written. The pending
+    // hosts stay either way.
     bool SaveAlternateHosts();
 
     // HKCU "SOFTWARE\Orvantel\OutlookPlugin" "forceIncludeUrlInLocation"; absent counts as on.

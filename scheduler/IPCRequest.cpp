@@ -67,6 +67,7 @@ void CIPCRequest::Send()
         LOG_ERROR << L"Unknown request type " << m_kind;
         return;
     }
+    m_handedOver = true;
     const int result = SendToClient();
     if (result == PluginResultOk)
     {

@@ -49,6 +49,8 @@ public:
     const CMyString& GetPayload() const { return m_payload; }
     IKivoServiceCallback* GetCallback() const { return m_callback; }
     bool IsWaitingForReply() const { return m_state == REQUEST_PENDING || m_state == REQUEST_SENT; }
+    // The client has the request, or is being handed it right now (it may answer from inside that).
+    bool IsWithClient() const { return m_handedOver && IsWaitingForReply(); }
 
 private:
     int SendToClient() const;
@@ -61,6 +63,7 @@ private:
     IKivoServiceCallback* m_callback;
     IKivoOutlookPluginIPCSink* m_owner;
     int m_state = REQUEST_PENDING;
+    bool m_handedOver = false;
     CMyString m_reply;
 };
 

@@ -93,6 +93,24 @@ CMyString KeyOnlyMeetingMessage(const CMyString& key)
     return CMyString(EncodeBase64Text(meeting.SerializeAsString()).c_str());
 }
 
+// Whether the number names a warning: the meeting-duration warning, or one whose text the resource
+// library holds (the warning dialog shows that string; string numbers are 16 bits).
+bool NamesWarning(int warningId)
+{
+    if (warningId == kDurationWarningId)
+        return true;
+    return warningId > 0 && warningId <= 0xFFFF && !GetResourceString(static_cast<UINT>(warningId)).IsEmpty();
+}
+
+// The hosts chosen for the committed meeting join the saved suggestions. The meeting is committed
+// whatever becomes of them; hosts that could not be saved stay pending for the next commit.
+void SaveChosenHosts()
+{
+    CGlobalInfo& info = GetGlobalInfo();
+    if (info.HasPendingAlternateHosts() && !info.SaveAlternateHosts())
+        LOG_ERROR << L"the chosen alternative hosts are not saved; they stay pending for the next commit";
+}
+
 // A new BSTR of the text (empty, never null, for an empty text).
 HRESULT CopyText(const CMyString& text, BSTR* out)
 {
@@ -210,11 +228,15 @@ STDMETHODIMP CKivoScheduler::Commit(__int64 hWndParent, SETTING_DIALOG_SHOW_TYPE
         {
             // Nothing to schedule yet: SetMeetingInfo has not handed over an appointment.
             LOG_ERROR << L"commit without an appointment refused";
+            m_actionError = L"No appointment to schedule: SetMeetingInfo must hand one over before Commit.";
             return E_UNEXPECTED;
         }
         if (bDlgShowType != SHOW_SETTING_ANYWAY && bDlgShowType != NOT_SHOW_SETTING &&
             bDlgShowType != SHOW_SETTING_AS_NEEDED)
+        {
+            m_actionError.Format(L"The show type %d is none of Commit's.", static_cast<int>(bDlgShowType));
             return E_INVALIDARG;
+        }
         if (!RequireLink() || !RequireUsableKey())
             return E_FAIL;
         // One press: its requests and capability questions share one look at the installation.
@@ -251,6 +273,11 @@ STDMETHODIMP CKivoScheduler::WarningAsNeeded(long msgid)
     CComPtr<IKivoScheduler> self(this);
     return AtlGuardedCall([&] {
         const int warningId = static_cast<int>(msgid);
+        if (!NamesWarning(warningId))
+        {
+            LOG_ERROR << L"warning " << warningId << L" does not exist: nothing is shown";
+            return E_INVALIDARG;
+        }
         IMeetingOptionsUi* ui = OptionsUi();
         if (!ui || !ui->IsWarningEnabled(warningId))
             return S_OK;
@@ -363,7 +390,7 @@ HRESULT CKivoScheduler::CommitKivoMeeting(HWND parent)
         m_keyOnlyPending = m_meetingMessage.IsEmpty();
         if (m_keyOnlyPending)
             LOG_ERROR << L"the committed meeting could not be read back; only its key is known";
-        GetGlobalInfo().SaveAlternateHosts();
+        SaveChosenHosts();
         return S_OK;
     }
     if (result == kTickCancelled)

@@ -238,6 +238,85 @@ bool CKivoService::FindReplyTarget(int id, const std::vector<CMyString>& replyKe
     return false;
 }
 
+bool CKivoService::AwaitsReplyId(int id) const
+{
+    const bool requestWaits =
+        std::any_of(m_queue.begin(), m_queue.end(), [id](const std::unique_ptr<CIPCRequest>& slot) {
+            return slot && slot->GetExpectedReplyId() == id && slot->IsWaitingForReply();
+        });
+    return requestWaits ||
+           std::any_of(m_withdrawn.begin(), m_withdrawn.end(),
+                       [id](const WithdrawnRequest& mark) { return mark.expectedReplyId == id; });
+}
+
+void CKivoService::DeliverMeetingGoneReply(const wchar_t* text)
+{
+    // Deletes still queued cannot have been answered yet.
+    const auto waitingDelete = [](const std::unique_ptr<CIPCRequest>& slot) {
+        return slot && slot->GetExpectedReplyId() == OperationDeleteMeeting && slot->IsWithClient();
+    };
+    std::vector<CMyString> meetings;
+    const auto note = [&meetings](const CMyString& key) {
+        if (std::find(meetings.begin(), meetings.end(), key) == meetings.end())
+            meetings.push_back(key);
+    };
+    for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
+    {
+        if (waitingDelete(slot))
+            note(slot->GetMeetingKey());
+    }
+    for (const WithdrawnRequest& mark : m_withdrawn)
+    {
+        if (mark.expectedReplyId == OperationDeleteMeeting)
+            note(mark.meetingKey);
+    }
+    if (meetings.empty())
+    {
+        LOG_DEBUG << L"a meeting-gone reply matches no delete";
+        return;
+    }
+    if (meetings.size() > 1)
+    {
+        LOG_WARNING << L"a meeting-gone reply could answer the deletes of " << meetings.size()
+                    << L" meetings: it ends none of them";
+        RetireOldestWithdrawnDelete();
+        return;
+    }
+    // One meeting: its withdrawn deletes are answered too, its waiting ones take the reply.
+    const CMyString& key = meetings.front();
+    m_withdrawn.erase(std::remove_if(m_withdrawn.begin(), m_withdrawn.end(),
+                                     [&key](const WithdrawnRequest& mark) {
+                                         return mark.expectedReplyId == OperationDeleteMeeting &&
+                                                mark.meetingKey == key;
+                                     }),
+                      m_withdrawn.end());
+    bool taken = false;
+    for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
+    {
+        if (!waitingDelete(slot))
+            continue;
+        slot->OnReply(OperationDeleteMeeting, text);
+        taken = true;
+    }
+    if (taken)
+        PostPump();
+}
+
+void CKivoService::RetireOldestWithdrawnDelete()
+{
+    auto oldest = m_withdrawn.end();
+    for (auto mark = m_withdrawn.begin(); mark != m_withdrawn.end(); ++mark)
+    {
+        if (mark->expectedReplyId == OperationDeleteMeeting &&
+            (oldest == m_withdrawn.end() || mark->sequence < oldest->sequence))
+            oldest = mark;
+    }
+    if (oldest == m_withdrawn.end())
+        return;
+    LOG_INFO << L"withdrawn delete #" << oldest->sequence << L" no longer waits for its reply";
+    m_withdrawn.erase(oldest);
+}
+
 void CKivoService::RemoveOrphanedMeeting(const wchar_t* createReply)
 {
     CMyString key;
@@ -258,6 +337,11 @@ void CKivoService::IPCActionReceived(int id, const wchar_t* text)
     const int length = SafeStrLenW(text);
     DebugTextFormat(L"IPCActionReceived([%d],[%d characters])\n", id, length);
     LOG_INFO << L"Plugin<==Kivo [" << id << L"]" << RedactedForLog(length);
+    if (IsMeetingGoneReply(CMyString(text)) && (id == OperationDeleteMeeting || !AwaitsReplyId(id)))
+    {
+        DeliverMeetingGoneReply(text);
+        return;
+    }
     CIPCRequest* target = nullptr;
     size_t withdrawn = 0;
     if (!FindReplyTarget(id, GetReplyMeetingKeys(id, CMyString(text)), target, withdrawn))

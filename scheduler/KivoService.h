@@ -94,6 +94,16 @@ private:
     // the oldest one of its id. False when nothing waits for the id.
     bool FindReplyTarget(int id, const std::vector<CMyString>& replyKeys, CIPCRequest*& request,
                          size_t& withdrawn) const;
+    // Whether a request or a mark waits for a reply of this id.
+    bool AwaitsReplyId(int id) const;
+    // A delete's word that its meeting is gone names no meeting, and the client may send it under
+    // another id than the delete's. It ends the waiting deletes only while every delete the client
+    // may still answer (waiting or withdrawn) is of one meeting; with deletes of several meetings it
+    // could be any one's, so it ends none.
+    void DeliverMeetingGoneReply(const wchar_t* text);
+    // A reply that could not be told apart was most likely the oldest withdrawn delete's, answered in
+    // order: that mark stops waiting, so that it cannot hold up later deletes for good.
+    void RetireOldestWithdrawnDelete();
     void AddWithdrawn(const CIPCRequest& request);
     // A create answered after its request was withdrawn made a meeting nobody holds: it is deleted.
     void RemoveOrphanedMeeting(const wchar_t* createReply);

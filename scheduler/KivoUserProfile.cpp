@@ -19,17 +19,36 @@ bool NeedsOwnGdiplus()
     return GetProductType() == ProductOutlook && kind >= 1 && kind <= 3;
 }
 
-void ApplyCustomInfo(const CMyString& text)
+// Characters of the host's name and of its version.
+constexpr int kMaxHostDescriptionText = 64;
+
+// A member of the host description: absent, or a string of at most kMaxHostDescriptionText characters.
+bool ReadDescriptionText(const Json::Value& info, const char* name, bool& present, CMyString& text)
+{
+    const Json::Value* value = FindMember(info, name);
+    present = value != nullptr;
+    return !value || (ReadString(*value, text) && text.GetLength() <= kMaxHostDescriptionText);
+}
+
+// The host description {"customer", "version"}: one JSON object whose members, when present, are short
+// strings. False, changing nothing, for any other text. Without "customer" nothing is taken.
+bool ApplyCustomInfo(const CMyString& text)
 {
     Json::Value info;
-    if (text.IsEmpty() || !ParseJson(text, info))
-        return;
-    const Json::Value* customer = FindMember(info, "customer");
-    if (!customer)
-        return;
-    SetProductType(ReadText(*customer).CompareNoCase(L"notes") == 0 ? ProductNotes : ProductOutlook);
-    if (const Json::Value* version = FindMember(info, "version"))
-        SetHostVersion(ReadText(*version).GetString());
+    bool hasCustomer = false;
+    bool hasVersion = false;
+    CMyString customer;
+    CMyString version;
+    if (!ParseJsonDocument(text, info) || !info.isObject() ||
+        !ReadDescriptionText(info, "customer", hasCustomer, customer) ||
+        !ReadDescriptionText(info, "version", hasVersion, version))
+        return false;
+    if (!hasCustomer)
+        return true;
+    SetProductType(customer.CompareNoCase(L"notes") == 0 ? ProductNotes : ProductOutlook);
+    if (hasVersion)
+        SetHostVersion(version.GetString());
+    return true;
 }
 
 } // namespace
@@ -102,9 +121,13 @@ STDMETHODIMP CKivoUserProfile::Init(BSTR customInfo)
 {
     CAutoFunTrace trace(L"CKivoUserProfile::Init");
     CComPtr<IKivoUserProfile> self(this);
-    AtlGuardedCall([&] {
-        if (customInfo)
-            ApplyCustomInfo(CMyString(customInfo));
+    return AtlGuardedCall([&] {
+        // A null or empty text describes nothing; anything else must be a host description.
+        if (customInfo && *customInfo && !ApplyCustomInfo(CMyString(customInfo)))
+        {
+            LOG_ERROR << L"a host description that is no JSON object of short texts is refused";
+            return E_INVALIDARG;
+        }
         StopOwnGdiplus();
         if (NeedsOwnGdiplus())
         {
@@ -114,5 +137,4 @@ STDMETHODIMP CKivoUserProfile::Init(BSTR customInfo)
         }
         return S_OK;
     });
-    return S_OK;
 }

@@ -4,9 +4,6 @@
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/KivoService.h"
 #include "scheduler/RequestTexts.h"
-#include "scheduler/records/JsonText.h"
-#include "scheduler/records/MessageParse.h"
-#include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"
 #include "support/MessageBoxSeam.h"
@@ -42,18 +39,6 @@ bool ClientMayBeAsked(CGlobalInfo& state, bool withMessages, int& clientState)
 }
 
 } // namespace
-
-bool IsUsableProfileReply(const CMyString& text)
-{
-    Json::Value profile;
-    if (text.IsEmpty() || !ParseJson(text, profile) || !profile.isObject())
-        return false;
-    const Json::Value* proto = FindMember(profile, "proto");
-    if (!proto)
-        return true;
-    com::vandrel::webapp::proto::UserProfile message;
-    return proto->isString() && MergeMessageBase64(message, ReadText(*proto));
-}
 
 ProfileRequestOutcome TryProfileRequest(CGlobalInfo& state, IKivoServiceCallback* callback,
                                         const CMyString& payload, bool withMessages)
@@ -107,12 +92,8 @@ void CSilentUpdateUserProfile::KivoFeedback(int id, const wchar_t* text)
     switch (id)
     {
     case OperationFetchProfile:
-        if (!IsUsableProfileReply(CMyString(text)))
-        {
-            LOG_ERROR << L"a profile reply that does not parse is not taken";
+        if (!m_state.SetProfile(CMyString(text)))
             break;
-        }
-        m_state.SetProfile(CMyString(text));
         m_pacRequested = TryPacListRequest(m_state, this, false);
         if (!m_pacRequested)
             m_state.SetPacList(CMyString());

@@ -24,10 +24,6 @@ enum ProfileRequestOutcome
     ProfileRequestNotNeeded, // the client's install state asks for no profile
 };
 
-// A profile reply that may replace the held profile: a JSON object whose "proto", when present, is
-// base64 of a well-formed profile message. Anything else leaves the held profile as it is.
-bool IsUsableProfileReply(const CMyString& text);
-
 // Queues the profile request (payload, or "6;;" when it is empty) for callback.
 ProfileRequestOutcome TryProfileRequest(CGlobalInfo& state, IKivoServiceCallback* callback,
                                         const CMyString& payload, bool withMessages);

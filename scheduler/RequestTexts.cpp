@@ -4,6 +4,7 @@
 #include "scheduler/IPCRequest.h"
 #include "scheduler/records/JsonText.h"
 #include "scheduler/records/MessageParse.h"
+#include "scheduler/records/RecordUtil.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 
 namespace
@@ -22,9 +23,9 @@ constexpr UINT kUnusableReplyTextId = 109;
 
 bool IsAllZero(const CMyString& digits)
 {
-    for (int i = 0; i < digits.GetLength(); ++i)
+    for (const wchar_t* c = digits.GetString(); *c; ++c)
     {
-        if (digits.GetAt(i) != L'0')
+        if (*c != L'0')
             return false;
     }
     return true;
@@ -50,32 +51,6 @@ std::vector<CMyString> MeetingKeysOf(const CMyString& message)
         keys.push_back(key);
     }
     return keys;
-}
-
-bool IsAsciiDigits(const CMyString& text)
-{
-    if (text.IsEmpty())
-        return false;
-    for (int i = 0; i < text.GetLength(); ++i)
-    {
-        const wchar_t c = text.GetAt(i);
-        if (c < L'0' || c > L'9')
-            return false;
-    }
-    return true;
-}
-
-// Meeting numbers are 64-bit in the client's messages: a longer number names no meeting.
-bool FitsMeetingNumber(const CMyString& digits)
-{
-    static const wchar_t kLargest[] = L"9223372036854775807";
-    int first = 0;
-    while (first + 1 < digits.GetLength() && digits.GetAt(first) == L'0')
-        ++first;
-    const CMyString significant = digits.Mid(first);
-    const int largest = static_cast<int>(wcslen(kLargest));
-    return significant.GetLength() < largest ||
-           (significant.GetLength() == largest && significant.Compare(kLargest) <= 0);
 }
 
 bool ContainsAny(const CMyString& text, std::initializer_list<const wchar_t*> parts)
@@ -137,7 +112,7 @@ CMyString CleanMeetingKey(const CMyString& key)
 bool CheckMeetingKey(const CMyString& key, CMyString& cleaned)
 {
     cleaned = CleanMeetingKey(key);
-    if (IsAsciiDigits(cleaned) && FitsMeetingNumber(cleaned))
+    if (IsMeetingNumberText(cleaned))
         return true;
     cleaned.Empty();
     return false;
@@ -252,7 +227,7 @@ DeleteReplyResult EvaluateDeleteReply(int id, const CMyString& text, const CMySt
         errorText = GetUnusableReplyText();
         return DeleteReplyFailed;
     }
-    if (EqualsNoCase(text, L"0;Error 3001") || EqualsNoCase(text, L"0;Error 3018"))
+    if (IsMeetingGoneReply(text))
         return DeleteReplySucceeded;
     CMyString key;
     CMyString rest;
@@ -305,6 +280,11 @@ CMyString GetUnusableReplyText()
 bool IsMeetingNotFoundReply(const CMyString& reply)
 {
     return EqualsNoCase(reply, L"0;Error 3001");
+}
+
+bool IsMeetingGoneReply(const CMyString& reply)
+{
+    return IsMeetingNotFoundReply(reply) || EqualsNoCase(reply, L"0;Error 3018");
 }
 
 CMyString GetFetchReplyMeeting(const CMyString& reply)

@@ -94,6 +94,9 @@ CMyString GetUnusableReplyText();
 
 // The whole reply says that the meeting does not exist ("0;Error 3001", any case).
 bool IsMeetingNotFoundReply(const CMyString& reply);
+// The whole reply says, for a delete, that the meeting is gone ("0;Error 3001" or "0;Error 3018", any
+// case): the delete succeeded. It names no meeting.
+bool IsMeetingGoneReply(const CMyString& reply);
 // Field 14 of a fetch reply; empty when the reply has fewer than 15 fields.
 CMyString GetFetchReplyMeeting(const CMyString& reply);
 // The meeting message of a fetch reply for meetingKey: field 14 when it is base64 of a well-formed

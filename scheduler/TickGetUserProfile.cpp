@@ -47,14 +47,12 @@ void CTickGetUserProfile::KivoFeedback(int id, const wchar_t* text)
 void CTickGetUserProfile::OnProfileReply(const wchar_t* text)
 {
     const CMyString profile(text);
-    if (!IsUsableProfileReply(profile))
+    if (!m_state.SetProfile(profile))
     {
         // The held profile (and the file it is saved to) stays as it was.
-        LOG_ERROR << L"a profile reply that does not parse is not taken";
         EndWithResult(kTickFailed);
         return;
     }
-    m_state.SetProfile(profile);
     // The same user as before, whose conference list this process has already seen: nothing to ask.
     if (profile == m_heldProfile && !m_heldPac.IsEmpty() && g_pacReplySeen)
     {

@@ -59,7 +59,8 @@ bool MayComeFromClient(WPARAM wParam)
 }
 
 // The reply's text: its bytes up to the first zero, the last byte never taken (it is the sender's
-// terminator); empty for one byte or none.
+// terminator); empty for one byte or none, and for bytes that are not UTF-8: a garbled reply is handed
+// on as no text at all, which every reader takes as a failed request, never as half a text.
 std::wstring ReplyText(const COPYDATASTRUCT& data)
 {
     std::wstring text;
@@ -67,7 +68,11 @@ std::wstring ReplyText(const COPYDATASTRUCT& data)
         return text;
     // The received block belongs to the system and is read-only: copy, then terminate our copy.
     std::string bytes(static_cast<const char*>(data.lpData), data.cbData - 1);
-    Utf8ToWide(bytes.c_str(), text);
+    if (!WidenText(CP_UTF8, bytes.c_str(), -1, text, MB_ERR_INVALID_CHARS))
+    {
+        LOG_WARNING << L"reply of kind " << data.dwData << L" is not UTF-8: handed on without its text";
+        text.clear();
+    }
     return text;
 }
 

@@ -40,6 +40,25 @@ const Json::CharReaderBuilder& StrictReaderSettings()
     return builder;
 }
 
+// No surrogate without its partner: the UTF-8 form of such a text would carry replacement characters.
+bool IsWellFormedUtf16(const CMyString& text)
+{
+    for (const wchar_t* unit = text.GetString(); *unit; ++unit)
+    {
+        if (*unit >= 0xD800 && *unit <= 0xDBFF)
+        {
+            if (unit[1] < 0xDC00 || unit[1] > 0xDFFF)
+                return false;
+            ++unit;
+        }
+        else if (*unit >= 0xDC00 && *unit <= 0xDFFF)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsValidUtf8(const std::string& bytes)
 {
     std::wstring ignored;
@@ -128,7 +147,7 @@ bool ParseJsonDocument(const CMyString& text, Json::Value& root)
 {
     try
     {
-        return ParseJsonDocument(text.ToUtf8(), root);
+        return IsWellFormedUtf16(text) && ParseJsonDocument(text.ToUtf8(), root);
     }
     catch (...)
     {

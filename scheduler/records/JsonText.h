@@ -19,8 +19,8 @@ bool ParseJson(const CMyString& text, Json::Value& root);
 constexpr int kMaxJsonDocumentDepth = 64;
 
 // The strict form for documents handed in from outside our code: one JSON value with nothing after it
-// but blanks, no comments, valid UTF-8, at most kMaxJsonDocumentDepth levels of nesting. False (root
-// unchanged) otherwise.
+// but blanks, no comments, valid UTF-8 (a wide text: no unpaired surrogate), at most
+// kMaxJsonDocumentDepth levels of nesting. False (root unchanged) otherwise.
 bool ParseJsonDocument(const std::string& utf8, Json::Value& root);
 bool ParseJsonDocument(const CMyString& text, Json::Value& root);
 

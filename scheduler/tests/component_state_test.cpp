@@ -11,11 +11,14 @@
 #include "support/ProcessUser.h"
 #include "support/Registry.h"
 #include "testing/FileWriteFaults.h"
+#include "platform/Handles.h"
+#include "scheduler/records/JsonText.h"
 #include "testing/Scratch.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,50 @@ std::wstring FileText(const std::wstring& path)
 void WriteText(const std::wstring& path, const wchar_t* text)
 {
     ASSERT_TRUE(CMyString(text).WriteToFile(path.c_str()));
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(nullptr, file);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+// A file of this many bytes, made without writing them.
+void WriteLargeFile(const std::wstring& path, LONGLONG bytes)
+{
+    CKernelHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file.IsValid());
+    LARGE_INTEGER size;
+    size.QuadPart = bytes;
+    ASSERT_TRUE(SetFilePointerEx(file.Get(), size, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(file.Get()));
+}
+
+bool FileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Nesting of arrays this deep.
+std::string Nested(int depth)
+{
+    return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+}
+
+// A JSON string member holding text (quotes and backslashes escaped).
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (char c : text)
+    {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
 }
 
 TEST(ResourceLibraryTest, LoadedOnFirstUseAndMadeTheResourceInstance)
@@ -142,6 +189,83 @@ TEST_F(ComponentStateTest, ProfileAndConferenceTexts)
     info.SetPacList(L"not base64 !");
     EXPECT_TRUE(info.GetPacText().IsEmpty());
     EXPECT_EQ(nullptr, info.GetPacMeetingList());
+}
+
+TEST_F(ComponentStateTest, ProfilesThatDoNotFitLeaveTheHeldOne)
+{
+    const CMyString good = ProfileReply("ann-1");
+    ASSERT_TRUE(info.SetProfile(good));
+    const wchar_t* const refused[] = {
+        L"",
+        L"{}",
+        L"[]",
+        L"{\"roomMeetingId\":-5}",
+        L"{\"userOption\":1e300}",
+        L"{\"roomMeetingId\":1} trailing",
+        L"{\"bosses\":[{\"displayName\":\"no address\"}]}",
+        L"{\"proto\":\"!!not base64\"}",
+        L"{\"thirdPartyAudio\":\"\xD800\"}",
+    };
+    for (const wchar_t* text : refused)
+    {
+        EXPECT_FALSE(info.SetProfile(text)) << text;
+        EXPECT_EQ(Text(good), Text(info.GetProfileText()));
+        EXPECT_EQ(L"4155550100", Text(info.GetUserConfig()->GetPersonalMeetingId()));
+        EXPECT_EQ(L"ann-1", Text(info.GetUserProfile()->GetUserId()));
+    }
+    EXPECT_TRUE(info.SetProfile(L"{\"roomMeetingId\":\"77\"}"));
+    EXPECT_EQ(L"77", Text(info.GetUserConfig()->GetPersonalMeetingId()));
+}
+
+TEST_F(ComponentStateTest, SettingsFilesThatDoNotFitAreTakenForNothing)
+{
+    const CMyString good = ProfileReply("ann-1");
+    const std::string goodProfile = good.ToUtf8();
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"nested", "{\"pac\":\"\",\"profile\":\"\",\"x\":" + Nested(5000) + "}"},
+        {"no object", "[" + Quoted(goodProfile) + "]"},
+        {"profile is a number", "{\"profile\":5}"},
+        {"profile is an object", "{\"profile\":{\"roomMeetingId\":1}}"},
+        {"profile is no object", "{\"profile\":\"5\"}"},
+        {"empty profile object", "{\"profile\":\"{}\"}"},
+        {"conference list is a number", "{\"pac\":7,\"profile\":" + Quoted(goodProfile) + "}"},
+        {"meeting number out of range", "{\"profile\":" + Quoted("{\"roomMeetingId\":-5}") + "}"},
+        {"user option out of range", "{\"profile\":" + Quoted("{\"userOption\":1e300}") + "}"},
+        {"text after the object", "{\"pac\":\"\",\"profile\":" + Quoted(goodProfile) + "} x"},
+        {"text after the profile", "{\"profile\":" + Quoted("{\"roomMeetingId\":1} x") + "}"},
+        {"bytes that are no text", std::string("\xFF\xFE{\0\"\0p\0\"\0:\0\"\0\x00\xD8\"\0}\0", 20)},
+        {"long profile",
+         "{\"profile\":" + Quoted("{\"roomMeetingId\":1,\"x\":\"" + std::string(1100000, 'x') + "\"}") + "}"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CGlobalInfo loaded;
+        loaded.SetDataFolder(folder.Path().c_str());
+        ASSERT_TRUE(loaded.SetProfile(good));
+        DeleteFileW((UserSettingPath() + L".corrupt").c_str());
+        WriteBytes(UserSettingPath(), c.bytes);
+        loaded.LoadUserSetting();
+        EXPECT_EQ(Text(good), Text(loaded.GetProfileText()));
+        EXPECT_EQ(L"4155550100", Text(loaded.GetUserConfig()->GetPersonalMeetingId()));
+        EXPECT_TRUE(FileExists(UserSettingPath() + L".corrupt")) << "kept aside for inspection";
+        EXPECT_FALSE(FileExists(UserSettingPath()));
+        Json::Value saved;
+        EXPECT_TRUE(ParseJsonDocument(loaded.GetUserSettingJson(), saved));
+    }
+
+    // A file too large for settings is not read at all.
+    WriteLargeFile(UserSettingPath(), 17 * 1024 * 1024);
+    CGlobalInfo loaded;
+    loaded.SetDataFolder(folder.Path().c_str());
+    loaded.LoadUserSetting();
+    EXPECT_TRUE(loaded.GetProfileText().IsEmpty());
+    EXPECT_FALSE(FileExists(UserSettingPath()));
 }
 
 TEST_F(ComponentStateTest, UserSettingRoundTrip)
@@ -272,6 +396,93 @@ TEST_F(ComponentStateTest, SettingsFilesSurviveFailedWritesAndCutFiles)
     EXPECT_EQ(L"J\u00f6rg", Text(hosts[0].displayName));
 }
 
+TEST_F(ComponentStateTest, AlternateHostsFilesThatDoNotFit)
+{
+    const std::vector<BuddyInfo> kept{{L"kept", L"kept@example.com"}};
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    // Files that hold no list of hosts: nothing is read from them and nothing added to them.
+    const Case unusable[] = {
+        {"nested", Nested(5000)},
+        {"object", "{\"email\":\"dee@example.com\"}"},
+        {"text after the list", "[{\"displayName\":\"Ann\",\"email\":\"ann@example.com\"}] x"},
+        {"two lists", "[][]"},
+        {"comment", "// hosts\n[]"},
+        {"bytes that are no text", std::string("\xFF\xFE[\0\"\0\x00\xDC\"\0]\0", 12)},
+    };
+    for (const Case& c : unusable)
+    {
+        SCOPED_TRACE(c.name);
+        WriteBytes(HostsPath(), c.bytes);
+        std::vector<BuddyInfo> hosts = kept;
+        EXPECT_FALSE(info.LoadAlternateHosts(hosts));
+        ASSERT_EQ(1u, hosts.size());
+        EXPECT_EQ(L"kept@example.com", Text(hosts[0].email));
+    }
+    WriteLargeFile(HostsPath(), 5 * 1024 * 1024);
+    std::vector<BuddyInfo> hosts = kept;
+    EXPECT_FALSE(info.LoadAlternateHosts(hosts));
+    EXPECT_EQ(1u, hosts.size());
+    info.SetAlternateHosts({{L"Cy", L"cy@example.com"}});
+    EXPECT_FALSE(info.SaveAlternateHosts());
+    EXPECT_EQ(5 * 1024 * 1024, static_cast<long long>(std::filesystem::file_size(HostsPath())));
+
+    // A list whose entries are not all hosts: the others are read, and only they are written back.
+    const std::string long256(257, 'n');
+    WriteBytes(HostsPath(), "[{\"displayName\":\"Ann\",\"email\":\"ann@example.com\"},"
+                            "{\"displayName\":7,\"email\":\"x@example.com\"},{\"email\":5},{\"email\":\"\"},"
+                            "{\"displayName\":\"no address\"},\"bo@example.com\",null,[1],"
+                            "{\"displayName\":\"" +
+                                long256 +
+                                "\",\"email\":\"y@example.com\"},"
+                                "{\"email\":\"bo@example.com\"}]");
+    ASSERT_TRUE(info.LoadAlternateHosts(hosts));
+    ASSERT_EQ(2u, hosts.size());
+    EXPECT_EQ(L"ann@example.com", Text(hosts[0].email));
+    EXPECT_EQ(L"bo@example.com", Text(hosts[1].email));
+    EXPECT_EQ(L"", Text(hosts[1].displayName));
+    info.SetAlternateHosts(
+        {{L"Cy", L"cy@example.com"}, {L"", L""}, {L"Long", CMyString(std::wstring(300, L'z').c_str())}});
+    EXPECT_TRUE(info.SaveAlternateHosts());
+    EXPECT_EQ(L"[{\"displayName\":\"Ann\",\"email\":\"ann@example.com\"},"
+              L"{\"displayName\":\"\",\"email\":\"bo@example.com\"},"
+              L"{\"displayName\":\"Cy\",\"email\":\"cy@example.com\"}]\n",
+              FileText(HostsPath()));
+
+    // The list keeps the newest thousand.
+    std::string many = "[";
+    for (int i = 0; i < 1000; ++i)
+        many += std::string(i ? "," : "") + "{\"displayName\":\"\",\"email\":\"h" + std::to_string(i) +
+                "@example.com\"}";
+    WriteBytes(HostsPath(), many + "]");
+    info.SetAlternateHosts({{L"Dee", L"dee@example.com"}});
+    EXPECT_TRUE(info.SaveAlternateHosts());
+    ASSERT_TRUE(info.LoadAlternateHosts(hosts));
+    ASSERT_EQ(1000u, hosts.size());
+    EXPECT_EQ(L"h1@example.com", Text(hosts.front().email));
+    EXPECT_EQ(L"dee@example.com", Text(hosts.back().email));
+}
+
+TEST_F(ComponentStateTest, AFailedWriteOfTheHostsIsReportedAndTheHostsStayPending)
+{
+    info.SetAlternateHosts({{L"Ann Lee", L"ann@example.com"}});
+    {
+        CFileWriteFaults full(CFileWriteFaults::DiskFull, 11);
+        EXPECT_FALSE(info.SaveAlternateHosts());
+    }
+    EXPECT_FALSE(FileExists(HostsPath()));
+    EXPECT_TRUE(info.HasPendingAlternateHosts());
+    {
+        CFileWriteFaults readOnly(CFileWriteFaults::ReadOnlyFolder);
+        EXPECT_FALSE(info.SaveAlternateHosts());
+    }
+    EXPECT_TRUE(info.SaveAlternateHosts()) << "the next save writes them";
+    EXPECT_EQ(L"[{\"displayName\":\"Ann Lee\",\"email\":\"ann@example.com\"}]\n", FileText(HostsPath()));
+}
+
 TEST(ForceIncludeUrlTest, AbsentCountsAsOn)
 {
     const wchar_t key[] = L"SOFTWARE\\Orvantel\\OutlookPlugin";
@@ -393,8 +604,8 @@ TEST_F(UserProfileObjectTest, InitTakesTheHostDescription)
         {LR"({"customer":"NOTES"})", ProductNotes, L"16.0.1"},
         {LR"({"customer":"lotus","version":"14.0"})", ProductOutlook, L"14.0"},
         {LR"({"version":"12.0"})", ProductOutlook, L"14.0"}, // without "customer" nothing changes
-        {L"not json", ProductOutlook, L"14.0"},
         {nullptr, ProductOutlook, L"14.0"},
+        {L"", ProductOutlook, L"14.0"},
     };
     for (const Case& c : cases)
     {
@@ -402,6 +613,41 @@ TEST_F(UserProfileObjectTest, InitTakesTheHostDescription)
         EXPECT_EQ(S_OK, first->Init(c.customInfo ? info.m_str : nullptr));
         EXPECT_EQ(c.productType, GetProductType()) << (c.customInfo ? c.customInfo : L"null");
         EXPECT_EQ(c.version, Text(GetHostVersion())) << (c.customInfo ? c.customInfo : L"null");
+    }
+}
+
+TEST_F(UserProfileObjectTest, InitRefusesWhatIsNoHostDescription)
+{
+    ASSERT_EQ(S_OK, Create(first));
+    ASSERT_EQ(S_OK, first->Init(CComBSTR(LR"({"customer":"notes","version":"9.0"})")));
+    const std::wstring nested = std::wstring(5000, L'[') + std::wstring(5000, L']');
+    const std::wstring longVersion =
+        LR"({"customer":"outlook","version":")" + std::wstring(65, L'1') + L"\"}";
+    const std::wstring refused[] = {
+        L"{",
+        L"not json",
+        L"[]",
+        L"\"outlook\"",
+        L"5",
+        L"null",
+        nested,
+        LR"({"customer":"outlook"} trailing)",
+        LR"({"customer":"outlook"}{})",
+        LR"(// host
+{"customer":"outlook"})",
+        LR"({"customer":5})",
+        LR"({"customer":{"name":"outlook"}})",
+        LR"({"customer":"outlook","version":16})",
+        LR"({"customer":"outlook","version":null})",
+        LR"({"customer":"outlook","customer":"notes"})",
+        longVersion,
+        L"{\"customer\":\"outlook\xD800\"}",
+    };
+    for (const std::wstring& text : refused)
+    {
+        EXPECT_EQ(E_INVALIDARG, first->Init(CComBSTR(text.c_str()))) << text.substr(0, 60);
+        EXPECT_EQ(ProductNotes, GetProductType()) << "nothing is taken from a refused description";
+        EXPECT_EQ(L"9.0", Text(GetHostVersion()));
     }
 }
 

@@ -355,6 +355,83 @@ TEST_F(KivoServiceTest, ALateReplyOfAWithdrawnRequestAnswersNobodyElse)
     EXPECT_EQ(0u, link->GetWithdrawnCount());
 }
 
+// A delete's word that its meeting is gone ("0;Error 3001", "0;Error 3018") names no meeting and may
+// come under any reply id: it ends the deletes of one meeting, and never one of another meeting.
+TEST_F(KivoServiceTest, AMeetingGoneReplyEndsOnlyTheDeletesOfOneMeeting)
+{
+    ASSERT_TRUE(client.Start(R"({"defaults": {"noReply": true}})"));
+    const auto settle = [] { PumpUntil([] { return false; }, 50); };
+    CRecordingCallback remove;
+    CRecordingCallback other;
+    CRecordingCallback fetch;
+    size_t sent = 0;
+    const auto send = [&](const wchar_t* payload, CRecordingCallback& callback) {
+        link->SendRequest(REQUEST_SCHEDULE, payload, &callback);
+        ASSERT_TRUE(client.WaitForEvents("request", ++sent));
+    };
+
+    // Under an id nobody waits for, in any case of letters: the delete's own.
+    send(L"3;111", remove);
+    link->IPCActionReceived(0, L"0;eRRoR 3018");
+    ASSERT_TRUE(remove.WaitFor(1));
+    EXPECT_EQ(3, remove.deliveries[0].id);
+    EXPECT_EQ(L"0;eRRoR 3018", remove.deliveries[0].text);
+
+    // A fetch waiting for id 4 keeps its own not-found reply; once none waits, the delete takes one.
+    send(L"4;222;", fetch);
+    send(L"3;111", remove);
+    link->IPCActionReceived(4, L"0;Error 3001");
+    ASSERT_TRUE(fetch.WaitFor(1));
+    settle();
+    EXPECT_EQ(1u, remove.deliveries.size());
+    link->IPCActionReceived(4, L"0;ERROR 3001");
+    ASSERT_TRUE(remove.WaitFor(2));
+
+    // Deletes of two meetings wait: the reply could be either's, so it ends neither.
+    send(L"3;111", remove);
+    send(L"3;333", other);
+    link->IPCActionReceived(3, L"0;Error 3001");
+    link->IPCActionReceived(1, L"0;Error 3018");
+    settle();
+    EXPECT_EQ(2u, remove.deliveries.size());
+    EXPECT_TRUE(other.deliveries.empty());
+    link->IPCActionReceived(3, L"333");
+    ASSERT_TRUE(other.WaitFor(1));
+    link->IPCActionReceived(3, L"0;Error 3001");
+    ASSERT_TRUE(remove.WaitFor(3)) << "one meeting left: the reply is its own";
+
+    // A withdrawn delete of another meeting may still be answered: the next such reply, most likely
+    // its late one, ends nothing and is taken as its; the one after that is the waiting delete's.
+    send(L"3;333", other);
+    link->RemoveRequest(&other);
+    send(L"3;111", remove);
+    link->IPCActionReceived(3, L"0;Error 3001");
+    settle();
+    EXPECT_EQ(3u, remove.deliveries.size());
+    EXPECT_EQ(0u, link->GetWithdrawnCount());
+    link->IPCActionReceived(3, L"0;Error 3001");
+    ASSERT_TRUE(remove.WaitFor(4));
+
+    // A withdrawn delete of the same meeting is answered together with the waiting one.
+    send(L"3;111", other);
+    link->RemoveRequest(&other);
+    send(L"3;111", remove);
+    link->IPCActionReceived(9, L"0;error 3018");
+    ASSERT_TRUE(remove.WaitFor(5));
+    EXPECT_EQ(0u, link->GetWithdrawnCount());
+    EXPECT_EQ(1u, other.deliveries.size());
+
+    // A delete still queued has not reached the client: the reply is the one sent's.
+    send(L"3;111", remove);
+    link->SendRequest(REQUEST_SCHEDULE, L"3;333", &other);
+    link->IPCActionReceived(3, L"0;Error 3001");
+    ASSERT_TRUE(remove.WaitFor(6));
+    ASSERT_TRUE(client.WaitForEvents("request", ++sent));
+    EXPECT_EQ(1u, other.deliveries.size());
+    link->RemoveRequest(&other);
+    ASSERT_TRUE(WaitForPumpToStop());
+}
+
 TEST_F(KivoServiceTest, AMeetingCreatedAfterItsRequestWasWithdrawnIsDeletedAgain)
 {
     ASSERT_TRUE(client.Start(R"({"defaults": {"noReply": true}})"));

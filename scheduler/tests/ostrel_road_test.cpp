@@ -125,4 +125,45 @@ TEST_F(OstrelRoadTest, CommitReadUpdateAndDeleteAMeeting)
     EXPECT_EQ(S_OK, library.CanUnloadNow());
 }
 
+// A meeting already gone on the service is deleted all the same: the client's "0;Error 3001" and
+// "0;Error 3018", in any case of letters, under the delete's reply id or under one nobody waits for,
+// end the delete, and its key goes.
+TEST_F(OstrelRoadTest, AMeetingAlreadyGoneIsDeleted)
+{
+    struct Case
+    {
+        const char* text;
+        int id;
+    };
+    const Case cases[] = {{"0;Error 3001", 3}, {"0;ERROR 3018", 3}, {"0;error 3001", 4}, {"0;Error 3018", 4},
+                          {"0;eRRor 3001", 0}, {"0;Error 3018", 1}, {"0;ERROR 3001", 7}, {"0;error 3018", 9}};
+    std::string rules;
+    for (const Case& c : cases)
+        rules += std::string(rules.empty() ? "" : ",") +
+                 R"({"kind": 4, "op": "3", "times": 1, "reply": {"id": )" + std::to_string(c.id) +
+                 R"(, "text": ")" + c.text + "\"}}";
+    ASSERT_TRUE(client.Start(R"({"rules": [)" + rules + "]}"));
+    CComPtr<IKivoUserProfile> profile;
+    ASSERT_EQ(S_OK, library.Create(CLSID_KivoUserProfile, &profile));
+    ASSERT_TRUE(client.WaitForEvents("request", 1)) << "the start-up refresh of the profile";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " under id " + std::to_string(c.id));
+        CComPtr<IKivoScheduler> scheduler;
+        ASSERT_EQ(S_OK, library.Create(CLSID_KivoScheduler, &scheduler));
+        ASSERT_EQ(S_OK,
+                  scheduler->SetMeetingInfo(CComBSTR(LR"({"meetingKey":"81000000999"})"), CComBSTR(L"{}")));
+        const size_t requests = client.Events("request").size();
+        EXPECT_EQ(S_OK, scheduler->Delete(0));
+        EXPECT_EQ(requests + 1, client.Events("request").size());
+        EXPECT_EQ("3;81000000999", ReceivedPayloads(client).back());
+        // The key is gone: nothing is left to delete or to read.
+        EXPECT_EQ(S_OK, scheduler->Delete(0));
+        CComBSTR meeting;
+        EXPECT_EQ(S_OK, scheduler->GetMeetingInfo(0, &meeting));
+        EXPECT_EQ(0u, meeting.Length());
+        EXPECT_EQ(requests + 1, client.Events("request").size());
+    }
+}
+
 } // namespace

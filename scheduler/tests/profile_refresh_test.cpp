@@ -105,8 +105,16 @@ TEST_F(ProfileRefreshTest, TheConferenceListFollowsWhenTheClientOffersIt)
 
 TEST_F(ProfileRefreshTest, AProfileReplyThatDoesNotParseWholeChangesNothing)
 {
-    const char* const replies[] = {"", "[{\\\"proto\\\":\\\"\\\"}]", "{\\\"roomMeetingId\\\":",
-                                   "{\\\"proto\\\":\\\"!!not base64\\\"}", "{\\\"proto\\\":7}", "null"};
+    // As the client's script writes them: quotes escaped for its JSON.
+    const std::string replies[] = {
+        "", "[{\\\"proto\\\":\\\"\\\"}]", "{\\\"roomMeetingId\\\":", "{\\\"proto\\\":\\\"!!not base64\\\"}",
+        "{\\\"proto\\\":7}", "null",
+        // An empty profile, numbers out of range, text after the object, bytes that are no UTF-8,
+        // nesting and length beyond any profile.
+        "{}", "{\\\"roomMeetingId\\\":-5}", "{\\\"userOption\\\":1e300}", "{\\\"roomMeetingId\\\":1} x",
+        "{\\\"thirdPartyAudio\\\":\\\"\xC3\x28\\\"}", "{\\\"roomMeetingId\\\":1}\xFF",
+        "{\\\"roomMeetingId\\\":1,\\\"x\\\":" + std::string(5000, '[') + std::string(5000, ']') + "}",
+        "{\\\"thirdPartyAudio\\\":\\\"" + std::string(1100000, 'a') + "\\\"}"};
     ASSERT_TRUE(client.Start());
     driver.Then(UnlessItCloses());
     ASSERT_EQ(kTickSucceeded, Fetch());
@@ -114,9 +122,9 @@ TEST_F(ProfileRefreshTest, AProfileReplyThatDoesNotParseWholeChangesNothing)
     ASSERT_FALSE(good.IsEmpty());
     state.SaveUserSetting();
     const CMyString saved = state.GetUserSettingJson();
-    for (const char* reply : replies)
+    for (const std::string& reply : replies)
     {
-        SCOPED_TRACE(reply);
+        SCOPED_TRACE(reply.substr(0, 80));
         client.Stop();
         ASSERT_TRUE(client.Start(std::string(R"({"rules": [{"kind": 6, "reply": {"id": 6, "text": ")") + reply +
                                  "\"}}]}"));
@@ -164,6 +172,31 @@ TEST_F(ProfileRefreshTest, AConferenceListThatCannotBeAskedForCountsAsNone)
     EXPECT_EQ(L"4155550100", Text(state.GetUserConfig()->GetPersonalMeetingId()));
     EXPECT_TRUE(state.GetPacText().IsEmpty());
     EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// Conference-list replies that are no list drop the held one; the profile fetch itself stands.
+TEST_F(ProfileRefreshTest, ConferenceListsThatDoNotFitAreDropped)
+{
+    CCapabilitiesScope capabilities(kCapabilityPacList);
+    const std::string replies[] = {"", "!!not base64", std::string(1100000, 'A'), "CgVh\xC3\x28",
+                                   PacText("a conference").ToUtf8() + "\xFF"};
+    std::string rules;
+    for (const std::string& reply : replies)
+        rules += std::string(rules.empty() ? "" : ",") +
+                 R"({"kind": 9, "times": 1, "reply": {"id": 9, "text": ")" + reply + "\"}}";
+    ASSERT_TRUE(client.Start(R"({"rules": [)" + rules + "]}"));
+    for (const std::string& reply : replies)
+    {
+        SCOPED_TRACE(reply.substr(0, 40));
+        state.SetPacList(PacText("an old conference"));
+        g_pacReplySeen = false;
+        driver.Then(UnlessItCloses());
+        EXPECT_EQ(kTickSucceeded, Fetch());
+        EXPECT_TRUE(g_pacReplySeen);
+        EXPECT_TRUE(state.GetPacText().IsEmpty());
+        EXPECT_EQ(nullptr, state.GetPacMeetingList());
+    }
+    EXPECT_EQ("6 9 6 9 6 9 6 9 6 9", ReceivedOperations(client));
 }
 
 TEST_F(ProfileRefreshTest, SilentRefreshOnlyWhenTheClientRuns)

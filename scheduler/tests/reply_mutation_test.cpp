@@ -9,6 +9,7 @@
 #include "scheduler/RequestTexts.h"
 #include "scheduler/TickGetUserProfile.h"
 #include "scheduler/records/MeetingInfo.h"
+#include "scheduler/records/ProfileCheck.h"
 #include "testing/GdiplusSession.h"
 #include "testing/MessagePump.h"
 #include "testing/meeting_client/common/ClientText.h"
@@ -438,18 +439,22 @@ TEST_F(ReplyMutationTest, DeletesForgetTheKeyOnlyWhenConfirmed)
         SCOPED_TRACE(m.kind + "[" + m.text + "] id " + std::to_string(m.id));
         if (mutator.Below(4) == 0)
             SendStrayReply(3, "81000000777");
-        CModalDriver driver;
-        CancelIfNeeded(driver, m, 3, "3");
-        CComObject<CKivoScheduler>* object = nullptr;
-        CComPtr<IKivoScheduler> scheduler = NewScheduler(object, L"81000000777", L"Gone");
-        const HRESULT hr = scheduler->Delete(0);
-        // The success forms: the key asked for, or the client's word that the meeting is gone.
+        // The success forms: the key asked for, or the client's word that the meeting is gone, which
+        // names no meeting and counts under any id (no other request waits here).
         std::string text = m.text.substr(0, m.text.find('\0'));
         std::string key = text.substr(0, text.find(';'));
         key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
-        const bool confirmed = !m.noReply && m.id == 3 &&
-                               (key == "81000000777" || _stricmp(text.c_str(), "0;Error 3001") == 0 ||
-                                _stricmp(text.c_str(), "0;Error 3018") == 0);
+        const bool gone =
+            _stricmp(text.c_str(), "0;Error 3001") == 0 || _stricmp(text.c_str(), "0;Error 3018") == 0;
+        const bool confirmed = !m.noReply && (gone || (m.id == 3 && key == "81000000777"));
+        CModalDriver driver;
+        if (confirmed)
+            driver.Then(UnlessItCloses());
+        else
+            CancelIfNeeded(driver, m, 3, "3");
+        CComObject<CKivoScheduler>* object = nullptr;
+        CComPtr<IKivoScheduler> scheduler = NewScheduler(object, L"81000000777", L"Gone");
+        const HRESULT hr = scheduler->Delete(0);
         EXPECT_EQ(confirmed ? S_OK : E_FAIL, hr);
         EXPECT_EQ(confirmed ? L"" : L"81000000777", Text(object->GetMeetingKey()));
         ReportProblems(driver);
@@ -487,7 +492,8 @@ TEST_F(ReplyMutationTest, ProfilesAreTakenOnlyWhole)
         if (now != held)
         {
             EXPECT_EQ(Text(receivedText), Text(now)) << "only the reply itself may replace the profile";
-            EXPECT_TRUE(IsUsableProfileReply(now));
+            CMyString problem;
+            EXPECT_TRUE(CheckProfileText(now, problem)) << problem.ToUtf8();
         }
         state.SaveUserSetting();
         Json::Value saved;

@@ -9,6 +9,7 @@
 #include "scheduler/KivoUserProfile.h"
 #include "scheduler/records/MeetingInfo.h"
 #include "testing/RecordsTestSupport.h"
+#include "testing/FileWriteFaults.h"
 #include "testing/GdiplusSession.h"
 #include "testing/ToolkitWindowScript.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
@@ -546,6 +547,14 @@ pb::MeetingProto MeetingWithKey(long long key)
     return meeting;
 }
 
+// The same for bytes the JSON writer would mend: written into the script as they are (no quote or
+// backslash among them).
+std::string RawLiteralReply(const char* op, int id, const std::string& bytes)
+{
+    return std::string(R"({"kind": 4, "op": ")") + op + R"(", "times": 1, "reply": {"id": )" +
+           std::to_string(id) + R"(, "text": ")" + bytes + "\"}}";
+}
+
 std::string LiteralReply(const char* op, int id, const std::string& text, const char* times = "1")
 {
     Json::Value rule;
@@ -573,6 +582,8 @@ TEST_F(SchedulerCommitTest, ANewMeetingKeepsItsKeyWhenItCannotBeReadBack)
         {"cut base64", LiteralReply("4", 4, std::string(14, ';') + "CGCJjoDV")},
         {"undecodable base64", LiteralReply("4", 4, std::string(14, ';') + "!!not base64!!")},
         {"another meeting", LiteralReply("4", 4, FetchReplyOf(MeetingWithKey(81000000777)))},
+        {"bytes that are no UTF-8", RawLiteralReply("4", 4, std::string(14, ';') + "CGCJjoDV\xC3\x28")},
+        {"a reply of 100,000 fields", LiteralReply("4", 4, std::string(100000, ';') + "CGCJjoDV")},
         {"wait cancelled", R"({"kind": 4, "op": "4", "times": 1, "noReply": true})"},
     };
     for (const Case& c : cases)
@@ -626,6 +637,15 @@ TEST_F(SchedulerCommitTest, CommitRepliesThatDoNotFitChangeNothing)
         {"create answered without a key", L"", LiteralReply("1", 1, ";invitation")},
         {"create answered with no number", L"", LiteralReply("1", 1, "81x00;invitation")},
         {"create answered with zeros", L"", LiteralReply("1", 1, "000;")},
+        {"create answered with a negative key", L"", LiteralReply("1", 1, "-5;")},
+        {"create answered with a key beyond 64 bits", L"", LiteralReply("1", 1, "9223372036854775808;")},
+        {"create answered with a number of another form", L"", LiteralReply("1", 1, "1e300;")},
+        {"create answered with text after the key", L"", LiteralReply("1", 1, "81000000001 x;invitation")},
+        {"create answered with a key of 100,000 digits", L"",
+         LiteralReply("1", 1, std::string(100000, '8') + ";")},
+        {"create answered with bytes that are no UTF-8", L"", RawLiteralReply("1", 1, "81000000001;caf\xC3")},
+        {"update answered with bytes that are no UTF-8", L"81000000777",
+         RawLiteralReply("2", 2, "81000000777\xFF;")},
     };
     for (const Case& c : cases)
     {
@@ -655,6 +675,14 @@ TEST_F(SchedulerCommitTest, ADeleteForgetsTheKeyOnlyWhenTheClientConfirmedIt)
         {"no number", LiteralReply("3", 3, "deleted"), false},
         {"wrong reply id", LiteralReply("3", 4, "81000000777"), true},
         {"no reply, cancelled", R"({"kind": 4, "op": "3", "times": 1, "noReply": true})", true},
+        {"a key beyond 64 bits", LiteralReply("3", 3, "99999999999999999999"), false},
+        {"a negative key", LiteralReply("3", 3, "-81000000777"), false},
+        {"a key of 100,000 digits", LiteralReply("3", 3, std::string(100000, '7')), false},
+        {"the key with text after it", LiteralReply("3", 3, "81000000777x"), false},
+        {"gone, with more after it", LiteralReply("3", 3, "0;Error 3001;"), false},
+        {"gone, another error number", LiteralReply("3", 3, "0;Error 30010"), false},
+        {"bytes that are no UTF-8", RawLiteralReply("3", 3, "81000000777\xC3\x28"), false},
+        {"gone, as bytes that are no UTF-8", RawLiteralReply("3", 3, "0;Error 3001\xFF"), false},
     };
     for (const Case& c : cases)
     {
@@ -697,4 +725,64 @@ TEST_F(SchedulerCommitTest, ReleasingTheLastReferenceInsideTheWaitDialogIsSafe)
     EXPECT_EQ(L"Kept", Text(SubjectOf(std::wstring(meeting.m_str))));
     EXPECT_EQ(nullptr, scheduler.p);
     ReportProblems(release);
+}
+
+// Numbers that name no warning show nothing and say so; the duration warning and warnings the resource
+// library has a text for are shown.
+TEST_F(SchedulerCommitTest, WarningsThatDoNotExistAreRefused)
+{
+    CComPtr<IKivoScheduler> scheduler = NewScheduler(L"{}", Appointment(L"Warnings", 30));
+    for (long id : {-1L, 0L, 0x7FFFFFFFL, 65536L, 65536L + 151L, 999L, 100L})
+    {
+        EXPECT_EQ(E_INVALIDARG, scheduler->WarningAsNeeded(id)) << id;
+        CMyString name;
+        name.Format(L"warning_%ld", id);
+        DWORD value = 7;
+        EXPECT_FALSE(RegGetDWORD(HKEY_CURRENT_USER, kPluginKey, name.GetString(), &value))
+            << "nothing stored";
+    }
+    EXPECT_EQ(0u, WarningsShown());
+    EXPECT_EQ(S_OK, scheduler->WarningAsNeeded(151));
+    EXPECT_EQ(S_OK, scheduler->WarningAsNeeded(152));
+    EXPECT_EQ(2u, WarningsShown());
+}
+
+// A commit the caller asked for wrongly fails before anything is sent, and its error text says why.
+TEST_F(SchedulerCommitTest, ACommitAskedForWronglySaysWhatWasWrong)
+{
+    StartClient();
+    CComObject<CKivoScheduler>* object = nullptr;
+    ASSERT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&object));
+    CComPtr<IKivoScheduler> early(object);
+    EXPECT_EQ(E_UNEXPECTED, early->Commit(0, NOT_SHOW_SETTING));
+    EXPECT_NE(std::wstring::npos, ActionError(early).find(L"SetMeetingInfo")) << ActionError(early);
+
+    CComPtr<IKivoScheduler> odd = NewScheduler(L"{}", Appointment(L"Odd show type", 30));
+    EXPECT_EQ(E_INVALIDARG, odd->Commit(0, static_cast<SETTING_DIALOG_SHOW_TYPE>(99)));
+    EXPECT_NE(std::wstring::npos, ActionError(odd).find(L"99")) << ActionError(odd);
+    EXPECT_EQ("", ReceivedOperations(client));
+}
+
+// Alternative hosts that cannot be saved leave the commit as it was and stay pending: the next commit
+// saves them.
+TEST_F(SchedulerCommitTest, HostsThatCannotBeSavedStayPending)
+{
+    StartClient();
+    const std::wstring hostsFile = data.Path(L"alternateHosts.json");
+    GetGlobalInfo().SetAlternateHosts({{L"Ann", L"ann@example.com"}});
+    CComPtr<IKivoScheduler> scheduler = NewScheduler(L"{}", Appointment(L"Hosts", 30));
+    {
+        testing_support::CFileWriteFaults full(testing_support::CFileWriteFaults::DiskFull, 11);
+        EXPECT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING)) << "the meeting is made all the same";
+    }
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(hostsFile.c_str()));
+    EXPECT_TRUE(GetGlobalInfo().HasPendingAlternateHosts());
+
+    SetInfo(scheduler, L"", Appointment(L"Hosts, moved", 30));
+    EXPECT_EQ(S_OK, scheduler->Commit(0, NOT_SHOW_SETTING));
+    CMyString saved;
+    ASSERT_TRUE(saved.ReadFromFile(hostsFile.c_str()));
+    EXPECT_EQ(L"[{\"displayName\":\"Ann\",\"email\":\"ann@example.com\"}]\n", Text(saved));
+    EXPECT_EQ("6 1 4 2 4", ReceivedOperations(client));
+    GetGlobalInfo().SetAlternateHosts({});
 }

@@ -137,6 +137,35 @@ TEST_F(MeetingClientLinkTest, RepliesReachTheSinkWithKindAndText)
         EXPECT_EQ(0, reply["answer"].asInt());
 }
 
+// Bytes that are no UTF-8 (a cut sequence, bytes no UTF-8 has, an encoded surrogate, an overlong form)
+// are no text of the client's: the reply arrives without any, never as half a text.
+TEST_F(MeetingClientLinkTest, RepliesThatAreNotUtf8ArriveWithoutText)
+{
+    const char* const texts[] = {"0;Error 3001\xC3",
+                                 "{\\\"a\\\":\\\"\xC3\x28\\\"}",
+                                 "\xFF\xFE"
+                                 "0;x",
+                                 "ab\xED\xA0\x80",
+                                 "\xC0\xAF",
+                                 "caf\xC3\xA9"};
+    std::string rules;
+    for (const char* text : texts)
+        rules += std::string(rules.empty() ? "" : ",") +
+                 R"({"kind": 8, "times": 1, "reply": {"id": 3, "text": ")" + text + "\"}}";
+    ASSERT_TRUE(client.Start(R"({"rules": [)" + rules + "]}"));
+    const size_t count = sizeof(texts) / sizeof(texts[0]);
+    for (size_t i = 0; i < count; ++i)
+        ASSERT_EQ(PluginResultOk, PluginRequestCurrentMeeting());
+    ASSERT_TRUE(sink.WaitForReplies(count));
+    for (size_t i = 0; i + 1 < count; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(3, sink.replies[i].kind);
+        EXPECT_FALSE(sink.replies[i].hasText);
+    }
+    EXPECT_EQ(L"caf\u00e9", sink.replies[count - 1].text);
+}
+
 TEST_F(MeetingClientLinkTest, ReplySentWhileTheRequestIsInProgressIsDelivered)
 {
     ASSERT_TRUE(
