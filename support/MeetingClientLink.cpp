@@ -58,16 +58,17 @@ bool MayComeFromClient(WPARAM wParam)
     return senderProcess != 0 && senderProcess == clientProcess;
 }
 
-// The reply's text: its bytes up to the first zero, the last byte never taken (it is the sender's
-// terminator); empty for one byte or none, and for bytes that are not UTF-8: a garbled reply is handed
-// on as no text at all, which every reader takes as a failed request, never as half a text.
+// The reply's text: its bytes up to the first zero, or all of them from a sender that sent no
+// terminator (its last character is text, not room for one); empty for one byte or none, and for
+// bytes that are not UTF-8: a garbled reply is handed on as no text at all, which every reader takes
+// as a failed request, never as half a text.
 std::wstring ReplyText(const COPYDATASTRUCT& data)
 {
     std::wstring text;
     if (data.cbData <= 1 || !data.lpData)
         return text;
     // The received block belongs to the system and is read-only: copy, then terminate our copy.
-    std::string bytes(static_cast<const char*>(data.lpData), data.cbData - 1);
+    std::string bytes(static_cast<const char*>(data.lpData), data.cbData);
     if (!WidenText(CP_UTF8, bytes.c_str(), -1, text, MB_ERR_INVALID_CHARS))
     {
         LOG_WARNING << L"reply of kind " << data.dwData << L" is not UTF-8: handed on without its text";

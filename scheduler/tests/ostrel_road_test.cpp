@@ -127,28 +127,32 @@ TEST_F(OstrelRoadTest, CommitReadUpdateAndDeleteAMeeting)
 
 // A meeting already gone on the service is deleted all the same: the client's "0;Error 3001" and
 // "0;Error 3018", in any case of letters, under the delete's reply id or under one nobody waits for,
-// end the delete, and its key goes.
+// with or without a terminating zero, end the delete, and its key goes.
 TEST_F(OstrelRoadTest, AMeetingAlreadyGoneIsDeleted)
 {
     struct Case
     {
         const char* text;
         int id;
+        bool terminated;
     };
-    const Case cases[] = {{"0;Error 3001", 3}, {"0;ERROR 3018", 3}, {"0;error 3001", 4}, {"0;Error 3018", 4},
-                          {"0;eRRor 3001", 0}, {"0;Error 3018", 1}, {"0;ERROR 3001", 7}, {"0;error 3018", 9}};
+    const Case cases[] = {{"0;Error 3001", 3, true}, {"0;ERROR 3018", 3, true}, {"0;error 3001", 4, true},
+                          {"0;Error 3018", 4, true}, {"0;eRRor 3001", 0, true}, {"0;Error 3018", 1, true},
+                          {"0;ERROR 3001", 7, true}, {"0;error 3018", 9, true}, {"0;Error 3001", 3, false},
+                          {"0;error 3018", 9, false}};
     std::string rules;
     for (const Case& c : cases)
         rules += std::string(rules.empty() ? "" : ",") +
                  R"({"kind": 4, "op": "3", "times": 1, "reply": {"id": )" + std::to_string(c.id) +
-                 R"(, "text": ")" + c.text + "\"}}";
+                 R"(, "text": ")" + c.text + "\", \"terminator\": " + (c.terminated ? "true" : "false") + "}}";
     ASSERT_TRUE(client.Start(R"({"rules": [)" + rules + "]}"));
     CComPtr<IKivoUserProfile> profile;
     ASSERT_EQ(S_OK, library.Create(CLSID_KivoUserProfile, &profile));
     ASSERT_TRUE(client.WaitForEvents("request", 1)) << "the start-up refresh of the profile";
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.text) + " under id " + std::to_string(c.id));
+        SCOPED_TRACE(std::string(c.text) + " under id " + std::to_string(c.id) +
+                     (c.terminated ? "" : " without a terminator"));
         CComPtr<IKivoScheduler> scheduler;
         ASSERT_EQ(S_OK, library.Create(CLSID_KivoScheduler, &scheduler));
         ASSERT_EQ(S_OK,

@@ -123,7 +123,7 @@ TEST_F(MeetingClientLinkTest, RepliesReachTheSinkWithKindAndText)
         bool hasText;
         std::wstring text;
     };
-    const std::vector<Expected> expected = {{0, true, L"seven"},     {8, true, L"abcd"}, {3, false, L""},
+    const std::vector<Expected> expected = {{0, true, L"seven"},     {8, true, L"abcde"}, {3, false, L""},
                                             {9, true, L"caf\u00e9"}, {0, true, L"x"},    {6, true, L"a"}};
     ASSERT_EQ(count, sink.replies.size());
     for (size_t i = 0; i < count; ++i)
