@@ -169,7 +169,13 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
             m_pManager->SendNotify(this, msg == WM_KEYDOWN ? L"return" : L"return_keyup");
         return S_OK;
     }
-    return m_pTwh->GetTextServices()->TxSendMessage(msg, wParam, lParam, plResult);
+    // The services report changes from inside this call, and a handler may destroy the edit: the host
+    // (and the services it owns) stays until the call has returned.
+    CTxtWinHost* host = m_pTwh;
+    host->AddRef();
+    const HRESULT hr = host->GetTextServices()->TxSendMessage(msg, wParam, lParam, plResult);
+    host->Release();
+    return hr;
 }
 
 bool CRichEditUI::IsReturnCommand() const

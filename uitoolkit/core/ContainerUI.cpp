@@ -73,9 +73,17 @@ bool CContainerUI::SetItemIndex(CControlUI* pControl, int iIndex)
     const int current = m_items.Find(pControl);
     if (current < 0)
         return false;
+    // An index the child cannot move to leaves it where it is (taking it out first would orphan it).
+    if (iIndex < 0 || iIndex >= m_items.GetSize())
+        return false;
+    if (iIndex == current)
+        return true;
     NeedUpdate();
     m_items.Remove(current);
-    return m_items.InsertAt(iIndex, pControl);
+    if (m_items.InsertAt(iIndex, pControl))
+        return true;
+    m_items.InsertAt(current, pControl);
+    return false;
 }
 
 int CContainerUI::GetCount() const
@@ -239,15 +247,22 @@ void CContainerUI::SetVisible(bool bVisible)
 {
     if (m_bVisible == bVisible)
         return;
+    // Hiding takes the focus away, and the handlers of that may take the container away.
+    const CAliveToken alive = AliveToken();
     CControlUI::SetVisible(bVisible);
-    for (int i = 0; i < m_items.GetSize(); ++i)
-        static_cast<CControlUI*>(m_items[i])->SetInternVisible(IsVisible());
+    PassVisibilityToItems(alive);
 }
 
 void CContainerUI::SetInternVisible(bool bVisible)
 {
+    const CAliveToken alive = AliveToken();
     CControlUI::SetInternVisible(bVisible);
-    for (int i = 0; i < m_items.GetSize(); ++i)
+    PassVisibilityToItems(alive);
+}
+
+void CContainerUI::PassVisibilityToItems(const CAliveToken& alive)
+{
+    for (int i = 0; alive.IsAlive() && i < m_items.GetSize(); ++i)
         static_cast<CControlUI*>(m_items[i])->SetInternVisible(IsVisible());
 }
 
