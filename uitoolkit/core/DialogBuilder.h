@@ -31,7 +31,7 @@ class CDialogBuilder
 {
 public:
     // Includes nest at most this deep; a layout already being built is never included again.
-    static const int kMaxIncludeDepth = 16;
+    static constexpr int kMaxIncludeDepth = 16;
 
     CDialogBuilder();
     CDialogBuilder(const CDialogBuilder&) = delete;

@@ -20,7 +20,7 @@ class CFontTable
 {
 public:
     // Fonts one manager keeps at most; past it no font is added (the lookups then answer the default).
-    static const int kMaxFonts = 256;
+    static constexpr int kMaxFonts = 256;
 
     CFontTable() = default;
     CFontTable(const CFontTable&) = delete;

@@ -20,13 +20,13 @@ class CLayoutBudget
 {
 public:
     // Elements deep, counted through includes and child layouts from the root of the window's tree.
-    static const int kMaxNesting = 64;
+    static constexpr int kMaxNesting = 64;
     // Controls one build makes.
-    static const int kMaxControls = 4096;
+    static constexpr int kMaxControls = 4096;
     // Layouts one build includes, every repeat of an "Include" counted.
-    static const int kMaxIncludes = 256;
+    static constexpr int kMaxIncludes = 256;
     // Repeats of one "Include" (its "count").
-    static const int kMaxIncludeRepeats = 100;
+    static constexpr int kMaxIncludeRepeats = 100;
 
     class CScope
     {

@@ -633,8 +633,9 @@ HFONT CPaintManagerUI::GetFont(int index)
 HFONT CPaintManagerUI::GetFont(LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
                                bool bPixels)
 {
-    const int pixels = bPixels ? nSize : CHighDpi::ToPixel(nSize);
-    // The stored face is cut to the record's room: so is the one looked for.
+    // Sizes and faces are bounded as AddFont bounds them, so that a font asked for again is found again
+    // (a marked-up text would otherwise add its font anew at every paint).
+    const int pixels = FontPixels(nSize, bPixels);
     const CUiString face(pStrFontName ? pStrFontName : L"", LF_FACESIZE - 1);
     for (CPaintManagerUI* pm = this; pm; pm = pm->m_pParentResourcePM)
         if (TFontInfo* info = pm->m_fonts.Find(face, pixels, bBold, bUnderline, bItalic))

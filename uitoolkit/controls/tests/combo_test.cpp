@@ -157,6 +157,19 @@ TEST(ComboSettings, DefaultsAndAttributes)
     EXPECT_EQ(std::wstring(L"n.png"), combo.GetNormalImage());
 }
 
+// A combo outside any window has nowhere to open its list: activating it answers false.
+TEST(ComboWithoutWindow, ActivateAnswersFalse)
+{
+    CComboUI combo;
+    combo.Add(new CListLabelElementUI);
+    EXPECT_FALSE(combo.Activate());
+    EXPECT_FALSE(combo.IsDropListOpen());
+    CPaintManagerUI windowless;
+    combo.SetManager(&windowless, nullptr, false);
+    EXPECT_FALSE(combo.Activate());
+    combo.SetManager(nullptr, nullptr, false);
+}
+
 TEST_F(ComboTest, SelectionByCodeAndText)
 {
     Build();
