@@ -584,8 +584,11 @@ void CRichEditUI::SetText(LPCWSTR pstrText)
     m_sText = pstrText;
     if (!m_pTwh)
         return;
+    // The new selection is reported ("selectchanged"): a handler may take the edit away.
+    const CAliveToken alive = AliveToken();
     SetSel(0, -1);
-    ReplaceSel(pstrText, false);
+    if (alive.IsAlive())
+        ReplaceSel(pstrText, false);
 }
 
 void CRichEditUI::GetSel(CHARRANGE& cr) const

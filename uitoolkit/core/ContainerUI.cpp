@@ -174,8 +174,10 @@ void CContainerUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bo
 
 void CContainerUI::SetPos(RECT rc, bool bPixels)
 {
+    // Size handlers (the container's own and its children's) may take the container away.
+    const CAliveToken alive = AliveToken();
     CControlUI::SetPos(rc, bPixels);
-    if (m_items.IsEmpty())
+    if (!alive.IsAlive() || m_items.IsEmpty())
         return;
     RECT rcClient = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
                      m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
@@ -187,12 +189,16 @@ void CContainerUI::SetPos(RECT rc, bool bPixels)
         if (pControl->IsFloat())
         {
             SetFloatPos(i);
+            if (!alive.IsAlive())
+                return;
             continue;
         }
         const RECT padding = pControl->GetPadding(true);
         RECT rcChild = {rcClient.left + padding.left, rcClient.top + padding.top, rcClient.right - padding.right,
                         rcClient.bottom - padding.bottom};
         pControl->SetPos(rcChild, true);
+        if (!alive.IsAlive())
+            return;
     }
 }
 
@@ -999,7 +1005,11 @@ void CContainerUI::TouchMove(POINT pt)
 {
     ShowVScrollBar(m_bShowVScrollWhileDragging);
     const int target = m_szPressScrollPos.cy + (m_ptPress.y - pt.y);
+    // Scrolling may be reported (a list's "listscroll"): its handlers may take the container away.
+    const CAliveToken alive = AliveToken();
     SetScrollPos(SIZE{m_szPressScrollPos.cx, target}, true);
+    if (!alive.IsAlive())
+        return;
     const SIZE now = GetScrollPos(true);
     const DWORD tick = CUiClock::Now();
     if (tick > m_dwLastTick)
@@ -1040,12 +1050,16 @@ void CContainerUI::FlingStep()
     const DWORD now = CUiClock::Now();
     const int target =
         m_szLastScrollPos.cy + static_cast<int>(static_cast<double>(now - m_dwLastTick) * m_nVelocity / 1000.0);
+    // Scrolling may be reported (a list's "listscroll"): its handlers may take the container away.
+    const CAliveToken alive = AliveToken();
     SetScrollPos(SIZE{m_szLastScrollPos.cx, target}, true);
+    if (!alive.IsAlive())
+        return;
     const SIZE pos = GetScrollPos(true);
     if (pos.cy != target)
     {
-        StopFling(true);
         m_dwLastTick = now;
+        StopFling(true); // raises the end: nothing of the container is touched after it
         return;
     }
     const int step = CHighDpi::ToPixel(20);

@@ -170,10 +170,14 @@ void CControlUI::SetPos(RECT rc, bool bPixels)
     if (!m_pManager)
         return;
 
-    if (!m_bSetPos)
+    if (!m_bSetPos && OnSize)
     {
+        // A size handler may take the control away.
+        const CAliveToken alive = AliveToken();
         m_bSetPos = true;
         OnSize(this);
+        if (!alive.IsAlive())
+            return;
         m_bSetPos = false;
     }
 

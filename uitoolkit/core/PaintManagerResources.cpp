@@ -175,7 +175,11 @@ void CPaintManagerUI::Init(HWND hWnd)
 bool CPaintManagerUI::AttachDialog(CControlUI* pControl)
 {
     CAutoFunTrace trace(L"CPaintManagerUI::AttachDialog");
+    // Taking the focus away is reported: its handlers may take this manager away.
+    const CAliveToken self = AliveToken();
     SetFocus(nullptr);
+    if (!self.IsAlive())
+        return false;
     m_pEventKey = nullptr;
     m_pEventHover = nullptr;
     m_pEventClick = nullptr;

@@ -362,8 +362,10 @@ LPVOID CVerticalLayoutUI::GetInterface(LPCWSTR pstrName)
 
 void CVerticalLayoutUI::SetPos(RECT rc, bool bPixels)
 {
+    const CAliveToken alive = AliveToken();
     CControlUI::SetPos(rc, bPixels);
-    StackChildren(static_cast<int>(m_align));
+    if (alive.IsAlive())
+        StackChildren(static_cast<int>(m_align));
 }
 
 void CVerticalLayoutUI::SetAlign(VL_ALIGN align)
@@ -423,8 +425,10 @@ LPVOID CHorizontalLayoutUI::GetInterface(LPCWSTR pstrName)
 
 void CHorizontalLayoutUI::SetPos(RECT rc, bool bPixels)
 {
+    const CAliveToken alive = AliveToken();
     CControlUI::SetPos(rc, bPixels);
-    StackChildren(static_cast<int>(m_align));
+    if (alive.IsAlive())
+        StackChildren(static_cast<int>(m_align));
 }
 
 void CHorizontalLayoutUI::SetAlign(HL_ALIGN align)

@@ -10,6 +10,7 @@
 #include "testing/UiTestWindow.h"
 #include "uitoolkit/controls/ComboUI.h"
 #include "uitoolkit/controls/ComboWnd.h"
+#include "uitoolkit/controls/ListElementUI.h"
 #include "uitoolkit/controls/ListUI.h"
 #include "uitoolkit/controls/NativeEditUI.h"
 #include "uitoolkit/controls/RichEditUI.h"
@@ -351,6 +352,13 @@ const wchar_t kTabBar[] =
 const wchar_t kScrollBar[] =
     L"<ScrollBar name=\"subject\" height=\"16\" hor=\"true\" range=\"100\" linesize=\"5\" />";
 const wchar_t kTimed[] = L"<Control name=\"subject\" height=\"30\" />";
+const wchar_t kOthers[] = L"<Label name=\"label\" height=\"24\" text=\"Label\" menu=\"true\" />"
+                          L"<BubbleButton name=\"bubble\" height=\"24\" text=\"Inbox\" bubbletext=\"3\" />"
+                          L"<BubbleOption name=\"bubbleoption\" height=\"24\" text=\"Calls\" />"
+                          L"<GifImage name=\"gif\" height=\"24\" />";
+const wchar_t kTextList[] = L"<List name=\"subject\" height=\"80\" itemshowhtml=\"true\">"
+                            L"<ListHeader height=\"20\"><ListHeaderItem width=\"200\" /></ListHeader>"
+                            L"<ListTextElement name=\"textrow\" height=\"24\" /></List>";
 
 void OpenCombo(CStage& stage)
 {
@@ -408,6 +416,16 @@ void CloseByReturn(CStage& stage, HWND)
 void CloseByPressOutside(CStage& stage, HWND)
 {
     ::PostMessageW(stage.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 280));
+}
+
+void CloseByCancelMode(CStage&, HWND list)
+{
+    ::PostMessageW(list, WM_CANCELMODE, 0, 0);
+}
+
+void CloseByFramePress(CStage& stage, HWND)
+{
+    ::PostMessageW(stage.Window(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(10, 10));
 }
 
 void CloseByForeground(CStage&, HWND)
@@ -529,6 +547,10 @@ const TCase kCases[] = {
      OpenThenClose(OpenComboByTimer, CloseByPressOutside)},
     {L"ComboClosedByForeground", kCombo, L"cmb_dropdown_closed", L"subject", L"", ERoute::Notifier,
      OpenThenClose(OpenComboByTimer, CloseByForeground)},
+    {L"ComboClosedByCancelMode", kCombo, L"cmb_dropdown_closed", L"subject", L"", ERoute::Notifier,
+     OpenThenClose(OpenCombo, CloseByCancelMode)},
+    {L"ComboClosedByFramePress", kCombo, L"cmb_dropdown_closed", L"subject", L"", ERoute::Notifier,
+     OpenThenClose(OpenComboByKey, CloseByFramePress)},
     {L"EditableComboClosedByEscape", kEditableCombo, L"cmb_dropdown_closed", L"subject", L"",
      ERoute::Notifier, OpenThenClose(OpenEditableComboByDown, CloseByEscape)},
     {L"EditableComboItemSelectByTyping", kEditableCombo, L"itemselect", L"subject", L"", ERoute::Notifier,
@@ -589,6 +611,26 @@ const TCase kCases[] = {
      [](CStage& s) {
          s.Manager().SetTimer(s.Named(L"subject"), 5, 5);
          PumpUntil([&] { return s.Fired(); });
+     }},
+    {L"LabelMenu", kOthers, L"menu", L"label", L"", ERoute::Notifier,
+     [](CStage& s) {
+         s.Click(L"label", WM_RBUTTONDOWN, WM_RBUTTONUP);
+         POINT pt = {20, 10};
+         ::ClientToScreen(s.Window(), &pt);
+         if (::IsWindow(s.Window()))
+             ::SendMessageW(s.Window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(s.Window()), MAKELPARAM(pt.x, pt.y));
+     }},
+    {L"BubbleButtonClick", kOthers, L"click", L"bubble", L"", ERoute::Notifier, [](CStage& s) { s.Click(L"bubble"); }},
+    {L"BubbleOptionSelectChanged", kOthers, L"selectchanged", L"bubbleoption", L"", ERoute::Notifier,
+     [](CStage& s) { s.Click(L"bubbleoption"); }},
+    {L"GifImageClick", kOthers, L"click", L"gif", L"", ERoute::Notifier, [](CStage& s) { s.Click(L"gif"); }},
+    {L"ListTextElementLink", kTextList, L"link", L"textrow", L"", ERoute::Notifier,
+     [](CStage& s) {
+         auto* row = static_cast<CListTextElementUI*>(s.Named(L"textrow"));
+         row->SetText(0, L"{a target}linklinklink{/a}");
+         s.TestWindow().PaintNow();
+         ASSERT_GT(row->GetLinkCount(), 0);
+         s.ClickAt(Middle(row->GetLinkRect(0)));
      }},
     {L"DialogIdOk", kButton, L"dialogidok", L"", L"subject", ERoute::Notifier,
      [](CStage& s) { s.Key(VK_RETURN); }},
