@@ -580,6 +580,11 @@ const TCase kCases[] = {
          s.Click(L"subject");
          s.KeyToFocus(VK_DOWN);
      }},
+    {L"MeetingNumberTextChanged", kMeetingNumber, L"textchanged", L"subject", L"", ERoute::Notifier,
+     [](CStage& s) {
+         s.Click(L"subject");
+         s.Char(L'4');
+     }},
     {L"RichEditTextChanged", kRichEdit, L"textchanged", L"subject", L"", ERoute::Notifier,
      [](CStage& s) {
          s.Focus(L"subject");
