@@ -423,9 +423,11 @@ void CloseByCancelMode(CStage&, HWND list)
     ::PostMessageW(list, WM_CANCELMODE, 0, 0);
 }
 
+// A press on another window's frame; nowhere in particular, so that the window does not begin a move
+// loop of its own when it gets the press.
 void CloseByFramePress(CStage& stage, HWND)
 {
-    ::PostMessageW(stage.Window(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(10, 10));
+    ::PostMessageW(stage.Window(), WM_NCLBUTTONDOWN, HTNOWHERE, MAKELPARAM(10, 10));
 }
 
 void CloseByForeground(CStage&, HWND)
@@ -663,14 +665,38 @@ std::vector<TParam> AllParams()
     return params;
 }
 
+// A drop list still open after a few seconds (a closing input that went astray) is closed, so that a
+// broken case fails instead of waiting in the list's loop.
+BOOL CALLBACK CloseDropList(HWND window, LPARAM)
+{
+    wchar_t className[64] = {};
+    ::GetClassNameW(window, className, 64);
+    if (wcscmp(className, L"kivo_ui_combobox_droplist") == 0)
+        ::PostMessageW(window, WM_CANCELMODE, 0, 0);
+    return TRUE;
+}
+
+void CALLBACK CloseStrayDropLists(HWND, UINT, UINT_PTR, DWORD)
+{
+    ::EnumThreadWindows(::GetCurrentThreadId(), CloseDropList, 0);
+}
+
 class HandlerRemovalTest : public testing::TestWithParam<TParam>
 {
 protected:
     void SetUp() override
     {
         CComboWnd::SetForegroundSource([] { return g_foreground; });
+        m_safety = ::SetTimer(nullptr, 0, 5000, CloseStrayDropLists);
     }
-    void TearDown() override { CComboWnd::SetForegroundSource(nullptr); }
+    void TearDown() override
+    {
+        ::KillTimer(nullptr, m_safety);
+        CComboWnd::SetForegroundSource(nullptr);
+    }
+
+private:
+    UINT_PTR m_safety = 0;
 };
 
 // A second window, which must go on answering whatever happened to the first.
