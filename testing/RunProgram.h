@@ -15,10 +15,12 @@
 namespace testing_support
 {
 
-// Runs a command line to its end (two minutes at most) and returns its exit code, or -1 when it
-// could not be started or did not end. `output` receives what it wrote to its standard output and
-// error, which go to a file: programs it starts in turn may keep them open after it ended.
-inline int RunProgram(std::wstring commandLine, std::string* output = nullptr)
+// Runs a command line to its end (two minutes at most, or the time given) and returns its exit code, or
+// -1 when it could not be started or did not end (it is then ended). `output` receives what it wrote to
+// its standard output and error, which go to a file: programs it starts in turn may keep them open after
+// it ended.
+inline int RunProgram(std::wstring commandLine, std::string* output = nullptr,
+                      DWORD timeoutMilliseconds = 120000)
 {
     CScratchFolder folder(L"program_output");
     const std::wstring outputPath = folder.Path(L"output.txt");
@@ -44,7 +46,7 @@ inline int RunProgram(std::wstring commandLine, std::string* output = nullptr)
     CKernelHandle process(info.hProcess);
     CKernelHandle thread(info.hThread);
     outputFile.Reset();
-    if (::WaitForSingleObject(process.Get(), 120000) != WAIT_OBJECT_0)
+    if (::WaitForSingleObject(process.Get(), timeoutMilliseconds) != WAIT_OBJECT_0)
     {
         ::TerminateProcess(process.Get(), 1);
         return -1;

@@ -69,6 +69,13 @@ public:
         return hWnd;
     }
     bool Attach(UiKit::CControlUI* root) { return m_pm.AttachDialog(root); }
+    // For a window made with new: the object (its manager and tree with it) is deleted when the window
+    // is destroyed, as the toolkit's pop-ups are; `deleted` is set then.
+    void DeleteWhenDestroyed(bool* deleted = nullptr)
+    {
+        m_deleteWhenDestroyed = true;
+        m_deleted = deleted;
+    }
 
     UiKit::CPaintManagerUI& Manager() { return m_pm; }
     std::vector<CRecordedNotify>& Notifications() { return m_notifications; }
@@ -100,6 +107,14 @@ public:
     }
 
 protected:
+    void OnFinalMessage(HWND) override
+    {
+        if (!m_deleteWhenDestroyed)
+            return;
+        if (m_deleted)
+            *m_deleted = true;
+        delete this;
+    }
     LPCWSTR GetWndClassName() const override { return L"UiKitTestWindow"; }
     UINT GetClassStyle() const override { return CS_DBLCLKS; }
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
@@ -118,6 +133,8 @@ protected:
 private:
     UiKit::CPaintManagerUI m_pm;
     std::vector<CRecordedNotify> m_notifications;
+    bool m_deleteWhenDestroyed = false;
+    bool* m_deleted = nullptr;
 };
 
 // The pixels of a 32-bit top-down DIB, 0x00RRGGBB without alpha (At) or with it (Raw).

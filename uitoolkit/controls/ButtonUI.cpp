@@ -132,8 +132,9 @@ void CButtonUI::DoEvent(TEventUI& event)
     case UIEVT_MOUSEENTER:
     case UIEVT_MOUSELEAVE:
         TrackHotState(*this, event, m_uButtonState);
-        if (m_pManager)
-            m_pManager->SendNotify(this, event.Type == UIEVT_MOUSEENTER ? L"mouseenter" : L"mouseleave");
+        if (m_pManager &&
+            !m_pManager->SendNotify(this, event.Type == UIEVT_MOUSEENTER ? L"mouseenter" : L"mouseleave"))
+            return;
         break;
     default:
         break;

@@ -63,12 +63,12 @@ CComboUI::~CComboUI()
 {
     m_pEdit->OnEvent -= MakeDelegate(this, &CComboUI::OnEditEvent);
     delete m_pEdit;
-    if (m_pActivateAlive)
-        *m_pActivateAlive = false;
     if (m_pWindow)
     {
+        // The list may be closing already (a handler of its closing destroys the combo): it is not
+        // destroyed twice.
         m_pWindow->ForgetOwner();
-        if (::IsWindow(m_pWindow->GetHWND()))
+        if (::IsWindow(m_pWindow->GetHWND()) && !m_pWindow->IsBeingDestroyed())
             ::DestroyWindow(m_pWindow->GetHWND());
     }
 }
@@ -186,7 +186,11 @@ void CComboUI::CloseDropListNow()
     if (!m_pWindow)
         return;
     m_pWindow->RequestClose();
-    if (::IsWindow(m_pWindow->GetHWND()))
+    // Inside the list's own closing (a handler of "cmb_dropdown_closed" changes the items) the window
+    // is already going: the items only come home, now, before they change.
+    if (m_pWindow->IsBeingDestroyed())
+        m_pWindow->ReleaseItems();
+    else if (::IsWindow(m_pWindow->GetHWND()))
         ::DestroyWindow(m_pWindow->GetHWND());
 }
 
@@ -194,6 +198,9 @@ bool CComboUI::Activate()
 {
     CAutoFunTrace trace(L"CComboUI::Activate");
     if (!CContainerUI::Activate() || GetCount() == 0)
+        return false;
+    // The list opens below the combo in the combo's window: a combo outside a window has nowhere to.
+    if (!HasPaintWindow())
         return false;
     if (IsDropListOpen())
     {
@@ -203,25 +210,25 @@ bool CComboUI::Activate()
     }
     if (m_pWindow)
         return false; // closing: the loop below is still running
+    // The window is this call's: the combo may be destroyed while its list is open (by a handler of any
+    // notification below or in the list's loop), and then nothing of the combo is touched again.
     std::unique_ptr<CComboWnd> window(new CComboWnd);
     m_pWindow = window.get();
-    bool alive = true;
-    m_pActivateAlive = &alive;
-    if (m_pManager)
-        m_pManager->SendNotify(this, L"cmb_before_dropdown");
-    bool opened = alive && window->Open(this, m_iCurSel);
-    if (opened && alive)
+    const CAliveToken alive = AliveToken();
+    bool opened = false;
+    if (m_pManager->SendNotify(this, L"cmb_before_dropdown") && HasPaintWindow())
+        opened = window->Open(this, m_iCurSel);
+    if (opened && alive.IsAlive())
     {
         m_uButtonState |= CTRLSTATE_PUSHED;
         Invalidate();
-        if (m_pManager)
-            m_pManager->SendNotify(this, L"cmb_after_dropdown");
-        window->RunLoop();
+        if (m_pManager->SendNotify(this, L"cmb_after_dropdown"))
+            window->RunLoop();
+        else if (alive.IsAlive())
+            CloseDropListNow();
     }
-    // The combo may have been destroyed while its list was open.
-    if (!alive)
+    if (!alive.IsAlive())
         return false;
-    m_pActivateAlive = nullptr;
     m_pWindow = nullptr;
     if (opened)
     {
@@ -233,11 +240,17 @@ bool CComboUI::Activate()
     return opened;
 }
 
+bool CComboUI::HasPaintWindow() const
+{
+    return m_pManager && ::IsWindow(m_pManager->GetPaintWindow());
+}
+
 void CComboUI::OnExitDropList()
 {
     CAutoFunTrace trace(L"CComboUI::OnExitDropList");
-    if (m_pManager)
-        m_pManager->SendNotify(this, L"cmb_dropdown_closed");
+    // A handler may destroy the combo, or give it other items (which come home at once then).
+    if (m_pManager && !m_pManager->SendNotify(this, L"cmb_dropdown_closed"))
+        return;
     ClearCurHover();
     if (m_pWindow)
         m_pWindow->ReleaseItems();
@@ -280,9 +293,14 @@ bool CComboUI::UpdateSelectItem(int iIndex)
     if (!pControl->IsEnabled() || !AsListItem(pControl))
         return false;
     m_iCurSel = iIndex;
+    // The edit of an editable combo reports its new text: the handlers may take the combo away.
+    const CControlWatch watch(this);
     SetText(pControl->GetText());
-    if (m_pManager)
-        m_pManager->SendNotify(this, L"itemselect", static_cast<WPARAM>(iIndex), static_cast<LPARAM>(previous));
+    if (!watch.Holds())
+        return true;
+    if (m_pManager && !m_pManager->SendNotify(this, L"itemselect", static_cast<WPARAM>(iIndex),
+                                              static_cast<LPARAM>(previous)))
+        return true;
     AccNotifyControlEvent(EVENT_OBJECT_SELECTION, pControl);
     Invalidate();
     return true;
@@ -292,7 +310,9 @@ bool CComboUI::SelectString(int iStart, LPCWSTR pstrText, bool bSelect)
 {
     const std::wstring needle = Lower(pstrText);
     int match = -1;
-    for (int i = std::max(iStart, 0); i < GetCount(); ++i)
+    // Hiding the selected item gives up the selection, and that is reported.
+    const CAliveToken alive = AliveToken();
+    for (int i = std::max(iStart, 0); i < GetCount() && alive.IsAlive(); ++i)
     {
         CControlUI* item = GetItemAt(i);
         const std::wstring text = Lower(item->GetText());
@@ -300,6 +320,8 @@ bool CComboUI::SelectString(int iStart, LPCWSTR pstrText, bool bSelect)
         if (match < 0 && !needle.empty() && text.compare(0, needle.size(), needle) == 0)
             match = i;
     }
+    if (!alive.IsAlive())
+        return false;
     if (bSelect && match >= 0)
         SelectItem(match);
     return match >= 0;
@@ -352,7 +374,13 @@ CUiString CComboUI::GetText() const
 void CComboUI::SetText(LPCWSTR pstrText)
 {
     if (HasEdit())
+    {
+        // The edit reports its new text: the handlers may take the combo away.
+        const CControlWatch watch(this);
         m_pEdit->SetText(pstrText);
+        if (!watch.Holds())
+            return;
+    }
     CContainerUI::SetText(pstrText);
     CControlUI* selected = GetItemAt(m_iCurSel);
     const CUiString text = pstrText ? pstrText : L"";
@@ -423,19 +451,19 @@ bool CComboUI::Remove(CControlUI* pControl)
     if (!CContainerUI::Remove(pControl))
         return false;
     RenumberItems(index, GetCount() - 1);
+    if (m_iCurHover > index)
+        --m_iCurHover;
     if (index == m_iCurSel)
     {
         m_iCurSel = -1;
         const int candidate = FindSelectable(index, false);
         if (candidate >= 0)
-            SelectItem(candidate);
+            SelectItem(candidate); // reported: nothing of the combo is touched after it
     }
     else if (index < m_iCurSel)
     {
         --m_iCurSel;
     }
-    if (m_iCurHover > index)
-        --m_iCurHover;
     return true;
 }
 
@@ -772,11 +800,17 @@ void CComboUI::OnEditUpdate(bool bSelect)
     m_pEdit->GetSel(start, end);
     start = std::max(0L, std::min<long>(start, static_cast<long>(text.size())));
     const std::wstring prefix = text.substr(0, static_cast<size_t>(start));
-    if (SelectString(-1, prefix.c_str(), bSelect))
+    const CControlWatch watch(this);
+    const bool matched = SelectString(-1, prefix.c_str(), bSelect);
+    if (!watch.Holds())
+        return;
+    if (matched)
         m_pEdit->SetSel(end, GetText().GetLength());
     else
         // The typed text stays whole: only the selection comes back.
         m_pEdit->SetSel(start, end);
+    if (!watch.Holds())
+        return;
     if (m_pManager)
         m_pManager->SetTimer(this, kDropTimerId, 10);
 }
@@ -787,7 +821,10 @@ void CComboUI::MoveSelection(int iCandidate)
 {
     if (iCandidate < 0 || iCandidate == m_iCurSel)
         return;
+    const CControlWatch watch(this);
     UpdateSelectItem(iCandidate);
+    if (!watch.Holds())
+        return;
     SetCurHover(iCandidate);
     if (m_pWindow)
         m_pWindow->EnsureVisible(iCandidate, false);
@@ -800,7 +837,12 @@ void CComboUI::DoKeyDown(TEventUI& event)
     {
     case VK_RETURN:
         if (open && GetItemAt(m_iCurSel))
+        {
+            const CControlWatch watch(this);
             SelectItem(m_iCurSel);
+            if (!watch.Holds())
+                return;
+        }
         CContainerUI::DoEvent(event);
         return;
     case VK_ESCAPE:
@@ -843,23 +885,31 @@ void CComboUI::DoEvent(TEventUI& event)
         {
             if (m_pManager)
                 m_pManager->KillTimer(this, kDropTimerId);
+            // The list's loop runs inside: the combo may be gone when it returns.
+            const CControlWatch watch(this);
             Activate();
+            if (!watch.Holds())
+                return;
         }
         break;
     case UIEVT_BUTTONDOWN:
         if (!IsEnabled())
             return;
-        if (HasEdit())
         {
-            if (!m_pEdit->IsFocused())
-                m_pEdit->SetFocus();
-            // Only the part of the face right of the edit opens the list.
-            if (event.ptMouse.x < m_rcItem.right - m_rcTextPadding.right)
-                return;
+            const CControlWatch watch(this);
+            if (HasEdit())
+            {
+                if (!m_pEdit->IsFocused())
+                    m_pEdit->SetFocus();
+                // Only the part of the face right of the edit opens the list.
+                if (!watch.Holds() || event.ptMouse.x < m_rcItem.right - m_rcTextPadding.right)
+                    return;
+            }
+            if (m_bAutoComplete)
+                SelectString(-1, L"", false);
+            if (watch.Holds())
+                Activate();
         }
-        if (m_bAutoComplete)
-            SelectString(-1, L"", false);
-        Activate();
         return;
     case UIEVT_MOUSEMOVE:
     case UIEVT_CONTEXTMENU:

@@ -120,6 +120,7 @@ private:
 
     static IListItemUI* AsListItem(CControlUI* pControl);
     bool HasEdit() const;
+    bool HasPaintWindow() const;
     // The edit's events: keys and typed characters drive the list; always lets the edit handle them too.
     bool OnEditEvent(void* pParam);
     // Filters the items by the text before the caret and completes it from the first item it begins.
@@ -134,8 +135,6 @@ private:
 
     CComboWnd* m_pWindow = nullptr;
     CRichEditUI* m_pEdit = nullptr;
-    // Set while Activate runs: cleared when the combo is destroyed inside its own drop-list loop.
-    bool* m_pActivateAlive = nullptr;
     int m_iCurHover = -1;
     bool m_bEditable = false;
     bool m_bAutoComplete = false;

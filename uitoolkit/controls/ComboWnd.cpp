@@ -67,6 +67,11 @@ bool CComboWnd::IsClosing() const
     return m_bClosing;
 }
 
+bool CComboWnd::IsBeingDestroyed() const
+{
+    return m_bDestroying;
+}
+
 void CComboWnd::RequestClose()
 {
     m_bClosing = true;
@@ -124,6 +129,8 @@ RECT CComboWnd::ComputeRect(CComboUI* pOwner)
 bool CComboWnd::Open(CComboUI* pOwner, int iSelection)
 {
     CAutoFunTrace trace(L"CComboWnd::Open");
+    if (!pOwner || !pOwner->GetManager())
+        return false;
     m_pOwner = pOwner;
     m_iOldSel = iSelection;
     const RECT rc = CHighDpi::ToLogic(ComputeRect(pOwner));
@@ -139,7 +146,7 @@ bool CComboWnd::Open(CComboUI* pOwner, int iSelection)
 
 void CComboWnd::Refit()
 {
-    if (!::IsWindow(m_hWnd) || !m_pOwner)
+    if (!::IsWindow(m_hWnd) || !m_pOwner || !m_pOwner->GetManager())
         return;
     const RECT rc = CHighDpi::ToLogic(ComputeRect(m_pOwner));
     CHighDpi::SetWindowPosHdpi(m_hWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
@@ -194,8 +201,16 @@ LRESULT CComboWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return m_pOwner && CreateLayout() ? 0 : -1;
     case WM_DESTROY:
         m_bClosing = true;
+        m_bDestroying = true;
         if (m_pOwner)
+        {
+            // A handler of the closing may end this window's owner, even its own window: the list's
+            // manager then takes no more of this message.
+            const CAliveToken self = AliveToken();
             m_pOwner->OnExitDropList();
+            if (!self.IsAlive())
+                return 0;
+        }
         break;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;

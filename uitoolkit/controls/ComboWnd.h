@@ -28,6 +28,8 @@ public:
     // Moves the window to the rectangle the combo's items need now.
     void Refit();
     bool IsClosing() const;
+    // From WM_DESTROY on: the window must not be destroyed again.
+    bool IsBeingDestroyed() const;
     void RequestClose();
     // Gives the borrowed items back to the combo; the list is empty afterwards.
     void ReleaseItems();
@@ -62,6 +64,7 @@ private:
     CComboUI* m_pOwner = nullptr;
     CVerticalLayoutUI* m_pLayout = nullptr;
     bool m_bClosing = true;
+    bool m_bDestroying = false;
     int m_iOldSel = -1;
 };
 

@@ -308,8 +308,8 @@ void CListHeaderItemUI::DoEvent(TEventUI& event)
         if (!::PtInRect(&strip, event.ptMouse))
         {
             m_uButtonState |= CTRLSTATE_PUSHED;
-            if (m_pManager)
-                m_pManager->SendNotify(this, L"headerclick");
+            if (m_pManager && !m_pManager->SendNotify(this, L"headerclick"))
+                return;
             Invalidate();
         }
         else if (m_bDragable)

@@ -50,7 +50,13 @@ bool CListRowState::Select(bool bSelect)
         return false;
     m_bSelected = bSelect;
     if (bSelect && m_pOwner)
+    {
+        // The owner reports the selection: its handlers may take the row (this state with it) away.
+        const CControlWatch watch(&m_row);
         m_pOwner->SelectItem(m_iIndex, false, false);
+        if (!watch.Holds())
+            return true;
+    }
     Invalidate();
     return true;
 }
@@ -202,9 +208,15 @@ bool CListRowState::IsParentTouchScrolling() const
 
 void CListRowState::Click()
 {
+    // Each step is reported; a handler may take the row, its list or the window away.
+    const CControlWatch watch(&m_row);
     if (CPaintManagerUI* manager = m_row.GetManager())
         manager->SendNotify(&m_row, L"itemclick");
+    if (!watch.Holds())
+        return;
     Select(true);
+    if (!watch.Holds())
+        return;
     Invalidate();
 }
 
@@ -255,8 +267,10 @@ bool CListRowState::DoActivationEvent(TEventUI& event)
         return false;
     if (m_row.IsEnabled())
     {
+        const CControlWatch watch(&m_row);
         m_row.Activate();
-        Invalidate();
+        if (watch.Holds())
+            Invalidate();
         return true;
     }
     // A disabled row drops a double click; Return goes on to the owner.

@@ -267,11 +267,20 @@ bool CListUI::SelectItem(int iIndex, bool bTakeFocus, bool)
         m_iCurSel = -1;
         return false;
     }
+    // Scrolling, the focus and the selection are reported: the handlers may take the list or the row
+    // away, and then neither is touched again.
+    const CControlWatch list(this);
+    const CControlWatch row(pControl);
     EnsureVisible(iIndex);
-    if (bTakeFocus)
+    if (bTakeFocus && list.Holds() && row.Holds())
         pControl->SetFocus();
-    if (m_pManager)
-        m_pManager->SendNotify(this, L"itemselect", static_cast<WPARAM>(iIndex), static_cast<LPARAM>(previous));
+    if (!list.Holds())
+        return true;
+    if (m_pManager && !m_pManager->SendNotify(this, L"itemselect", static_cast<WPARAM>(iIndex),
+                                              static_cast<LPARAM>(previous)))
+        return true;
+    if (!row.Holds())
+        return true;
     AccNotifyControlEvent(EVENT_OBJECT_SELECTION, pControl);
     if (pControl->IsFocused() || IsFocused())
         NotifyGotAccFocus();
@@ -353,6 +362,8 @@ void CListUI::Scroll(int dx, int dy)
 void CListUI::DoKeyDown(TEventUI& event)
 {
     const bool focused = IsFocused();
+    // A selection by key is reported: the list may be gone afterwards.
+    const CControlWatch watch(this);
     switch (event.chKey)
     {
     case VK_RETURN:
@@ -369,26 +380,26 @@ void CListUI::DoKeyDown(TEventUI& event)
     case VK_HOME:
         if (focused)
             SelectCandidate(FindSelectable(0, false));
-        if (m_iCurSel < 0)
+        if (watch.Holds() && m_iCurSel < 0)
             HomeUp();
         return;
     case VK_END:
         // Backwards from the last row: a disabled last row leaves the last selectable one selected.
         if (focused)
             SelectCandidate(FindSelectable(GetCount() - 1, false));
-        if (m_iCurSel < 0)
+        if (watch.Holds() && m_iCurSel < 0)
             EndDown();
         return;
     case VK_UP:
         if (focused)
             SelectCandidate(FindSelectable(m_iCurSel - 1, false));
-        if (m_iCurSel < 0)
+        if (watch.Holds() && m_iCurSel < 0)
             LineUp();
         return;
     case VK_DOWN:
         if (focused)
             SelectCandidate(FindSelectable(m_iCurSel + 1, true));
-        if (m_iCurSel < 0)
+        if (watch.Holds() && m_iCurSel < 0)
             LineDown();
         return;
     default:
@@ -439,8 +450,11 @@ void CListUI::DoEvent(TEventUI& event)
 
 void CListUI::SetPos(RECT rc, bool bPixels)
 {
+    // The body reports its layout ("listupdated"): a handler may take the list away.
+    const CAliveToken alive = AliveToken();
     CVerticalLayoutUI::SetPos(rc, bPixels);
-    TakeColumnsFromHeader();
+    if (alive.IsAlive())
+        TakeColumnsFromHeader();
 }
 
 void CListUI::TakeColumnsFromHeader()

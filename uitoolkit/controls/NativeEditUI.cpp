@@ -54,6 +54,12 @@ CNativeEditUI::~CNativeEditUI()
         window->m_pOwner = nullptr;
         ::DestroyWindow(window->GetHWND());
     }
+    else if (window->IsFinalMessagePending())
+    {
+        // Destroyed from inside one of its own messages (a handler of "return" closed the window): the
+        // object ends itself once that message returns.
+        window->m_pOwner = nullptr;
+    }
     else
     {
         delete window;
@@ -127,7 +133,8 @@ void CNativeEditUI::OpenNativeWindow()
 {
     CNativeEditWnd* window = m_pWindow ? m_pWindow : MakeNativeWindow();
     m_pWindow = window;
-    if (window->OpenForOwner(this))
+    const CAliveToken alive = AliveToken();
+    if (window->OpenForOwner(this) || !alive.IsAlive())
         return;
     // A window that failed after it began deleted itself and cleared m_pWindow (OnFinalMessage).
     if (m_pWindow == window && !::IsWindow(window->GetHWND()))
@@ -155,13 +162,22 @@ void CNativeEditUI::DoEvent(TEventUI& event)
         ::SetCursor(::LoadCursorW(nullptr, IDC_IBEAM));
         return;
     }
+    // Moving the focus and opening the native window report the focus and the text: the handlers may
+    // take the edit away.
+    const CControlWatch watch(this);
     if (event.Type == UIEVT_WINDOWSIZE && m_pWindow && m_pManager)
+    {
         m_pManager->SetFocusNeeded(this);
+        if (!watch.Holds())
+            return;
+    }
     if (event.Type == UIEVT_SCROLLWHEEL && m_pWindow)
         return;
     if (event.Type == UIEVT_SETFOCUS && IsEnabled())
     {
         OpenNativeWindow();
+        if (!watch.Holds())
+            return;
         Invalidate();
     }
     if (event.Type == UIEVT_KILLFOCUS && IsEnabled())
@@ -180,7 +196,7 @@ void CNativeEditUI::DoEvent(TEventUI& event)
         if (IsFocused())
         {
             OpenNativeWindow();
-            if (inside)
+            if (inside && watch.Holds())
                 SelectAllInNativeWindow();
         }
         else if (m_pWindow)
@@ -425,7 +441,13 @@ bool CNativeEditWnd::OpenForOwner(CNativeEditUI* pOwner)
     ::SendMessageW(m_hWnd, EM_LIMITTEXT, pOwner->GetMaxChar(), 0);
     // Also cleared, so that an edit taken out of password mode shows its text again.
     ::SendMessageW(m_hWnd, EM_SETPASSWORDCHAR, pOwner->IsPasswordMode() ? pOwner->GetPasswordChar() : 0, 0);
+    // The text and the focus are reported ("textchanged", "win_edit_start"): a handler may take the
+    // edit away, and this window (which then ends at once) with it.
+    const CAliveToken self = AliveToken();
+    const CAliveToken owner = pOwner->AliveToken();
     ::SetWindowTextW(m_hWnd, pOwner->GetText());
+    if (!self.IsAlive() || !owner.IsAlive())
+        return false;
     ::SendMessageW(m_hWnd, EM_SETMODIFY, FALSE, 0);
     ::SendMessageW(m_hWnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
     ::EnableWindow(m_hWnd, pOwner->IsEnabled());
@@ -433,6 +455,8 @@ bool CNativeEditWnd::OpenForOwner(CNativeEditUI* pOwner)
     ::SetWindowLongW(m_hWnd, GWL_STYLE, ::GetWindowLongW(m_hWnd, GWL_STYLE) | pOwner->GetWindowStyls());
     ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
     ::SetFocus(m_hWnd);
+    if (!self.IsAlive() || !owner.IsAlive())
+        return false;
     m_bInit = true;
     return true;
 }

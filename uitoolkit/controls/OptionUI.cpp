@@ -40,9 +40,12 @@ LPVOID COptionUI::GetInterface(LPCWSTR pstrName)
 
 bool COptionUI::Activate()
 {
+    // The click is reported first: a handler may take the option away.
+    const CControlWatch watch(this);
     if (!CButtonUI::Activate())
         return false;
-    Selected(m_sGroupName.IsEmpty() ? !m_bOptionSelected : true);
+    if (watch.Holds())
+        Selected(m_sGroupName.IsEmpty() ? !m_bOptionSelected : true);
     return true;
 }
 
@@ -89,8 +92,8 @@ void COptionUI::DoSelected(bool bSelected, bool bNotify)
     {
         if (m_sGroupName.IsEmpty())
         {
-            if (bNotify)
-                m_pManager->SendNotify(this, L"selectchanged");
+            if (bNotify && !m_pManager->SendNotify(this, L"selectchanged"))
+                return;
         }
         else if (m_bOptionSelected)
         {
@@ -105,8 +108,8 @@ void COptionUI::DoSelected(bool bSelected, bool bNotify)
                 else
                     other->SelectedWithoutNotify(false);
             }
-            if (bNotify)
-                m_pManager->SendNotify(this, L"selectchanged");
+            if (bNotify && !m_pManager->SendNotify(this, L"selectchanged"))
+                return;
         }
     }
     Invalidate();
@@ -164,8 +167,10 @@ int COptionUI::SwitchFocusToSibling(bool bForward)
         return 0;
     auto usable = [](COptionUI* option) { return option->IsEnabled() && option->IsVisible(); };
     auto moveTo = [](COptionUI* option) {
+        const CControlWatch watch(option);
         option->Selected(true);
-        option->SetFocus();
+        if (watch.Holds())
+            option->SetFocus();
         return 1;
     };
     if (!bForward)
@@ -190,8 +195,10 @@ int COptionUI::SwitchFocusToSibling(bool bForward)
 
 void COptionUI::DoEvent(TEventUI& event)
 {
+    // A click or key may be reported: a handler may take the option away.
+    const CControlWatch watch(this);
     CButtonUI::DoEvent(event);
-    if (event.Type != UIEVT_KEYDOWN || !IsEnabled())
+    if (!watch.Holds() || event.Type != UIEVT_KEYDOWN || !IsEnabled())
         return;
     if (event.chKey == VK_LEFT || event.chKey == VK_UP)
         SwitchFocusToSibling(false);

@@ -62,9 +62,12 @@ void CRichEditUI::DoEvent(TEventUI& event)
         const bool focused = event.Type == UIEVT_SETFOCUS;
         if (m_pTwh)
         {
+            const CAliveToken alive = AliveToken();
             m_pTwh->ActivateInPlace(nullptr);
             LRESULT result = 0;
             TxSendMessage(focused ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0, &result);
+            if (!alive.IsAlive())
+                return;
             ApplyFocusColor(focused);
         }
         m_bFocused = focused;
@@ -73,8 +76,11 @@ void CRichEditUI::DoEvent(TEventUI& event)
     }
     if (event.Type == UIEVT_TIMER && m_pTwh)
     {
+        const CAliveToken alive = AliveToken();
         LRESULT result = 0;
         TxSendMessage(WM_TIMER, event.wParam, event.lParam, &result);
+        if (!alive.IsAlive())
+            return;
     }
     else if (event.Type == UIEVT_SCROLLWHEEL && (event.wKeyState & MK_CONTROL) != 0)
     {
@@ -124,7 +130,14 @@ bool CRichEditUI::AcceptsMouseMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) c
 LRESULT CRichEditUI::DeliverToServices(UINT uMsg, WPARAM wParam, LPARAM lParam, bool chosenHandled, bool& bHandled)
 {
     LRESULT result = 0;
+    const CAliveToken alive = AliveToken();
     const HRESULT hr = TxSendMessage(uMsg, wParam, lParam, &result);
+    if (!alive.IsAlive())
+    {
+        // A handler of what the services reported took the edit away: the message was the edit's.
+        bHandled = true;
+        return result;
+    }
     const bool keyboard = IsKeyboardMessage(uMsg) || uMsg == WM_CHAR || uMsg == WM_IME_CHAR;
     if (hr == S_OK)
     {
@@ -150,6 +163,11 @@ LRESULT CRichEditUI::DeliverToServices(UINT uMsg, WPARAM wParam, LPARAM lParam, 
     else if (IsMouseMessage(uMsg) && m_pTwh && m_pTwh->HasMouseCapture())
     {
         bHandled = chosenHandled;
+    }
+    if (!alive.IsAlive())
+    {
+        bHandled = true;
+        return result;
     }
     if (m_bKeyboardEvent && keyboard)
         bHandled = false;

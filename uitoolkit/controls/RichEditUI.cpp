@@ -169,7 +169,13 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
             m_pManager->SendNotify(this, msg == WM_KEYDOWN ? L"return" : L"return_keyup");
         return S_OK;
     }
-    return m_pTwh->GetTextServices()->TxSendMessage(msg, wParam, lParam, plResult);
+    // The services report changes from inside this call, and a handler may destroy the edit: the host
+    // (and the services it owns) stays until the call has returned.
+    CTxtWinHost* host = m_pTwh;
+    host->AddRef();
+    const HRESULT hr = host->GetTextServices()->TxSendMessage(msg, wParam, lParam, plResult);
+    host->Release();
+    return hr;
 }
 
 bool CRichEditUI::IsReturnCommand() const
@@ -578,8 +584,11 @@ void CRichEditUI::SetText(LPCWSTR pstrText)
     m_sText = pstrText;
     if (!m_pTwh)
         return;
+    // The new selection is reported ("selectchanged"): a handler may take the edit away.
+    const CAliveToken alive = AliveToken();
     SetSel(0, -1);
-    ReplaceSel(pstrText, false);
+    if (alive.IsAlive())
+        ReplaceSel(pstrText, false);
 }
 
 void CRichEditUI::GetSel(CHARRANGE& cr) const

@@ -162,10 +162,9 @@ bool CSliderUI::ValueAt(POINT pt, int& value) const
     return true;
 }
 
-void CSliderUI::ReportChange()
+bool CSliderUI::ReportChange()
 {
-    if (m_pManager)
-        m_pManager->SendNotify(this, L"valuechanged");
+    return !m_pManager || m_pManager->SendNotify(this, L"valuechanged");
 }
 
 void CSliderUI::DoEvent(TEventUI& event)
@@ -200,8 +199,8 @@ void CSliderUI::DoEvent(TEventUI& event)
         if (IsActive() && ValueAt(event.ptMouse, value) && value != m_nValue && value >= m_nMin && value <= m_nMax)
         {
             m_nValue = value;
-            ReportChange();
-            Invalidate();
+            if (ReportChange())
+                Invalidate();
         }
         return;
     }
@@ -227,8 +226,8 @@ void CSliderUI::DoEvent(TEventUI& event)
             int value = m_nValue;
             if (ValueAt(event.ptMouse, value))
                 m_nValue = value;
-            ReportChange();
-            Invalidate();
+            if (ReportChange())
+                Invalidate();
         }
         return;
     case UIEVT_SETCURSOR:

@@ -40,7 +40,8 @@ private:
     int GetDeviation() const;
     // The value a point on the track stands for; false when the track has no room to move the thumb.
     bool ValueAt(POINT pt, int& value) const;
-    void ReportChange();
+    // Reports "valuechanged"; false when a handler took the slider away.
+    bool ReportChange();
 
     SIZE m_szThumb;
     UINT m_uButtonState = 0;

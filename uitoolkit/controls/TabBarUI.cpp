@@ -80,8 +80,11 @@ template <class TLayout> bool TTabBar<TLayout>::SetSelectItem(CControlUI* pOptio
     if (!option || this->GetItemIndex(pOption) < 0)
         return false;
     CAutoFunTrace trace(L"TTabBar::SetSelectItem");
+    // The selection is reported: its handlers may take the bar away.
+    const CControlWatch watch(this);
     option->Selected(true);
-    this->Invalidate();
+    if (watch.Holds())
+        this->Invalidate();
     return true;
 }
 

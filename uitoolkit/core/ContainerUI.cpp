@@ -73,9 +73,17 @@ bool CContainerUI::SetItemIndex(CControlUI* pControl, int iIndex)
     const int current = m_items.Find(pControl);
     if (current < 0)
         return false;
+    // An index the child cannot move to leaves it where it is (taking it out first would orphan it).
+    if (iIndex < 0 || iIndex >= m_items.GetSize())
+        return false;
+    if (iIndex == current)
+        return true;
     NeedUpdate();
     m_items.Remove(current);
-    return m_items.InsertAt(iIndex, pControl);
+    if (m_items.InsertAt(iIndex, pControl))
+        return true;
+    m_items.InsertAt(current, pControl);
+    return false;
 }
 
 int CContainerUI::GetCount() const
@@ -166,8 +174,10 @@ void CContainerUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bo
 
 void CContainerUI::SetPos(RECT rc, bool bPixels)
 {
+    // Size handlers (the container's own and its children's) may take the container away.
+    const CAliveToken alive = AliveToken();
     CControlUI::SetPos(rc, bPixels);
-    if (m_items.IsEmpty())
+    if (!alive.IsAlive() || m_items.IsEmpty())
         return;
     RECT rcClient = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
                      m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
@@ -179,12 +189,16 @@ void CContainerUI::SetPos(RECT rc, bool bPixels)
         if (pControl->IsFloat())
         {
             SetFloatPos(i);
+            if (!alive.IsAlive())
+                return;
             continue;
         }
         const RECT padding = pControl->GetPadding(true);
         RECT rcChild = {rcClient.left + padding.left, rcClient.top + padding.top, rcClient.right - padding.right,
                         rcClient.bottom - padding.bottom};
         pControl->SetPos(rcChild, true);
+        if (!alive.IsAlive())
+            return;
     }
 }
 
@@ -239,15 +253,22 @@ void CContainerUI::SetVisible(bool bVisible)
 {
     if (m_bVisible == bVisible)
         return;
+    // Hiding takes the focus away, and the handlers of that may take the container away.
+    const CAliveToken alive = AliveToken();
     CControlUI::SetVisible(bVisible);
-    for (int i = 0; i < m_items.GetSize(); ++i)
-        static_cast<CControlUI*>(m_items[i])->SetInternVisible(IsVisible());
+    PassVisibilityToItems(alive);
 }
 
 void CContainerUI::SetInternVisible(bool bVisible)
 {
+    const CAliveToken alive = AliveToken();
     CControlUI::SetInternVisible(bVisible);
-    for (int i = 0; i < m_items.GetSize(); ++i)
+    PassVisibilityToItems(alive);
+}
+
+void CContainerUI::PassVisibilityToItems(const CAliveToken& alive)
+{
+    for (int i = 0; alive.IsAlive() && i < m_items.GetSize(); ++i)
         static_cast<CControlUI*>(m_items[i])->SetInternVisible(IsVisible());
 }
 
@@ -984,7 +1005,11 @@ void CContainerUI::TouchMove(POINT pt)
 {
     ShowVScrollBar(m_bShowVScrollWhileDragging);
     const int target = m_szPressScrollPos.cy + (m_ptPress.y - pt.y);
+    // Scrolling may be reported (a list's "listscroll"): its handlers may take the container away.
+    const CAliveToken alive = AliveToken();
     SetScrollPos(SIZE{m_szPressScrollPos.cx, target}, true);
+    if (!alive.IsAlive())
+        return;
     const SIZE now = GetScrollPos(true);
     const DWORD tick = CUiClock::Now();
     if (tick > m_dwLastTick)
@@ -1025,12 +1050,16 @@ void CContainerUI::FlingStep()
     const DWORD now = CUiClock::Now();
     const int target =
         m_szLastScrollPos.cy + static_cast<int>(static_cast<double>(now - m_dwLastTick) * m_nVelocity / 1000.0);
+    // Scrolling may be reported (a list's "listscroll"): its handlers may take the container away.
+    const CAliveToken alive = AliveToken();
     SetScrollPos(SIZE{m_szLastScrollPos.cx, target}, true);
+    if (!alive.IsAlive())
+        return;
     const SIZE pos = GetScrollPos(true);
     if (pos.cy != target)
     {
-        StopFling(true);
         m_dwLastTick = now;
+        StopFling(true); // raises the end: nothing of the container is touched after it
         return;
     }
     const int step = CHighDpi::ToPixel(20);

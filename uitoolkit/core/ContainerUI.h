@@ -111,6 +111,9 @@ public:
 protected:
     // Hands a removed child to the delayed cleanup or deletes it, as the container is set up.
     void DestroyChild(CControlUI* pControl);
+    // Gives the children the container's visibility, as long as the container lasts (a child losing the
+    // focus reports it, and the handlers may take the container away).
+    void PassVisibilityToItems(const CAliveToken& alive);
     // The children's part of DoPaint, between the container's own painting and its scroll bars.
     virtual void PaintItems(HDC hDC, const RECT& rcPaint);
     // Paints the children within the client area (the item rectangle less the inset and the visible

@@ -50,10 +50,34 @@ bool SameRect(const RECT& a, const RECT& b)
 
 } // namespace
 
+CControlWatch::CControlWatch(const CControlUI* pControl)
+{
+    if (!pControl)
+        return;
+    m_control = pControl->AliveToken();
+    if (CPaintManagerUI* pManager = pControl->GetManager())
+    {
+        m_manager = pManager->AliveToken();
+        m_hadManager = true;
+    }
+    if (CControlUI* pParent = pControl->GetParent())
+    {
+        m_parent = pParent->AliveToken();
+        m_hadParent = true;
+    }
+}
+
+bool CControlWatch::Holds() const
+{
+    return m_control.IsAlive() && (!m_hadManager || m_manager.IsAlive()) &&
+           (!m_hadParent || m_parent.IsAlive());
+}
+
 CControlUI::CControlUI() = default;
 
 CControlUI::~CControlUI()
 {
+    m_liveness.MarkGone();
     m_accProxy.Reset(); // clients that still hold the proxy are told it is gone
     OnDestroy(this);
     if (m_pManager)
@@ -146,10 +170,14 @@ void CControlUI::SetPos(RECT rc, bool bPixels)
     if (!m_pManager)
         return;
 
-    if (!m_bSetPos)
+    if (!m_bSetPos && OnSize)
     {
+        // A size handler may take the control away.
+        const CAliveToken alive = AliveToken();
         m_bSetPos = true;
         OnSize(this);
+        if (!alive.IsAlive())
+            return;
         m_bSetPos = false;
     }
 
@@ -406,7 +434,13 @@ void CControlUI::SetVisible(bool bVisible)
     if (m_bFocused)
         m_bFocused = false;
     if (!bVisible && m_pManager && m_pManager->GetFocus() == this)
+    {
+        // The focus change is reported: its handlers may take the control away.
+        const CControlWatch watch(this);
         m_pManager->SetFocus(nullptr);
+        if (!watch.Holds())
+            return;
+    }
     if (IsVisible() != wasVisible)
         NeedParentUpdate();
 }
@@ -529,7 +563,9 @@ void CControlUI::DoInit()
 
 void CControlUI::Event(TEventUI& event)
 {
-    if (OnEvent(&event))
+    // A delegate may destroy the control: its own handling then never runs.
+    const CAliveToken alive = AliveToken();
+    if (OnEvent(&event) && alive.IsAlive())
         DoEvent(event);
 }
 

@@ -9,6 +9,7 @@
 
 #include "uitoolkit/core/AccProxyObject.h"
 #include "uitoolkit/core/Delegate.h"
+#include "uitoolkit/core/Liveness.h"
 #include "uitoolkit/core/PaintManagerUI.h"
 #include "uitoolkit/core/UiEvents.h"
 #include "uitoolkit/core/UiTypes.h"
@@ -142,6 +143,8 @@ public:
     virtual bool GetSel() const;
 
     // --- non-virtual helpers -------------------------------------------------------------------------
+    // Answers false once the control's destruction has begun (see Liveness.h).
+    CAliveToken AliveToken() const { return m_liveness.Token(); }
     void Invalidate();
     bool IsUpdateNeeded() const;
     void NeedUpdate();
@@ -263,12 +266,33 @@ private:
         CUiString userData;
         CUiString virtualWnd;
     };
+    CLiveness m_liveness;
     TOptionalTexts& OptionalTexts();
     const CUiString& OptionalText(CUiString TOptionalTexts::*field) const;
     void SetOptionalText(CUiString TOptionalTexts::*field, LPCWSTR text);
     // Stores an image string and repaints, unless it is unchanged.
     void SetImageText(CUiString TOptionalTexts::*field, LPCWSTR image);
     std::unique_ptr<TOptionalTexts> m_pTexts;
+};
+
+// What a raise may take away from a control: the control itself, the paint manager it is attached to
+// and the container it sits in, as they were when the watch was taken. Code that raises an event or a
+// notification and then goes on touching any of them takes a watch first and asks it afterwards.
+class CControlWatch
+{
+public:
+    explicit CControlWatch(const CControlUI* pControl);
+    // The control still exists.
+    bool IsAlive() const { return m_control.IsAlive(); }
+    // The control, and the manager and the parent it had, all still exist.
+    bool Holds() const;
+
+private:
+    CAliveToken m_control;
+    CAliveToken m_manager;
+    CAliveToken m_parent;
+    bool m_hadManager = false;
+    bool m_hadParent = false;
 };
 
 } // namespace UiKit

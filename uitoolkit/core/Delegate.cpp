@@ -5,8 +5,7 @@ namespace UiKit
 
 CEventSource::~CEventSource()
 {
-    if (m_pDestroyed)
-        *m_pDestroyed = true;
+    m_liveness.MarkGone();
     for (int i = 0; i < m_aDelegates.GetSize(); ++i)
         delete static_cast<CDelegateBase*>(m_aDelegates[i]);
     for (int i = 0; i < m_aRetired.GetSize(); ++i)
@@ -64,9 +63,10 @@ void CEventSource::operator-=(const CDelegateBase& d)
 
 bool CEventSource::operator()(void* param)
 {
-    bool destroyed = false;
-    bool* outerDestroyed = m_pDestroyed;
-    m_pDestroyed = &destroyed;
+    // Most sources are empty: no token is taken for them.
+    if (m_aDelegates.IsEmpty())
+        return true;
+    const CAliveToken alive = m_liveness.Token();
     ++m_nRaising;
     bool result = true;
     for (int i = 0; i < m_aDelegates.GetSize(); ++i)
@@ -75,19 +75,14 @@ bool CEventSource::operator()(void* param)
         if (!delegate)
             continue;
         const bool answer = (*delegate)(param);
-        if (destroyed)
-        {
-            if (outerDestroyed)
-                *outerDestroyed = true;
+        if (!alive.IsAlive())
             return answer;
-        }
         if (!answer)
         {
             result = false;
             break;
         }
     }
-    m_pDestroyed = outerDestroyed;
     if (--m_nRaising == 0)
         Compact();
     return result;

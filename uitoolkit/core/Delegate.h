@@ -4,6 +4,7 @@
 // bool; an event source is an ordered list of owned delegates. Controls publish OnInit, OnDestroy,
 // OnSize, OnAfterSetPos, OnEvent and OnNotify this way.
 
+#include "uitoolkit/core/Liveness.h"
 #include "uitoolkit/core/UiTypes.h"
 
 #include <cstring>
@@ -93,8 +94,8 @@ private:
     CStdPtrArray m_aDelegates;
     CStdPtrArray m_aRetired; // removed while raising, destroyed when the raise ends
     int m_nRaising = 0;
-    // Set when the source is destroyed from inside one of its own delegates.
-    bool* m_pDestroyed = nullptr;
+    // A delegate may destroy the source (with the control that owns it) while it is being raised.
+    CLiveness m_liveness;
 };
 
 } // namespace UiKit

@@ -3,7 +3,9 @@
 #include "support/Log.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/ContainerUI.h"
+#include "uitoolkit/core/LayoutBudget.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <memory>
 
@@ -101,10 +103,28 @@ bool CDialogBuilder::Load(STRINGorID xml, LPCWSTR type)
     return m_xml.LoadFromFile(xml.m_lpstr, 0);
 }
 
+namespace
+{
+
+// How deep a control sits in its tree: 1 for a root.
+int TreeDepth(const CControlUI* pControl)
+{
+    int depth = 0;
+    for (const CControlUI* p = pControl; p; p = p->GetParent())
+        ++depth;
+    return depth;
+}
+
+} // namespace
+
 CControlUI* CDialogBuilder::Create(STRINGorID xml, LPCWSTR type, IDialogBuilderCallback* pCallback,
                                    CPaintManagerUI* pManager, CControlUI* pParent)
 {
     CAutoFunTrace trace(L"CDialogBuilder::Create");
+    // Includes join the build of the layout that includes them; a build of its own starts below its
+    // parent's place in the tree.
+    CLayoutBudget::CScope build;
+    const CLayoutBudget::CDepthGuard depth(*build, build.BeganBuild() ? TreeDepth(pParent) : build->Depth());
     m_sourceKey = SourceKey(xml, type);
     if (!Load(xml, type))
         return nullptr;
@@ -119,6 +139,8 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* pCallback, CPaintMana
                                    CControlUI* pParent)
 {
     m_pCallback = pCallback;
+    CLayoutBudget::CScope build;
+    const CLayoutBudget::CDepthGuard depth(*build, build.BeganBuild() ? TreeDepth(pParent) : build->Depth());
     CMarkupNode root = m_xml.GetRoot();
     if (!root.IsValid())
         return nullptr;
@@ -232,7 +254,7 @@ void CDialogBuilder::BuildInclude(CMarkupNode& node, CControlUI* pParent, CPaint
         source[0] == L'\0')
         return;
     LPCWSTR countText = Attribute(node, L"count");
-    const int count = countText ? _wtoi(countText) : 1;
+    const int count = countText ? std::max(_wtoi(countText), 0) : 1;
     // A layout loaded from a resource includes other resources of the same type by their decimal ids.
     const STRINGorID xml = m_pstrType ? STRINGorID(static_cast<UINT>(_wtoi(source))) : STRINGorID(source);
     const std::wstring key = SourceKey(xml, m_pstrType);
@@ -246,6 +268,9 @@ void CDialogBuilder::BuildInclude(CMarkupNode& node, CControlUI* pParent, CPaint
         LOG_ERROR << L"CDialogBuilder: a layout includes itself; include skipped";
         return;
     }
+    CLayoutBudget::CScope build;
+    if (!build->TakeIncludes(count))
+        return;
     for (int i = 0; i < count; ++i)
     {
         CDialogBuilder nested(this);
@@ -289,6 +314,21 @@ void CDialogBuilder::Configure(CMarkupNode& node, CControlUI* pControl, CPaintMa
         pControl->SetManager(nullptr, nullptr, false);
 }
 
+std::unique_ptr<CControlUI> CDialogBuilder::MakeElement(CMarkupNode& node, CPaintManagerUI* pManager)
+{
+    CLayoutBudget::CScope build;
+    // Nesting past the limit skips the element with its subtree; the levels above it build.
+    if (!build->EnterElement())
+        return nullptr;
+    std::unique_ptr<CControlUI> pControl(MakeControl(node.GetName()));
+    if (pControl && !build->TakeControl())
+        pControl.reset();
+    if (pControl && node.HasChildren())
+        Parse(&node, pControl.get(), pManager);
+    build->LeaveElement();
+    return pControl;
+}
+
 CControlUI* CDialogBuilder::Parse(CMarkupNode* pParentNode, CControlUI* pParent, CPaintManagerUI* pManager)
 {
     IContainerUI* pContainer = nullptr;
@@ -305,11 +345,9 @@ CControlUI* CDialogBuilder::Parse(CMarkupNode* pParentNode, CControlUI* pParent,
                 BuildInclude(node, pParent, pManager);
             continue;
         }
-        std::unique_ptr<CControlUI> pControl(MakeControl(name));
+        std::unique_ptr<CControlUI> pControl = MakeElement(node, pManager);
         if (!pControl)
             continue;
-        if (node.HasChildren())
-            Parse(&node, pControl.get(), pManager);
 
         if (pParent)
         {

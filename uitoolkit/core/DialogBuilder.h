@@ -9,6 +9,7 @@
 #include "uitoolkit/core/Markup.h"
 #include "uitoolkit/core/UiTypes.h"
 
+#include <memory>
 #include <string>
 
 namespace UiKit
@@ -24,11 +25,13 @@ protected:
     ~IDialogBuilderCallback() = default;
 };
 
+// A build stays within the limits of CLayoutBudget (nesting, controls, includes): past one, the
+// offending element is skipped with a logged error and the rest builds.
 class CDialogBuilder
 {
 public:
     // Includes nest at most this deep; a layout already being built is never included again.
-    static const int kMaxIncludeDepth = 16;
+    static constexpr int kMaxIncludeDepth = 16;
 
     CDialogBuilder();
     CDialogBuilder(const CDialogBuilder&) = delete;
@@ -53,6 +56,8 @@ private:
     void ApplyDefinitions(CMarkupNode& root, CPaintManagerUI* pManager);
     void ApplyWindowAttributes(CMarkupNode& root, CPaintManagerUI* pManager);
     CControlUI* Parse(CMarkupNode* pParentNode, CControlUI* pParent, CPaintManagerUI* pManager);
+    // A control for an element of the markup, with its subtree; null when the element is skipped.
+    std::unique_ptr<CControlUI> MakeElement(CMarkupNode& node, CPaintManagerUI* pManager);
     void BuildInclude(CMarkupNode& node, CControlUI* pParent, CPaintManagerUI* pManager);
     CControlUI* MakeControl(LPCWSTR pstrClass);
     void Configure(CMarkupNode& node, CControlUI* pControl, CPaintManagerUI* pManager);

@@ -1,9 +1,11 @@
 #include "uitoolkit/core/GridLayouts.h"
 
+#include "support/Log.h"
 #include "uitoolkit/core/AccContainerProxy.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/DialogBuilder.h"
 #include "uitoolkit/core/HighDpi.h"
+#include "uitoolkit/core/LayoutBudget.h"
 #include "uitoolkit/core/LayoutMath.h"
 
 namespace UiKit
@@ -250,7 +252,9 @@ bool CTabLayoutUI::SelectItem(int iIndex)
         return true;
     const int old = m_iCurSel;
     m_iCurSel = iIndex;
-    for (int i = 0; i < GetCount(); ++i)
+    // Hiding a tab that holds the focus reports the focus change: its handlers may take the layout away.
+    const CAliveToken alive = AliveToken();
+    for (int i = 0; i < GetCount() && alive.IsAlive(); ++i)
     {
         if (i == iIndex)
         {
@@ -262,6 +266,8 @@ bool CTabLayoutUI::SelectItem(int iIndex)
             GetItemAt(i)->SetVisible(false);
         }
     }
+    if (!alive.IsAlive())
+        return true;
     NeedParentUpdate();
     if (m_pManager)
         m_pManager->SendNotify(this, L"tabselect", m_iCurSel, old);
@@ -349,6 +355,22 @@ void CChildLayoutUI::Init()
 {
     if (m_sXmlFile.IsEmpty())
         return;
+    // The tree is built as part of the build that attaches this layout, below this layout's place in
+    // the window's tree; a layout that is being built already (this one naming itself, or two naming
+    // each other) is refused, as a layout that includes itself is.
+    CLayoutBudget::CScope build;
+    const std::wstring source = LayoutSourceKey(m_sXmlFile.GetData());
+    if (build->IsBeingBuilt(source))
+    {
+        LOG_ERROR << L"CChildLayoutUI: a child layout names a layout that is being built; skipped";
+        RemoveAll();
+        return;
+    }
+    int depth = 0;
+    for (const CControlUI* p = this; p; p = p->GetParent())
+        ++depth;
+    const CLayoutBudget::CDepthGuard placed(*build, depth);
+    build->EnterSource(source);
     CDialogBuilder builder;
     CControlUI* pRoot = builder.Create(m_sXmlFile.GetData(), nullptr, nullptr, m_pManager, nullptr);
     if (!pRoot || !Add(pRoot))
@@ -356,6 +378,7 @@ void CChildLayoutUI::Init()
         delete pRoot;
         RemoveAll();
     }
+    build->LeaveSource();
 }
 
 // --- flowing layout ------------------------------------------------------------------------------------

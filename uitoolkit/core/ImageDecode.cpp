@@ -60,6 +60,10 @@ bool DecodeImage(const BYTE* data, size_t size, DWORD mask, TDecodedImage& image
     int width = 0;
     int height = 0;
     int channels = 0;
+    // A small file may describe a huge picture: its size is read before anything is decoded.
+    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) || width <= 0 ||
+        height <= 0 || static_cast<long long>(width) * height > kMaxImagePixels)
+        return false;
     CStbPixels pixels(stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4));
     if (!pixels || width <= 0 || height <= 0)
         return false;

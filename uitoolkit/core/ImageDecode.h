@@ -18,9 +18,13 @@ struct TDecodedImage
     bool bAlphaChannel = false;
 };
 
+// Pixels of one decoded image at most (4096 x 4096, 64 MiB as a bitmap): a few bytes of a compressed
+// file can describe a picture of gigabytes.
+constexpr long long kMaxImagePixels = 4096LL * 4096LL;
+
 // Decodes `size` bytes. A pixel whose stored value (0xAARRGGBB, after premultiplying) equals `mask`
-// becomes fully transparent. False, with nothing made, when the bytes are not an image or the bitmap
-// cannot be created.
+// becomes fully transparent. False, with nothing made, when the bytes are not an image, describe more
+// than kMaxImagePixels pixels, or the bitmap cannot be created.
 bool DecodeImage(const BYTE* data, size_t size, DWORD mask, TDecodedImage& image);
 
 // The pixel conversion of DecodeImage: `count` pixels of r, g, b, a bytes into premultiplied b, g, r, a.

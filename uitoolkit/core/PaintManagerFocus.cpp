@@ -57,15 +57,27 @@ void CPaintManagerUI::SendFocusChange(CControlUI* pOld, CControlUI* pNew, LPARAM
     event.pSender = pNew;
     event.lParam = lParam;
     event.dwTimestamp = ::GetTickCount();
+    const CAliveToken self = AliveToken();
+    const CAliveToken old = pOld->AliveToken();
     pOld->Event(event);
-    SendNotify(pOld, L"killfocus", 0, lParam);
+    // A control destroyed by its own event is not reported as losing the focus.
+    if (self.IsAlive() && old.IsAlive())
+        SendNotify(pOld, L"killfocus", 0, lParam);
 }
 
 void CPaintManagerUI::SetFocus(CControlUI* pControl)
 {
+    // Every step below may run handlers that destroy this manager or the control to be focused.
+    const CAliveToken self = AliveToken();
+    const CAliveToken target = pControl ? pControl->AliveToken() : CAliveToken();
+    auto lost = [&]() { return !self.IsAlive() || (pControl && !target.IsAlive()); };
     if (pControl && m_hWndPaint && TakesKeyboardFocus(m_hWndPaint) && !pControl->GetInterface(L"WinObject") &&
         ::GetFocus() != m_hWndPaint)
+    {
         ::SetFocus(m_hWndPaint);
+        if (lost())
+            return;
+    }
     if (pControl == m_pFocus)
         return;
     if (m_pFocus)
@@ -73,6 +85,8 @@ void CPaintManagerUI::SetFocus(CControlUI* pControl)
         CControlUI* pOld = m_pFocus;
         m_pFocus = nullptr;
         SendFocusChange(pOld, pControl, reinterpret_cast<LPARAM>(pControl));
+        if (lost())
+            return;
     }
     if (!pControl || pControl->GetManager() != this || !pControl->IsVisible() || !pControl->IsEnabled())
         return;
@@ -83,24 +97,27 @@ void CPaintManagerUI::SetFocus(CControlUI* pControl)
     event.dwTimestamp = ::GetTickCount();
     pControl->Event(event);
     // The control may have taken the focus elsewhere (or been destroyed) in its event.
-    if (m_pFocus != pControl)
+    if (lost() || m_pFocus != pControl)
         return;
-    SendNotify(pControl, L"setfocus");
-    if (m_pFocus == pControl)
+    if (SendNotify(pControl, L"setfocus") && m_pFocus == pControl)
         pControl->NotifyGotAccFocus();
 }
 
 void CPaintManagerUI::SetFocusNeeded(CControlUI* pControl)
 {
+    const CAliveToken self = AliveToken();
     if (m_hWndPaint && TakesKeyboardFocus(m_hWndPaint))
         ::SetFocus(m_hWndPaint);
-    if (!pControl)
+    if (!pControl || !self.IsAlive())
         return;
+    const CAliveToken target = pControl->AliveToken();
     if (m_pFocus)
     {
         CControlUI* pOld = m_pFocus;
         m_pFocus = nullptr;
         SendFocusChange(pOld, pControl, 0);
+        if (!self.IsAlive() || !target.IsAlive())
+            return;
     }
     TabSearchState info = {pControl, nullptr, false, false};
     m_pFocus = m_pRoot ? m_pRoot->FindControl(__FindControlFromTab, &info,
@@ -167,8 +184,16 @@ bool CPaintManagerUI::SetNextTabControl(bool bForward)
     }
     if (pControl)
     {
+        // The indicator's notification may take the control, or this manager, away.
+        const CAliveToken self = AliveToken();
+        const CAliveToken target = pControl->AliveToken();
         SetNeedFocusIndicator(true);
-        SetFocus(pControl);
+        if (!self.IsAlive())
+            return true;
+        if (target.IsAlive())
+            SetFocus(pControl);
+        if (!self.IsAlive())
+            return true;
     }
     m_bFocusNeeded = false;
     return true;
@@ -190,8 +215,10 @@ bool CPaintManagerUI::SetNextTabPage(bool bForward)
     auto* pTabBar = static_cast<ITabBarUI*>(chosen->GetInterface(L"TabBar"));
     if (!pTabBar)
         return false;
+    const CAliveToken tabBar = chosen->AliveToken();
     SetNeedFocusIndicator(true);
-    pTabBar->SwitchToNextTabItem(bForward, true);
+    if (tabBar.IsAlive())
+        pTabBar->SwitchToNextTabItem(bForward, true);
     return true;
 }
 

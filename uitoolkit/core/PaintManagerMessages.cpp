@@ -118,11 +118,15 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
     if (m_pFocus && m_pFocus->IsVisible() && m_pFocus->IsEnabled() &&
         m_pFocus->IsMsgFocusControlWant(uMsg, wParam, lParam))
         return false;
+    const CAliveToken self = AliveToken();
     for (int i = 0; i < m_aPreMessageFilters.GetSize(); ++i)
     {
         bool bHandled = false;
         lRes = static_cast<IMessageFilterUI*>(m_aPreMessageFilters[i])->MessageHandler(uMsg, wParam, lParam, bHandled);
         if (bHandled)
+            return true;
+        // A filter that destroyed this manager took the message with it.
+        if (!self.IsAlive())
             return true;
     }
     switch (uMsg)
@@ -163,8 +167,10 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
             m_pRoot->FindControl(__FindControlFromShortcut, &fs, FINDFLAG_ENABLED | FINDFLAG_ME_FIRST);
         if (!pControl)
             return false;
+        const CControlWatch watch(pControl);
         pControl->SetFocus();
-        pControl->Activate();
+        if (watch.Holds())
+            pControl->Activate();
         return true;
     }
     default:
@@ -176,7 +182,18 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
 {
     if (!m_hWndPaint)
         return false;
-    DeliverAsyncNotifications();
+    // Any control event or notification below may destroy this manager (with its window). From then on
+    // nothing of it is touched, and the message counts as handled, so that the window's own code, which
+    // may have gone with it, leaves it alone too.
+    const CAliveToken self = AliveToken();
+    auto gone = [&self, &lRes]() {
+        if (self.IsAlive())
+            return false;
+        lRes = 0;
+        return true;
+    };
+    if (!DeliverAsyncNotifications())
+        return gone();
     for (int i = 0; i < m_aMessageFilters.GetSize(); ++i)
     {
         bool bHandled = false;
@@ -187,6 +204,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             lRes = lResult;
             return true;
         }
+        if (gone())
+            return true;
     }
     if (uMsg == AccDefaultActionMessage())
     {
@@ -253,6 +272,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         {
             TEventUI event = MakeEvent(UIEVT_WINDOWSIZE, m_pFocus, POINT{0, 0});
             m_pFocus->Event(event);
+            if (gone())
+                return true;
         }
         if (m_pRoot)
             m_pRoot->NeedUpdate();
@@ -377,15 +398,20 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     {
         if (TakesFocusOnClick())
             ::SetFocus(m_hWndPaint);
+        if (gone())
+            return true;
         const POINT pt = PointOf(lParam);
         m_ptLastMousePos = pt;
         CControlUI* pControl = FindControl(pt);
-        if (!pControl || pControl->GetManager() != this)
+        if (!BelongsHere(pControl))
             break;
-        if (uMsg == WM_RBUTTONDOWN)
+        // Only the right button moves the focus first; either press reaches the control only when
+        // the focus change left it (and this manager) in place.
+        if (uMsg == WM_RBUTTONDOWN && !FocusForPress(pControl))
         {
-            if (CControlUI* pTabStop = FindTabStopAncestor(pControl))
-                pTabStop->SetFocus();
+            if (gone())
+                return true;
+            break;
         }
         SetCapture();
         m_pEventClick = pControl;
@@ -405,7 +431,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         ::ScreenToClient(m_hWndPaint, &pt);
         m_ptLastMousePos = pt;
         CControlUI* pControl = FindControl(pt);
-        if (!pControl || pControl->GetManager() != this)
+        if (!BelongsHere(pControl))
             break;
         const int zDelta = GET_WHEEL_DELTA_WPARAM(wParam);
         TEventUI event = MakeEvent(UIEVT_SCROLLWHEEL, pControl, pt);
@@ -413,6 +439,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         event.lParam = lParam;
         event.wKeyState = CurrentKeyState();
         pControl->Event(event);
+        if (gone())
+            return true;
         ::SendMessageW(m_hWndPaint, WM_MOUSEMOVE, 0, MAKELPARAM(m_ptLastMousePos.x, m_ptLastMousePos.y));
         break;
     }
@@ -425,12 +453,16 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         HideToolTip();
         if (m_bMouseTracking)
             ::SendMessageW(m_hWndPaint, WM_MOUSEMOVE, 0, MAKELPARAM(-1, -1));
+        if (gone())
+            return true;
         if (m_pEventHover)
         {
             CControlUI* pControl = m_pEventHover;
             m_pEventHover = nullptr;
             TEventUI event = MakeEvent(UIEVT_MOUSELEAVE, pControl, POINT{0, 0});
             pControl->Event(event);
+            if (gone())
+                return true;
         }
         m_bMouseTracking = false;
         break;
@@ -438,7 +470,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     default:
         break;
     }
-    DeliverAsyncNotifications();
+    if (gone())
+        return true;
+    if (!DeliverAsyncNotifications())
+        return gone();
     return false;
 }
 
@@ -460,14 +495,28 @@ CControlUI* CPaintManagerUI::FindTabStopAncestor(CControlUI* pControl) const
     return nullptr;
 }
 
+bool CPaintManagerUI::FocusForPress(CControlUI* pControl)
+{
+    CControlUI* pTabStop = FindTabStopAncestor(pControl);
+    if (!pTabStop)
+        return true;
+    const CAliveToken self = AliveToken();
+    const CControlWatch pressed(pControl);
+    pTabStop->SetFocus();
+    return self.IsAlive() && pressed.Holds() && BelongsHere(pControl);
+}
+
 void CPaintManagerUI::HandleClose()
 {
+    const CAliveToken self = AliveToken();
     if (m_pEventHover)
     {
         CControlUI* pControl = m_pEventHover;
         m_pEventHover = nullptr;
         TEventUI event = MakeEvent(UIEVT_MOUSELEAVE, pControl, m_ptLastMousePos);
         pControl->Event(event);
+        if (!self.IsAlive())
+            return;
     }
     if (m_pEventClick)
     {
@@ -475,9 +524,15 @@ void CPaintManagerUI::HandleClose()
         m_pEventClick = nullptr;
         TEventUI event = MakeEvent(UIEVT_BUTTONUP, pControl, m_ptLastMousePos);
         pControl->Event(event);
+        if (!self.IsAlive())
+            return;
     }
     SetFocus(nullptr);
+    if (!self.IsAlive())
+        return;
     SetNeedFocusIndicator(false);
+    if (!self.IsAlive())
+        return;
     HWND hwndParent = ::GetWindow(m_hWndPaint, GW_OWNER);
     if (hwndParent && ::IsWindow(hwndParent) && ::IsWindowVisible(hwndParent))
         ::SetFocus(hwndParent);
@@ -497,6 +552,7 @@ void CPaintManagerUI::HandleMouseMove(WPARAM wParam, LPARAM lParam)
         ::TrackMouseEvent(&tme);
         m_bMouseTracking = true;
     }
+    const CAliveToken self = AliveToken();
     const POINT pt = PointOf(lParam);
     m_ptLastMousePos = pt;
     CControlUI* pNewHover = FindControl(pt);
@@ -508,6 +564,8 @@ void CPaintManagerUI::HandleMouseMove(WPARAM wParam, LPARAM lParam)
         m_pEventHover = nullptr;
         TEventUI event = MakeEvent(UIEVT_MOUSELEAVE, pOld, pt);
         pOld->Event(event);
+        if (!self.IsAlive())
+            return;
         if (m_hwndTooltip)
             HideToolTip();
         // The leave event may have changed the tree: look again.
@@ -519,11 +577,17 @@ void CPaintManagerUI::HandleMouseMove(WPARAM wParam, LPARAM lParam)
     {
         TEventUI event = MakeEvent(UIEVT_MOUSEENTER, pNewHover, pt);
         m_pEventHover = pNewHover;
+        const CControlWatch entered(pNewHover);
         pNewHover->Event(event);
+        if (!self.IsAlive())
+            return;
+        if (!entered.Holds())
+            pNewHover = nullptr;
     }
+    // The move goes to the pressed control (a drag) or to the one under the mouse, while it is still
+    // there: the events above may have destroyed either.
     CControlUI* pTarget = m_pEventClick ? m_pEventClick : pNewHover;
-    // The controls above may have been destroyed in their events: only live ones are addressed.
-    if (pTarget && (pTarget == m_pEventClick || pTarget == m_pEventHover))
+    if (pTarget && BelongsHere(pTarget) && (pTarget == m_pEventClick || pTarget == m_pEventHover))
     {
         TEventUI event = MakeEvent(UIEVT_MOUSEMOVE, pTarget, pt);
         event.wKeyState = LOWORD(wParam);
@@ -533,8 +597,11 @@ void CPaintManagerUI::HandleMouseMove(WPARAM wParam, LPARAM lParam)
 
 bool CPaintManagerUI::HandleButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {
+    const CAliveToken self = AliveToken();
     if (TakesFocusOnClick())
         ::SetFocus(m_hWndPaint);
+    if (!self.IsAlive())
+        return true;
     POINT pt = PointOf(lParam);
     if (uMsg == WM_POINTERDOWN)
         ::ScreenToClient(m_hWndPaint, &pt);
@@ -550,18 +617,20 @@ bool CPaintManagerUI::HandleButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam, 
     if (pControl->GetManager() != this)
         return false;
     m_pEventClick = pControl;
-    if (CControlUI* pTabStop = FindTabStopAncestor(pControl))
-        pTabStop->SetFocus();
+    // The focus change may destroy the pressed control, or this manager.
+    if (!FocusForPress(pControl))
+    {
+        if (self.IsAlive() && m_pEventClick == pControl)
+            m_pEventClick = nullptr;
+        return !self.IsAlive() || uMsg == WM_POINTERDOWN;
+    }
     SetCapture();
-    // The focus change may have destroyed the pressed control.
-    if (m_pEventClick != pControl)
-        return uMsg == WM_POINTERDOWN;
     TEventUI event = MakeEvent(UIEVT_BUTTONDOWN, pControl, pt);
     event.wKeyState = LOWORD(wParam);
     event.wParam = wParam;
     event.lParam = lParam;
     pControl->Event(event);
-    return uMsg == WM_POINTERDOWN;
+    return !self.IsAlive() || uMsg == WM_POINTERDOWN;
 }
 
 bool CPaintManagerUI::HandleButtonUp(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
@@ -607,8 +676,11 @@ bool CPaintManagerUI::HandleHover(WPARAM, LPARAM lParam)
     }
     if (m_pEventHover)
     {
+        const CAliveToken self = AliveToken();
         TEventUI event = MakeEvent(UIEVT_MOUSEHOVER, m_pEventHover, pt);
         m_pEventHover->Event(event);
+        if (!self.IsAlive())
+            return true;
         pHover = FindControl(pt); // the hover event may have changed the tree
         if (!pHover)
             return true;
@@ -625,9 +697,12 @@ bool CPaintManagerUI::HandleHover(WPARAM, LPARAM lParam)
     m_ToolTip.hwnd = m_hWndPaint;
     m_ToolTip.uId = reinterpret_cast<UINT_PTR>(m_hWndPaint);
     m_ToolTip.hinst = GetInstance();
+    m_ToolTip.rect = pHover->GetPos();
+    const bool sameTip =
+        m_tooltipStatus.bShown && m_tooltipStatus.pControl == pHover && m_tooltipStatus.sText == sToolTip;
+    // The record points at the state's copy of the text, which lives as long as the tool shows it.
     m_tooltipStatus.sText = sToolTip;
     m_ToolTip.lpszText = const_cast<LPWSTR>(m_tooltipStatus.sText.GetData());
-    m_ToolTip.rect = pHover->GetPos();
     if (!m_hwndTooltip)
     {
         m_hwndTooltip.Reset(::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
@@ -637,7 +712,8 @@ bool CPaintManagerUI::HandleHover(WPARAM, LPARAM lParam)
             return true;
         ::SendMessageW(m_hwndTooltip.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&m_ToolTip));
     }
-    if (!m_tooltipStatus.bShown || m_tooltipStatus.pControl != pHover)
+    // A shown tip is refreshed when the control under the mouse or its text changed since.
+    if (!sameTip)
     {
         HWND tooltip = m_hwndTooltip.Get();
         ::SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, 100);
@@ -681,12 +757,16 @@ bool CPaintManagerUI::LayoutIfNeeded(const RECT& rcClient)
     if (!m_bUpdateNeeded)
         return false;
     m_bUpdateNeeded = false;
+    // Layouts raise size events and the first one "windowinit": a handler may destroy this manager.
+    const CAliveToken self = AliveToken();
     bool rootLaidOut = false;
     if (!IsEmptyRect(rcClient) && m_pRoot)
     {
         if (m_pRoot->IsUpdateNeeded())
         {
             m_pRoot->SetPos(rcClient, true);
+            if (!self.IsAlive())
+                return false;
             DeleteOffscreen();
             DeleteLayered();
             rootLaidOut = true;
@@ -695,7 +775,7 @@ bool CPaintManagerUI::LayoutIfNeeded(const RECT& rcClient)
         {
             // Each pass lays out one control; a control that stays "needing an update" after SetPos would
             // loop forever, so the passes are bounded.
-            for (int guard = 0; guard < 100000 && m_pRoot; ++guard)
+            for (int guard = 0; guard < 100000 && self.IsAlive() && m_pRoot; ++guard)
             {
                 CControlUI* pControl =
                     m_pRoot->FindControl(__FindControlFromUpdate, nullptr, FINDFLAG_VISIBLE | FINDFLAG_ME_FIRST);
@@ -703,6 +783,8 @@ bool CPaintManagerUI::LayoutIfNeeded(const RECT& rcClient)
                     break;
                 pControl->SetPos(pControl->GetPos(), true);
             }
+            if (!self.IsAlive())
+                return false;
         }
         if (m_bFirstLayout && m_pRoot)
         {
@@ -728,32 +810,54 @@ void CPaintManagerUI::DeleteLayered()
     m_szLayered = SIZE{0, 0};
 }
 
+namespace
+{
+
+// An empty paint: the update region is validated, so that WM_PAINT does not come again at once.
+void PaintNothing(HWND hWnd)
+{
+    PAINTSTRUCT ps = {};
+    ::BeginPaint(hWnd, &ps);
+    ::EndPaint(hWnd, &ps);
+}
+
+} // namespace
+
 void CPaintManagerUI::PaintWindow(LRESULT& lRes)
 {
     lRes = 0;
+    const HWND hWnd = m_hWndPaint;
     RECT rcPaint = {};
-    if (!::GetUpdateRect(m_hWndPaint, &rcPaint, FALSE))
+    if (!::GetUpdateRect(hWnd, &rcPaint, FALSE))
         return;
-    if (!m_pRoot)
+    if (m_bLayered && m_pRoot)
     {
-        PAINTSTRUCT ps = {};
-        ::BeginPaint(m_hWndPaint, &ps);
-        ::EndPaint(m_hWndPaint, &ps);
-        return;
-    }
-    if (m_bLayered)
-    {
-        const LONG exStyle = ::GetWindowLongW(m_hWndPaint, GWL_EXSTYLE);
+        const LONG exStyle = ::GetWindowLongW(hWnd, GWL_EXSTYLE);
         if ((exStyle & WS_EX_LAYERED) == 0)
-            ::SetWindowLongW(m_hWndPaint, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+            ::SetWindowLongW(hWnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
         PaintLayeredWindow();
         return;
     }
     RECT rcClient = {};
-    ::GetClientRect(m_hWndPaint, &rcClient);
-    LayoutIfNeeded(rcClient);
+    ::GetClientRect(hWnd, &rcClient);
+    if (m_pRoot)
+    {
+        const CAliveToken self = AliveToken();
+        LayoutIfNeeded(rcClient);
+        if (!self.IsAlive())
+        {
+            // The handlers took this manager away; the window, when it is still there, is left valid.
+            if (::IsWindow(hWnd))
+                PaintNothing(hWnd);
+            return;
+        }
+    }
+    // Without a root (also when "windowinit" took it away) the paint still has to end.
     if (!m_pRoot)
+    {
+        PaintNothing(hWnd);
         return;
+    }
     if (m_bOffscreenPaint && !m_hbmpOffscreen)
     {
         m_hDcOffscreen.Reset(::CreateCompatibleDC(m_hDcPaint));
@@ -761,7 +865,7 @@ void CPaintManagerUI::PaintWindow(LRESULT& lRes)
                                                        rcClient.bottom - rcClient.top));
     }
     PAINTSTRUCT ps = {};
-    ::BeginPaint(m_hWndPaint, &ps);
+    ::BeginPaint(hWnd, &ps);
     if (m_bOffscreenPaint && m_hDcOffscreen && m_hbmpOffscreen)
     {
         HDC hDC = m_hDcOffscreen.Get();
@@ -792,24 +896,31 @@ void CPaintManagerUI::PaintWindow(LRESULT& lRes)
             static_cast<CControlUI*>(m_aPostPaintControls[i])->DoPostPaint(ps.hdc, ps.rcPaint);
         ::RestoreDC(ps.hdc, save);
     }
-    ::EndPaint(m_hWndPaint, &ps);
+    ::EndPaint(hWnd, &ps);
     if (m_bUpdateNeeded)
-        ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
+        ::InvalidateRect(hWnd, nullptr, FALSE);
 }
 
 void CPaintManagerUI::PaintLayeredWindow()
 {
+    const HWND hWnd = m_hWndPaint;
     PAINTSTRUCT ps = {};
-    ::BeginPaint(m_hWndPaint, &ps);
+    ::BeginPaint(hWnd, &ps);
     RECT rcClient = {};
-    ::GetClientRect(m_hWndPaint, &rcClient);
+    ::GetClientRect(hWnd, &rcClient);
     DeleteLayered();
+    const CAliveToken self = AliveToken();
     LayoutIfNeeded(rcClient);
+    if (!self.IsAlive())
+    {
+        ::EndPaint(hWnd, &ps);
+        return;
+    }
     const int width = rcClient.right - rcClient.left;
     const int height = rcClient.bottom - rcClient.top;
     if (!m_pRoot || width <= 0 || height <= 0)
     {
-        ::EndPaint(m_hWndPaint, &ps);
+        ::EndPaint(hWnd, &ps);
         return;
     }
     if (m_bOffscreenPaint)
@@ -831,7 +942,7 @@ void CPaintManagerUI::PaintLayeredWindow()
     if (!m_hDcLayered || !m_hbmpLayered || !m_pLayeredBits)
     {
         DeleteLayered();
-        ::EndPaint(m_hWndPaint, &ps);
+        ::EndPaint(hWnd, &ps);
         return;
     }
     HDC hDC = m_hDcLayered.Get();
@@ -847,13 +958,13 @@ void CPaintManagerUI::PaintLayeredWindow()
     CRenderEngine::RestoreAlphaColor(pixels, width, height, rcClient);
 
     RECT rcWnd = {};
-    ::GetWindowRect(m_hWndPaint, &rcWnd);
+    ::GetWindowRect(hWnd, &rcWnd);
     POINT ptDest = {rcWnd.left, rcWnd.top};
     SIZE size = {width, height};
     POINT ptSrc = {0, 0};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, m_nBackgroundAlpha, AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(m_hWndPaint, nullptr, &ptDest, &size, hDC, &ptSrc, 0, &blend, ULW_ALPHA);
-    ::EndPaint(m_hWndPaint, &ps);
+    ::UpdateLayeredWindow(hWnd, nullptr, &ptDest, &size, hDC, &ptSrc, 0, &blend, ULW_ALPHA);
+    ::EndPaint(hWnd, &ps);
 }
 
 const DWORD* CPaintManagerUI::GetLayeredPixels(SIZE* pSize) const

@@ -10,6 +10,7 @@
 #include "uitoolkit/core/TouchKeyboard.h"
 
 #include <map>
+#include <memory>
 
 namespace UiKit
 {
@@ -19,8 +20,9 @@ struct CPaintManagerUI::TimerRecord
     CControlUI* pSender;
     UINT nLocalID;
     HWND hWnd;
-    UINT_PTR uSystemID;
+    UINT_PTR uSystemID; // 0 once the system timer is retired: the identifier may then be another's
     UINT uElapse;
+    CAliveToken sender; // a control freed without its manager knowing gets no more ticks
 };
 
 namespace
@@ -60,7 +62,7 @@ void CPaintManagerUI::UsedVirtualWnd(bool bUsed)
     m_bUsedVirtualWnd = bUsed;
 }
 
-void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCWSTR pstrMessage, WPARAM wParam, LPARAM lParam,
+bool CPaintManagerUI::SendNotify(CControlUI* pControl, LPCWSTR pstrMessage, WPARAM wParam, LPARAM lParam,
                                  bool bAsync)
 {
     TNotifyUI Msg;
@@ -70,10 +72,10 @@ void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCWSTR pstrMessage, WPAR
     Msg.ptMouse = POINT{0, 0};
     Msg.wParam = wParam;
     Msg.lParam = lParam;
-    SendNotify(Msg, bAsync);
+    return SendNotify(Msg, bAsync);
 }
 
-void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync)
+bool CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync)
 {
     Msg.ptMouse = m_ptLastMousePos;
     Msg.dwTimestamp = ::GetTickCount();
@@ -84,32 +86,48 @@ void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync)
         auto* pMsg = new TNotifyUI(Msg);
         if (!m_aAsyncNotify.Add(pMsg))
             delete pMsg;
-        return;
+        return true;
     }
+    const CAliveToken self = AliveToken();
+    const bool hasSender = Msg.pSender != nullptr;
+    const CControlWatch sender(Msg.pSender);
     if (Msg.pSender && Msg.pSender->OnNotify)
         Msg.pSender->OnNotify(&Msg);
     // From the last registered to the first; read by index on every step, since a notifier may change
-    // the list.
-    for (int i = m_aNotifiers.GetSize() - 1; i >= 0; --i)
+    // the list. A notifier may destroy the sender (the later ones then see none) or this manager.
+    for (int i = m_aNotifiers.GetSize() - 1; i >= 0 && self.IsAlive(); --i)
     {
+        if (hasSender && !sender.IsAlive())
+            Msg.pSender = nullptr;
         if (i >= m_aNotifiers.GetSize())
             continue;
         static_cast<INotifyUI*>(m_aNotifiers[i])->Notify(Msg);
     }
+    if (hasSender && !sender.IsAlive())
+        Msg.pSender = nullptr;
+    return self.IsAlive() && (!hasSender || sender.Holds());
 }
 
-void CPaintManagerUI::DeliverAsyncNotifications()
+bool CPaintManagerUI::DeliverAsyncNotifications()
 {
-    while (m_aAsyncNotify.GetSize() > 0)
+    const CAliveToken self = AliveToken();
+    while (self.IsAlive() && m_aAsyncNotify.GetSize() > 0)
     {
-        auto* pMsg = static_cast<TNotifyUI*>(m_aAsyncNotify[0]);
+        // Taken out of the queue first: the record is this delivery's, whatever the handlers destroy.
+        std::unique_ptr<TNotifyUI> pMsg(static_cast<TNotifyUI*>(m_aAsyncNotify[0]));
         m_aAsyncNotify.Remove(0);
+        const bool hasSender = pMsg->pSender != nullptr;
+        const CControlWatch sender(pMsg->pSender);
         if (pMsg->pSender && pMsg->pSender->OnNotify)
-            pMsg->pSender->OnNotify(pMsg);
-        for (int i = 0; i < m_aNotifiers.GetSize(); ++i)
+            pMsg->pSender->OnNotify(pMsg.get());
+        for (int i = 0; self.IsAlive() && i < m_aNotifiers.GetSize(); ++i)
+        {
+            if (hasSender && !sender.IsAlive())
+                pMsg->pSender = nullptr;
             static_cast<INotifyUI*>(m_aNotifiers[i])->Notify(*pMsg);
-        delete pMsg;
+        }
     }
+    return self.IsAlive();
 }
 
 // --- filters and post-paint ------------------------------------------------------------------------
@@ -269,7 +287,7 @@ bool CPaintManagerUI::SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse
         auto* pTimer = static_cast<TimerRecord*>(m_aTimers[i]);
         if (pTimer->pSender != pControl || pTimer->nLocalID != nTimerID)
             continue;
-        if (pTimer->uElapse == uElapse)
+        if (pTimer->uElapse == uElapse && pTimer->uSystemID != 0)
             return true;
         KillTimer(pControl, nTimerID);
         break;
@@ -277,7 +295,8 @@ bool CPaintManagerUI::SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse
     const UINT_PTR systemId = ::SetTimer(nullptr, 0, uElapse, TimerProc);
     if (systemId == 0)
         return false;
-    auto* pTimer = new TimerRecord{pControl, nTimerID, m_hWndPaint, systemId, uElapse};
+    auto* pTimer =
+        new TimerRecord{pControl, nTimerID, m_hWndPaint, systemId, uElapse, pControl->AliveToken()};
     if (!m_aTimers.Add(pTimer))
     {
         ::KillTimer(nullptr, systemId);
@@ -288,6 +307,21 @@ bool CPaintManagerUI::SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse
     return true;
 }
 
+namespace
+{
+
+// Stops the record's system timer unless a tick already retired it.
+void StopSystemTimer(UINT_PTR& systemId)
+{
+    if (systemId == 0)
+        return;
+    ::KillTimer(nullptr, systemId);
+    ThreadTimerMap().erase(systemId);
+    systemId = 0;
+}
+
+} // namespace
+
 bool CPaintManagerUI::KillTimer(CControlUI* pControl, UINT nTimerID)
 {
     for (int i = 0; i < m_aTimers.GetSize(); ++i)
@@ -295,8 +329,7 @@ bool CPaintManagerUI::KillTimer(CControlUI* pControl, UINT nTimerID)
         auto* pTimer = static_cast<TimerRecord*>(m_aTimers[i]);
         if (pTimer->pSender != pControl || pTimer->nLocalID != nTimerID)
             continue;
-        ::KillTimer(nullptr, pTimer->uSystemID);
-        ThreadTimerMap().erase(pTimer->uSystemID);
+        StopSystemTimer(pTimer->uSystemID);
         m_aTimers.Remove(i);
         delete pTimer;
         return true;
@@ -311,8 +344,7 @@ void CPaintManagerUI::KillTimer(CControlUI* pControl)
         auto* pTimer = static_cast<TimerRecord*>(m_aTimers[i]);
         if (pTimer->pSender != pControl)
             continue;
-        ::KillTimer(nullptr, pTimer->uSystemID);
-        ThreadTimerMap().erase(pTimer->uSystemID);
+        StopSystemTimer(pTimer->uSystemID);
         m_aTimers.Remove(i);
         delete pTimer;
     }
@@ -323,8 +355,7 @@ void CPaintManagerUI::RemoveAllTimers()
     for (int i = 0; i < m_aTimers.GetSize(); ++i)
     {
         auto* pTimer = static_cast<TimerRecord*>(m_aTimers[i]);
-        ::KillTimer(nullptr, pTimer->uSystemID);
-        ThreadTimerMap().erase(pTimer->uSystemID);
+        StopSystemTimer(pTimer->uSystemID);
         delete pTimer;
     }
     m_aTimers.Empty();
@@ -342,11 +373,11 @@ void CALLBACK CPaintManagerUI::TimerProc(HWND, UINT, UINT_PTR idEvent, DWORD)
     if (found == timers.end())
         return;
     auto* pTimer = static_cast<TimerRecord*>(found->second);
-    if (!::IsWindow(pTimer->hWnd))
+    if (!::IsWindow(pTimer->hWnd) || !pTimer->sender.IsAlive())
     {
-        // The window is gone: the system timer retires; its manager still frees the record.
-        ::KillTimer(nullptr, idEvent);
-        timers.erase(found);
+        // The window or the control is gone: the system timer retires, and the record says so, so that
+        // its manager, which still frees the record, never kills an identifier given out again since.
+        StopSystemTimer(pTimer->uSystemID);
         return;
     }
     TEventUI event = {};

@@ -8,6 +8,7 @@
 #include "support/Log.h"
 #include "uitoolkit/core/ControlUI.h"
 #include "uitoolkit/core/HighDpi.h"
+#include "uitoolkit/core/LayoutBudget.h"
 #include "uitoolkit/core/PaintManagerPrivate.h"
 #include "uitoolkit/core/RenderEngine.h"
 
@@ -119,6 +120,7 @@ CPaintManagerUI::CPaintManagerUI()
 CPaintManagerUI::~CPaintManagerUI()
 {
     CAutoFunTrace trace(L"CPaintManagerUI::~CPaintManagerUI");
+    m_liveness.MarkGone();
     RunDelayedCleanup();
     for (int i = 0; i < m_aAsyncNotify.GetSize(); ++i)
         delete static_cast<TNotifyUI*>(m_aAsyncNotify[i]);
@@ -149,11 +151,17 @@ CPaintManagerUI::~CPaintManagerUI()
 void CPaintManagerUI::Init(HWND hWnd)
 {
     CAutoFunTrace trace(L"CPaintManagerUI::Init");
-    m_mNameHash.Resize();
+    // The names belong to the tree: a second Init keeps those of a tree already attached.
+    if (!m_pRoot)
+        m_mNameHash.Resize();
     RemoveAllTimers();
-    m_hWndPaint = hWnd;
+    // A second Init gives the old window its device context back before the new window is kept, and
+    // forgets the bitmaps made for the old one.
     if (m_hDcPaint)
         ::ReleaseDC(m_hWndPaint, m_hDcPaint);
+    DeleteOffscreen();
+    DeleteLayered();
+    m_hWndPaint = hWnd;
     m_hDcPaint = ::GetDC(hWnd);
     CStdPtrArray& managers = PreMessageManagers();
     if (managers.Find(this) >= 0)
@@ -167,7 +175,11 @@ void CPaintManagerUI::Init(HWND hWnd)
 bool CPaintManagerUI::AttachDialog(CControlUI* pControl)
 {
     CAutoFunTrace trace(L"CPaintManagerUI::AttachDialog");
+    // Taking the focus away is reported: its handlers may take this manager away.
+    const CAliveToken self = AliveToken();
     SetFocus(nullptr);
+    if (!self.IsAlive())
+        return false;
     m_pEventKey = nullptr;
     m_pEventHover = nullptr;
     m_pEventClick = nullptr;
@@ -187,6 +199,8 @@ bool CPaintManagerUI::InitControls(CControlUI* pControl, CControlUI* pParent)
 {
     if (!pControl)
         return false;
+    // Child layouts build their trees as the subtree is initialised: one build, within one budget.
+    CLayoutBudget::CScope build;
     pControl->SetManager(this, pParent ? pParent : pControl->GetParent(), true);
     pControl->FindControl(__FindControlFromNameHash, this, FINDFLAG_ALL);
     return true;
@@ -558,11 +572,6 @@ int FontPixels(int nSize, bool bPixels)
     return pixels;
 }
 
-bool SameFace(const TFontInfo* info, LPCWSTR face, int pixels, bool bold, bool underline, bool italic)
-{
-    return info->sFontName == face && info->iSize == pixels && info->bBold == bold &&
-           info->bUnderline == underline && info->bItalic == italic;
-}
 } // namespace
 
 TFontInfo* CPaintManagerUI::GetDefaultFontInfo()
@@ -594,13 +603,15 @@ void CPaintManagerUI::SetDefaultFont(LPCWSTR pStrFontName, int nSize, bool bBold
 
 DWORD CPaintManagerUI::GetCustomFontCount() const
 {
-    return static_cast<DWORD>(m_aCustomFonts.GetSize());
+    return static_cast<DWORD>(m_fonts.GetCount());
 }
 
 HFONT CPaintManagerUI::AddFont(LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
                                bool bPixels)
 {
     CAutoFunTrace trace(L"CPaintManagerUI::AddFont");
+    if (m_fonts.GetCount() >= CFontTable::kMaxFonts)
+        return nullptr;
     const int pixels = FontPixels(nSize, bPixels);
     HFONT hFont = CreateFontFromDescription(pStrFontName, pixels, bBold, bUnderline, bItalic);
     if (!hFont)
@@ -609,7 +620,7 @@ HFONT CPaintManagerUI::AddFont(LPCWSTR pStrFontName, int nSize, bool bBold, bool
                                     bBold, bUnderline, bItalic, {}};
     if (m_hDcPaint)
         MeasureFont(pFontInfo, this);
-    if (!m_aCustomFonts.Add(pFontInfo))
+    if (!m_fonts.Add(pFontInfo))
     {
         ::DeleteObject(hFont);
         delete pFontInfo;
@@ -626,16 +637,13 @@ HFONT CPaintManagerUI::GetFont(int index)
 HFONT CPaintManagerUI::GetFont(LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
                                bool bPixels)
 {
-    const int pixels = bPixels ? nSize : CHighDpi::ToPixel(nSize);
+    // Sizes and faces are bounded as AddFont bounds them, so that a font asked for again is found again
+    // (a marked-up text would otherwise add its font anew at every paint).
+    const int pixels = FontPixels(nSize, bPixels);
+    const CUiString face(pStrFontName ? pStrFontName : L"", LF_FACESIZE - 1);
     for (CPaintManagerUI* pm = this; pm; pm = pm->m_pParentResourcePM)
-    {
-        for (int i = 0; i < pm->m_aCustomFonts.GetSize(); ++i)
-        {
-            auto* info = static_cast<TFontInfo*>(pm->m_aCustomFonts[i]);
-            if (SameFace(info, pStrFontName, pixels, bBold, bUnderline, bItalic))
-                return info->hFont;
-        }
-    }
+        if (TFontInfo* info = pm->m_fonts.Find(face, pixels, bBold, bUnderline, bItalic))
+            return info->hFont;
     return nullptr;
 }
 
@@ -643,9 +651,8 @@ TFontInfo* CPaintManagerUI::GetFontInfo(int index)
 {
     for (CPaintManagerUI* pm = this; pm; pm = pm->m_pParentResourcePM)
     {
-        if (index >= 0 && index < pm->m_aCustomFonts.GetSize())
+        if (TFontInfo* info = pm->m_fonts.At(index))
         {
-            auto* info = static_cast<TFontInfo*>(pm->m_aCustomFonts[index]);
             MeasureFont(info, pm);
             return info;
         }
@@ -657,14 +664,10 @@ TFontInfo* CPaintManagerUI::GetFontInfo(HFONT hFont)
 {
     for (CPaintManagerUI* pm = this; pm; pm = pm->m_pParentResourcePM)
     {
-        for (int i = 0; i < pm->m_aCustomFonts.GetSize(); ++i)
+        if (TFontInfo* info = pm->m_fonts.Find(hFont))
         {
-            auto* info = static_cast<TFontInfo*>(pm->m_aCustomFonts[i]);
-            if (info->hFont == hFont)
-            {
-                MeasureFont(info, pm);
-                return info;
-            }
+            MeasureFont(info, pm);
+            return info;
         }
     }
     return GetDefaultFontInfo();
@@ -672,13 +675,7 @@ TFontInfo* CPaintManagerUI::GetFontInfo(HFONT hFont)
 
 void CPaintManagerUI::RemoveAllFonts()
 {
-    for (int i = 0; i < m_aCustomFonts.GetSize(); ++i)
-    {
-        auto* info = static_cast<TFontInfo*>(m_aCustomFonts[i]);
-        ::DeleteObject(info->hFont);
-        delete info;
-    }
-    m_aCustomFonts.Empty();
+    m_fonts.RemoveAll();
 }
 
 // --- images ----------------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 // (optionally shared with a parent manager).
 
 #include "platform/atl/GdiHandles.h"
+#include "uitoolkit/core/FontTable.h"
+#include "uitoolkit/core/Liveness.h"
 #include "uitoolkit/core/UiEvents.h"
 #include "uitoolkit/core/UiTypes.h"
 
@@ -68,6 +70,8 @@ public:
 
     // --- life ----------------------------------------------------------------------------------------
     void Init(HWND hWnd);
+    // Answers false once the manager's destruction has begun (see Liveness.h).
+    CAliveToken AliveToken() const { return m_liveness.Token(); }
     bool AttachDialog(CControlUI* pControl);
     bool InitControls(CControlUI* pControl, CControlUI* pParent = nullptr);
     void NeedUpdate();
@@ -179,8 +183,11 @@ public:
     // --- notifications, filters, post-paint, cleanup -------------------------------------------------
     bool AddNotifier(INotifyUI* pControl);
     bool RemoveNotifier(INotifyUI* pControl);
-    void SendNotify(TNotifyUI& Msg, bool bAsync = false);
-    void SendNotify(CControlUI* pControl, LPCWSTR pstrMessage, WPARAM wParam = 0, LPARAM lParam = 0,
+    // Both answer whether the sender (when there is one) with its manager and parent, and this manager,
+    // still exist after the delivery: a handler may have destroyed any of them. A queued notification
+    // answers true.
+    bool SendNotify(TNotifyUI& Msg, bool bAsync = false);
+    bool SendNotify(CControlUI* pControl, LPCWSTR pstrMessage, WPARAM wParam = 0, LPARAM lParam = 0,
                     bool bAsync = false);
     void UsedVirtualWnd(bool bUsed);
 
@@ -252,7 +259,8 @@ private:
     CPaintManagerUI* TopResource() const;
     void MeasureFont(TFontInfo* pFontInfo, CPaintManagerUI* pOwner);
     HFONT CreateFontFromDescription(LPCWSTR pStrFontName, int nPixels, bool bBold, bool bUnderline, bool bItalic);
-    void DeliverAsyncNotifications();
+    // False when a handler destroyed this manager.
+    bool DeliverAsyncNotifications();
     void RunDelayedCleanup();
     bool LayoutIfNeeded(const RECT& rcClient);
     void PaintWindow(LRESULT& lRes);
@@ -268,6 +276,9 @@ private:
     bool TakesFocusOnClick() const;
     bool BelongsHere(const CControlUI* pControl) const;
     CControlUI* FindTabStopAncestor(CControlUI* pControl) const;
+    // Moves the focus to the pressed control's nearest tab stop; false when that change took the
+    // control (or this manager) away, or moved it to another manager.
+    bool FocusForPress(CControlUI* pControl);
     void SendFocusChange(CControlUI* pOld, CControlUI* pNew, LPARAM lParam);
 
     static CControlUI* CALLBACK __FindControlFromNameHash(CControlUI* pThis, LPVOID pData);
@@ -282,6 +293,7 @@ private:
     static CControlUI* CALLBACK __FindControlFromPtr(CControlUI* pThis, LPVOID pData);
     static CControlUI* CALLBACK __FindControlToForgetName(CControlUI* pThis, LPVOID pData);
 
+    CLiveness m_liveness;
     HWND m_hWndPaint = nullptr;
     int m_nOpacity = 255;
     HDC m_hDcPaint = nullptr;
@@ -336,7 +348,7 @@ private:
     DWORD m_dwDefaultLinkHoverFontColor = 0xFFD3215F;
     DWORD m_dwDefaultSelectedBkColor = 0xFFBAE4FF;
     TFontInfo m_DefaultFontInfo;
-    CStdPtrArray m_aCustomFonts;
+    CFontTable m_fonts;
 
     CStdStringPtrMap m_mImageHash;
     CStdStringPtrMap m_DefaultAttrHash;

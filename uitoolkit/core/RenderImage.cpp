@@ -127,8 +127,24 @@ struct TNineSlice
     int tileHeight;
 };
 
-void DrawTiles(const CPieceBlitter& blitter, const RECT& middle, const RECT& src, int tileWidth, int tileHeight,
-               bool xTiled, bool yTiled)
+// The first tile position at or before `from` on a grid of `step` starting at `origin`, and the end
+// of the tiled run cut at `to`: only tiles that meet the paint rectangle are drawn, so a huge control
+// tiled with a tiny image costs what its visible part costs.
+struct TTileRun
+{
+    long long first;
+    long long end;
+};
+
+TTileRun ClipTileRun(long origin, long limit, long from, long to, int step)
+{
+    const long long start = std::max<long long>(origin, from);
+    const long long skipped = (start - origin) / step;
+    return TTileRun{origin + skipped * step, std::min<long long>(limit, to)};
+}
+
+void DrawTiles(const CPieceBlitter& blitter, const RECT& middle, const RECT& rcPaint, const RECT& src,
+               int tileWidth, int tileHeight, bool xTiled, bool yTiled)
 {
     const int sw = Width(src);
     const int sh = Height(src);
@@ -136,16 +152,20 @@ void DrawTiles(const CPieceBlitter& blitter, const RECT& middle, const RECT& src
     const int stepY = yTiled ? tileHeight : Height(middle);
     if (stepX <= 0 || stepY <= 0)
         return;
-    for (int top = middle.top; top < middle.bottom; top += stepY)
+    const TTileRun rows = ClipTileRun(middle.top, middle.bottom, rcPaint.top, rcPaint.bottom, stepY);
+    const TTileRun columns = ClipTileRun(middle.left, middle.right, rcPaint.left, rcPaint.right, stepX);
+    for (long long top = rows.first; top < rows.end; top += stepY)
     {
-        const int drawnHeight = std::min(stepY, static_cast<int>(middle.bottom - top));
+        const int drawnHeight = static_cast<int>(std::min<long long>(stepY, middle.bottom - top));
         const int sourceHeight = yTiled ? static_cast<int>(static_cast<long long>(sh) * drawnHeight / stepY) : sh;
-        for (int left = middle.left; left < middle.right; left += stepX)
+        for (long long left = columns.first; left < columns.end; left += stepX)
         {
-            const int drawnWidth = std::min(stepX, static_cast<int>(middle.right - left));
+            const int drawnWidth = static_cast<int>(std::min<long long>(stepX, middle.right - left));
             const int sourceWidth =
                 xTiled ? static_cast<int>(static_cast<long long>(sw) * drawnWidth / stepX) : sw;
-            blitter.Draw(RECT{left, top, left + drawnWidth, top + drawnHeight}, src.left, src.top, sourceWidth,
+            const LONG x = static_cast<LONG>(left);
+            const LONG y = static_cast<LONG>(top);
+            blitter.Draw(RECT{x, y, x + drawnWidth, y + drawnHeight}, src.left, src.top, sourceWidth,
                          sourceHeight);
         }
     }
@@ -165,7 +185,7 @@ void DrawMiddle(const CPieceBlitter& blitter, const TNineSlice& slice, const REC
     const int th = slice.tileHeight;
     if (xTiled || yTiled)
     {
-        DrawTiles(blitter, middle, src, tw, th, xTiled, yTiled);
+        DrawTiles(blitter, middle, rcPaint, src, tw, th, xTiled, yTiled);
         return;
     }
     if (vAlign.IsEmpty() && hAlign.IsEmpty())

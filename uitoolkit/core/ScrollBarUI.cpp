@@ -477,6 +477,9 @@ void CScrollBarUI::SendScrollIfOwnerless()
 
 void CScrollBarUI::OnPress(POINT pt)
 {
+    // Scrolling the owner is reported ("listscroll"): its handlers may take the owner, and this bar
+    // with it, away.
+    const CAliveToken alive = AliveToken();
     m_nLastScrollOffset = 0;
     m_nScrollRepeatDelay = 0;
     if (m_pManager)
@@ -505,11 +508,13 @@ void CScrollBarUI::OnPress(POINT pt)
     {
         PageForward();
     }
-    SendScrollIfOwnerless();
+    if (alive.IsAlive())
+        SendScrollIfOwnerless();
 }
 
 void CScrollBarUI::OnTimer()
 {
+    const CAliveToken alive = AliveToken();
     ++m_nScrollRepeatDelay;
     if (m_uThumbState & CTRLSTATE_CAPTURED)
     {
@@ -519,6 +524,8 @@ void CScrollBarUI::OnTimer()
             SIZE pos = m_pOwner->GetScrollPos(true);
             (m_bHorizontal ? pos.cx : pos.cy) = target;
             m_pOwner->SetScrollPos(pos, true);
+            if (!alive.IsAlive())
+                return;
         }
         else
         {
@@ -551,7 +558,8 @@ void CScrollBarUI::OnTimer()
         else
             return;
     }
-    SendScrollIfOwnerless();
+    if (alive.IsAlive())
+        SendScrollIfOwnerless();
 }
 
 void CScrollBarUI::DoEvent(TEventUI& event)

@@ -191,11 +191,162 @@ void CSeparatedLayoutUI::DoPostPaint(HDC hDC, const RECT&)
         CRenderEngine::DrawColor(hDC, GetThumbRect(true), kSeparatorPreviewColor);
 }
 
+// --- stacking ------------------------------------------------------------------------------------------
+
+namespace
+{
+
+// One layout axis: `main` is the one the children follow (y for the vertical layout, x for the
+// horizontal one), `cross` the other.
+struct TStackAxis
+{
+    bool alongX;
+
+    int Main(SIZE sz) const { return alongX ? sz.cx : sz.cy; }
+    int Cross(SIZE sz) const { return alongX ? sz.cy : sz.cx; }
+    SIZE Size(int main, int cross) const { return alongX ? SIZE{main, cross} : SIZE{cross, main}; }
+    LONG MainLow(const RECT& rc) const { return alongX ? rc.left : rc.top; }
+    LONG MainHigh(const RECT& rc) const { return alongX ? rc.right : rc.bottom; }
+    LONG CrossLow(const RECT& rc) const { return alongX ? rc.top : rc.left; }
+    LONG CrossHigh(const RECT& rc) const { return alongX ? rc.bottom : rc.right; }
+    RECT Rect(int mainLow, int mainHigh, int crossLow, int crossHigh) const
+    {
+        return alongX ? RECT{mainLow, crossLow, mainHigh, crossHigh}
+                      : RECT{crossLow, mainLow, crossHigh, mainHigh};
+    }
+    int MainFixed(const CControlUI* c) const
+    {
+        return alongX ? c->GetFixedWidth(true) : c->GetFixedHeight(true);
+    }
+    int CrossFixed(const CControlUI* c) const
+    {
+        return alongX ? c->GetFixedHeight(true) : c->GetFixedWidth(true);
+    }
+    int ClampMain(int v, const CControlUI* c) const
+    {
+        return alongX ? Clamp(v, c->GetMinWidth(true), c->GetMaxWidth(true))
+                      : Clamp(v, c->GetMinHeight(true), c->GetMaxHeight(true));
+    }
+    int ClampCross(int v, const CControlUI* c) const
+    {
+        return alongX ? Clamp(v, c->GetMinHeight(true), c->GetMaxHeight(true))
+                      : Clamp(v, c->GetMinWidth(true), c->GetMaxWidth(true));
+    }
+};
+
+} // namespace
+
+void CSeparatedLayoutUI::StackChildren(int align)
+{
+    const TStackAxis axis{m_bAlongX};
+    RECT rc = Shrink(m_rcItem, m_rcInset);
+    const bool vBar = BarVisible(m_pVerticalScrollBar);
+    const bool hBar = BarVisible(m_pHorizontalScrollBar);
+    RECT rcClient = rc;
+    if (vBar)
+        rcClient.right -= m_pVerticalScrollBar->GetFixedWidth(true);
+    if (hBar)
+        rcClient.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
+    if (m_items.IsEmpty())
+    {
+        // An empty horizontal layout hands its bars the area within the inset only, as it always did.
+        ProcessScrollBar(m_bAlongX ? rc : rcClient, 0, 0);
+        return;
+    }
+    rc = rcClient;
+    // The horizontal bar scrolls along x: along the main axis of the horizontal layout, across the rows
+    // of the vertical one, which then reach its range further. Nothing scrolls across a horizontal layout.
+    const int hRange = hBar ? m_pHorizontalScrollBar->GetScrollRange(true) : 0;
+    const int hPos = hBar ? m_pHorizontalScrollBar->GetScrollPos(true) : 0;
+    const int vPos = vBar ? m_pVerticalScrollBar->GetScrollPos(true) : 0;
+    const int mainScroll = m_bAlongX ? hPos : vPos;
+    const int crossRange = m_bAlongX ? 0 : hRange;
+    const int crossScroll = m_bAlongX ? 0 : hPos;
+    const SIZE available = {rc.right - rc.left + hRange, rc.bottom - rc.top};
+    const int availableMain = axis.Main(available);
+    const int availableCross = axis.Cross(available);
+
+    int stretchCount = 0;
+    int fixedTotal = 0;
+    int placed = 0;
+    for (int i = 0; i < m_items.GetSize(); ++i)
+    {
+        auto* pControl = static_cast<CControlUI*>(m_items[i]);
+        if (!IsPlaced(pControl))
+            continue;
+        const RECT padding = pControl->GetPadding(true);
+        int main = axis.Main(pControl->EstimateSize(available));
+        if (main == 0)
+            ++stretchCount;
+        else
+            main = axis.ClampMain(main, pControl);
+        fixedTotal += axis.MainLow(padding) + axis.MainHigh(padding) + main;
+        ++placed;
+    }
+    fixedTotal += (placed - 1) * m_iChildPadding;
+    const StretchShares shares(availableMain - fixedTotal, stretchCount);
+
+    // Size events of the children run handlers, which may take this layout away.
+    const CAliveToken alive = AliveToken();
+    int cursor = axis.MainLow(rc) - mainScroll;
+    const int crossLow = axis.CrossLow(rc);
+    const int crossExtent = axis.CrossHigh(rc) - crossLow + crossRange;
+    int remaining = availableMain;
+    int needed = 0;
+    int stretchSeen = 0;
+    for (int i = 0; i < m_items.GetSize(); ++i)
+    {
+        auto* pControl = static_cast<CControlUI*>(m_items[i]);
+        if (!pControl->IsVisible())
+            continue;
+        if (pControl->IsFloat())
+        {
+            SetFloatPos(i);
+            if (!alive.IsAlive())
+                return;
+            continue;
+        }
+        const RECT padding = pControl->GetPadding(true);
+        const int padMainLow = axis.MainLow(padding);
+        const int padMainHigh = axis.MainHigh(padding);
+        const int padCrossLow = axis.CrossLow(padding);
+        const int padCrossHigh = axis.CrossHigh(padding);
+        remaining -= padMainLow;
+        int main = axis.Main(pControl->EstimateSize(axis.Size(remaining, availableCross)));
+        if (main == 0)
+        {
+            ++stretchSeen;
+            main = stretchSeen == stretchCount ? std::max(0, shares.lastShare) : shares.share;
+        }
+        main = axis.ClampMain(main, pControl);
+        // Across, the child's fixed size, not its estimate: a control that measures its text still
+        // spans the layout (a button in a toolbar row is as tall as the row).
+        int cross = axis.CrossFixed(pControl);
+        cross = std::max(0, cross != 0 ? cross : availableCross - padCrossLow - padCrossHigh);
+        cross = axis.ClampCross(cross, pControl);
+
+        int crossStart = crossLow + padCrossLow - crossScroll;
+        if (align == 1)
+            crossStart += (crossExtent - padCrossLow - padCrossHigh - cross) / 2;
+        else if (align == 2)
+            crossStart = crossLow + crossExtent - crossScroll - padCrossHigh - cross;
+        const int mainStart = cursor + padMainLow;
+        pControl->SetPos(axis.Rect(mainStart, mainStart + main, crossStart, crossStart + cross), true);
+        if (!alive.IsAlive())
+            return;
+
+        cursor += padMainLow + main + padMainHigh + m_iChildPadding;
+        needed += padMainLow + main + padMainHigh;
+        remaining -= main + padMainHigh + m_iChildPadding;
+    }
+    const int required = needed + m_iChildPadding * (placed - 1);
+    ProcessScrollBar(rc, m_bAlongX ? required : 0, m_bAlongX ? 0 : required);
+    AfterSetPos();
+}
+
 // --- vertical ------------------------------------------------------------------------------------------
 
-CVerticalLayoutUI::CVerticalLayoutUI() : CSeparatedLayoutUI(false)
-{
-}
+CVerticalLayoutUI::CVerticalLayoutUI() : CSeparatedLayoutUI(false) {}
 
 LPCWSTR CVerticalLayoutUI::GetClass() const
 {
@@ -211,102 +362,10 @@ LPVOID CVerticalLayoutUI::GetInterface(LPCWSTR pstrName)
 
 void CVerticalLayoutUI::SetPos(RECT rc, bool bPixels)
 {
+    const CAliveToken alive = AliveToken();
     CControlUI::SetPos(rc, bPixels);
-    rc = m_rcItem;
-    rc.left += m_rcInset.left;
-    rc.top += m_rcInset.top;
-    rc.right -= m_rcInset.right;
-    rc.bottom -= m_rcInset.bottom;
-    const bool vBar = BarVisible(m_pVerticalScrollBar);
-    const bool hBar = BarVisible(m_pHorizontalScrollBar);
-    if (vBar)
-        rc.right -= m_pVerticalScrollBar->GetFixedWidth(true);
-    if (hBar)
-        rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
-
-    if (m_items.IsEmpty())
-    {
-        ProcessScrollBar(rc, 0, 0);
-        return;
-    }
-    const int hRange = hBar ? m_pHorizontalScrollBar->GetScrollRange(true) : 0;
-    const int hPos = hBar ? m_pHorizontalScrollBar->GetScrollPos(true) : 0;
-    SIZE available = {rc.right - rc.left + hRange, rc.bottom - rc.top};
-
-    int stretchCount = 0;
-    int fixedTotal = 0;
-    int placed = 0;
-    for (int i = 0; i < m_items.GetSize(); ++i)
-    {
-        auto* pControl = static_cast<CControlUI*>(m_items[i]);
-        if (!pControl->IsVisible() || pControl->IsFloat())
-            continue;
-        const SIZE sz = pControl->EstimateSize(available);
-        const RECT padding = pControl->GetPadding(true);
-        int height = sz.cy;
-        if (height == 0)
-            ++stretchCount;
-        else
-            height = Clamp(height, pControl->GetMinHeight(true), pControl->GetMaxHeight(true));
-        fixedTotal += padding.top + padding.bottom + height;
-        ++placed;
-    }
-    fixedTotal += (placed - 1) * m_iChildPadding;
-    const StretchShares shares(available.cy - fixedTotal, stretchCount);
-
-    int y = rc.top - (vBar ? m_pVerticalScrollBar->GetScrollPos(true) : 0);
-    const int x = rc.left - hPos;
-    const int right = rc.right + (hBar ? hRange - hPos : 0);
-    int remaining = available.cy;
-    int needed = 0;
-    int stretchSeen = 0;
-    for (int i = 0; i < m_items.GetSize(); ++i)
-    {
-        auto* pControl = static_cast<CControlUI*>(m_items[i]);
-        if (!pControl->IsVisible())
-            continue;
-        if (pControl->IsFloat())
-        {
-            SetFloatPos(i);
-            continue;
-        }
-        const RECT padding = pControl->GetPadding(true);
-        remaining -= padding.top;
-        SIZE sz = pControl->EstimateSize(SIZE{available.cx, remaining});
-        if (sz.cy == 0)
-        {
-            ++stretchSeen;
-            sz.cy = stretchSeen == stretchCount ? std::max(0, shares.lastShare) : shares.share;
-        }
-        sz.cy = Clamp(sz.cy, pControl->GetMinHeight(true), pControl->GetMaxHeight(true));
-        // The width is the child's fixed width, not its estimate: a row that measures its text still
-        // spans the layout.
-        sz.cx = pControl->GetFixedWidth(true);
-        if (sz.cx == 0)
-            sz.cx = std::max(0, static_cast<int>(available.cx - padding.left - padding.right));
-        else
-            sz.cx = std::max(0, static_cast<int>(sz.cx));
-        sz.cx = Clamp(sz.cx, pControl->GetMinWidth(true), pControl->GetMaxWidth(true));
-
-        int left = x + padding.left;
-        if (m_align == VL_ALIGN_CENTER)
-        {
-            const int W = rc.right - rc.left - padding.left - padding.right + hRange;
-            left = rc.left + padding.left + (W - sz.cx) / 2 - hPos;
-        }
-        else if (m_align == VL_ALIGN_RIGHT)
-        {
-            left = right - padding.right - sz.cx;
-        }
-        const RECT rcChild = {left, y + padding.top, left + sz.cx, y + padding.top + sz.cy};
-        pControl->SetPos(rcChild, true);
-
-        y += padding.top + sz.cy + padding.bottom + m_iChildPadding;
-        needed += padding.top + sz.cy + padding.bottom;
-        remaining -= sz.cy + padding.bottom + m_iChildPadding;
-    }
-    ProcessScrollBar(rc, 0, needed + m_iChildPadding * (placed - 1));
-    AfterSetPos();
+    if (alive.IsAlive())
+        StackChildren(static_cast<int>(m_align));
 }
 
 void CVerticalLayoutUI::SetAlign(VL_ALIGN align)
@@ -366,88 +425,10 @@ LPVOID CHorizontalLayoutUI::GetInterface(LPCWSTR pstrName)
 
 void CHorizontalLayoutUI::SetPos(RECT rc, bool bPixels)
 {
+    const CAliveToken alive = AliveToken();
     CControlUI::SetPos(rc, bPixels);
-    rc = m_rcItem;
-    rc.left += m_rcInset.left;
-    rc.top += m_rcInset.top;
-    rc.right -= m_rcInset.right;
-    rc.bottom -= m_rcInset.bottom;
-    if (m_items.IsEmpty())
-    {
-        ProcessScrollBar(rc, 0, 0);
-        return;
-    }
-    const bool vBar = BarVisible(m_pVerticalScrollBar);
-    const bool hBar = BarVisible(m_pHorizontalScrollBar);
-    if (vBar)
-        rc.right -= m_pVerticalScrollBar->GetFixedWidth(true);
-    if (hBar)
-        rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
-    const int hRange = hBar ? m_pHorizontalScrollBar->GetScrollRange(true) : 0;
-    SIZE available = {rc.right - rc.left + hRange, rc.bottom - rc.top};
-
-    int stretchCount = 0;
-    int fixedTotal = 0;
-    int placed = 0;
-    for (int i = 0; i < m_items.GetSize(); ++i)
-    {
-        auto* pControl = static_cast<CControlUI*>(m_items[i]);
-        if (!pControl->IsVisible() || pControl->IsFloat())
-            continue;
-        const SIZE sz = pControl->EstimateSize(available);
-        const RECT padding = pControl->GetPadding(true);
-        int width = sz.cx;
-        if (width == 0)
-            ++stretchCount;
-        else
-            width = Clamp(width, pControl->GetMinWidth(true), pControl->GetMaxWidth(true));
-        fixedTotal += padding.left + padding.right + width;
-        ++placed;
-    }
-    fixedTotal += (placed - 1) * m_iChildPadding;
-    const StretchShares shares(available.cx - fixedTotal, stretchCount);
-
-    int x = rc.left - (hBar ? m_pHorizontalScrollBar->GetScrollPos(true) : 0);
-    int remaining = available.cx;
-    int needed = 0;
-    int stretchSeen = 0;
-    for (int i = 0; i < m_items.GetSize(); ++i)
-    {
-        auto* pControl = static_cast<CControlUI*>(m_items[i]);
-        if (!pControl->IsVisible())
-            continue;
-        if (pControl->IsFloat())
-        {
-            SetFloatPos(i);
-            continue;
-        }
-        const RECT padding = pControl->GetPadding(true);
-        remaining -= padding.left;
-        SIZE sz = pControl->EstimateSize(SIZE{remaining, available.cy});
-        if (sz.cx == 0)
-        {
-            ++stretchSeen;
-            sz.cx = stretchSeen == stretchCount ? std::max(0, shares.lastShare) : shares.share;
-        }
-        sz.cx = Clamp(sz.cx, pControl->GetMinWidth(true), pControl->GetMaxWidth(true));
-        if (sz.cy == 0)
-            sz.cy = std::max(0, static_cast<int>(rc.bottom - rc.top - padding.top - padding.bottom));
-        sz.cy = Clamp(sz.cy, pControl->GetMinHeight(true), pControl->GetMaxHeight(true));
-
-        int top = rc.top + padding.top;
-        if (m_align == HL_ALIGN_CENTER)
-            top = rc.top + padding.top + (rc.bottom - rc.top - padding.top - padding.bottom - sz.cy) / 2;
-        else if (m_align == HL_ALIGN_BOTTOM)
-            top = rc.bottom - padding.bottom - sz.cy;
-        const RECT rcChild = {x + padding.left, top, x + padding.left + sz.cx, top + sz.cy};
-        pControl->SetPos(rcChild, true);
-
-        x += padding.left + sz.cx + padding.right + m_iChildPadding;
-        needed += padding.left + sz.cx + padding.right;
-        remaining -= sz.cx + padding.right + m_iChildPadding;
-    }
-    ProcessScrollBar(rc, needed + m_iChildPadding * (placed - 1), 0);
-    AfterSetPos();
+    if (alive.IsAlive())
+        StackChildren(static_cast<int>(m_align));
 }
 
 void CHorizontalLayoutUI::SetAlign(HL_ALIGN align)

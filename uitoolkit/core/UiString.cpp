@@ -293,9 +293,14 @@ int CUiString::Replace(LPCWSTR from, LPCWSTR to) noexcept
         ++count;
     if (count == 0)
         return 0;
-    const size_t total = static_cast<size_t>(GetLength()) + count * toLength - count * fromLength;
-    if (total > static_cast<size_t>(kMaxLength))
+    // In 64 bits on every target: count times the replacement's length overflows a 32-bit size_t.
+    const unsigned long long grown = static_cast<unsigned long long>(GetLength()) +
+                                     static_cast<unsigned long long>(count) * toLength -
+                                     static_cast<unsigned long long>(count) * fromLength;
+    if (static_cast<unsigned long long>(count) * toLength > static_cast<unsigned long long>(kMaxLength) ||
+        grown > static_cast<unsigned long long>(kMaxLength))
         return 0;
+    const size_t total = static_cast<size_t>(grown);
     auto* result = static_cast<LPWSTR>(malloc((total + 1) * sizeof(wchar_t)));
     if (!result)
         return 0;

@@ -220,13 +220,24 @@ LRESULT CWindowWnd::Route(LPCWSTR property, HWND hWnd, UINT uMsg, WPARAM wParam,
             const LRESULT lRes = ::CallWindowProcW(pThis->m_OldWndProc, hWnd, uMsg, wParam, lParam);
             ::RemovePropW(hWnd, property);
             pThis->m_hWnd = nullptr;
-            pThis->OnFinalMessage(hWnd);
+            // Destroyed from inside one of its own messages: the object ends when that one returns.
+            if (pThis->m_nHandling > 0)
+                pThis->m_bFinalPending = true;
+            else
+                pThis->OnFinalMessage(hWnd);
             return lRes;
         }
     }
-    if (pThis)
-        return pThis->HandleMessage(uMsg, wParam, lParam);
-    return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    if (!pThis)
+        return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    ++pThis->m_nHandling;
+    const LRESULT lRes = pThis->HandleMessage(uMsg, wParam, lParam);
+    if (--pThis->m_nHandling == 0 && pThis->m_bFinalPending)
+    {
+        pThis->m_bFinalPending = false;
+        pThis->OnFinalMessage(hWnd); // may delete the object: nothing of it is touched afterwards
+    }
+    return lRes;
 }
 
 bool VersionAtLeast(DWORD haveMajor, DWORD haveMinor, WORD haveServicePack, DWORD major, DWORD minor,

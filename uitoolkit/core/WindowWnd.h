@@ -4,6 +4,7 @@
 // class), creates the window in logical units, binds it to the object through a window property, routes
 // every message to HandleMessage, runs a private modal loop, centres and closes the window.
 
+#include "uitoolkit/core/Liveness.h"
 #include "uitoolkit/core/UiTypes.h"
 
 #include <windows.h>
@@ -20,6 +21,11 @@ public:
     virtual ~CWindowWnd() = default;
 
     HWND GetHWND() const noexcept { return m_hWnd; }
+    // Answers false once the object is destroyed (OnFinalMessage may delete it).
+    CAliveToken AliveToken() const { return m_liveness.Token(); }
+    // The window is gone but one of its messages is still being handled: OnFinalMessage follows when
+    // that returns.
+    bool IsFinalMessagePending() const noexcept { return m_bFinalPending; }
     operator HWND() const noexcept { return m_hWnd; }
 
     bool RegisterWindowClass();
@@ -54,6 +60,12 @@ protected:
     WNDPROC m_OldWndProc;
 
 private:
+    // Messages of the window being handled now (HandleMessage frames on the stack). A window destroyed
+    // by a handler ends (OnFinalMessage, which may delete the object) only once they have returned.
+    int m_nHandling = 0;
+    bool m_bFinalPending = false;
+    CLiveness m_liveness;
+
     static LRESULT Route(LPCWSTR property, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 };
 

@@ -157,6 +157,19 @@ TEST(ComboSettings, DefaultsAndAttributes)
     EXPECT_EQ(std::wstring(L"n.png"), combo.GetNormalImage());
 }
 
+// A combo outside any window has nowhere to open its list: activating it answers false.
+TEST(ComboWithoutWindow, ActivateAnswersFalse)
+{
+    CComboUI combo;
+    combo.Add(new CListLabelElementUI);
+    EXPECT_FALSE(combo.Activate());
+    EXPECT_FALSE(combo.IsDropListOpen());
+    CPaintManagerUI windowless;
+    combo.SetManager(&windowless, nullptr, false);
+    EXPECT_FALSE(combo.Activate());
+    combo.SetManager(nullptr, nullptr, false);
+}
+
 TEST_F(ComboTest, SelectionByCodeAndText)
 {
     Build();
@@ -370,6 +383,31 @@ TEST_F(ComboTest, ClearingItemsFromATimerInsideTheLoop)
     EXPECT_EQ(0, combo->GetCount());
     EXPECT_EQ(nullptr, combo->GetDropListWindow());
     EXPECT_FALSE(combo->Activate()); // nothing to show
+    window.PaintNow();
+}
+
+// A handler of the list's closing that gives the combo new items: the list, already going, is not
+// destroyed again, and the old items come home before they go.
+TEST_F(ComboTest, ItemsReplacedWhileTheListCloses)
+{
+    Build(L"", 3);
+    combo->SetDelayedDestroy(false);
+    int closings = 0;
+    hooks.m_hooks[L"cmb_dropdown_closed"] = [&](TNotifyUI&) {
+        ++closings;
+        combo->RemoveAll();
+        auto* fresh = new CListLabelElementUI;
+        fresh->SetText(L"Fresh");
+        combo->Add(fresh);
+    };
+    EXPECT_TRUE(OpenWith([&](HWND) { PostKey(VK_ESCAPE); }));
+    EXPECT_EQ(1, closings);
+    EXPECT_EQ(nullptr, combo->GetDropListWindow());
+    ASSERT_EQ(1, combo->GetCount());
+    EXPECT_EQ(&window.Manager(), combo->GetItemAt(0)->GetManager());
+    EXPECT_EQ(combo, combo->GetItemAt(0)->GetParent());
+    hooks.m_hooks.erase(L"cmb_dropdown_closed");
+    EXPECT_TRUE(OpenWith([&](HWND) { PostKey(VK_ESCAPE); }));
     window.PaintNow();
 }
 

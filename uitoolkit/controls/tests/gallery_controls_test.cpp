@@ -14,6 +14,7 @@
 #include "uitoolkit/controls/StandardControls.h"
 #include "uitoolkit/controls/TabBarUI.h"
 #include "uitoolkit/controls/WinObjectUI.h"
+#include "uitoolkit/core/ContainerUI.h"
 #include "uitoolkit/core/DialogBuilder.h"
 
 #include <gtest/gtest.h>
@@ -184,4 +185,33 @@ TEST_F(ControlsGallery, ProgressAndSliderShowTheirValues)
     const int y = (progress.top + progress.bottom) / 2;
     EXPECT_EQ(0x2D6CDFu, pixels.At(progress.left + (progress.right - progress.left) * 3 / 10, y));
     EXPECT_EQ(0xE8E8E8u, pixels.At(progress.left + (progress.right - progress.left) * 9 / 10, y));
+}
+
+// The toolbar rows hold buttons, options and check boxes without a height of their own: each is as tall
+// as its row, its border on the row's first and last lines and its fill reaching them.
+TEST_F(ControlsGallery, ToolbarRowsControlsAreAsTallAsTheirRow)
+{
+    for (const wchar_t* rowName : {L"controls_buttons", L"controls_options"})
+    {
+        auto* row = static_cast<CContainerUI*>(Find(rowName)->GetInterface(L"Container"));
+        ASSERT_NE(nullptr, row) << rowName;
+        const RECT rowRect = row->GetPos();
+        ASSERT_GT(row->GetCount(), 3);
+        for (int i = 0; i < row->GetCount(); ++i)
+        {
+            CControlUI* control = row->GetItemAt(i);
+            const std::wstring name = control->GetName().GetData();
+            SCOPED_TRACE(std::string(name.begin(), name.end()));
+            const RECT rc = control->GetPos();
+            EXPECT_EQ(rowRect.top, rc.top);
+            EXPECT_EQ(rowRect.bottom, rc.bottom);
+            const int x = (rc.left + rc.right) / 2;
+            const DWORD fill = Inside(name.c_str());
+            EXPECT_NE(0xFFFFFFu, pixels.At(x, rc.top)) << "a border on the row's first line";
+            EXPECT_EQ(pixels.At(x, rc.top), pixels.At(x, rc.bottom - 1))
+                << "the same border on its last line";
+            EXPECT_EQ(fill, pixels.At(x, rc.top + 2)) << "the fill just below the top border";
+            EXPECT_EQ(fill, pixels.At(x, rc.bottom - 3)) << "the fill just above the bottom border";
+        }
+    }
 }

@@ -223,6 +223,18 @@ TEST(UiString, FindTable)
     EXPECT_EQ(-1, CUiString().Find(L'a'));
 }
 
+// The grown length is counted in 64 bits: on a 32-bit build 70000 matches times a 40000-character
+// replacement would wrap round to a small buffer.
+TEST(UiString, AReplacementPastTheLengthLimitChangesNothing)
+{
+    const std::wstring text(70000, L'a');
+    CUiString s(text.c_str());
+    const std::wstring replacement(40000, L'b');
+    EXPECT_EQ(0, s.Replace(L"a", replacement.c_str()));
+    EXPECT_EQ(70000, s.GetLength());
+    EXPECT_EQ(text, s.GetData());
+}
+
 TEST(UiString, ReplaceNeverRescansReplacements)
 {
     CUiString s(L"aaa");

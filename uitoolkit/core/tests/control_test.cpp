@@ -307,6 +307,13 @@ TEST(ControlContainer, RemovalRules)
     EXPECT_EQ(a, container.GetItemAt(0));
     CControlUI stranger;
     EXPECT_FALSE(container.SetItemIndex(&stranger, 0));
+    // An index it cannot move to leaves the child where it is, still a child.
+    for (int outside : {2, 5, -1})
+    {
+        EXPECT_FALSE(container.SetItemIndex(b, outside)) << outside;
+        EXPECT_EQ(1, container.GetItemIndex(b)) << outside;
+        EXPECT_EQ(2, container.GetCount()) << outside;
+    }
     container.SetAutoDestroy(false);
     EXPECT_TRUE(container.Remove(a)); // not destroyed
     delete a;

@@ -20,11 +20,32 @@ using testing_support::CScaleGuard;
 namespace
 {
 
+// A control that measures itself, as a button measures its text: 30 x 12 pixels unless a fixed size
+// says otherwise ("Measured" in the markup below).
+class CMeasuredUI : public CControlUI
+{
+public:
+    SIZE EstimateSize(SIZE) override
+    {
+        return SIZE{m_cxyFixed.cx != 0 ? m_cxyFixed.cx : 30, m_cxyFixed.cy != 0 ? m_cxyFixed.cy : 12};
+    }
+};
+
+class CMeasuredMaker : public IDialogBuilderCallback
+{
+public:
+    CControlUI* CreateControl(LPCWSTR pstrClass) override
+    {
+        return wcscmp(pstrClass, L"Measured") == 0 ? new CMeasuredUI : nullptr;
+    }
+};
+
 std::unique_ptr<CContainerUI> Build(const wchar_t* markup)
 {
     CDialogBuilder builder;
+    CMeasuredMaker maker;
     const std::wstring document = std::wstring(L"<Window>") + markup + L"</Window>";
-    CControlUI* root = builder.Create(document.c_str());
+    CControlUI* root = builder.Create(document.c_str(), nullptr, &maker);
     auto* container = root ? static_cast<CContainerUI*>(root->GetInterface(L"Container")) : nullptr;
     if (root && !container)
         delete root;
@@ -62,46 +83,94 @@ struct LayoutCase
 TEST(StackLayouts, PlacementTable)
 {
     const std::vector<LayoutCase> cases = {
-        {"three stretch children share 100 pixels, the last takes the remainder", 100,
-         L"<VerticalLayout><Control/><Control/><Control/></VerticalLayout>", {50, 100},
+        {"three stretch children share 100 pixels, the last takes the remainder",
+         100,
+         L"<VerticalLayout><Control/><Control/><Control/></VerticalLayout>",
+         {50, 100},
          {{0, 0, 50, 33}, {0, 33, 50, 66}, {0, 66, 50, 100}}},
-        {"the same at 150 %", 150, L"<VerticalLayout><Control/><Control/><Control/></VerticalLayout>", {75, 150},
+        {"the same at 150 %",
+         150,
+         L"<VerticalLayout><Control/><Control/><Control/></VerticalLayout>",
+         {75, 150},
          {{0, 0, 75, 50}, {0, 50, 75, 100}, {0, 100, 75, 150}}},
-        {"fixed, stretch, inset, child padding and padding", 100,
+        {"fixed, stretch, inset, child padding and padding",
+         100,
          L"<VerticalLayout inset=\"4,6,4,6\" childpadding=\"2\">"
          L"<Control height=\"20\" padding=\"1,0,3,0\"/><Control/><Control height=\"10\"/></VerticalLayout>",
-         {100, 100}, {{5, 6, 93, 26}, {4, 28, 96, 82}, {4, 84, 96, 94}}},
-        {"the same at 150 %", 150,
+         {100, 100},
+         {{5, 6, 93, 26}, {4, 28, 96, 82}, {4, 84, 96, 94}}},
+        {"the same at 150 %",
+         150,
          L"<VerticalLayout inset=\"4,6,4,6\" childpadding=\"2\">"
          L"<Control height=\"20\" padding=\"1,0,3,0\"/><Control/><Control height=\"10\"/></VerticalLayout>",
-         {150, 150}, {{8, 9, 139, 39}, {6, 42, 144, 123}, {6, 126, 144, 141}}},
-        {"a stretch child is raised to its minimum height", 100,
-         L"<VerticalLayout><Control height=\"80\"/><Control minheight=\"50\"/></VerticalLayout>", {40, 100},
+         {150, 150},
+         {{8, 9, 139, 39}, {6, 42, 144, 123}, {6, 126, 144, 141}}},
+        {"a stretch child is raised to its minimum height",
+         100,
+         L"<VerticalLayout><Control height=\"80\"/><Control minheight=\"50\"/></VerticalLayout>",
+         {40, 100},
          {{0, 0, 40, 80}, {0, 80, 40, 130}}},
-        {"a fixed height is lowered to the maximum and a width to the maximum width", 100,
-         L"<VerticalLayout><Control height=\"80\" maxheight=\"30\" maxwidth=\"25\"/></VerticalLayout>", {40, 100},
+        {"a fixed height is lowered to the maximum and a width to the maximum width",
+         100,
+         L"<VerticalLayout><Control height=\"80\" maxheight=\"30\" maxwidth=\"25\"/></VerticalLayout>",
+         {40, 100},
          {{0, 0, 25, 30}}},
-        {"centred child: a 40-pixel child in 100 starts at 30", 100,
-         L"<VerticalLayout align=\"center\"><Control width=\"40\" height=\"10\"/></VerticalLayout>", {100, 50},
+        {"centred child: a 40-pixel child in 100 starts at 30",
+         100,
+         L"<VerticalLayout align=\"center\"><Control width=\"40\" height=\"10\"/></VerticalLayout>",
+         {100, 50},
          {{30, 0, 70, 10}}},
-        {"right-aligned child", 150,
-         L"<VerticalLayout align=\"right\"><Control width=\"40\" height=\"10\"/></VerticalLayout>", {150, 75},
+        {"right-aligned child",
+         150,
+         L"<VerticalLayout align=\"right\"><Control width=\"40\" height=\"10\"/></VerticalLayout>",
+         {150, 75},
          {{90, 0, 150, 15}}},
-        {"hidden children take no room; a floating child is placed from the bottom-right corner", 100,
+        {"hidden children take no room; a floating child is placed from the bottom-right corner",
+         100,
          L"<VerticalLayout><Control height=\"10\" visible=\"false\"/><Control/>"
          L"<Control float=\"true\" pos=\"-30,-30,-20,-20\"/></VerticalLayout>",
-         {100, 100}, {{0, 0, 0, 0}, {0, 0, 100, 100}, {70, 70, 80, 80}}},
-        {"horizontal: stretch, fixed and child padding", 100,
-         L"<HorizontalLayout childpadding=\"4\"><Control width=\"20\"/><Control/><Control/></HorizontalLayout>",
-         {100, 30}, {{0, 0, 20, 30}, {24, 0, 60, 30}, {64, 0, 100, 30}}},
-        {"horizontal at 150 %: inset and bottom alignment", 150,
+         {100, 100},
+         {{0, 0, 0, 0}, {0, 0, 100, 100}, {70, 70, 80, 80}}},
+        {"horizontal: stretch, fixed and child padding",
+         100,
+         L"<HorizontalLayout childpadding=\"4\"><Control "
+         L"width=\"20\"/><Control/><Control/></HorizontalLayout>",
+         {100, 30},
+         {{0, 0, 20, 30}, {24, 0, 60, 30}, {64, 0, 100, 30}}},
+        {"horizontal at 150 %: inset and bottom alignment",
+         150,
          L"<HorizontalLayout inset=\"2,2,2,2\" valign=\"bottom\"><Control width=\"20\" height=\"10\"/>"
          L"<Control height=\"12\" padding=\"0,0,0,2\"/></HorizontalLayout>",
-         {150, 60}, {{3, 42, 33, 57}, {33, 36, 147, 54}}},
-        {"horizontal: centred across, minimum width of a stretch child", 100,
+         {150, 60},
+         {{3, 42, 33, 57}, {33, 36, 147, 54}}},
+        {"horizontal: centred across, minimum width of a stretch child",
+         100,
          L"<HorizontalLayout valign=\"center\"><Control width=\"90\" height=\"10\"/>"
          L"<Control minwidth=\"30\" height=\"20\"/></HorizontalLayout>",
-         {100, 40}, {{0, 15, 90, 25}, {90, 10, 120, 30}}},
+         {100, 40},
+         {{0, 15, 90, 25}, {90, 10, 120, 30}}},
+        {"horizontal: children that measure themselves without a fixed height are as tall as the row",
+         100,
+         L"<HorizontalLayout><Measured/><Control width=\"20\"/><Measured height=\"10\"/></HorizontalLayout>",
+         {100, 30},
+         {{0, 0, 30, 30}, {30, 0, 50, 30}, {50, 0, 80, 10}}},
+        {"horizontal: such a child less its padding, centred, inside the inset",
+         100,
+         L"<HorizontalLayout valign=\"center\" inset=\"0,2,0,2\"><Measured padding=\"0,1,0,1\"/>"
+         L"</HorizontalLayout>",
+         {60, 40},
+         {{0, 3, 30, 37}}},
+        {"horizontal at 150 %: such a child is bounded by its maximum height",
+         150,
+         L"<HorizontalLayout valign=\"bottom\"><Measured maxheight=\"20\"/><Measured minheight=\"50\"/>"
+         L"</HorizontalLayout>",
+         {90, 60},
+         {{0, 30, 30, 60}, {30, -15, 60, 60}}},
+        {"vertical mirror: such a child is as wide as the column and as tall as it measures",
+         100,
+         L"<VerticalLayout><Measured/></VerticalLayout>",
+         {100, 50},
+         {{0, 0, 100, 12}}},
     };
     for (const LayoutCase& c : cases)
     {

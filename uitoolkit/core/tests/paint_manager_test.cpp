@@ -622,6 +622,80 @@ TEST_F(PaintManagerTest, HoverShowsTheControlsTooltip)
     EXPECT_EQ(1, CountEvents(right->events, UIEVT_MOUSELEAVE));
 }
 
+// The same control's changed tooltip is shown with its new text at the next hover.
+TEST_F(PaintManagerTest, AChangedTooltipOfTheSameControlShowsItsNewText)
+{
+    auto shownText = [this] {
+        for (HWND tip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); tip;
+             tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr))
+        {
+            if (GetWindow(tip, GW_OWNER) != window.GetHWND())
+                continue;
+            wchar_t text[64] = {};
+            TOOLINFOW tool = {};
+            tool.cbSize = sizeof(tool);
+            tool.hwnd = window.GetHWND();
+            tool.uId = reinterpret_cast<UINT_PTR>(window.GetHWND());
+            tool.lpszText = text;
+            SendMessageW(tip, TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&tool));
+            return std::wstring(text);
+        }
+        return std::wstring();
+    };
+    left->SetToolTip(L"before");
+    window.SendMessage(WM_MOUSEMOVE, 0, At(30, 30));
+    window.SendMessage(WM_MOUSEHOVER, 0, At(30, 30));
+    EXPECT_EQ(L"before", shownText());
+    left->SetToolTip(L"after");
+    window.SendMessage(WM_MOUSEHOVER, 0, At(30, 30));
+    EXPECT_EQ(L"after", shownText());
+}
+
+// A timer whose window went is retired at its next tick; its manager then never kills the identifier,
+// which the system may have given to another manager's timer since.
+TEST_F(PaintManagerTest, ARetiredTimerIsNotKilledAgain)
+{
+    CPaintManagerUI orphan;
+    CUiTestWindow gone;
+    ASSERT_NE(nullptr, gone.CreateHidden(20, 20));
+    orphan.Init(gone.GetHWND());
+    CControlUI lonely;
+    ASSERT_TRUE(orphan.SetTimer(&lonely, 3, 1));
+    DestroyWindow(gone.GetHWND());
+    testing_support::PumpUntil([] { return false; }, 50); // the tick retires the system timer
+
+    int ticks = 0;
+    struct Counter : INotifyUI
+    {
+        int* ticks;
+        void Notify(TNotifyUI& msg) override { *ticks += msg.sType == L"timer" ? 1 : 0; }
+    } counter;
+    counter.ticks = &ticks;
+    window.Manager().AddNotifier(&counter);
+    ASSERT_TRUE(window.Manager().SetTimer(left, 9, 1));
+    orphan.RemoveAllTimers();
+    testing_support::PumpUntil([&] { return ticks >= 2; }, 3000);
+    EXPECT_GE(ticks, 2);
+    window.Manager().RemoveNotifier(&counter);
+    window.Manager().KillTimer(left, 9);
+}
+
+// A second Init keeps the tree's names and paints into the new window.
+TEST_F(PaintManagerTest, ASecondInitKeepsTheTreeAndPaintsTheNewWindow)
+{
+    CUiTestWindow other;
+    ASSERT_NE(nullptr, other.CreateShown(200, 100));
+    window.Manager().Init(other.GetHWND());
+    EXPECT_EQ(left, window.Manager().FindControl(L"left"));
+    EXPECT_EQ(other.GetHWND(), window.Manager().GetPaintWindow());
+    EXPECT_EQ(other.GetHWND(), WindowFromDC(window.Manager().GetPaintDC()));
+    CDibPixels pixels(200, 100);
+    LRESULT lRes = 0;
+    window.Manager().MessageHandler(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(pixels.DC()), PRF_CLIENT, lRes);
+    EXPECT_EQ(0xFF0000u, pixels.At(30, 30));
+    window.Manager().Init(window.GetHWND());
+}
+
 TEST_F(PaintManagerTest, NativeChildNotificationsAreReflected)
 {
     struct Reflector : CWindowWnd

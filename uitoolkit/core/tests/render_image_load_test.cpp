@@ -84,6 +84,37 @@ TEST(ImageDecodeTest, BytesThatAreNoImageGiveNothing)
     EXPECT_FALSE(DecodeImage(nullptr, 10, 0, image));
 }
 
+// A few bytes may describe a huge picture (a bitmap header of 5000 x 5000 with no pixels after it): it
+// is refused before anything is decoded, while a picture just within the bound still decodes.
+TEST(ImageDecodeTest, APictureBeyondTheBoundIsRefused)
+{
+    auto header = [](int width, int height) {
+        std::string bytes(54, '\0');
+        auto put = [&bytes](size_t at, unsigned value, int size) {
+            for (int i = 0; i < size; ++i)
+                bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        };
+        bytes[0] = 'B';
+        bytes[1] = 'M';
+        put(10, 54, 4);
+        put(14, 40, 4);
+        put(18, static_cast<unsigned>(width), 4);
+        put(22, static_cast<unsigned>(height), 4);
+        put(26, 1, 2);
+        put(28, 24, 2);
+        return bytes;
+    };
+    const std::string huge = header(5000, 5000);
+    TDecodedImage image;
+    EXPECT_FALSE(DecodeImage(reinterpret_cast<const BYTE*>(huge.data()), huge.size(), 0, image));
+    EXPECT_EQ(nullptr, image.hBitmap);
+
+    std::string small = header(2, 2) + std::string(16, '\x40');
+    ASSERT_TRUE(DecodeImage(reinterpret_cast<const BYTE*>(small.data()), small.size(), 0, image));
+    EXPECT_EQ(2, image.nWidth);
+    DeleteObject(image.hBitmap);
+}
+
 TEST_F(ImageLoadTest, EveryTestImageLoadsFromTheResourceModuleOrFailsCleanly)
 {
     struct Case

@@ -4,6 +4,7 @@
 
 #include "testing/UiTestWindow.h"
 #include "uitoolkit/core/ContainerUI.h"
+#include "uitoolkit/core/FontTable.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/PaintManagerUI.h"
 
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace UiKit;
 
@@ -106,6 +108,44 @@ TEST(ManagerFonts, ChildLooksUpItsParentsFontsAndColours)
     EXPECT_FALSE(child.UseParentResource(&child));
     EXPECT_TRUE(child.UseParentResource(nullptr));
     EXPECT_EQ(0xFF123456u, child.GetDefaultFontColor());
+}
+
+// A font asked for again is found again, also when its face is longer than a record keeps or its size
+// past the bound; the first of two alike is the one found; the table stops at its bound.
+TEST(ManagerFonts, AskedAgainFoundAgainAndBounded)
+{
+    testing_support::CScaleGuard guard(100);
+    CPaintManagerUI pm;
+    const std::wstring longFace(40, L'G');
+    const struct
+    {
+        const wchar_t* face;
+        int size;
+        bool bold;
+    } asked[] = {
+        {L"Tahoma", 9, false}, {L"Tahoma", 9, true}, {longFace.c_str(), 11, false}, {L"Arial", 3000, false}};
+    std::vector<HFONT> made;
+    for (const auto& font : asked)
+    {
+        ASSERT_EQ(nullptr, pm.GetFont(font.face, font.size, font.bold, false, false, true));
+        made.push_back(pm.AddFont(font.face, font.size, font.bold, false, false, true));
+        ASSERT_NE(nullptr, made.back());
+    }
+    for (size_t i = 0; i < made.size(); ++i)
+    {
+        EXPECT_EQ(made[i], pm.GetFont(asked[i].face, asked[i].size, asked[i].bold, false, false, true));
+        EXPECT_EQ(pm.GetFontInfo(static_cast<int>(i)), pm.GetFontInfo(made[i]));
+    }
+    HFONT twin = pm.AddFont(L"Tahoma", 9, false, false, false, true);
+    EXPECT_NE(twin, made[0]);
+    EXPECT_EQ(made[0], pm.GetFont(L"Tahoma", 9, false, false, false, true));
+    EXPECT_EQ(twin, pm.GetFont(4));
+
+    while (pm.GetCustomFontCount() < static_cast<DWORD>(CFontTable::kMaxFonts))
+        ASSERT_NE(nullptr, pm.AddFont(L"Tahoma", 6 + static_cast<int>(pm.GetCustomFontCount()), false, false,
+                                      false, true));
+    EXPECT_EQ(nullptr, pm.AddFont(L"Tahoma", 7, true, true, true, true));
+    EXPECT_EQ(static_cast<DWORD>(CFontTable::kMaxFonts), pm.GetCustomFontCount());
 }
 
 TEST(ManagerFonts, DefaultFontReplaced)
