@@ -139,6 +139,15 @@ void CInviteToKivo::IPCActionReceived(int kind, const wchar_t* text)
     SetTimer(TimerReply, g_timings.replyMs);
 }
 
+void CInviteToKivo::IPCActionUnreadable(int kind)
+{
+    CAutoFunTrace trace(L"CInviteToKivo::IPCActionUnreadable");
+    if (kind != PluginIPCCurrentMeeting || m_state == State::Idle || m_state == State::Done)
+        return;
+    LOG_WARNING << L"the meeting client's reply is not UTF-8: no message";
+    Finish();
+}
+
 LRESULT CInviteToKivo::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)
 {
     switch (id)

@@ -261,6 +261,9 @@ public:
     // One reply: its kind (1 to 6, 8, 9; 0 for any other) and its text, or null without text. The text
     // is freed when the call returns.
     virtual void IPCActionReceived(int kind, const wchar_t* text) = 0;
+    // A reply whose bytes are no UTF-8: by default a reply without text, which every request takes as
+    // failed. A reader for which no text has a meaning of its own overrides this.
+    virtual void IPCActionUnreadable(int kind) { IPCActionReceived(kind, nullptr); }
 
 protected:
     ~IKivoOutlookPluginIPCSink() = default;

@@ -59,22 +59,19 @@ bool MayComeFromClient(WPARAM wParam)
 }
 
 // The reply's text: its bytes up to the first zero, or all of them from a sender that sent no
-// terminator (its last character is text, not room for one); empty for one byte or none, and for
-// bytes that are not UTF-8: a garbled reply is handed on as no text at all, which every reader takes
-// as a failed request, never as half a text.
-std::wstring ReplyText(const COPYDATASTRUCT& data)
+// terminator (its last character is text, not room for one); empty for one byte or none. False for
+// bytes that are not UTF-8: a garbled reply is never handed on as half a text.
+bool ReadReplyText(const COPYDATASTRUCT& data, std::wstring& text)
 {
-    std::wstring text;
+    text.clear();
     if (data.cbData <= 1 || !data.lpData)
-        return text;
+        return true;
     // The received block belongs to the system and is read-only: copy, then terminate our copy.
     std::string bytes(static_cast<const char*>(data.lpData), data.cbData);
-    if (!WidenText(CP_UTF8, bytes.c_str(), -1, text, MB_ERR_INVALID_CHARS))
-    {
-        LOG_WARNING << L"reply of kind " << data.dwData << L" is not UTF-8: handed on without its text";
-        text.clear();
-    }
-    return text;
+    if (WidenText(CP_UTF8, bytes.c_str(), -1, text, MB_ERR_INVALID_CHARS))
+        return true;
+    text.clear();
+    return false;
 }
 
 LRESULT OnReply(WPARAM sender, const COPYDATASTRUCT* data)
@@ -93,7 +90,13 @@ LRESULT OnReply(WPARAM sender, const COPYDATASTRUCT* data)
         return 1;
     }
     int kind = KindOfReply(data->dwData);
-    std::wstring text = ReplyText(*data);
+    std::wstring text;
+    if (!ReadReplyText(*data, text))
+    {
+        LOG_WARNING << L"reply of kind " << kind << L" is not UTF-8";
+        holder->sink->IPCActionUnreadable(kind);
+        return 0;
+    }
     LOG_DEBUG << L"reply of kind " << kind << L", " << data->cbData << L" bytes";
     holder->sink->IPCActionReceived(kind, text.empty() ? nullptr : text.c_str());
     return 0;

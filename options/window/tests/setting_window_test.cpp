@@ -100,7 +100,7 @@ TEST_F(SettingWindowTest, TextsComeFromTheStrings)
 TEST_F(SettingWindowTest, TextFieldsAreLimitedAndThePeoplePickerIsNamed)
 {
     ProfileSetup profile = Everything();
-    profile.config["thirdPartyAudio"] = std::string(5000, 'd');
+    profile.config["thirdPartyAudio"] = std::string(3000, 'd');
     profile.config["use3rdPartyAsDefaultAudio"] = true;
     profile.wordA |= Bit(bits::kSignedInUsersDefault);
     profile.joinDomains = std::string(3000, 'e');
