@@ -1,6 +1,6 @@
 #include "scheduler/GlobalInfo.h"
 
-#include "options/ImageEx.h"
+#include "pictures/ImageEx.h"
 
 #include "platform/atl/AtlModule.h"
 #include "scheduler/OstrelModule.h"

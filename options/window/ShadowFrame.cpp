@@ -1,6 +1,6 @@
 #include "options/window/ShadowFrame.h"
 
-#include "options/PictureCache.h"
+#include "pictures/PictureCache.h"
 #include "platform/atl/GdiHandles.h"
 #include "scheduler/GlobalInfo.h"
 

@@ -15,7 +15,7 @@
 #include <map>
 #include <memory>
 
-#include "options/Picture.h"
+#include "pictures/Picture.h"
 #include "support/MyString.h"
 
 class CQXPictureCache

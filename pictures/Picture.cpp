@@ -1,6 +1,6 @@
-#include "options/Picture.h"
+#include "pictures/Picture.h"
 
-#include "options/PictureImage.h"
+#include "pictures/PictureImage.h"
 #include "platform/OnDemandCalls.h"
 #include "support/ResourceStream.h"
 #include "support/Log.h"

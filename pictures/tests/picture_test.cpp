@@ -1,5 +1,5 @@
-#include "options/Picture.h"
-#include "options/PictureCache.h"
+#include "pictures/Picture.h"
+#include "pictures/PictureCache.h"
 #include "testing/GdiObjects.h"
 #include "testing/GdiplusSession.h"
 

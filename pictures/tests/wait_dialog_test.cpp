@@ -1,7 +1,7 @@
 // The wait dialog's resources (testing/quarn/wait.rc, built into ov_wait_res.dll) used the way the
 // scheduling component uses them: the resource library is the resource instance, template 107 is
 // shown modally and the spinning picture animates at (130, 45) while the modal loop runs.
-#include "options/ImageEx.h"
+#include "pictures/ImageEx.h"
 #include "platform/Handles.h"
 #include "platform/atl/Dialog.h"
 #include "testing/GdiplusSession.h"

@@ -1,4 +1,4 @@
-#include "options/ImageEx.h"
+#include "pictures/ImageEx.h"
 
 #include "support/ResourceStream.h"
 #include "platform/atl/AtlModule.h"

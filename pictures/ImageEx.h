@@ -21,7 +21,7 @@
 
 #include <atomic>
 
-#include "options/FrameStrip.h"
+#include "pictures/FrameStrip.h"
 #include "support/FrameDelays.h"
 #include "platform/atl/ComPtr.h"
 #include "platform/Handles.h"

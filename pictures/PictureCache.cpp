@@ -1,4 +1,4 @@
-#include "options/PictureCache.h"
+#include "pictures/PictureCache.h"
 
 #include "support/Log.h"
 

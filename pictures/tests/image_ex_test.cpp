@@ -1,5 +1,5 @@
-#include "options/FrameStrip.h"
-#include "options/ImageEx.h"
+#include "pictures/FrameStrip.h"
+#include "pictures/ImageEx.h"
 #include "platform/Handles.h"
 #include "testing/DibCanvas.h"
 #include "testing/GdiObjects.h"

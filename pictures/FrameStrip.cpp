@@ -1,4 +1,4 @@
-#include "options/FrameStrip.h"
+#include "pictures/FrameStrip.h"
 
 #include "platform/OnDemandCalls.h"
 #include "support/Log.h"

@@ -1,4 +1,4 @@
-#include "options/PictureImage.h"
+#include "pictures/PictureImage.h"
 
 #include "support/Log.h"
 
