@@ -1,9 +1,9 @@
 #include "scheduler/JsonTranslator.h"
 
+#include "records/JsonText.h"
+#include "records/RecordUtil.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/RequestTexts.h"
-#include "scheduler/records/JsonText.h"
-#include "scheduler/records/RecordUtil.h"
 #include "support/Log.h"
 #include "support/ProcessUser.h"
 

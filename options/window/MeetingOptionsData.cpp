@@ -3,12 +3,12 @@
 #include "options/window/CountryTable.h"
 #include "options/window/DefaultSettingsFile.h"
 #include "options/window/MeetingOptionsCheck.h"
+#include "records/JsonText.h"
+#include "records/SettingsHelpers.h"
+#include "records/WarningSwitch.h"
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/InviteeList.h"
-#include "scheduler/records/JsonText.h"
-#include "scheduler/records/SettingsHelpers.h"
-#include "scheduler/records/WarningSwitch.h"
 #include "support/Log.h"
 
 #include <objbase.h>

@@ -5,13 +5,13 @@
 #include "options/window/ToolkitResources.h"
 #include "options/window/UiFontFace.h"
 #include "options/window/WarningDialog.h"
+#include "records/SettingsHelpers.h"
 #include "scheduler/GlobalInfo.h"
-#include "scheduler/records/SettingsHelpers.h"
 #include "support/Log.h"
 #include "support/ProcessUser.h"
-#include "uitoolkit/core/FindControl.h"
 #include "uitoolkit/controls/NativeEditUI.h"
 #include "uitoolkit/controls/RichEditUI.h"
+#include "uitoolkit/core/FindControl.h"
 #include "uitoolkit/core/HighDpi.h"
 
 #include <cwchar>

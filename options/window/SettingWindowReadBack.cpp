@@ -6,9 +6,9 @@
 #include "options/window/ControlValues.h"
 #include "options/window/DefaultSettingsFile.h"
 #include "options/window/MeetingOptionsCheck.h"
+#include "records/SettingsHelpers.h"
+#include "records/WarningSwitch.h"
 #include "scheduler/GlobalInfo.h"
-#include "scheduler/records/SettingsHelpers.h"
-#include "scheduler/records/WarningSwitch.h"
 #include "support/Log.h"
 
 #include <set>

@@ -2,12 +2,12 @@
 
 #include "options/window/MarkupText.h"
 #include "options/window/ToolkitResources.h"
+#include "records/WarningSwitch.h"
 #include "scheduler/GlobalInfo.h"
-#include "scheduler/records/WarningSwitch.h"
 #include "support/Log.h"
-#include "uitoolkit/core/FindControl.h"
 #include "uitoolkit/controls/LinkOpener.h"
 #include "uitoolkit/core/DialogBuilder.h"
+#include "uitoolkit/core/FindControl.h"
 
 using namespace UiKit;
 

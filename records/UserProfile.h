@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "scheduler/records/SettingRecords.h"
+#include "records/SettingRecords.h"
 #include "support/MyString.h"
 
 namespace com::vandrel::webapp::proto

@@ -1,4 +1,4 @@
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "scheduler/records/MessageParse.h"
+#include "records/MessageParse.h"
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message_lite.h>
 
-#include "scheduler/records/Base64.h"
+#include "records/Base64.h"
 #include "support/Log.h"
 #include "support/MyString.h"
 

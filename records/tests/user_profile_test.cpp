@@ -1,4 +1,4 @@
-#include "scheduler/records/UserProfile.h"
+#include "records/UserProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scheduler/records/SettingRecords.h"
+#include "records/SettingRecords.h"
 #include "support/MyString.h"
 
 // The user's scheduling defaults read from the top-level keys of the profile reply's JSON: audio

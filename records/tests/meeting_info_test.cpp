@@ -1,4 +1,4 @@
-#include "scheduler/records/MeetingInfo.h"
+#include "records/MeetingInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "scheduler/records/PacMeetingList.h"
+#include "records/PacMeetingList.h"
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
-#include "scheduler/records/MessageParse.h"
-#include "scheduler/records/RecordUtil.h"
+#include "records/MessageParse.h"
+#include "records/RecordUtil.h"
 #include "support/Log.h"
 
 namespace pb = com::vandrel::webapp::proto;

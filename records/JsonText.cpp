@@ -1,4 +1,4 @@
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 
 #include <climits>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
-#include "scheduler/records/RecordUtil.h"
+#include "records/RecordUtil.h"
 #include "support/TextConversion.h"
 
 namespace

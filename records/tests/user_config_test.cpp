@@ -1,4 +1,4 @@
-#include "scheduler/records/UserConfig.h"
+#include "records/UserConfig.h"
 
 #include <gtest/gtest.h>
 

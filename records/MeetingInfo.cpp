@@ -1,12 +1,12 @@
-#include "scheduler/records/MeetingInfo.h"
+#include "records/MeetingInfo.h"
 
 #include <string>
 #include <utility>
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
-#include "scheduler/records/JsonText.h"
-#include "scheduler/records/MessageParse.h"
-#include "scheduler/records/RecordUtil.h"
+#include "records/JsonText.h"
+#include "records/MessageParse.h"
+#include "records/RecordUtil.h"
 #include "support/Log.h"
 
 namespace pb = com::vandrel::webapp::proto;

@@ -1,4 +1,4 @@
-#include "scheduler/records/ProfileCheck.h"
+#include "records/ProfileCheck.h"
 
 #include <gtest/gtest.h>
 

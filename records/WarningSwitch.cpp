@@ -1,4 +1,4 @@
-#include "scheduler/records/WarningSwitch.h"
+#include "records/WarningSwitch.h"
 
 #include "support/MyString.h"
 #include "support/Registry.h"

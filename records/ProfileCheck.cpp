@@ -1,13 +1,13 @@
-#include "scheduler/records/ProfileCheck.h"
+#include "records/ProfileCheck.h"
 
 #include <cmath>
 
 #include <json/value.h>
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
-#include "scheduler/records/JsonText.h"
-#include "scheduler/records/MessageParse.h"
-#include "scheduler/records/RecordUtil.h"
+#include "records/JsonText.h"
+#include "records/MessageParse.h"
+#include "records/RecordUtil.h"
 
 namespace
 {

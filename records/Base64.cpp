@@ -1,4 +1,4 @@
-#include "scheduler/records/Base64.h"
+#include "records/Base64.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "scheduler/records/SettingsHelpers.h"
+#include "records/SettingsHelpers.h"
 
 #include <gtest/gtest.h>
 

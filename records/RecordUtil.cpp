@@ -1,4 +1,4 @@
-#include "scheduler/records/RecordUtil.h"
+#include "records/RecordUtil.h"
 
 #include <cwchar>
 

@@ -1,11 +1,11 @@
-#include "scheduler/records/UserConfig.h"
+#include "records/UserConfig.h"
 
 #include <algorithm>
 
 #include <json/value.h>
 
-#include "scheduler/records/JsonText.h"
-#include "scheduler/records/RecordUtil.h"
+#include "records/JsonText.h"
+#include "records/RecordUtil.h"
 #include "support/Log.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "scheduler/records/PacMeetingList.h"
+#include "records/PacMeetingList.h"
 
 #include <gtest/gtest.h>
 

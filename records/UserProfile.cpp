@@ -1,10 +1,10 @@
-#include "scheduler/records/UserProfile.h"
+#include "records/UserProfile.h"
 
 #include <string>
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
-#include "scheduler/records/MessageParse.h"
-#include "scheduler/records/RecordUtil.h"
+#include "records/MessageParse.h"
+#include "records/RecordUtil.h"
 #include "support/Log.h"
 
 namespace pb = com::vandrel::webapp::proto;

@@ -1,4 +1,4 @@
-#include "scheduler/records/MessageParse.h"
+#include "records/MessageParse.h"
 
 #include <gtest/gtest.h>
 
