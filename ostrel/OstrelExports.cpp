@@ -1,5 +1,6 @@
 // The exported entry points of the scheduling component's library.
-#include "options/window/MeetingOptionsWindows.h"
+#include "ostrel/SchedulerOptionsContext.h"
+#include "scheduler/GlobalInfo.h"
 #include "scheduler/OstrelModule.h"
 
 #include <olectl.h>
@@ -21,10 +22,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out)
 {
     // Every object's texts and dialogs come from the resource library: make it the resource instance
-    // before the first object exists. The scheduler objects show the real options windows.
+    // before the first object exists. The scheduler objects show the real options windows, which read
+    // the scheduler's state.
     return AtlGuardedCall([&] {
         GetGlobalInfo().GetResourceModule();
-        UseMeetingOptionsWindows();
+        UseComponentWindows();
         return GetOstrelModule().DllGetClassObject(clsid, iid, out);
     });
 }

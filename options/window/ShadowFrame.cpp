@@ -2,7 +2,7 @@
 
 #include "pictures/PictureCache.h"
 #include "platform/atl/GdiHandles.h"
-#include "scheduler/GlobalInfo.h"
+#include "options/window/OptionsContext.h"
 
 namespace
 {
@@ -38,7 +38,7 @@ CShadowFrame::~CShadowFrame()
 void CShadowFrame::SetPicture(LPCWSTR name, const RECT& corners, const RECT& margins)
 {
     if (!m_picture)
-        m_picture = CQXPictureCache::Instance().GetPicture(GetGlobalInfo().GetResourceModule(), name, 1,
+        m_picture = CQXPictureCache::Instance().GetPicture(OptionsContext().ResourceModule(), name, 1,
                                                            corners.left, corners.top, corners.right,
                                                            corners.bottom);
     m_margins = margins;
