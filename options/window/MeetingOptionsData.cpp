@@ -118,7 +118,8 @@ CMeetingOptionsData::CMeetingOptionsData(const CMyString& organizer)
     : m_held(Json::objectValue), m_organizer(organizer)
 {
     CAutoFunTrace trace(L"CUiSettingWnd::CUiSettingWnd");
-    ReadCountryTable(OptionsContext().ResourceText(kCountryTableId, "JSON"), m_countryNameByCode, m_countryCodeByName);
+    ReadCountryTable(OptionsContext().ResourceText(kCountryTableId, "JSON"), m_countryNameByCode,
+                     m_countryCodeByName);
     ApplyConfigDefaults();
     ApplyProfileDefaults();
     // Also a new meeting that no SetData reaches offers only audio the account allows.

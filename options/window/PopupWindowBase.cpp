@@ -14,8 +14,8 @@ namespace
 
 HICON LoadProductIcon(UINT id, int size)
 {
-    return static_cast<HICON>(::LoadImageW(OptionsContext().ResourceModule(), MAKEINTRESOURCEW(id), IMAGE_ICON,
-                                           size, size, LR_DEFAULTCOLOR));
+    return static_cast<HICON>(::LoadImageW(OptionsContext().ResourceModule(), MAKEINTRESOURCEW(id),
+                                           IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
 
 } // namespace

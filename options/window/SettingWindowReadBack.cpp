@@ -56,7 +56,8 @@ void CUiSettingWnd::UpdateDataFromUI()
     if (m_ui.signedInUsers)
     {
         m_signedInUsersOnly = m_ui.signedInUsers->IsSelected();
-        if (m_signedInUsersOnly && m_ui.joinDomainsEdit && OptionsContext().Profile().CanRestrictJoinDomains())
+        if (m_signedInUsersOnly && m_ui.joinDomainsEdit &&
+            OptionsContext().Profile().CanRestrictJoinDomains())
             m_joinDomains = CutToLimit(TextOf(m_ui.joinDomainsEdit), meeting_option_limits::kJoinDomains,
                                        L"the join domains");
     }
