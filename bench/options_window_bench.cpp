@@ -10,9 +10,9 @@
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "options/window/SettingWindow.h"
 #include "options/window/tests/LargestMeetingOptions.h"
-#include "records/Base64.h"
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
+#include "records/Base64.h"
 #include "testing/UiTestWindow.h"
 
 #include <benchmark/benchmark.h>

@@ -3,10 +3,10 @@
 #include "pictures/ImageEx.h"
 
 #include "platform/atl/AtlModule.h"
-#include "records/JsonText.h"
-#include "records/ProfileCheck.h"
 #include "scheduler/OstrelModule.h"
 #include "scheduler/TickGetUserProfile.h"
+#include "records/JsonText.h"
+#include "records/ProfileCheck.h"
 #include "support/FileReplace.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"

@@ -12,11 +12,11 @@
 // Files live in the per-user data folder ("userSetting.json", "alternateHosts.json") as UTF-16LE with
 // a byte order mark. Everything runs on the add-in's user-interface thread.
 
+#include "scheduler/BuddyInfo.h"
+#include "scheduler/ProfileRequests.h"
 #include "records/PacMeetingList.h"
 #include "records/UserConfig.h"
 #include "records/UserProfile.h"
-#include "scheduler/BuddyInfo.h"
-#include "scheduler/ProfileRequests.h"
 #include "support/MyString.h"
 #include "support/ResourceLoader.h"
 

@@ -1,9 +1,9 @@
 #include "scheduler/JsonTranslator.h"
 
-#include "records/JsonText.h"
-#include "records/RecordUtil.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/RequestTexts.h"
+#include "records/JsonText.h"
+#include "records/RecordUtil.h"
 #include "support/Log.h"
 #include "support/ProcessUser.h"
 

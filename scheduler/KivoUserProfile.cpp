@@ -1,8 +1,8 @@
 #include "scheduler/KivoUserProfile.h"
 
-#include "records/JsonText.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/KivoService.h"
+#include "records/JsonText.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"
 #include "support/ProcessUser.h"

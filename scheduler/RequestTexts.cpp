@@ -1,11 +1,11 @@
 #include "scheduler/RequestTexts.h"
 
-#include "framework/common/VandrelWebServiceModule/meeting.pb.h"
+#include "scheduler/GlobalInfo.h"
+#include "scheduler/IPCRequest.h"
 #include "records/JsonText.h"
 #include "records/MessageParse.h"
 #include "records/RecordUtil.h"
-#include "scheduler/GlobalInfo.h"
-#include "scheduler/IPCRequest.h"
+#include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 
 namespace
 {

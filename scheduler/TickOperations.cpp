@@ -1,10 +1,10 @@
 #include "scheduler/TickOperations.h"
 
-#include "records/MeetingInfo.h"
 #include "scheduler/IPCRequest.h"
 #include "scheduler/JsonTranslator.h"
 #include "scheduler/KivoService.h"
 #include "scheduler/RequestTexts.h"
+#include "records/MeetingInfo.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"
 

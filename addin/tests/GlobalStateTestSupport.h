@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "addin/core/TimeHelpers.h"
-#include "addin/core/UserProfileProxy.h"
 #include "addin/tests/AddinTestSupport.h"
+#include "addin/core/UserProfileProxy.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "platform/Handles.h"
 #include "platform/atl/Atl.h"
 #include "records/JsonText.h"
-#include "support/Paths.h"
 #include "testing/RecordsTestSupport.h"
+#include "support/Paths.h"
 #include "testing/Scratch.h"
 #include "testing/launcher/LauncherRecorder.h"
 

@@ -3,12 +3,12 @@
 #include "options/window/CountryTable.h"
 #include "options/window/DefaultSettingsFile.h"
 #include "options/window/MeetingOptionsCheck.h"
+#include "options/window/OptionsContext.h"
+#include "scheduler/ClientCapabilities.h"
+#include "scheduler/InviteeList.h"
 #include "records/JsonText.h"
 #include "records/SettingsHelpers.h"
 #include "records/WarningSwitch.h"
-#include "scheduler/ClientCapabilities.h"
-#include "options/window/OptionsContext.h"
-#include "scheduler/InviteeList.h"
 #include "support/Log.h"
 
 #include <objbase.h>

@@ -13,8 +13,8 @@
 // options the meeting client offers only in some versions (recording, mute on entry, alternative
 // hosts, dial-in countries) are written only while the client reports them.
 
-#include "records/SettingRecords.h"
 #include "scheduler/BuddyInfo.h"
+#include "records/SettingRecords.h"
 #include "support/MyString.h"
 
 #include <json/value.h>

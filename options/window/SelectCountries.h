@@ -20,12 +20,12 @@
 #include "options/window/CountrySinks.h"
 #include "options/window/PopupWindowBase.h"
 #include "records/SettingRecords.h"
-#include "uitoolkit/controls/ButtonUI.h"
-#include "uitoolkit/controls/LabelUI.h"
 #include "uitoolkit/controls/ListUI.h"
 #include "uitoolkit/controls/OptionUI.h"
 #include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/controls/TextUI.h"
+#include "uitoolkit/controls/LabelUI.h"
+#include "uitoolkit/controls/ButtonUI.h"
 
 #include <map>
 #include <utility>

@@ -2,16 +2,16 @@
 
 #include "options/window/MarkupText.h"
 #include "options/window/MeetingOptionsCheck.h"
+#include "options/window/OptionsContext.h"
 #include "options/window/ToolkitResources.h"
 #include "options/window/UiFontFace.h"
 #include "options/window/WarningDialog.h"
 #include "records/SettingsHelpers.h"
-#include "options/window/OptionsContext.h"
 #include "support/Log.h"
 #include "support/ProcessUser.h"
+#include "uitoolkit/core/FindControl.h"
 #include "uitoolkit/controls/NativeEditUI.h"
 #include "uitoolkit/controls/RichEditUI.h"
-#include "uitoolkit/core/FindControl.h"
 #include "uitoolkit/core/HighDpi.h"
 
 #include <cwchar>

@@ -6,9 +6,9 @@
 #include "options/window/ControlValues.h"
 #include "options/window/DefaultSettingsFile.h"
 #include "options/window/MeetingOptionsCheck.h"
+#include "options/window/OptionsContext.h"
 #include "records/SettingsHelpers.h"
 #include "records/WarningSwitch.h"
-#include "options/window/OptionsContext.h"
 #include "support/Log.h"
 
 #include <set>

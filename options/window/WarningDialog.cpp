@@ -1,13 +1,13 @@
 #include "options/window/WarningDialog.h"
 
 #include "options/window/MarkupText.h"
+#include "options/window/OptionsContext.h"
 #include "options/window/ToolkitResources.h"
 #include "records/WarningSwitch.h"
-#include "options/window/OptionsContext.h"
 #include "support/Log.h"
+#include "uitoolkit/core/FindControl.h"
 #include "uitoolkit/controls/LinkOpener.h"
 #include "uitoolkit/core/DialogBuilder.h"
-#include "uitoolkit/core/FindControl.h"
 
 using namespace UiKit;
 

@@ -4,11 +4,11 @@
 // windows put in place, scoped changes of the per-user switches, the data folder and the client's
 // capabilities, and readers of what the stand-in meeting client received.
 
-#include "options/window/MeetingOptionsWindows.h"
-#include "records/JsonText.h"
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/KivoService.h"
+#include "options/window/MeetingOptionsWindows.h"
+#include "records/JsonText.h"
 #include "support/Registry.h"
 #include "testing/MessageBoxRecorder.h"
 #include "testing/ModalDriver.h"

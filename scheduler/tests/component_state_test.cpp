@@ -2,17 +2,17 @@
 // the settings files, the registry switch, the client state, and the user-profile objects that start
 // and stop it and hold the link.
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
-#include "platform/Handles.h"
-#include "records/JsonText.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/JsonTranslator.h"
 #include "scheduler/KivoService.h"
 #include "scheduler/KivoUserProfile.h"
 #include "scheduler/OstrelModule.h"
+#include "testing/RecordsTestSupport.h"
 #include "support/ProcessUser.h"
 #include "support/Registry.h"
 #include "testing/FileWriteFaults.h"
-#include "testing/RecordsTestSupport.h"
+#include "platform/Handles.h"
+#include "records/JsonText.h"
 #include "testing/Scratch.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 

@@ -1,10 +1,10 @@
 // The client link against the stand-in meeting client: the pump, reply matching, replies during a
 // send, failed sends, removal (also while the pump runs), the shared link and what reaches the logs.
-#include "framework/common/VandrelWebServiceModule/meeting.pb.h"
-#include "records/Base64.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/JsonTranslator.h"
 #include "scheduler/KivoService.h"
+#include "records/Base64.h"
+#include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "support/DebugText.h"
 #include "support/Log.h"
 #include "testing/MessageBoxRecorder.h"

@@ -2,10 +2,10 @@
 // user-profile object and a scheduler from the exported class factories, a new meeting committed
 // against the stand-in meeting client through the real options window (answered by a click on
 // Continue), read back, updated and deleted.
+#include "testing/OstrelLibrary.h"
 #include "SchedulerTestSupport.h"
 #include "platform/atl/ComInitialize.h"
 #include "records/MeetingInfo.h"
-#include "testing/OstrelLibrary.h"
 #include "testing/ToolkitWindowScript.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 

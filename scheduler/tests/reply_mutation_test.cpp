@@ -5,11 +5,11 @@
 // answered with another's reply.
 #include "SchedulerTestSupport.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
-#include "records/MeetingInfo.h"
-#include "records/ProfileCheck.h"
 #include "scheduler/KivoScheduler.h"
 #include "scheduler/RequestTexts.h"
 #include "scheduler/TickGetUserProfile.h"
+#include "records/MeetingInfo.h"
+#include "records/ProfileCheck.h"
 #include "testing/GdiplusSession.h"
 #include "testing/MessagePump.h"
 #include "testing/meeting_client/common/ClientText.h"

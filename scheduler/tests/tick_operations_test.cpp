@@ -2,9 +2,9 @@
 // (success, not found, error texts), failed sends, a client that must be started first, cancel, and
 // what happens without a link.
 #include "SchedulerTestSupport.h"
+#include "scheduler/TickOperations.h"
 #include "records/JsonText.h"
 #include "records/MeetingInfo.h"
-#include "scheduler/TickOperations.h"
 #include "testing/GdiplusSession.h"
 #include "testing/MessagePump.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"

@@ -10,11 +10,11 @@
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "options/window/SettingWindow.h"
 #include "options/window/WarningDialog.h"
+#include "scheduler/ClientCapabilities.h"
 #include "records/Base64.h"
+#include "scheduler/GlobalInfo.h"
 #include "records/JsonText.h"
 #include "records/WarningSwitch.h"
-#include "scheduler/ClientCapabilities.h"
-#include "scheduler/GlobalInfo.h"
 #include "testing/demo/DemoPicture.h"
 #include "testing/demo/PickerPictures.h"
 

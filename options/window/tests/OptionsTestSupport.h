@@ -5,9 +5,9 @@
 // put back when its scope ends.
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
-#include "records/JsonText.h"
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
+#include "records/JsonText.h"
 #include "support/Registry.h"
 #include "testing/RegistryTable.h"
 #include "testing/Scratch.h"
