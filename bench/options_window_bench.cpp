@@ -12,7 +12,7 @@
 #include "options/window/tests/LargestMeetingOptions.h"
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
-#include "scheduler/records/Base64.h"
+#include "records/Base64.h"
 #include "testing/UiTestWindow.h"
 
 #include <benchmark/benchmark.h>

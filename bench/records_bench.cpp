@@ -3,9 +3,9 @@
 #include <string>
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
-#include "scheduler/records/Base64.h"
-#include "scheduler/records/MeetingInfo.h"
-#include "scheduler/records/MessageParse.h"
+#include "records/Base64.h"
+#include "records/MeetingInfo.h"
+#include "records/MessageParse.h"
 #include "testing/RecordsTestSupport.h"
 
 namespace pb = com::vandrel::webapp::proto;

@@ -175,9 +175,9 @@ bool CCheckVersion::ReadVersionFile(CMyString& offered, CMyString& installer)
     return true;
 }
 
-CMyString CCheckVersion::GetNewVersion()
+CMyString CCheckVersion::CheckOfferRemovingStale()
 {
-    CAutoFunTrace trace(L"CCheckVersion::GetNewVersion");
+    CAutoFunTrace trace(L"CCheckVersion::CheckOfferRemovingStale");
     CMyString offered;
     CMyString installer;
     if (!ReadVersionFile(offered, installer))
@@ -205,9 +205,9 @@ CMyString CCheckVersion::GetNewVersion()
     return offered;
 }
 
-bool CCheckVersion::IsNewVersionAvailable()
+bool CCheckVersion::HasNewerOfferRemovingStale()
 {
-    return !GetNewVersion().IsEmpty();
+    return !CheckOfferRemovingStale().IsEmpty();
 }
 
 CMyString CCheckVersion::GetInstallerName()

@@ -4,8 +4,8 @@
 // compares the offered version with the installed one and cleans up.
 //
 //     COutlookPluginCheckVersion check;
-//     if (check.IsNewVersionAvailable())
-//         ... offer check.GetNewVersion(), install check.GetInstallerPath() ...
+//     if (check.HasNewerOfferRemovingStale())
+//         ... offer check.CheckOfferRemovingStale(), install check.GetInstallerPath() ...
 #pragma once
 
 #include "support/MyString.h"
@@ -37,10 +37,11 @@ public:
     static bool IsReservedDeviceName(const CMyString& name);
 
     // The offered version when it is newer than the installed one and its installer lies in the
-    // folder; else empty. An offered version that is not newer removes the installer and
-    // "version.json".
-    CMyString GetNewVersion();
-    bool IsNewVersionAvailable();
+    // folder; else empty. An offered version that is not newer is stale: the check deletes its
+    // installer and "version.json" from the folder.
+    CMyString CheckOfferRemovingStale();
+    // Whether CheckOfferRemovingStale finds a newer version (deleting a stale offer the same way).
+    bool HasNewerOfferRemovingStale();
     // The installer's file name from "version.json" when it is a plain ".msi" name, else empty.
     CMyString GetInstallerName();
     // The installer's full path in the update folder when its name is accepted and the file exists.

@@ -232,7 +232,7 @@ void CInviteToKivo::SendInvitation()
                       std::wstring()});
     }
     CLyncPluginCheckVersion lync;
-    if (lync.IsNewVersionAvailable())
+    if (lync.HasNewerOfferRemovingStale())
         StartProgram({ProgramPath(), L"/LyncPluginCheckForUpdate", std::wstring()});
 }
 

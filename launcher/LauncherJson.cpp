@@ -1,6 +1,6 @@
 #include "launcher/LauncherJson.h"
 
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 
 #include <algorithm>
 

@@ -64,7 +64,7 @@ int CUpdateCheck::Run(bool promptUpToDate)
 int CUpdateCheck::Offer(bool promptUpToDate)
 {
     CAutoFunTrace trace(L"CUpdateCheck::Offer");
-    const CMyString version = m_check.GetNewVersion();
+    const CMyString version = m_check.CheckOfferRemovingStale();
     if (version.IsEmpty())
     {
         if (promptUpToDate && m_mode == UpdateModeOutlookPlugin)

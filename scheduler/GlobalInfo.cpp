@@ -1,12 +1,12 @@
 #include "scheduler/GlobalInfo.h"
 
-#include "options/ImageEx.h"
+#include "pictures/ImageEx.h"
 
 #include "platform/atl/AtlModule.h"
 #include "scheduler/OstrelModule.h"
 #include "scheduler/TickGetUserProfile.h"
-#include "scheduler/records/JsonText.h"
-#include "scheduler/records/ProfileCheck.h"
+#include "records/JsonText.h"
+#include "records/ProfileCheck.h"
 #include "support/FileReplace.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"

@@ -14,9 +14,9 @@
 
 #include "scheduler/BuddyInfo.h"
 #include "scheduler/ProfileRequests.h"
-#include "scheduler/records/PacMeetingList.h"
-#include "scheduler/records/UserConfig.h"
-#include "scheduler/records/UserProfile.h"
+#include "records/PacMeetingList.h"
+#include "records/UserConfig.h"
+#include "records/UserProfile.h"
 #include "support/MyString.h"
 #include "support/ResourceLoader.h"
 

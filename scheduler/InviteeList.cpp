@@ -1,6 +1,6 @@
 #include "scheduler/InviteeList.h"
 
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 
 std::vector<BuddyInfo> ReadInviteeList(const CMyString& inviteesJson)
 {

@@ -2,8 +2,8 @@
 
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/RequestTexts.h"
-#include "scheduler/records/JsonText.h"
-#include "scheduler/records/RecordUtil.h"
+#include "records/JsonText.h"
+#include "records/RecordUtil.h"
 #include "support/Log.h"
 #include "support/ProcessUser.h"
 

@@ -2,7 +2,7 @@
 
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/KivoService.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"
 #include "support/ProcessUser.h"

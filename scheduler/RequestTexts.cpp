@@ -2,9 +2,9 @@
 
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/IPCRequest.h"
-#include "scheduler/records/JsonText.h"
-#include "scheduler/records/MessageParse.h"
-#include "scheduler/records/RecordUtil.h"
+#include "records/JsonText.h"
+#include "records/MessageParse.h"
+#include "records/RecordUtil.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 
 namespace

@@ -14,7 +14,7 @@
 // The dialog's end removes the operation's requests from the link, so no reply reaches an operation
 // that has ended.
 
-#include "options/ImageEx.h"
+#include "pictures/ImageEx.h"
 #include "platform/atl/Dialog.h"
 #include "scheduler/KivoServiceCallback.h"
 

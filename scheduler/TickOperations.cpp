@@ -4,7 +4,7 @@
 #include "scheduler/JsonTranslator.h"
 #include "scheduler/KivoService.h"
 #include "scheduler/RequestTexts.h"
-#include "scheduler/records/MeetingInfo.h"
+#include "records/MeetingInfo.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"
 

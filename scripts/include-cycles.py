@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Fails when folders include each other, directly or through other folders.
 
-A folder is the directory of a source file ("addin/core"); a file's quoted include of
-"addin/appointment/X.h" is an edge from its folder to "addin/appointment". Every strongly
-connected set of more than one folder is a cycle: it is printed with the includes that close it,
-and the script exits 1. Run from anywhere; it reads the files git tracks.
+Two levels are checked. A leaf folder is the directory of a source file ("addin/core"); a file's
+quoted include of "addin/appointment/X.h" is an edge from its folder to "addin/appointment". A top
+folder is the first part of the path ("addin"), except that a file under a tests/ folder belongs to
+its top folder's tests ("scheduler/tests"): tests drive their folder from above and may use any
+folder below, as the test support in testing/ does. At each level every strongly connected set of
+more than one folder is a cycle: it is printed with the includes that close it, and the script exits
+1. Run from anywhere; it reads the files git tracks.
 """
 import os
 import re
@@ -21,14 +24,27 @@ def tracked_sources(root):
     return [path for path in listed.stdout.splitlines() if path.endswith(SOURCE_SUFFIXES)]
 
 
-def folder_edges(root, sources):
-    folders = {os.path.dirname(path) for path in sources}
+def leaf_folder(path):
+    return os.path.dirname(path)
+
+
+def top_folder(path):
+    parts = path.split('/')
+    if len(parts) < 2:
+        return ''
+    if 'tests' in parts[1:-1]:
+        return parts[0] + '/tests'
+    return parts[0]
+
+
+def folder_edges(root, sources, folder_of):
+    folders = {folder_of(path) for path in sources}
     edges = defaultdict(lambda: defaultdict(list))
     for path in sources:
-        source_folder = os.path.dirname(path)
+        source_folder = folder_of(path)
         with open(os.path.join(root, path), encoding='utf-8', errors='replace') as text:
             for included in INCLUDE.findall(text.read()):
-                target_folder = os.path.dirname(included)
+                target_folder = folder_of(included)
                 if target_folder and target_folder != source_folder and target_folder in folders:
                     edges[source_folder][target_folder].append(f'{path} includes "{included}"')
     return edges
@@ -68,17 +84,20 @@ def strongly_connected(edges):
 def main():
     root = subprocess.run(['git', '-C', os.path.dirname(os.path.abspath(__file__)), 'rev-parse', '--show-toplevel'],
                           check=True, capture_output=True, text=True).stdout.strip()
-    edges = folder_edges(root, tracked_sources(root))
-    cycles = strongly_connected(edges)
-    for members in cycles:
-        print('include cycle between folders: ' + ', '.join(members))
-        for source in members:
-            for target in members:
-                for line in edges.get(source, {}).get(target, [])[:5]:
-                    print('  ' + line)
-    if cycles:
+    sources = tracked_sources(root)
+    found = False
+    for level, folder_of in (('folders', leaf_folder), ('top folders', top_folder)):
+        edges = folder_edges(root, sources, folder_of)
+        for members in strongly_connected(edges):
+            found = True
+            print(f'include cycle between {level}: ' + ', '.join(members))
+            for source in members:
+                for target in members:
+                    for line in edges.get(source, {}).get(target, [])[:5]:
+                        print('  ' + line)
+    if found:
         return 1
-    print('no include cycle between folders')
+    print('no include cycle between folders or top folders')
     return 0
 
 

@@ -1,10 +1,11 @@
 #pragma once
 
-// Conversions between UTF-16 and 8-bit code pages, the one place the product calls the system's
-// converters. Every function answers alike: a null or empty text converts to an empty one; text the
-// code page cannot take (with MB_ERR_INVALID_CHARS among the flags), or a result that does not fit in
-// memory, fails: false with the out parameter as it was, or an empty result from the short forms.
-// A length of -1 reads up to the terminator; any other length converts that many units, NULs included.
+// Conversions between UTF-16 and 8-bit code pages, where the product calls the system's converters
+// (the toolkit's markup reader alone widens a layout straight into its own parse buffer). Every
+// function answers alike: a null or empty text converts to an empty one; text the code page cannot
+// take (with MB_ERR_INVALID_CHARS among the flags), or a result that does not fit in memory, fails:
+// false with the out parameter as it was, or an empty result from the short forms. A length of -1
+// reads up to the terminator; any other length converts that many units, NULs included.
 
 #include <windows.h>
 

@@ -9,7 +9,7 @@
 
 #include "addin/core/ItemValues.h"
 #include "addin/core/TimeHelpers.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/Log.h"
 
 namespace

@@ -3,7 +3,7 @@
 
 #include "addin/appointment/SegmentText.h"
 #include "platform/host/HostObjectModel.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/Clipboard.h"
 #include "support/Log.h"
 

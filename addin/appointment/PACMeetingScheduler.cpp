@@ -4,7 +4,7 @@
 #include <json/value.h>
 
 #include "addin/core/AddinState.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/Log.h"
 #include "support/MessageBoxSeam.h"
 

@@ -6,8 +6,8 @@
 
 #include <json/value.h>
 
-#include "scheduler/records/JsonText.h"
-#include "scheduler/records/MeetingInfo.h"
+#include "records/JsonText.h"
+#include "records/MeetingInfo.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "addin/appointment/SegmentLocator.h"
 
 #include "addin/appointment/SegmentText.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 #include "addin/appointment/SegmentText.h"
 
 #include "addin/appointment/Md5.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 
 namespace segtext
 {

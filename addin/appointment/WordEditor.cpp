@@ -7,7 +7,7 @@
 #include "addin/appointment/SegmentText.h"
 #include "addin/appointment/TemporaryHtmlFile.h"
 #include "platform/host/HostObjectModel.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/Log.h"
 #include "support/Paths.h"
 

@@ -5,7 +5,7 @@
 #include "addin/appointment/SegmentLocator.h"
 #include "addin/appointment/SegmentText.h"
 #include "platform/host/HostObjectModel.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/Log.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include <json/value.h>
 
 #include "platform/atl/AtlModule.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/Log.h"
 #include "support/Paths.h"
 

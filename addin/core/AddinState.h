@@ -21,9 +21,9 @@
 #include "addin/core/JsonFileCache.h"
 #include "addin/core/UserProfileProxy.h"
 #include "platform/atl/Atl.h"
-#include "scheduler/records/PacMeetingList.h"
-#include "scheduler/records/UserConfig.h"
-#include "scheduler/records/UserProfile.h"
+#include "records/PacMeetingList.h"
+#include "records/UserConfig.h"
+#include "records/UserProfile.h"
 #include "support/MyString.h"
 #include "support/ResourceLoader.h"
 

@@ -5,7 +5,7 @@
 #include <json/value.h>
 
 #include "addin/core/TimeHelpers.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/FileReplace.h"
 #include "support/Log.h"
 #include "support/MessageBoxSeam.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 
 bool CJsonFileCache::Stamp::operator==(const Stamp& other) const
 {

@@ -5,7 +5,7 @@
 
 #include "addin/core/AddinState.h"
 #include "addin/core/SchedulerObjects.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/Log.h"
 #include "support/Result.h"
 

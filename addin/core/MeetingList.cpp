@@ -8,7 +8,7 @@
 
 #include "addin/core/AddinState.h"
 #include "addin/core/TimeHelpers.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/Log.h"
 
 using namespace hostmapi;

@@ -11,7 +11,7 @@
 
 #include "addin/appointment/AppointmentService.h"
 #include "addin/tests/RecordingProducts.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "testing/host/SimHost.h"
 
 namespace appointment_tests

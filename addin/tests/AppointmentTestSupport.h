@@ -22,7 +22,7 @@
 #include "addin/tests/GlobalStateTestSupport.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "platform/atl/Atl.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 
 namespace addin_tests
 {

@@ -13,7 +13,7 @@
 #include <json/value.h>
 
 #include "addin/appointment/Body.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/Clipboard.h"
 #include "testing/ClipboardHolder.h"
 #include "testing/Scratch.h"

@@ -23,7 +23,7 @@
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "platform/Handles.h"
 #include "platform/atl/Atl.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "testing/RecordsTestSupport.h"
 #include "support/Paths.h"
 #include "testing/Scratch.h"

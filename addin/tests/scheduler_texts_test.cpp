@@ -8,7 +8,7 @@
 
 #include "addin/appointment/SchedulerTexts.h"
 #include "addin/tests/SchedulerProxyTestSupport.h"
-#include "scheduler/records/MeetingInfo.h"
+#include "records/MeetingInfo.h"
 
 namespace
 {

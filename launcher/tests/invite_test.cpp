@@ -93,7 +93,7 @@ public:
         for (const wchar_t* name : {L"version.json", L"lync.msi"})
             std::filesystem::remove(std::filesystem::path(m_folder) / name, ignored);
     }
-    bool IsWaiting() const { return CLyncPluginCheckVersion().IsNewVersionAvailable(); }
+    bool IsWaiting() const { return CLyncPluginCheckVersion().HasNewerOfferRemovingStale(); }
 
 private:
     CSavedRegistryTrees m_saved{

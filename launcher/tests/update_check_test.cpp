@@ -205,8 +205,8 @@ TEST_F(UpdateCheckTest, TheOfferDependsOnVersionJsonAndTheInstallerBesideIt)
             check.Write(L"setup.msi", "msi");
             check.Write(L"setup.exe", "exe");
         }
-        EXPECT_EQ(std::wstring(c.offered), check.GetNewVersion().GetString());
-        EXPECT_EQ(*c.offered != 0, check.IsNewVersionAvailable());
+        EXPECT_EQ(std::wstring(c.offered), check.CheckOfferRemovingStale().GetString());
+        EXPECT_EQ(*c.offered != 0, check.HasNewerOfferRemovingStale());
         EXPECT_EQ(c.filesKept, check.Has(L"version.json"));
         if (c.installerPresent)
         {
@@ -274,8 +274,8 @@ TEST_F(UpdateCheckTest, AHostileVersionJsonIsNoOfferAndDeletesNothing)
         CTestCheckVersion check(L"5.1.0");
         check.Write(L"version.json", c.json);
         check.Write(L"setup.msi", "msi");
-        EXPECT_EQ(L"", std::wstring(check.GetNewVersion().GetString()));
-        EXPECT_FALSE(check.IsNewVersionAvailable());
+        EXPECT_EQ(L"", std::wstring(check.CheckOfferRemovingStale().GetString()));
+        EXPECT_FALSE(check.HasNewerOfferRemovingStale());
         EXPECT_TRUE(check.Has(L"setup.msi"));
         EXPECT_TRUE(check.Has(L"version.json")) << "a broken offer is not an offer of an older version";
     }
@@ -287,7 +287,7 @@ TEST_F(UpdateCheckTest, AHostileVersionJsonIsNoOfferAndDeletesNothing)
         CTestCheckVersion check(L"5.1.0");
         check.Write(L"version.json", json);
         check.Write(L"setup.msi", "msi");
-        EXPECT_FALSE(check.GetNewVersion().IsEmpty()) << json.substr(0, 60);
+        EXPECT_FALSE(check.CheckOfferRemovingStale().IsEmpty()) << json.substr(0, 60);
     }
 }
 
@@ -312,11 +312,11 @@ TEST_F(UpdateCheckTest, AnInstallerNamedWithAPathIsNeverOfferedNorDeleted)
         check.Write(L"sub\\setup.msi", "msi");
         std::ofstream(std::filesystem::path(check.Root()) / L"outside.msi") << "msi";
         check.Write(L"version.json", std::string(R"({"version": "5.2.0", "installer": ")") + name + "\"}");
-        EXPECT_EQ(L"", std::wstring(check.GetNewVersion().GetString()));
+        EXPECT_EQ(L"", std::wstring(check.CheckOfferRemovingStale().GetString()));
         EXPECT_EQ(L"", std::wstring(check.GetInstallerName().GetString()));
         // An offer that is not newer cleans up: only "version.json" goes.
         check.Write(L"version.json", std::string(R"({"version": "5.0.0", "installer": ")") + name + "\"}");
-        EXPECT_EQ(L"", std::wstring(check.GetNewVersion().GetString()));
+        EXPECT_EQ(L"", std::wstring(check.CheckOfferRemovingStale().GetString()));
         EXPECT_FALSE(check.Has(L"version.json"));
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(check.Root()) / L"outside.msi"));
         EXPECT_TRUE(check.Has(L"sub\\setup.msi"));

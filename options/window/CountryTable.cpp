@@ -1,6 +1,6 @@
 #include "options/window/CountryTable.h"
 
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 
 void ReadCountryTable(const CMyString& tableJson, std::map<CMyString, CMyString>& nameByCode,
                       std::map<CMyString, CMyString>& codeByName)

@@ -2,8 +2,8 @@
 
 #include "platform/LocalMemory.h"
 #include "platform/OnDemandCalls.h"
-#include "scheduler/records/Base64.h"
-#include "scheduler/records/JsonText.h"
+#include "records/Base64.h"
+#include "records/JsonText.h"
 #include "support/Log.h"
 
 #include <windows.h>

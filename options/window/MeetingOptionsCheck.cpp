@@ -1,6 +1,6 @@
 #include "options/window/MeetingOptionsCheck.h"
 
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/Log.h"
 
 #include <string>

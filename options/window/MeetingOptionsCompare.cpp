@@ -3,7 +3,7 @@
 
 #include "options/window/MeetingOptionsData.h"
 
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/Log.h"
 
 #include <algorithm>

@@ -3,12 +3,12 @@
 #include "options/window/CountryTable.h"
 #include "options/window/DefaultSettingsFile.h"
 #include "options/window/MeetingOptionsCheck.h"
+#include "options/window/OptionsContext.h"
 #include "scheduler/ClientCapabilities.h"
-#include "scheduler/GlobalInfo.h"
 #include "scheduler/InviteeList.h"
-#include "scheduler/records/JsonText.h"
-#include "scheduler/records/SettingsHelpers.h"
-#include "scheduler/records/WarningSwitch.h"
+#include "records/JsonText.h"
+#include "records/SettingsHelpers.h"
+#include "records/WarningSwitch.h"
 #include "support/Log.h"
 
 #include <objbase.h>
@@ -76,12 +76,12 @@ Json::Value TrackingFieldsJson(const std::vector<TrackingFieldInfo>& fields)
 
 const UserConfig& Config()
 {
-    return *GetGlobalInfo().GetUserConfig();
+    return OptionsContext().Config();
 }
 
 const CUserProfile& Profile()
 {
-    return *GetGlobalInfo().GetUserProfile();
+    return OptionsContext().Profile();
 }
 
 // The configuration's 3rd-party audio text as the meeting's options may hold it.
@@ -118,7 +118,8 @@ CMeetingOptionsData::CMeetingOptionsData(const CMyString& organizer)
     : m_held(Json::objectValue), m_organizer(organizer)
 {
     CAutoFunTrace trace(L"CUiSettingWnd::CUiSettingWnd");
-    ReadCountryTable(GetGlobalInfo().LoadText(kCountryTableId, "JSON"), m_countryNameByCode, m_countryCodeByName);
+    ReadCountryTable(OptionsContext().ResourceText(kCountryTableId, "JSON"), m_countryNameByCode,
+                     m_countryCodeByName);
     ApplyConfigDefaults();
     ApplyProfileDefaults();
     // Also a new meeting that no SetData reaches offers only audio the account allows.
@@ -187,7 +188,7 @@ const wchar_t* CMeetingOptionsData::BossEmail() const
 
 void CMeetingOptionsData::ReadSavedDefaults()
 {
-    const CMyString path = GetGlobalInfo().GetDataFilePath(GetDefaultSettingFileName(BossEmail()).GetString());
+    const CMyString path = OptionsContext().DataFilePath(GetDefaultSettingFileName(BossEmail()).GetString());
     if (path.IsEmpty())
         return;
     const CMyString saved = ReadDefaultSettingsFile(path);

@@ -14,7 +14,7 @@
 // hosts, dial-in countries) are written only while the client reports them.
 
 #include "scheduler/BuddyInfo.h"
-#include "scheduler/records/SettingRecords.h"
+#include "records/SettingRecords.h"
 #include "support/MyString.h"
 
 #include <json/value.h>

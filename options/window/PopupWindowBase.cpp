@@ -1,7 +1,7 @@
 #include "options/window/PopupWindowBase.h"
 
 #include "options/window/UiFontFace.h"
-#include "scheduler/GlobalInfo.h"
+#include "options/window/OptionsContext.h"
 #include "support/Log.h"
 #include "uitoolkit/core/HighDpi.h"
 
@@ -14,8 +14,8 @@ namespace
 
 HICON LoadProductIcon(UINT id, int size)
 {
-    return static_cast<HICON>(::LoadImageW(GetGlobalInfo().GetResourceModule(), MAKEINTRESOURCEW(id), IMAGE_ICON,
-                                           size, size, LR_DEFAULTCOLOR));
+    return static_cast<HICON>(::LoadImageW(OptionsContext().ResourceModule(), MAKEINTRESOURCEW(id),
+                                           IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "options/window/ListStepping.h"
 #include "options/window/SelectCountryItem.h"
 #include "options/window/UiLanguage.h"
-#include "scheduler/GlobalInfo.h"
+#include "options/window/OptionsContext.h"
 #include "support/Log.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ constexpr UINT kSearchPromptStringId = 147;
 void SetResourceText(CControlUI* control, UINT id)
 {
     if (control)
-        control->SetText(GetResourceString(id).GetString());
+        control->SetText(OptionsString(id).GetString());
 }
 
 CMyString Lowered(const CMyString& text)
@@ -80,7 +80,7 @@ void CSelectCountries::BindControls()
     m_ui.search = dynamic_cast<CRichEditUI*>(FindControl(L"edit_search"));
     if (m_ui.search)
     {
-        m_ui.search->SetPromptText(GetResourceString(kSearchPromptStringId).GetString());
+        m_ui.search->SetPromptText(OptionsString(kSearchPromptStringId).GetString());
         m_ui.search->SetEventMask(m_ui.search->GetEventMask() | ENM_CHANGE);
         m_filterAdded = GetPaintManager()->AddPreMessageFilter(this);
     }

@@ -19,7 +19,7 @@
 
 #include "options/window/CountrySinks.h"
 #include "options/window/PopupWindowBase.h"
-#include "scheduler/records/SettingRecords.h"
+#include "records/SettingRecords.h"
 #include "uitoolkit/controls/ListUI.h"
 #include "uitoolkit/controls/OptionUI.h"
 #include "uitoolkit/controls/RichEditUI.h"

@@ -2,11 +2,11 @@
 
 #include "options/window/MarkupText.h"
 #include "options/window/MeetingOptionsCheck.h"
+#include "options/window/OptionsContext.h"
 #include "options/window/ToolkitResources.h"
 #include "options/window/UiFontFace.h"
 #include "options/window/WarningDialog.h"
-#include "scheduler/GlobalInfo.h"
-#include "scheduler/records/SettingsHelpers.h"
+#include "records/SettingsHelpers.h"
 #include "support/Log.h"
 #include "support/ProcessUser.h"
 #include "uitoolkit/core/FindControl.h"
@@ -64,7 +64,7 @@ void LimitField(CControlUI* field, int limit)
 
 CMyString Escaped(UINT stringId)
 {
-    return EscapeMarkupText(GetResourceString(stringId));
+    return EscapeMarkupText(OptionsString(stringId));
 }
 
 // The caption of the personal-meeting box followed by the number, grouped with "-".
@@ -104,7 +104,7 @@ CUiSettingWnd::~CUiSettingWnd()
 HWND CUiSettingWnd::CreateOptionsWindow(HWND parent)
 {
     UseComponentToolkitResources();
-    const CMyString title = GetResourceString(kTitleStringId);
+    const CMyString title = OptionsString(kTitleStringId);
     if (!Create(parent, title.GetString(), kWindowStyle, kWindowExStyle))
         return nullptr;
     CenterWindow();
@@ -178,7 +178,7 @@ void CUiSettingWnd::OnCreate()
         m_thirdPartyEditHeight = m_ui.thirdPartyEdit->GetFixedHeight();
 
     if (m_ui.durationWarning)
-        m_ui.durationWarning->SetText(GetResourceString(kDurationWarningStringId).GetString());
+        m_ui.durationWarning->SetText(OptionsString(kDurationWarningStringId).GetString());
     ShowDurationWarning();
     if (m_ui.countryLink)
     {
@@ -189,19 +189,19 @@ void CUiSettingWnd::OnCreate()
     if (m_ui.urlInLocation)
     {
         m_ui.urlInLocation->SetVisible(GetProductType() != ProductNotes);
-        m_ui.urlInLocation->Selected(GetGlobalInfo().GetForceIncludeUrlInLocation());
+        m_ui.urlInLocation->Selected(OptionsContext().IsUrlInLocationForced());
     }
     if (m_ui.alternateHostLabel)
-        m_ui.alternateHostLabel->SetText(GetResourceString(kAlternateHostsStringId).GetString());
+        m_ui.alternateHostLabel->SetText(OptionsString(kAlternateHostsStringId).GetString());
     SetUpPeoplePicker();
     WatchRichEdits();
     LimitTextFields();
     if (m_ui.autoRecord)
-        m_ui.autoRecord->SetText(GetResourceString(kAutoRecordStringId).GetString());
+        m_ui.autoRecord->SetText(OptionsString(kAutoRecordStringId).GetString());
     if (m_ui.localRecord)
-        m_ui.localRecord->SetText(GetResourceString(kLocalRecordStringId).GetString());
+        m_ui.localRecord->SetText(OptionsString(kLocalRecordStringId).GetString());
     if (m_ui.cloudRecord)
-        m_ui.cloudRecord->SetText(GetResourceString(kCloudRecordStringId).GetString());
+        m_ui.cloudRecord->SetText(OptionsString(kCloudRecordStringId).GetString());
 
     if (m_ui.personalMeeting)
     {
@@ -278,12 +278,12 @@ void CUiSettingWnd::SetUpPeoplePicker()
         return;
     if (m_ui.alternateHostPanel)
         m_ui.peoplePicker->SetAutoHeightHolder(m_pm.FindControl(L"container_selected_box_alternatehost"));
-    m_ui.peoplePicker->SetEditPromptText(GetResourceString(kPeoplePromptStringId).GetString());
+    m_ui.peoplePicker->SetEditPromptText(OptionsString(kPeoplePromptStringId).GetString());
     m_buddyHandler->AttachSelectBox(m_ui.peoplePicker);
     // The invitees, then the alternative hosts chosen before who are not among them.
     std::vector<BuddyInfo> people = m_invitees;
     std::vector<BuddyInfo> saved;
-    GetGlobalInfo().LoadAlternateHosts(saved);
+    OptionsContext().LoadAlternateHosts(saved);
     for (const BuddyInfo& host : saved)
     {
         bool invited = false;
@@ -314,7 +314,7 @@ void CUiSettingWnd::WatchRichEdits()
         thirdParty->SetEventMask(thirdParty->GetEventMask() | ENM_CHANGE);
     if (auto* domains = dynamic_cast<CRichEditUI*>(m_ui.joinDomainsEdit))
     {
-        domains->SetPromptText(GetResourceString(kDomainsPromptStringId).GetString());
+        domains->SetPromptText(OptionsString(kDomainsPromptStringId).GetString());
         domains->SetEventMask(domains->GetEventMask() | ENM_CHANGE);
     }
 }
@@ -330,7 +330,7 @@ void CUiSettingWnd::LimitTextFields()
 
 void CUiSettingWnd::ShowDurationWarning()
 {
-    const bool show = !GetGlobalInfo().GetUserProfile()->HasNoDurationLimit() &&
+    const bool show = !OptionsContext().Profile().HasNoDurationLimit() &&
                       m_apptDuration >= kMinutesBeforeWarning && m_durationWarning;
     if (!m_ui.durationWarningLayout || !m_ui.needUpgrade || !m_ui.warningNotShow)
     {
@@ -340,7 +340,7 @@ void CUiSettingWnd::ShowDurationWarning()
     m_ui.durationWarningLayout->SetVisible(show);
     m_ui.needUpgrade->SetVisible(show);
     m_ui.warningNotShow->SetVisible(show);
-    m_upgradeInfo = GetGlobalInfo().GetUserConfig()->GetUpgradeInfo();
+    m_upgradeInfo = OptionsContext().Config().GetUpgradeInfo();
     m_ui.needUpgrade->SetText(AccountLimitMarkup(m_upgradeInfo).GetString());
 }
 
@@ -348,11 +348,11 @@ void CUiSettingWnd::ShowSignedInUsers()
 {
     if (!m_ui.signedInUsers)
         return;
-    const CUserProfile& profile = *GetGlobalInfo().GetUserProfile();
+    const CUserProfile& profile = OptionsContext().Profile();
     if (profile.CanRequireSignedInUsers())
-        m_ui.signedInUsers->SetText(GetResourceString(kSignedInUsersStringId).GetString());
+        m_ui.signedInUsers->SetText(OptionsString(kSignedInUsersStringId).GetString());
     if (profile.CanRestrictJoinDomains())
-        m_ui.signedInUsers->SetText(GetResourceString(kJoinDomainsStringId).GetString());
+        m_ui.signedInUsers->SetText(OptionsString(kJoinDomainsStringId).GetString());
     m_ui.signedInUsers->SetVisible(profile.CanRequireSignedInUsers() || profile.CanRestrictJoinDomains());
     m_ui.signedInUsers->Selected(m_signedInUsersOnly);
     SetVisible(m_ui.joinDomainsEdit, m_signedInUsersOnly && profile.CanRestrictJoinDomains());
@@ -479,7 +479,7 @@ void CUiSettingWnd::UpdatePersonalMeetingCaption()
     }
     else
     {
-        candidate = GetGlobalInfo().GetUserConfig()->GetPersonalMeetingId();
+        candidate = OptionsContext().Config().GetPersonalMeetingId();
     }
     if (m_hasBosses)
     {

@@ -4,7 +4,7 @@
 #include "options/window/SettingWindow.h"
 
 #include "options/window/UiLanguage.h"
-#include "scheduler/GlobalInfo.h"
+#include "options/window/OptionsContext.h"
 #include "support/Log.h"
 #include "uitoolkit/core/HighDpi.h"
 
@@ -145,7 +145,7 @@ void CUiSettingWnd::ApplyPasswordRule()
 {
     if (!m_ui.password || !m_ui.joinBeforeHost || !m_ui.personalMeeting)
         return;
-    const bool required = GetGlobalInfo().GetUserProfile()->RequiresPasswordForJbhPmi() &&
+    const bool required = OptionsContext().Profile().RequiresPasswordForJbhPmi() &&
                           m_ui.joinBeforeHost->IsSelected() && m_ui.personalMeeting->IsSelected();
     if (required)
     {
@@ -166,7 +166,7 @@ void CUiSettingWnd::ShowRecordingOptions()
         m_ui.autoRecord->SetVisible(local || cloud);
         m_ui.autoRecord->Selected(m_localRecording || m_cloudRecording);
         const UINT text = local && cloud ? kAutoRecordStringId : (cloud ? kCloudOnlyStringId : kLocalOnlyStringId);
-        m_ui.autoRecord->SetText(GetResourceString(text).GetString());
+        m_ui.autoRecord->SetText(OptionsString(text).GetString());
     }
     SetVisible(m_ui.localRecord, local && cloud);
     SetVisible(m_ui.cloudRecord, local && cloud);
@@ -189,12 +189,12 @@ void CUiSettingWnd::ShowCountryDigest(bool show)
     };
     CMyString digest;
     if (selected.size() == 1)
-        digest.Format(GetResourceString(kOneCountryStringId).GetString(), nameOf(selected[0]).GetString());
+        digest.Format(OptionsString(kOneCountryStringId).GetString(), nameOf(selected[0]).GetString());
     else if (selected.size() == 2)
-        digest.Format(GetResourceString(kTwoCountriesStringId).GetString(), nameOf(selected[0]).GetString(),
+        digest.Format(OptionsString(kTwoCountriesStringId).GetString(), nameOf(selected[0]).GetString(),
                       nameOf(selected[1]).GetString());
     else if (selected.size() > 2)
-        digest.Format(GetResourceString(kMoreCountriesStringId).GetString(), nameOf(selected[0]).GetString(),
+        digest.Format(OptionsString(kMoreCountriesStringId).GetString(), nameOf(selected[0]).GetString(),
                       static_cast<int>(selected.size() - 1));
     m_ui.countryDigest->SetText(digest.GetString());
 }

@@ -5,9 +5,7 @@
 #include "options/window/SettingWindow.h"
 
 #include "options/window/ControlValues.h"
-#include "scheduler/GlobalInfo.h"
-#include "scheduler/TickDlg.h"
-#include "scheduler/TickOperations.h"
+#include "options/window/OptionsContext.h"
 #include "support/Log.h"
 #include "uitoolkit/controls/LinkOpener.h"
 #include "uitoolkit/controls/RichEditUI.h"
@@ -188,14 +186,13 @@ void CUiSettingWnd::OnPersonalMeetingBox()
     CAutoFunTrace trace(L"CUiSettingWnd::OnPersonalMeetingBox");
     if (IsSelected(m_ui.personalMeeting))
     {
-        CTickGetMeeting fetch;
-        fetch.SetMeetingKey(m_personalMeetingNumber);
-        if (fetch.Action(GetHWND()) != kTickSucceeded)
+        CMyString meetingJson;
+        if (!OptionsContext().FetchMeeting(GetHWND(), m_personalMeetingNumber, meetingJson))
         {
             LOG_INFO << L"the personal meeting could not be fetched; the options stay as they were";
             return;
         }
-        if (FAILED(SetData(fetch.GetJsonMeetingInfo())))
+        if (FAILED(SetData(meetingJson)))
         {
             LOG_WARNING << L"the personal meeting's options cannot be used; the options stay as they were";
             return;
@@ -219,7 +216,7 @@ void CUiSettingWnd::OnPersonalMeetingBox()
 void CUiSettingWnd::OnSignedInBox()
 {
     const bool checked = IsSelected(m_ui.signedInUsers);
-    if (GetGlobalInfo().GetUserProfile()->CanRestrictJoinDomains())
+    if (OptionsContext().Profile().CanRestrictJoinDomains())
     {
         if (m_ui.joinDomainsEdit)
         {
@@ -261,7 +258,7 @@ void CUiSettingWnd::OpenCountryPicker()
     if (!m_countryPicker)
         m_countryPicker = std::make_unique<CSelectCountries>(m_countryNameByCode, this);
     if (!m_countryPicker->WndIsWindow())
-        m_countryPicker->Create(GetHWND(), GetResourceString(kCountryPickerTitleStringId).GetString(),
+        m_countryPicker->Create(GetHWND(), OptionsString(kCountryPickerTitleStringId).GetString(),
                                 kCountryPickerStyle, kCountryPickerExStyle);
     if (!m_countryPicker->WndIsWindow())
         return;

@@ -6,9 +6,9 @@
 #include "options/window/ControlValues.h"
 #include "options/window/DefaultSettingsFile.h"
 #include "options/window/MeetingOptionsCheck.h"
-#include "scheduler/GlobalInfo.h"
-#include "scheduler/records/SettingsHelpers.h"
-#include "scheduler/records/WarningSwitch.h"
+#include "options/window/OptionsContext.h"
+#include "records/SettingsHelpers.h"
+#include "records/WarningSwitch.h"
 #include "support/Log.h"
 
 #include <set>
@@ -56,7 +56,8 @@ void CUiSettingWnd::UpdateDataFromUI()
     if (m_ui.signedInUsers)
     {
         m_signedInUsersOnly = m_ui.signedInUsers->IsSelected();
-        if (m_signedInUsersOnly && m_ui.joinDomainsEdit && GetGlobalInfo().GetUserProfile()->CanRestrictJoinDomains())
+        if (m_signedInUsersOnly && m_ui.joinDomainsEdit &&
+            OptionsContext().Profile().CanRestrictJoinDomains())
             m_joinDomains = CutToLimit(TextOf(m_ui.joinDomainsEdit), meeting_option_limits::kJoinDomains,
                                        L"the join domains");
     }
@@ -73,7 +74,7 @@ void CUiSettingWnd::UpdateDataFromUI()
     m_trackingFields = fields;
 
     if (m_ui.urlInLocation)
-        GetGlobalInfo().SetForceIncludeUrlInLocation(m_ui.urlInLocation->IsSelected());
+        OptionsContext().SetUrlInLocationForced(m_ui.urlInLocation->IsSelected());
 }
 
 void CUiSettingWnd::ReadAlternateHosts()
@@ -100,7 +101,7 @@ void CUiSettingWnd::ReadAlternateHosts()
         hosts.push_back(BuddyInfo{DisplayNameOf(email), email});
     }
     // Kept by the component until the meeting is committed.
-    GetGlobalInfo().SetAlternateHosts(hosts);
+    OptionsContext().SetAlternateHosts(hosts);
 }
 
 void CUiSettingWnd::ReadRecordingChoice()
@@ -159,7 +160,7 @@ void CUiSettingWnd::SaveAsDefaults()
     CMyString options;
     GetData(options);
     const CMyString name = GetDefaultSettingFileName(BossEmail());
-    const CMyString path = GetGlobalInfo().GetDataFilePath(name.GetString());
+    const CMyString path = OptionsContext().DataFilePath(name.GetString());
     if (path.IsEmpty() || !WriteDefaultSettingsFile(path, options))
         LOG_ERROR << L"the default meeting options could not be saved";
 }

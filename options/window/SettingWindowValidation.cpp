@@ -4,7 +4,7 @@
 
 #include "options/window/ControlValues.h"
 #include "options/window/JoinDomains.h"
-#include "scheduler/GlobalInfo.h"
+#include "options/window/OptionsContext.h"
 
 using namespace UiKit;
 using options_window::IsSelected;
@@ -15,7 +15,7 @@ void CUiSettingWnd::Validate()
     if (!m_ui.password || !m_ui.passwordEdit || !m_ui.signedInUsers || !m_ui.joinDomainsEdit)
         return;
     bool usable = !m_ui.password->IsSelected() || !TextOf(m_ui.passwordEdit).IsEmpty();
-    if (usable && GetGlobalInfo().GetUserProfile()->CanRestrictJoinDomains() && m_ui.signedInUsers->IsSelected())
+    if (usable && OptionsContext().Profile().CanRestrictJoinDomains() && m_ui.signedInUsers->IsSelected())
         usable = AreJoinDomainsValid(TextOf(m_ui.joinDomainsEdit));
     if (usable && IsSelected(m_ui.audioThirdParty))
     {

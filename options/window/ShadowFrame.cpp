@@ -1,8 +1,8 @@
 #include "options/window/ShadowFrame.h"
 
-#include "options/PictureCache.h"
+#include "pictures/PictureCache.h"
 #include "platform/atl/GdiHandles.h"
-#include "scheduler/GlobalInfo.h"
+#include "options/window/OptionsContext.h"
 
 namespace
 {
@@ -38,9 +38,9 @@ CShadowFrame::~CShadowFrame()
 void CShadowFrame::SetPicture(LPCWSTR name, const RECT& corners, const RECT& margins)
 {
     if (!m_picture)
-        m_picture = CQXPictureCache::Instance().GetPicture(GetGlobalInfo().GetResourceModule(), name, 1,
-                                                           corners.left, corners.top, corners.right,
-                                                           corners.bottom);
+        m_picture =
+            CQXPictureCache::Instance().GetPicture(OptionsContext().ResourceModule(), name, 1, corners.left,
+                                                   corners.top, corners.right, corners.bottom);
     m_margins = margins;
 }
 

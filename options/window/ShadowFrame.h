@@ -11,7 +11,7 @@
 //     shadow.Create(popup, RECT{}, L"KivoPTUIShadow", kShadowStyle, kShadowExStyle);
 //     shadow.FollowOwner(0);
 
-#include "options/Picture.h"
+#include "pictures/Picture.h"
 #include "platform/atl/Window.h"
 
 constexpr DWORD kShadowStyle = WS_POPUP | WS_DISABLED | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;

@@ -1,6 +1,6 @@
 #include "options/window/ToolkitResources.h"
 
-#include "scheduler/GlobalInfo.h"
+#include "options/window/OptionsContext.h"
 #include "support/Paths.h"
 #include "uitoolkit/controls/StandardControls.h"
 #include "uitoolkit/core/PaintManagerUI.h"
@@ -11,5 +11,5 @@ void UseComponentToolkitResources()
     (void)registered;
     UiKit::CPaintManagerUI::SetInstance(GetThisModuleHandle());
     UiKit::CPaintManagerUI::SetResourcePath(UiKit::CPaintManagerUI::GetInstancePath());
-    UiKit::CPaintManagerUI::SetResourceDll(GetGlobalInfo().GetResourceModule());
+    UiKit::CPaintManagerUI::SetResourceDll(OptionsContext().ResourceModule());
 }

@@ -1,6 +1,6 @@
 #include "options/window/TrackingFieldRow.h"
 
-#include "scheduler/GlobalInfo.h"
+#include "options/window/OptionsContext.h"
 #include "support/Paths.h"
 #include "uitoolkit/core/HighDpi.h"
 
@@ -111,7 +111,7 @@ void CTrackingFieldRow::MakeLabel(const TrackingFieldInfo& field)
 void CTrackingFieldRow::MakeOptionalHint()
 {
     m_optionalHint = new CLabelUI;
-    m_optionalHint->SetText(GetResourceString(kOptionalHintStringId).GetString());
+    m_optionalHint->SetText(OptionsString(kOptionalHintStringId).GetString());
     m_optionalHint->SetTextColor(kHintColour);
     m_optionalHint->SetAttribute(L"align", L"left,singleline");
     m_optionalHint->SetAttribute(L"valign", L"center");

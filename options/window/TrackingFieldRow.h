@@ -12,7 +12,7 @@
 //     row.Remove();
 
 #include "platform/atl/GdiHandles.h"
-#include "scheduler/records/SettingRecords.h"
+#include "records/SettingRecords.h"
 #include "uitoolkit/controls/LabelUI.h"
 #include "uitoolkit/controls/WinObjectUI.h"
 #include "uitoolkit/core/ContainerUI.h"

@@ -1,9 +1,9 @@
 #include "options/window/WarningDialog.h"
 
 #include "options/window/MarkupText.h"
+#include "options/window/OptionsContext.h"
 #include "options/window/ToolkitResources.h"
-#include "scheduler/GlobalInfo.h"
-#include "scheduler/records/WarningSwitch.h"
+#include "records/WarningSwitch.h"
 #include "support/Log.h"
 #include "uitoolkit/core/FindControl.h"
 #include "uitoolkit/controls/LinkOpener.h"
@@ -23,7 +23,7 @@ constexpr DWORD kDialogExStyle = WS_EX_WINDOWEDGE;
 
 CMyString Escaped(UINT stringId)
 {
-    return EscapeMarkupText(GetResourceString(stringId));
+    return EscapeMarkupText(OptionsString(stringId));
 }
 
 } // namespace
@@ -63,7 +63,7 @@ bool CUiWarningWithNotShowAgain::IsWarningEnabled(int warning)
 HWND CUiWarningWithNotShowAgain::CreateDialogWindow(HWND owner)
 {
     UseComponentToolkitResources();
-    const CMyString title = GetResourceString(kTitleStringId);
+    const CMyString title = OptionsString(kTitleStringId);
     if (!Create(owner, title.GetString(), kDialogStyle, kDialogExStyle))
         return nullptr;
     CenterWindow();
@@ -123,7 +123,7 @@ void CUiWarningWithNotShowAgain::OnCreate()
     else
     {
         if (m_warningText)
-            m_warningText->SetText(GetResourceString(static_cast<UINT>(m_warning)).GetString());
+            m_warningText->SetText(OptionsString(static_cast<UINT>(m_warning)).GetString());
         if (m_durationWarning)
             m_durationWarning->SetFixedHeight(0);
     }
@@ -139,7 +139,7 @@ void CUiWarningWithNotShowAgain::ShowDurationWarning()
         return;
     CMyString text;
     text.Format(L"{f 2}{b}%s{/b}{n}%s{/f}", Escaped(kDurationWarning).GetString(),
-                AccountLimitMarkup(GetGlobalInfo().GetUserConfig()->GetUpgradeInfo()).GetString());
+                AccountLimitMarkup(OptionsContext().Config().GetUpgradeInfo()).GetString());
     m_durationWarning->SetText(text.GetString());
 }
 

@@ -10,10 +10,10 @@
 //         if (warning.ShowModal() == kWarningBack) ...
 //     }
 //
-// OK and Back store the box as the warning's switch (scheduler/records/WarningSwitch.h); closing the
+// OK and Back store the box as the warning's switch (records/WarningSwitch.h); closing the
 // dialog otherwise stores nothing.
 
-#include "scheduler/records/SettingRecords.h"
+#include "records/SettingRecords.h"
 #include "uitoolkit/controls/ButtonUI.h"
 #include "uitoolkit/controls/OptionUI.h"
 #include "uitoolkit/controls/TextUI.h"

@@ -8,7 +8,7 @@
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/KivoService.h"
 #include "options/window/MeetingOptionsWindows.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/Registry.h"
 #include "testing/MessageBoxRecorder.h"
 #include "testing/ModalDriver.h"

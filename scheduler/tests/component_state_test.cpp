@@ -12,7 +12,7 @@
 #include "support/Registry.h"
 #include "testing/FileWriteFaults.h"
 #include "platform/Handles.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "testing/Scratch.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 

@@ -3,7 +3,7 @@
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/JsonTranslator.h"
 #include "scheduler/KivoService.h"
-#include "scheduler/records/Base64.h"
+#include "records/Base64.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "support/DebugText.h"
 #include "support/Log.h"

@@ -5,7 +5,7 @@
 #include "testing/OstrelLibrary.h"
 #include "SchedulerTestSupport.h"
 #include "platform/atl/ComInitialize.h"
-#include "scheduler/records/MeetingInfo.h"
+#include "records/MeetingInfo.h"
 #include "testing/ToolkitWindowScript.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 

@@ -7,7 +7,7 @@
 #include "options/window/BuddySelectBoxUI.h"
 #include "scheduler/KivoScheduler.h"
 #include "scheduler/KivoUserProfile.h"
-#include "scheduler/records/MeetingInfo.h"
+#include "records/MeetingInfo.h"
 #include "testing/RecordsTestSupport.h"
 #include "testing/FileWriteFaults.h"
 #include "testing/GdiplusSession.h"

@@ -3,8 +3,8 @@
 // what happens without a link.
 #include "SchedulerTestSupport.h"
 #include "scheduler/TickOperations.h"
-#include "scheduler/records/JsonText.h"
-#include "scheduler/records/MeetingInfo.h"
+#include "records/JsonText.h"
+#include "records/MeetingInfo.h"
 #include "testing/GdiplusSession.h"
 #include "testing/MessagePump.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"

@@ -11,10 +11,10 @@
 #include "options/window/SettingWindow.h"
 #include "options/window/WarningDialog.h"
 #include "scheduler/ClientCapabilities.h"
-#include "scheduler/records/Base64.h"
+#include "records/Base64.h"
 #include "scheduler/GlobalInfo.h"
-#include "scheduler/records/JsonText.h"
-#include "scheduler/records/WarningSwitch.h"
+#include "records/JsonText.h"
+#include "records/WarningSwitch.h"
 #include "testing/demo/DemoPicture.h"
 #include "testing/demo/PickerPictures.h"
 

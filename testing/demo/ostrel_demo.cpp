@@ -7,7 +7,7 @@
 #include "platform/Handles.h"
 #include "platform/atl/Atl.h"
 #include "platform/atl/ComInitialize.h"
-#include "scheduler/records/MeetingInfo.h"
+#include "records/MeetingInfo.h"
 #include "testing/OstrelLibrary.h"
 #include "support/MeetingClient.h"
 #include "testing/ComServerLibrary.h"

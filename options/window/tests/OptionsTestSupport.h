@@ -7,7 +7,7 @@
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
-#include "scheduler/records/JsonText.h"
+#include "records/JsonText.h"
 #include "support/Registry.h"
 #include "testing/RegistryTable.h"
 #include "testing/Scratch.h"

@@ -7,8 +7,8 @@
 #include "options/window/MeetingOptionsData.h"
 #include "options/window/tests/LargestMeetingOptions.h"
 #include "options/window/tests/OptionsTestSupport.h"
-#include "scheduler/records/SettingsHelpers.h"
-#include "scheduler/records/WarningSwitch.h"
+#include "records/SettingsHelpers.h"
+#include "records/WarningSwitch.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // upgrade link opened only as a web or mail link, and leaving the personal meeting.
 
 #include "options/window/JoinDomains.h"
-#include "scheduler/records/SettingsHelpers.h"
+#include "records/SettingsHelpers.h"
 #include "options/window/tests/SettingWindowFixture.h"
 #include "testing/ToolkitWindowDriver.h"
 #include "uitoolkit/controls/LinkOpener.h"

@@ -6,7 +6,7 @@
 #include "options/window/WarningDialog.h"
 #include "options/window/tests/ModalTestSupport.h"
 #include "options/window/tests/OptionsTestSupport.h"
-#include "scheduler/records/WarningSwitch.h"
+#include "records/WarningSwitch.h"
 #include "testing/UiTestWindow.h"
 #include "uitoolkit/controls/LinkOpener.h"
 
