@@ -2,9 +2,8 @@
 
 #include "launcher/LauncherResources.h"
 #include "support/Log.h"
-#include "uitoolkit/core/FindControl.h"
 #include "uitoolkit/controls/StandardControls.h"
-#include "uitoolkit/core/DialogBuilder.h"
+#include "uitoolkit/core/WindowLayout.h"
 
 using namespace UiKit;
 
@@ -98,13 +97,7 @@ LRESULT CUiUpdateConfirm::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 void CUiUpdateConfirm::OnCreate()
 {
     CAutoFunTrace trace(L"CUiUpdateConfirm::OnCreate");
-    m_pm.Init(GetHWND());
-    CDialogBuilder builder;
-    CControlUI* root = builder.Create(STRINGorID(kUpdateDialogLayoutId), L"XML", nullptr, &m_pm);
-    if (!root)
-        LOG_ERROR << L"Failed to parse XML";
-    m_pm.AttachDialog(root);
-    m_pm.AddNotifier(this);
+    BuildWindowLayout(m_pm, GetHWND(), {kUpdateDialogLayoutId, L"XML"}, nullptr, this);
     m_ok = FindControlAs<CButtonUI>(m_pm, L"btn_ok");
     m_cancel = FindControlAs<CButtonUI>(m_pm, L"btn_cancel");
     m_newVersionFound = FindControlAs<CLabelUI>(m_pm, L"lb_newVersionFound");
@@ -156,7 +149,7 @@ void CUiUpdateConfirm::Answer(UpdateAnswer answer)
 
 void CUiUpdateConfirm::Notify(TNotifyUI& msg)
 {
-    if (msg.sType != L"click" || !msg.pSender)
+    if (msg.sType != UiNotify::kClick || !msg.pSender)
         return;
     if (msg.pSender == m_cancel)
     {

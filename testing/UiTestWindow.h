@@ -11,6 +11,7 @@
 //
 // Header only: it uses the toolkit, which links its own library.
 
+#include "platform/atl/GdiHandles.h"
 #include "uitoolkit/core/ControlUI.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/PaintManagerUI.h"
@@ -143,15 +144,10 @@ class CDibPixels
 public:
     CDibPixels(int width, int height) : m_width(width), m_height(height)
     {
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = width;
-        bmi.bmiHeader.biHeight = -height;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
         m_dc = ::CreateCompatibleDC(nullptr);
-        m_bitmap = ::CreateDIBSection(m_dc, &bmi, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
+        void* bits = nullptr;
+        m_bitmap = CreateTopDownDibSection(width, height, &bits);
+        m_bits = static_cast<DWORD*>(bits);
         m_old = ::SelectObject(m_dc, m_bitmap);
     }
     CDibPixels(const CDibPixels&) = delete;

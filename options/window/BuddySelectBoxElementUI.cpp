@@ -57,7 +57,7 @@ void CBuddySelectBoxElementUI::DoInit()
 bool CBuddySelectBoxElementUI::OnOwnNotify(void* param)
 {
     auto* msg = static_cast<TNotifyUI*>(param);
-    if (msg->pSender != this || msg->sType != L"click" || !m_ownerBox)
+    if (msg->pSender != this || msg->sType != UiNotify::kClick || !m_ownerBox)
         return true;
     CAutoFunTrace trace(L"CBuddySelectBoxElementUI::OnOwnNotify");
     // The picker hands the element to the manager's delayed cleanup: it lives until this click is over.

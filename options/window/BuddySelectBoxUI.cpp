@@ -227,7 +227,7 @@ void CBuddySelectBoxUI::RemoveEveryElement()
 void CBuddySelectBoxUI::AfterItemsChanged()
 {
     if (m_pManager)
-        m_pManager->SendNotify(this, L"valuechanged");
+        m_pManager->SendNotify(this, UiNotify::kValueChanged);
     UpdateLayout();
 }
 
@@ -303,9 +303,9 @@ bool CBuddySelectBoxUI::OnEditNotify(void* param)
     auto* msg = static_cast<TNotifyUI*>(param);
     if (msg->pSender != m_edit)
         return true;
-    if (msg->sType == L"textchanged")
+    if (msg->sType == UiNotify::kTextChanged)
         UpdateLayout();
-    else if (msg->sType == L"setfocus")
+    else if (msg->sType == UiNotify::kSetFocus)
         ScrollEditIntoView();
     return true;
 }
@@ -324,14 +324,8 @@ bool CBuddySelectBoxUI::OnOwnSize(void*)
 
 void CBuddySelectBoxUI::DoEvent(TEventUI& event)
 {
-    if (IsUiMouseEvent(event) && !IsMouseEnabled())
-    {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        else
-            CControlUI::DoEvent(event);
+    if (ForwardMouseWhenDisabled(event))
         return;
-    }
     if (event.Type == UIEVT_BUTTONDOWN && m_edit->IsVisible())
         m_edit->SetFocus();
     CContainerUI::DoEvent(event);

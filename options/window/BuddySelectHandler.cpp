@@ -116,12 +116,12 @@ bool CBuddySelectHandler::OnEditNotify(void* param)
     auto* msg = static_cast<TNotifyUI*>(param);
     if (!m_box || msg->pSender != m_box->GetEdit())
         return true;
-    if (msg->sType == L"textchanged" || msg->sType == L"setfocus")
+    if (msg->sType == UiNotify::kTextChanged || msg->sType == UiNotify::kSetFocus)
     {
         RefreshSuggestions();
         ShowSuggestions();
     }
-    else if (msg->sType == L"killfocus" && !m_box->GetEdit()->IsFocused())
+    else if (msg->sType == UiNotify::kKillFocus && !m_box->GetEdit()->IsFocused())
     {
         HidePopup();
     }

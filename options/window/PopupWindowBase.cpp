@@ -4,6 +4,7 @@
 #include "options/window/OptionsContext.h"
 #include "support/Log.h"
 #include "uitoolkit/core/HighDpi.h"
+#include "uitoolkit/core/WindowLayout.h"
 
 #include <cwchar>
 
@@ -50,34 +51,28 @@ void CQUIWindowBaseImpl::CreatePopup()
     CAutoFunTrace trace(L"CQUIWindowBaseImpl::CreatePopup");
     SetWindowIcons();
     m_pm = std::make_unique<CPaintManagerUI>();
-    m_pm->Init(GetHWND());
-    CDialogBuilder builder;
-    CControlUI* root = builder.Create(STRINGorID(GetLayoutResourceId()), L"xml", this, m_pm.get());
-    if (!root)
-        LOG_ERROR << L"Failed to parse XML";
-    m_pm->AttachDialog(root);
-    m_pm->AddNotifier(this);
+    BuildWindowLayout(*m_pm, GetHWND(), {GetLayoutResourceId(), L"xml"}, this, this);
     ApplyFallbackFonts();
     BindControls();
 }
 
 void CQUIWindowBaseImpl::Notify(TNotifyUI& msg)
 {
-    if (msg.sType == L"dialogidok")
+    if (msg.sType == UiNotify::kDialogOk)
     {
         OnDialogOK();
         return;
     }
-    if (msg.sType == L"dialogidcancel")
+    if (msg.sType == UiNotify::kDialogCancel)
     {
         OnDialogCancel();
         return;
     }
     OnNotify(msg);
     const WPARAM sender = reinterpret_cast<WPARAM>(msg.pSender);
-    if (msg.sType == L"link")
+    if (msg.sType == UiNotify::kLink)
         PostMessage(WM_QUI_CONTROL_LINK, sender, 0);
-    else if (msg.sType == L"click")
+    else if (msg.sType == UiNotify::kClick)
         PostMessage(WM_QUI_CONTROL_CLICK, sender, 0);
 }
 

@@ -57,14 +57,8 @@ void CSearchedItem::UpdateBkColor()
 
 void CSearchedItem::DoEvent(TEventUI& event)
 {
-    if (IsUiMouseEvent(event) && !IsMouseEnabled())
-    {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        else
-            CContainerUI::DoEvent(event);
+    if (ForwardMouseWhenDisabled<CContainerUI>(event))
         return;
-    }
     CListContainerElementUI::DoEvent(event);
     if (event.Type == UIEVT_BUTTONDOWN && ::PtInRect(&m_rcItem, event.ptMouse))
     {

@@ -208,11 +208,11 @@ void CSelectCountries::OnNotify(TNotifyUI& msg)
 {
     if (!GetPaintManager() || !msg.pSender)
         return;
-    if (msg.sType == L"click" && msg.pSender == m_ui.done)
+    if (msg.sType == UiNotify::kClick && msg.pSender == m_ui.done)
         Done();
-    else if (msg.sType == L"selectchanged" && msg.pSender == m_ui.tollFree)
+    else if (msg.sType == UiNotify::kSelectChanged && msg.pSender == m_ui.tollFree)
         m_tollFree = m_ui.tollFree->IsSelected();
-    else if (msg.sType == L"textchanged" && msg.pSender == m_ui.search)
+    else if (msg.sType == UiNotify::kTextChanged && msg.pSender == m_ui.search)
     {
         m_filter = m_ui.search->GetText().GetData();
         RebuildList();

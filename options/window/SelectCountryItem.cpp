@@ -52,7 +52,7 @@ CUiString CSelectCountryItem::GetAccDisplayName()
 bool CSelectCountryItem::OnCheckNotify(void* param)
 {
     auto* msg = static_cast<TNotifyUI*>(param);
-    if (msg->pSender == m_check && msg->sType == L"selectchanged" && m_sink)
+    if (msg->pSender == m_check && msg->sType == UiNotify::kSelectChanged && m_sink)
         m_sink->OnClickCountry(m_code, m_check->IsSelected());
     return true;
 }

@@ -9,10 +9,10 @@
 #include "records/SettingsHelpers.h"
 #include "support/Log.h"
 #include "support/ProcessUser.h"
-#include "uitoolkit/core/FindControl.h"
 #include "uitoolkit/controls/NativeEditUI.h"
 #include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/core/HighDpi.h"
+#include "uitoolkit/core/WindowLayout.h"
 
 #include <cwchar>
 
@@ -161,13 +161,7 @@ void CUiSettingWnd::OnCreate()
 {
     CAutoFunTrace trace(L"CUiSettingWnd::OnCreate");
     CShowingValues showing(m_showingValues);
-    m_pm.Init(GetHWND());
-    CDialogBuilder builder;
-    CControlUI* root = builder.Create(STRINGorID(kSettingWindowLayoutId), L"XML", this, &m_pm);
-    if (!root)
-        LOG_ERROR << L"Failed to parse XML";
-    m_pm.AttachDialog(root);
-    m_pm.AddNotifier(this);
+    BuildWindowLayout(m_pm, GetHWND(), {kSettingWindowLayoutId, L"XML"}, this, this);
 
     m_meetingExists = !m_meetingKey.IsEmpty();
     BindControls();

@@ -32,22 +32,22 @@ void CUiSettingWnd::Notify(TNotifyUI& msg)
 {
     if (!msg.pSender || m_showingValues)
         return;
-    if (msg.sType == L"click")
+    if (msg.sType == UiNotify::kClick)
     {
         if (msg.pSender == m_ui.continueButton)
             OnContinue();
         else if (msg.pSender == m_ui.cancelButton)
             OnCancel();
     }
-    else if (msg.sType == L"selectchanged")
+    else if (msg.sType == UiNotify::kSelectChanged)
     {
         OnSelectChanged(msg.pSender);
     }
-    else if (msg.sType == L"textchanged")
+    else if (msg.sType == UiNotify::kTextChanged)
     {
         OnTextChanged(msg.pSender);
     }
-    else if (msg.sType == L"link")
+    else if (msg.sType == UiNotify::kLink)
     {
         OnLink(msg.pSender);
     }

@@ -5,9 +5,8 @@
 #include "options/window/ToolkitResources.h"
 #include "records/WarningSwitch.h"
 #include "support/Log.h"
-#include "uitoolkit/core/FindControl.h"
 #include "uitoolkit/controls/LinkOpener.h"
-#include "uitoolkit/core/DialogBuilder.h"
+#include "uitoolkit/core/WindowLayout.h"
 
 using namespace UiKit;
 
@@ -94,13 +93,7 @@ LRESULT CUiWarningWithNotShowAgain::HandleMessage(UINT uMsg, WPARAM wParam, LPAR
 void CUiWarningWithNotShowAgain::OnCreate()
 {
     CAutoFunTrace trace(L"CUiWarningWithNotShowAgain::OnCreate");
-    m_pm.Init(GetHWND());
-    CDialogBuilder builder;
-    CControlUI* root = builder.Create(STRINGorID(kWarningDialogLayoutId), L"XML", nullptr, &m_pm);
-    if (!root)
-        LOG_ERROR << L"Failed to parse XML";
-    m_pm.AttachDialog(root);
-    m_pm.AddNotifier(this);
+    BuildWindowLayout(m_pm, GetHWND(), {kWarningDialogLayoutId, L"XML"}, nullptr, this);
 
     m_ok = FindControlAs<CButtonUI>(m_pm, L"btn_ok");
     m_back = FindControlAs<CButtonUI>(m_pm, L"btn_back");
@@ -145,17 +138,17 @@ void CUiWarningWithNotShowAgain::ShowDurationWarning()
 
 void CUiWarningWithNotShowAgain::Notify(TNotifyUI& msg)
 {
-    if (msg.sType == L"click" && msg.pSender && msg.pSender == m_ok)
+    if (msg.sType == UiNotify::kClick && msg.pSender && msg.pSender == m_ok)
     {
         StoreSwitch();
         Close(1);
     }
-    else if (msg.sType == L"click" && msg.pSender && msg.pSender == m_back)
+    else if (msg.sType == UiNotify::kClick && msg.pSender && msg.pSender == m_back)
     {
         StoreSwitch();
         Close(2);
     }
-    else if (msg.sType == L"link" && msg.pSender && msg.pSender == m_durationWarning)
+    else if (msg.sType == UiNotify::kLink && msg.pSender && msg.pSender == m_durationWarning)
     {
         if (const CUiString* target = m_durationWarning->GetLinkContent(0))
             OpenLink(target->GetData());

@@ -33,7 +33,7 @@ class CComboOpener : public INotifyUI
 public:
     void Notify(TNotifyUI& msg) override
     {
-        if (msg.sType != L"cmb_after_dropdown")
+        if (msg.sType != UiNotify::kComboAfterDropDown)
             return;
         AnnounceShown();
         HWND drop = static_cast<CComboUI*>(msg.pSender)->GetDropListWindow();

@@ -46,14 +46,14 @@ CUiString ProgressShareText(int value, int minValue, int maxValue)
 STDMETHODIMP CAccLabelProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 {
     CAutoFunTrace trace(L"CAccLabelProxy::get_accRole");
-    if (!ControlInterface<void>(L"Label"))
+    if (!ControlInterface<void>(UiInterface::kLabel))
         return CAccProxyObject::get_accRole(varChild, pvarRole);
     return AnswerRole(varChild, pvarRole, ROLE_SYSTEM_STATICTEXT);
 }
 
 CUiString CAccLabelProxy::GetControlText()
 {
-    auto* label = ControlInterface<CLabelUI>(L"Label");
+    auto* label = ControlInterface<CLabelUI>(UiInterface::kLabel);
     if (!label)
         return CAccProxyObject::GetControlText();
     return CUiString(label->GetDisplayText().c_str());
@@ -62,7 +62,7 @@ CUiString CAccLabelProxy::GetControlText()
 STDMETHODIMP CAccLinkProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 {
     CAutoFunTrace trace(L"CAccLinkProxy::get_accRole");
-    auto* text = ControlInterface<CTextUI>(L"Text");
+    auto* text = ControlInterface<CTextUI>(UiInterface::kText);
     if (!text)
         return CAccLabelProxy::get_accRole(varChild, pvarRole);
     return AnswerRole(varChild, pvarRole,
@@ -71,7 +71,7 @@ STDMETHODIMP CAccLinkProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 
 CUiString CAccLinkProxy::GetControlText()
 {
-    auto* text = ControlInterface<CTextUI>(L"Text");
+    auto* text = ControlInterface<CTextUI>(UiInterface::kText);
     if (!text)
         return CAccLabelProxy::GetControlText();
     return WithoutMarkup(text->GetDisplayText().c_str());
@@ -87,9 +87,9 @@ CNativeEditUI* NativeEditOf(CControlUI* pControl)
 {
     if (!pControl)
         return nullptr;
-    if (auto* edit = pControl->GetInterface(L"Edit"))
+    if (auto* edit = pControl->GetInterface(UiInterface::kEdit))
         return static_cast<CNativeEditUI*>(static_cast<CControlUI*>(edit));
-    if (auto* number = pControl->GetInterface(L"MeetingNumberEdit"))
+    if (auto* number = pControl->GetInterface(UiInterface::kMeetingNumberEdit))
         return static_cast<CNativeEditUI*>(static_cast<CControlUI*>(number));
     return nullptr;
 }
@@ -107,7 +107,7 @@ LONG CAccEditProxy::GetControlStatus(CControlUI* pControl)
     LONG state = CAccProxyObject::GetControlStatus(pControl);
     if (!pControl)
         return state;
-    auto* rich = static_cast<CRichEditUI*>(pControl->GetInterface(L"RichEdit"));
+    auto* rich = static_cast<CRichEditUI*>(pControl->GetInterface(UiInterface::kRichEdit));
     if (rich && (rich->GetWinStyle() & ES_PASSWORD) != 0)
         state |= STATE_SYSTEM_PROTECTED;
     CNativeEditUI* native = NativeEditOf(pControl);
@@ -122,7 +122,7 @@ LONG CAccEditProxy::GetControlStatus(CControlUI* pControl)
 CUiString CAccEditProxy::GetControlText()
 {
     CControlUI* control = GetControl();
-    auto* rich = ControlInterface<CRichEditUI>(L"RichEdit");
+    auto* rich = ControlInterface<CRichEditUI>(UiInterface::kRichEdit);
     CNativeEditUI* native = NativeEditOf(control);
     // A password is never read out: a protected edit is named by its prompt (or tooltip) alone.
     if ((GetControlStatus(control) & STATE_SYSTEM_PROTECTED) != 0)
@@ -148,7 +148,7 @@ CUiString CAccEditProxy::GetControlText()
 STDMETHODIMP CAccButtonProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 {
     CAutoFunTrace trace(L"CAccButtonProxy::get_accRole");
-    auto* button = ControlInterface<CButtonUI>(L"Button");
+    auto* button = ControlInterface<CButtonUI>(UiInterface::kButton);
     if (!button)
         return CAccProxyObject::get_accRole(varChild, pvarRole);
     return AnswerRole(varChild, pvarRole,
@@ -164,7 +164,7 @@ STDMETHODIMP CAccButtonProxy::accDoDefaultAction(VARIANT varChild)
 STDMETHODIMP CAccOptionProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 {
     CAutoFunTrace trace(L"CAccOptionProxy::get_accRole");
-    if (!ControlInterface<void>(L"Option"))
+    if (!ControlInterface<void>(UiInterface::kOption))
         return CAccButtonProxy::get_accRole(varChild, pvarRole);
     return AnswerRole(varChild, pvarRole, ROLE_SYSTEM_RADIOBUTTON);
 }
@@ -172,7 +172,7 @@ STDMETHODIMP CAccOptionProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 LONG CAccOptionProxy::GetControlStatus(CControlUI* pControl)
 {
     LONG state = CAccProxyObject::GetControlStatus(pControl);
-    auto* option = pControl ? static_cast<COptionUI*>(pControl->GetInterface(L"Option")) : nullptr;
+    auto* option = pControl ? static_cast<COptionUI*>(pControl->GetInterface(UiInterface::kOption)) : nullptr;
     if (option && option->IsSelected())
         state |= STATE_SYSTEM_CHECKED;
     return state;
@@ -193,7 +193,7 @@ STDMETHODIMP CAccTabItemProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 LONG CAccTabItemProxy::GetControlStatus(CControlUI* pControl)
 {
     LONG state = CAccOptionProxy::GetControlStatus(pControl);
-    auto* option = pControl ? static_cast<COptionUI*>(pControl->GetInterface(L"Option")) : nullptr;
+    auto* option = pControl ? static_cast<COptionUI*>(pControl->GetInterface(UiInterface::kOption)) : nullptr;
     if (option && option->IsFocused())
         state |= STATE_SYSTEM_FOCUSED;
     if (option && option->IsSelected())
@@ -206,7 +206,7 @@ LONG CAccTabItemProxy::GetControlStatus(CControlUI* pControl)
 STDMETHODIMP CAccProgressProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 {
     CAutoFunTrace trace(L"CAccProgressProxy::get_accRole");
-    if (!ControlInterface<void>(L"Progress"))
+    if (!ControlInterface<void>(UiInterface::kProgress))
         return CAccProxyObject::get_accRole(varChild, pvarRole);
     return AnswerRole(varChild, pvarRole, ROLE_SYSTEM_PROGRESSBAR);
 }
@@ -214,7 +214,7 @@ STDMETHODIMP CAccProgressProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 STDMETHODIMP CAccProgressProxy::get_accValue(VARIANT varChild, BSTR* pszValue)
 {
     CAutoFunTrace trace(L"CAccProgressProxy::get_accValue");
-    auto* progress = ControlInterface<CProgressUI>(L"Progress");
+    auto* progress = ControlInterface<CProgressUI>(UiInterface::kProgress);
     if (!progress)
         return GetControl() ? CAccProxyObject::get_accValue(varChild, pszValue) : CO_E_OBJNOTCONNECTED;
     const HRESULT hr = CheckCall(pszValue);
@@ -231,7 +231,7 @@ STDMETHODIMP CAccProgressProxy::get_accValue(VARIANT varChild, BSTR* pszValue)
 
 CUiString CAccProgressProxy::GetControlText()
 {
-    auto* progress = ControlInterface<CProgressUI>(L"Progress");
+    auto* progress = ControlInterface<CProgressUI>(UiInterface::kProgress);
     if (!progress)
         return CUiString();
     return ProgressShareText(progress->GetValue(), progress->GetMinValue(), progress->GetMaxValue());
@@ -240,7 +240,7 @@ CUiString CAccProgressProxy::GetControlText()
 STDMETHODIMP CAccSliderProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 {
     CAutoFunTrace trace(L"CAccSliderProxy::get_accRole");
-    if (!ControlInterface<void>(L"Slider"))
+    if (!ControlInterface<void>(UiInterface::kSlider))
         return CAccProgressProxy::get_accRole(varChild, pvarRole);
     return AnswerRole(varChild, pvarRole, ROLE_SYSTEM_SLIDER);
 }
@@ -249,7 +249,7 @@ STDMETHODIMP CAccSliderProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 
 HWND CAccWinObjectProxy::HostedWindow() const
 {
-    auto* host = ControlInterface<CWinObjectUI>(L"WinObject");
+    auto* host = ControlInterface<CWinObjectUI>(UiInterface::kWinObject);
     HWND hosted = host ? host->GetWinObject() : nullptr;
     return ::IsWindow(hosted) ? hosted : nullptr;
 }
@@ -281,7 +281,7 @@ STDMETHODIMP CAccWinObjectProxy::get_accChildCount(long* pcountChildren)
 STDMETHODIMP CAccWinObjectProxy::get_accChild(VARIANT varChild, IDispatch** ppdispChild)
 {
     CAutoFunTrace trace(L"CAccWinObjectProxy::get_accChild");
-    if (!ControlInterface<void>(L"WinObject"))
+    if (!ControlInterface<void>(UiInterface::kWinObject))
         return CAccProxyObject::get_accChild(varChild, ppdispChild);
     const HRESULT hr = CheckCall(ppdispChild);
     if (hr != S_OK)

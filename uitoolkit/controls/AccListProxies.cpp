@@ -13,7 +13,7 @@ namespace
 
 IListItemUI* ListItemOf(CControlUI* pControl)
 {
-    return pControl ? static_cast<IListItemUI*>(pControl->GetInterface(L"ListItem")) : nullptr;
+    return pControl ? static_cast<IListItemUI*>(pControl->GetInterface(UiInterface::kListItem)) : nullptr;
 }
 
 // Invisible and unavailable as the base reports them; a row's own focus is not reported.
@@ -41,10 +41,10 @@ LONG ListRowState(CControlUI* pControl)
 
 } // namespace
 
-STDMETHODIMP CAccListPorxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
+STDMETHODIMP CAccListProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 {
-    CAutoFunTrace trace(L"CAccListPorxy::get_accRole");
-    if (!ControlInterface<void>(L"List"))
+    CAutoFunTrace trace(L"CAccListProxy::get_accRole");
+    if (!ControlInterface<void>(UiInterface::kList))
         return CAccProxyObject::get_accRole(varChild, pvarRole);
     return AnswerRole(varChild, pvarRole, ROLE_SYSTEM_LIST);
 }
@@ -90,14 +90,14 @@ LONG CAccListItemContainerProxy::GetControlStatus(CControlUI* pControl)
 
 CUiString CAccListItemContainerProxy::GetControlText()
 {
-    auto* row = ControlInterface<IAccListItemContainerImpl>(L"Acc_list_item_container_impl");
+    auto* row = ControlInterface<IAccListItemContainerImpl>(UiInterface::kListContainerAccessible);
     return row ? row->GetAccDisplayName() : CUiString();
 }
 
 STDMETHODIMP CAccComboBoxProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 {
     CAutoFunTrace trace(L"CAccComboBoxProxy::get_accRole");
-    if (!ControlInterface<void>(L"Combo"))
+    if (!ControlInterface<void>(UiInterface::kCombo))
         return CAccProxyObject::get_accRole(varChild, pvarRole);
     return AnswerRole(varChild, pvarRole, ROLE_SYSTEM_COMBOBOX);
 }

@@ -9,7 +9,7 @@
 namespace UiKit
 {
 
-class CAccListPorxy : public CAccContainerProxy
+class CAccListProxy : public CAccContainerProxy
 {
 public:
     STDMETHODIMP get_accRole(VARIANT varChild, VARIANT* pvarRole) override;

@@ -154,7 +154,7 @@ LPCWSTR CBubbleButtonUI::GetClass() const
 
 LPVOID CBubbleButtonUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"BubbleButton") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kBubbleButton) == 0)
         return this;
     return CButtonUI::GetInterface(pstrName);
 }
@@ -199,7 +199,7 @@ LPCWSTR CBubbleOptionUI::GetClass() const
 
 LPVOID CBubbleOptionUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"BubbleOption") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kBubbleOption) == 0)
         return this;
     return COptionUI::GetInterface(pstrName);
 }

@@ -2,6 +2,7 @@
 
 #include "support/Log.h"
 #include "uitoolkit/controls/AccControlProxies.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/RenderEngine.h"
 
@@ -27,7 +28,7 @@ CAccProxyObject* CButtonUI::GetAccProxyObject()
 
 LPVOID CButtonUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"Button") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kButton) == 0)
         return this;
     return CLabelUI::GetInterface(pstrName);
 }
@@ -46,7 +47,7 @@ bool CButtonUI::Activate()
     if (!CLabelUI::Activate())
         return false;
     if (m_pManager)
-        m_pManager->SendNotify(this, L"click");
+        m_pManager->SendNotify(this, UiNotify::kClick);
     return true;
 }
 
@@ -125,7 +126,7 @@ void CButtonUI::DoEvent(TEventUI& event)
         if (IsContextMenuUsed())
         {
             if (m_pManager)
-                m_pManager->SendNotify(this, L"menu", event.wParam, event.lParam);
+                m_pManager->SendNotify(this, UiNotify::kMenu, event.wParam, event.lParam);
             return;
         }
         break;
@@ -133,7 +134,8 @@ void CButtonUI::DoEvent(TEventUI& event)
     case UIEVT_MOUSELEAVE:
         TrackHotState(*this, event, m_uButtonState);
         if (m_pManager &&
-            !m_pManager->SendNotify(this, event.Type == UIEVT_MOUSEENTER ? L"mouseenter" : L"mouseleave"))
+            !m_pManager->SendNotify(this, event.Type == UIEVT_MOUSEENTER ? UiNotify::kMouseEnter
+                                                                         : UiNotify::kMouseLeave))
             return;
         break;
     default:
@@ -242,62 +244,50 @@ void CButtonUI::SetDisabledImage(LPCWSTR pStrImage)
     Invalidate();
 }
 
+namespace
+{
+
+template <class T, CUiString T::*Field> void SetImageField(T& control, LPCWSTR value)
+{
+    control.*Field = value;
+    control.Invalidate();
+}
+
+template <class T, DWORD T::*Field> void SetColorField(T& control, LPCWSTR value)
+{
+    control.*Field = ParseColor(value);
+}
+
+} // namespace
+
 void CButtonUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    struct ImageAttribute
-    {
-        LPCWSTR name;
-        CUiString CButtonUI::*field;
+    using B = CButtonUI;
+    static const TAttributeRule<B> kRules[] = {
+        {L"normalimage", SetImageField<B, &B::m_sNormalImage>},
+        {L"hotimage", SetImageField<B, &B::m_sHotImage>},
+        {L"pushedimage", SetImageField<B, &B::m_sPushedImage>},
+        {L"focusedimage", SetImageField<B, &B::m_sFocusedImage>},
+        {L"disabledimage", SetImageField<B, &B::m_sDisabledImage>},
+        {L"foreimage",
+         [](B& c, LPCWSTR v) {
+             c.SetForeImage(v);
+             c.Invalidate();
+         }},
+        {L"hotforeimage", SetImageField<B, &B::m_sHotForeImage>},
+        {L"pushedforeimage", SetImageField<B, &B::m_sPushedForeImage>},
+        {L"disabledforeimage", SetImageField<B, &B::m_sDisabledForeImage>},
+        {L"forestatusimage", SetImageField<B, &B::m_sForeStatusImage>},
+        {L"hotbkcolor", SetColorField<B, &B::m_dwHotBkColor>},
+        {L"pushedbkcolor", SetColorField<B, &B::m_dwPushedBkColor>},
+        {L"focusedbkcolor", SetColorField<B, &B::m_dwFocusedBkColor>},
+        {L"hottextcolor", SetColorField<B, &B::m_dwHotTextColor>},
+        {L"pushedtextcolor", SetColorField<B, &B::m_dwPushedTextColor>},
+        {L"focusedtextcolor", SetColorField<B, &B::m_dwFocusedTextColor>},
+        {L"showhandcursor", [](B& c, LPCWSTR v) { c.SetShowHandCursor(ParseBool(v)); }},
+        {L"hotfont", [](B& c, LPCWSTR v) { c.SetHotFont(static_cast<int>(wcstol(v, nullptr, 10))); }},
     };
-    static const ImageAttribute kImages[] = {
-        {L"normalimage", &CButtonUI::m_sNormalImage},
-        {L"hotimage", &CButtonUI::m_sHotImage},
-        {L"pushedimage", &CButtonUI::m_sPushedImage},
-        {L"focusedimage", &CButtonUI::m_sFocusedImage},
-        {L"disabledimage", &CButtonUI::m_sDisabledImage},
-        {L"foreimage", nullptr},
-        {L"hotforeimage", &CButtonUI::m_sHotForeImage},
-        {L"pushedforeimage", &CButtonUI::m_sPushedForeImage},
-        {L"disabledforeimage", &CButtonUI::m_sDisabledForeImage},
-        {L"forestatusimage", &CButtonUI::m_sForeStatusImage},
-    };
-    struct ColorAttribute
-    {
-        LPCWSTR name;
-        DWORD CButtonUI::*field;
-    };
-    static const ColorAttribute kColors[] = {
-        {L"hotbkcolor", &CButtonUI::m_dwHotBkColor},
-        {L"pushedbkcolor", &CButtonUI::m_dwPushedBkColor},
-        {L"focusedbkcolor", &CButtonUI::m_dwFocusedBkColor},
-        {L"hottextcolor", &CButtonUI::m_dwHotTextColor},
-        {L"pushedtextcolor", &CButtonUI::m_dwPushedTextColor},
-        {L"focusedtextcolor", &CButtonUI::m_dwFocusedTextColor},
-    };
-    for (const ImageAttribute& image : kImages)
-    {
-        if (wcscmp(pstrName, image.name) != 0)
-            continue;
-        if (image.field)
-            this->*image.field = pstrValue;
-        else
-            SetForeImage(pstrValue);
-        Invalidate();
-        return;
-    }
-    for (const ColorAttribute& color : kColors)
-    {
-        if (wcscmp(pstrName, color.name) == 0)
-        {
-            this->*color.field = ParseColor(pstrValue);
-            return;
-        }
-    }
-    if (wcscmp(pstrName, L"showhandcursor") == 0)
-        SetShowHandCursor(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"hotfont") == 0)
-        SetHotFont(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
-    else
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CLabelUI::SetAttribute(pstrName, pstrValue);
 }
 

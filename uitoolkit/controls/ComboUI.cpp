@@ -6,6 +6,7 @@
 #include "uitoolkit/controls/ListItemAttributes.h"
 #include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/controls/StateImages.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/StackLayouts.h"
@@ -28,11 +29,6 @@ std::wstring Lower(LPCWSTR text)
     for (wchar_t& ch : lower)
         ch = static_cast<wchar_t>(std::towlower(ch));
     return lower;
-}
-
-bool IsMouseEvent(const TEventUI& event)
-{
-    return event.Type > UIEVT__MOUSEBEGIN && event.Type < UIEVT__MOUSEEND;
 }
 
 } // namespace
@@ -85,9 +81,9 @@ CAccProxyObject* CComboUI::GetAccProxyObject()
 
 LPVOID CComboUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"Combo") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kCombo) == 0)
         return static_cast<CComboUI*>(this);
-    if (pstrName && wcscmp(pstrName, L"IListOwner") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kIListOwner) == 0)
         return static_cast<IListOwnerUI*>(this);
     return CContainerUI::GetInterface(pstrName);
 }
@@ -147,7 +143,7 @@ void CComboUI::DoInit()
 
 IListItemUI* CComboUI::AsListItem(CControlUI* pControl)
 {
-    return pControl ? static_cast<IListItemUI*>(pControl->GetInterface(L"ListItem")) : nullptr;
+    return pControl ? static_cast<IListItemUI*>(pControl->GetInterface(UiInterface::kListItem)) : nullptr;
 }
 
 IListItemUI* CComboUI::ItemAt(int iIndex) const
@@ -216,13 +212,13 @@ bool CComboUI::Activate()
     m_pWindow = window.get();
     const CAliveToken alive = AliveToken();
     bool opened = false;
-    if (m_pManager->SendNotify(this, L"cmb_before_dropdown") && HasPaintWindow())
+    if (m_pManager->SendNotify(this, UiNotify::kComboBeforeDropDown) && HasPaintWindow())
         opened = window->Open(this, m_iCurSel);
     if (opened && alive.IsAlive())
     {
         m_uButtonState |= CTRLSTATE_PUSHED;
         Invalidate();
-        if (m_pManager->SendNotify(this, L"cmb_after_dropdown"))
+        if (m_pManager->SendNotify(this, UiNotify::kComboAfterDropDown))
             window->RunLoop();
         else if (alive.IsAlive())
             CloseDropListNow();
@@ -249,7 +245,7 @@ void CComboUI::OnExitDropList()
 {
     CAutoFunTrace trace(L"CComboUI::OnExitDropList");
     // A handler may destroy the combo, or give it other items (which come home at once then).
-    if (m_pManager && !m_pManager->SendNotify(this, L"cmb_dropdown_closed"))
+    if (m_pManager && !m_pManager->SendNotify(this, UiNotify::kComboDropDownClosed))
         return;
     ClearCurHover();
     if (m_pWindow)
@@ -298,7 +294,7 @@ bool CComboUI::UpdateSelectItem(int iIndex)
     SetText(pControl->GetText());
     if (!watch.Holds())
         return true;
-    if (m_pManager && !m_pManager->SendNotify(this, L"itemselect", static_cast<WPARAM>(iIndex),
+    if (m_pManager && !m_pManager->SendNotify(this, UiNotify::kItemSelect, static_cast<WPARAM>(iIndex),
                                               static_cast<LPARAM>(previous)))
         return true;
     AccNotifyControlEvent(EVENT_OBJECT_SELECTION, pControl);
@@ -614,51 +610,43 @@ void CComboUI::OnItemSettingChanged(Setting setting)
     }
 }
 
+namespace
+{
+
+void SetFaceImage(CComboUI& combo, CUiString& image, LPCWSTR value)
+{
+    image = value;
+    combo.Invalidate();
+}
+
+} // namespace
+
 void CComboUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
     if (ApplyListItemAttribute(*this, pstrName, pstrValue))
         return;
-    struct ImageAttribute
-    {
-        LPCWSTR name;
-        CUiString* image;
+    using C = CComboUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"normalimage", [](C& c, LPCWSTR v) { SetFaceImage(c, c.m_sImages[FACE_NORMAL], v); }},
+        {L"hotimage", [](C& c, LPCWSTR v) { SetFaceImage(c, c.m_sImages[FACE_HOT], v); }},
+        {L"pushedimage", [](C& c, LPCWSTR v) { SetFaceImage(c, c.m_sImages[FACE_PUSHED], v); }},
+        {L"focusedimage", [](C& c, LPCWSTR v) { SetFaceImage(c, c.m_sImages[FACE_FOCUSED], v); }},
+        {L"disabledimage", [](C& c, LPCWSTR v) { SetFaceImage(c, c.m_sImages[FACE_DISABLED], v); }},
+        {L"empty_normalimage", [](C& c, LPCWSTR v) { SetFaceImage(c, c.m_sEmptyImages[FACE_NORMAL], v); }},
+        {L"empty_hotimage", [](C& c, LPCWSTR v) { SetFaceImage(c, c.m_sEmptyImages[FACE_HOT], v); }},
+        {L"empty_pushedimage", [](C& c, LPCWSTR v) { SetFaceImage(c, c.m_sEmptyImages[FACE_PUSHED], v); }},
+        {L"empty_focusedimage", [](C& c, LPCWSTR v) { SetFaceImage(c, c.m_sEmptyImages[FACE_FOCUSED], v); }},
+        {L"empty_disabledimage",
+         [](C& c, LPCWSTR v) { SetFaceImage(c, c.m_sEmptyImages[FACE_DISABLED], v); }},
+        {L"textpadding", [](C& c, LPCWSTR v) { c.SetTextPadding(ParseRect(v)); }},
+        {L"foreimage", [](C& c, LPCWSTR v) { c.SetForeImage(v); }},
+        {L"dropbox", [](C& c, LPCWSTR v) { c.SetDropBoxAttributeList(v); }},
+        {L"dropboxsize", [](C& c, LPCWSTR v) { c.SetDropBoxSize(ParseSize(v)); }},
+        {L"itemfont", [](C& c, LPCWSTR v) { c.SetItemFont(_wtoi(v)); }},
+        {L"editable", [](C& c, LPCWSTR v) { c.SetEditable(ParseBool(v)); }},
+        {L"autocomplete", [](C& c, LPCWSTR v) { c.SetAutoComplete(ParseBool(v)); }},
     };
-    const ImageAttribute images[] = {
-        {L"normalimage", &m_sImages[FACE_NORMAL]},
-        {L"hotimage", &m_sImages[FACE_HOT]},
-        {L"pushedimage", &m_sImages[FACE_PUSHED]},
-        {L"focusedimage", &m_sImages[FACE_FOCUSED]},
-        {L"disabledimage", &m_sImages[FACE_DISABLED]},
-        {L"empty_normalimage", &m_sEmptyImages[FACE_NORMAL]},
-        {L"empty_hotimage", &m_sEmptyImages[FACE_HOT]},
-        {L"empty_pushedimage", &m_sEmptyImages[FACE_PUSHED]},
-        {L"empty_focusedimage", &m_sEmptyImages[FACE_FOCUSED]},
-        {L"empty_disabledimage", &m_sEmptyImages[FACE_DISABLED]},
-    };
-    for (const ImageAttribute& image : images)
-    {
-        if (wcscmp(pstrName, image.name) == 0)
-        {
-            *image.image = pstrValue;
-            Invalidate();
-            return;
-        }
-    }
-    if (wcscmp(pstrName, L"textpadding") == 0)
-        SetTextPadding(ParseRect(pstrValue));
-    else if (wcscmp(pstrName, L"foreimage") == 0)
-        SetForeImage(pstrValue);
-    else if (wcscmp(pstrName, L"dropbox") == 0)
-        SetDropBoxAttributeList(pstrValue);
-    else if (wcscmp(pstrName, L"dropboxsize") == 0)
-        SetDropBoxSize(ParseSize(pstrValue));
-    else if (wcscmp(pstrName, L"itemfont") == 0)
-        SetItemFont(_wtoi(pstrValue));
-    else if (wcscmp(pstrName, L"editable") == 0)
-        SetEditable(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"autocomplete") == 0)
-        SetAutoComplete(ParseBool(pstrValue));
-    else
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 
@@ -870,14 +858,8 @@ void CComboUI::DoKeyDown(TEventUI& event)
 
 void CComboUI::DoEvent(TEventUI& event)
 {
-    if (!IsMouseEnabled() && IsMouseEvent(event))
-    {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        else
-            CContainerUI::DoEvent(event);
+    if (ForwardMouseWhenDisabled<CContainerUI>(event))
         return;
-    }
     switch (event.Type)
     {
     case UIEVT_TIMER:

@@ -25,7 +25,7 @@ LPCWSTR CEditUI::GetClass() const
 
 LPVOID CEditUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"Edit") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kEdit) == 0)
         return this;
     return CLabelUI::GetInterface(pstrName);
 }
@@ -120,7 +120,7 @@ LRESULT CEditWnd::OnKillFocus(WPARAM wParam, LPARAM lParam)
         if (parent && reinterpret_cast<HWND>(wParam) != parent)
             ::SetFocus(parent);
     }
-    Notify(L"win_edit_end");
+    Notify(UiNotify::kWindowEditEnd);
     return lRes;
 }
 
@@ -131,7 +131,7 @@ LRESULT CEditWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     switch (uMsg)
     {
     case WM_SETFOCUS:
-        Notify(L"win_edit_start");
+        Notify(UiNotify::kWindowEditStart);
         break;
     case WM_KILLFOCUS:
         return OnKillFocus(wParam, lParam);

@@ -33,7 +33,7 @@ LPCWSTR CGifImageUI::GetClass() const
 
 LPVOID CGifImageUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"GifImage") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kGifImage) == 0)
         return this;
     return CButtonUI::GetInterface(pstrName);
 }

@@ -25,7 +25,7 @@ LPCWSTR CGroupBoxUI::GetClass() const
 
 LPVOID CGroupBoxUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"GroupBox") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kGroupBox) == 0)
         return this;
     return CContainerUI::GetInterface(pstrName);
 }

@@ -60,7 +60,7 @@ LPCWSTR CIconUI::GetClass() const
 
 LPVOID CIconUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"Icon") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kIcon) == 0)
         return this;
     return CControlUI::GetInterface(pstrName);
 }

@@ -26,7 +26,7 @@ CAccProxyObject* CLabelUI::GetAccProxyObject()
 
 LPVOID CLabelUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"Label") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kLabel) == 0)
         return this;
     return CControlUI::GetInterface(pstrName);
 }
@@ -224,17 +224,6 @@ void CLabelUI::DrawLabelText(HDC hDC, DWORD color, int font, UINT htmlStyle)
     {
         CRenderEngine::DrawTextW(hDC, m_pManager, rc, m_sText, color, font, m_uTextStyle, true);
     }
-}
-
-bool CLabelUI::ForwardMouseWhenDisabled(TEventUI& event)
-{
-    if (IsMouseEnabled() || event.Type <= UIEVT__MOUSEBEGIN || event.Type >= UIEVT__MOUSEEND)
-        return false;
-    if (m_pParent)
-        m_pParent->DoEvent(event);
-    else
-        CLabelUI::DoEvent(event);
-    return true;
 }
 
 void CLabelUI::PaintBorder(HDC hDC)

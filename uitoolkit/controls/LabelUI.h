@@ -50,8 +50,6 @@ protected:
     SIZE EstimateWithMargin(int margin);
     // Plain text in the font and the label's style, or marked-up text in htmlStyle.
     void DrawLabelText(HDC hDC, DWORD color, int font, UINT htmlStyle);
-    // A mouse event while mouse input is off goes to the parent (or the base handling); true when it did.
-    bool ForwardMouseWhenDisabled(TEventUI& event);
 
     DWORD m_dwTextColor = 0;
     DWORD m_dwDisabledTextColor = 0;

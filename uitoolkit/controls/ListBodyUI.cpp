@@ -202,7 +202,7 @@ void CListBodyUI::SetPos(RECT rc, bool bPixels)
     {
         const int change = m_iPendingChange;
         m_iPendingChange = CHANGE_NONE;
-        m_pManager->SendNotify(m_pOwner, L"listupdated", static_cast<WPARAM>(change));
+        m_pManager->SendNotify(m_pOwner, UiNotify::kListUpdated, static_cast<WPARAM>(change));
     }
 }
 
@@ -223,7 +223,7 @@ void CListBodyUI::SetScrollPos(SIZE szPos, bool bPixels)
             edge = EDGE_BOTTOM;
         else if (position == 0)
             edge = EDGE_TOP;
-        m_pManager->SendNotify(m_pVerticalScrollBar, L"listscroll", static_cast<WPARAM>(edge));
+        m_pManager->SendNotify(m_pVerticalScrollBar, UiNotify::kListScroll, static_cast<WPARAM>(edge));
     }
 }
 
@@ -249,11 +249,8 @@ void CListBodyUI::ShiftColumns(int dx)
 
 void CListBodyUI::DoEvent(TEventUI& event)
 {
-    if (!IsMouseEnabled() && event.Type > UIEVT__MOUSEBEGIN && event.Type < UIEVT__MOUSEEND)
-    {
-        m_pOwner->DoEvent(event);
+    if (ForwardMouseWhenDisabledTo<CVerticalLayoutUI>(m_pOwner, event))
         return;
-    }
     if (event.Type == UIEVT_TIMER && event.wParam == TOUCH_SCROLL_TIMER_ID)
     {
         CVerticalLayoutUI::DoEvent(event);

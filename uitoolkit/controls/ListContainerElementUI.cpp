@@ -23,21 +23,17 @@ CAccProxyObject* CListContainerElementUI::GetAccProxyObject()
 
 LPVOID CListContainerElementUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"ListContainerElement") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kListContainerElement) == 0)
         return static_cast<CListContainerElementUI*>(this);
-    if (pstrName && wcscmp(pstrName, L"Acc_list_item_container_impl") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kListContainerAccessible) == 0)
         return static_cast<IAccListItemContainerImpl*>(this);
     return CListRowUI<CContainerUI>::GetInterface(pstrName);
 }
 
 void CListContainerElementUI::DoEvent(TEventUI& event)
 {
-    if (!IsMouseEnabled() && IsUiMouseEvent(event))
-    {
-        if (!m_row.ForwardToOwner(event))
-            CContainerUI::DoEvent(event);
+    if (ForwardMouseWhenDisabledTo<CContainerUI>(m_row.GetOwner(), event))
         return;
-    }
     if (m_row.DoPointerEvent(event) || m_row.DoActivationEvent(event))
         return;
     if (!m_row.ForwardToOwner(event))

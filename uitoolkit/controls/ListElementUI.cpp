@@ -26,14 +26,14 @@ CAccProxyObject* CListElementUI::GetAccProxyObject()
 
 LPVOID CListElementUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"ListElement") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kListElement) == 0)
         return static_cast<CListElementUI*>(this);
     return CListRowUI<CControlUI>::GetInterface(pstrName);
 }
 
 void CListElementUI::DoEvent(TEventUI& event)
 {
-    if ((IsMouseEnabled() || !IsUiMouseEvent(event)) && m_row.DoActivationEvent(event))
+    if ((IsMouseEnabled() || !IsMouseEvent(event)) && m_row.DoActivationEvent(event))
         return;
     if (!m_row.ForwardToOwner(event))
         CControlUI::DoEvent(event);
@@ -53,19 +53,15 @@ LPCWSTR CListLabelElementUI::GetClass() const
 
 LPVOID CListLabelElementUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"ListLabelElement") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kListLabelElement) == 0)
         return static_cast<CListLabelElementUI*>(this);
     return CListElementUI::GetInterface(pstrName);
 }
 
 void CListLabelElementUI::DoEvent(TEventUI& event)
 {
-    if (!IsMouseEnabled() && IsUiMouseEvent(event))
-    {
-        if (!m_row.ForwardToOwner(event))
-            CListElementUI::DoEvent(event);
+    if (ForwardMouseWhenDisabledTo<CListElementUI>(m_row.GetOwner(), event))
         return;
-    }
     if (m_row.DoPointerEvent(event))
         return;
     CListElementUI::DoEvent(event);
@@ -146,7 +142,7 @@ LPCWSTR CListTextElementUI::GetClass() const
 
 LPVOID CListTextElementUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"ListTextElement") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kListTextElement) == 0)
         return static_cast<CListTextElementUI*>(this);
     return CListLabelElementUI::GetInterface(pstrName);
 }
@@ -161,7 +157,7 @@ UINT CListTextElementUI::GetControlFlags() const
 void CListTextElementUI::SetOwner(CControlUI* pOwner)
 {
     CListLabelElementUI::SetOwner(pOwner);
-    m_pOwnerList = pOwner ? static_cast<IListUI*>(pOwner->GetInterface(L"IList")) : nullptr;
+    m_pOwnerList = pOwner ? static_cast<IListUI*>(pOwner->GetInterface(UiInterface::kIList)) : nullptr;
 }
 
 LPCWSTR CListTextElementUI::GetText(int iColumn) const
@@ -214,14 +210,8 @@ int CListTextElementUI::LinkAt(POINT pt) const
 
 void CListTextElementUI::DoEvent(TEventUI& event)
 {
-    if (!IsMouseEnabled() && IsUiMouseEvent(event))
-    {
-        if (m_pOwnerList)
-            m_pOwnerList->DoEvent(event);
-        else
-            CListLabelElementUI::DoEvent(event);
+    if (ForwardMouseWhenDisabledTo<CListLabelElementUI>(m_pOwnerList, event))
         return;
-    }
     const int link = LinkAt(event.ptMouse);
     switch (event.Type)
     {
@@ -236,7 +226,7 @@ void CListTextElementUI::DoEvent(TEventUI& event)
         if (link >= 0 && IsEnabled())
         {
             if (m_pManager)
-                m_pManager->SendNotify(this, L"link", static_cast<WPARAM>(link));
+                m_pManager->SendNotify(this, UiNotify::kLink, static_cast<WPARAM>(link));
             return;
         }
         break;

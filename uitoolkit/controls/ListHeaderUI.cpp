@@ -3,6 +3,7 @@
 #include "support/Log.h"
 #include "uitoolkit/controls/StateImages.h"
 #include "uitoolkit/controls/TextStyleWords.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/RenderEngine.h"
@@ -16,11 +17,6 @@ namespace UiKit
 
 namespace
 {
-
-bool IsMouseEvent(const TEventUI& event)
-{
-    return event.Type > UIEVT__MOUSEBEGIN && event.Type < UIEVT__MOUSEEND;
-}
 
 int DefaultFontHeight(CPaintManagerUI* pManager)
 {
@@ -41,7 +37,7 @@ LPCWSTR CListHeaderUI::GetClass() const
 
 LPVOID CListHeaderUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"ListHeader") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kListHeader) == 0)
         return this;
     return CHorizontalLayoutUI::GetInterface(pstrName);
 }
@@ -92,7 +88,7 @@ LPCWSTR CListHeaderItemUI::GetClass() const
 
 LPVOID CListHeaderItemUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"ListHeaderItem") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kListHeaderItem) == 0)
         return this;
     return CControlUI::GetInterface(pstrName);
 }
@@ -285,14 +281,8 @@ void CListHeaderItemUI::DragSeparator(POINT pt)
 
 void CListHeaderItemUI::DoEvent(TEventUI& event)
 {
-    if (!IsMouseEnabled() && IsMouseEvent(event))
-    {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        else
-            CControlUI::DoEvent(event);
+    if (ForwardMouseWhenDisabled(event))
         return;
-    }
     switch (event.Type)
     {
     case UIEVT_SETFOCUS:
@@ -308,7 +298,7 @@ void CListHeaderItemUI::DoEvent(TEventUI& event)
         if (!::PtInRect(&strip, event.ptMouse))
         {
             m_uButtonState |= CTRLSTATE_PUSHED;
-            if (m_pManager && !m_pManager->SendNotify(this, L"headerclick"))
+            if (m_pManager && !m_pManager->SendNotify(this, UiNotify::kHeaderClick))
                 return;
             Invalidate();
         }
@@ -357,43 +347,23 @@ void CListHeaderItemUI::DoEvent(TEventUI& event)
 
 void CListHeaderItemUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    struct ImageAttribute
-    {
-        LPCWSTR name;
-        void (CListHeaderItemUI::*setter)(LPCWSTR);
+    using H = CListHeaderItemUI;
+    static const TAttributeRule<H> kRules[] = {
+        {L"normalimage", [](H& c, LPCWSTR v) { c.SetNormalImage(v); }},
+        {L"hotimage", [](H& c, LPCWSTR v) { c.SetHotImage(v); }},
+        {L"pushedimage", [](H& c, LPCWSTR v) { c.SetPushedImage(v); }},
+        {L"focusedimage", [](H& c, LPCWSTR v) { c.SetFocusedImage(v); }},
+        {L"sepimage", [](H& c, LPCWSTR v) { c.SetSepImage(v); }},
+        {L"dragable", [](H& c, LPCWSTR v) { c.SetDragable(ParseBool(v)); }},
+        {L"sepwidth", [](H& c, LPCWSTR v) { c.SetSepWidth(_wtoi(v)); }},
+        {L"align", [](H& c, LPCWSTR v) { ApplyHorizontalAlignWords(c.m_uTextStyle, v); }},
+        {L"endellipsis", [](H& c, LPCWSTR v) { SetStyleBit(c.m_uTextStyle, DT_END_ELLIPSIS, ParseBool(v)); }},
+        {L"font", [](H& c, LPCWSTR v) { c.SetFont(_wtoi(v)); }},
+        {L"textcolor", [](H& c, LPCWSTR v) { c.SetTextColor(ParseColor(v)); }},
+        {L"textpadding", [](H& c, LPCWSTR v) { c.SetTextPadding(ParseRect(v)); }},
+        {L"showhtml", [](H& c, LPCWSTR v) { c.SetShowHtml(ParseBool(v)); }},
     };
-    static const ImageAttribute kImages[] = {
-        {L"normalimage", &CListHeaderItemUI::SetNormalImage},
-        {L"hotimage", &CListHeaderItemUI::SetHotImage},
-        {L"pushedimage", &CListHeaderItemUI::SetPushedImage},
-        {L"focusedimage", &CListHeaderItemUI::SetFocusedImage},
-        {L"sepimage", &CListHeaderItemUI::SetSepImage},
-    };
-    for (const ImageAttribute& image : kImages)
-    {
-        if (wcscmp(pstrName, image.name) == 0)
-        {
-            (this->*image.setter)(pstrValue);
-            return;
-        }
-    }
-    if (wcscmp(pstrName, L"dragable") == 0)
-        SetDragable(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"sepwidth") == 0)
-        SetSepWidth(_wtoi(pstrValue));
-    else if (wcscmp(pstrName, L"align") == 0)
-        ApplyHorizontalAlignWords(m_uTextStyle, pstrValue);
-    else if (wcscmp(pstrName, L"endellipsis") == 0)
-        SetStyleBit(m_uTextStyle, DT_END_ELLIPSIS, ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"font") == 0)
-        SetFont(_wtoi(pstrValue));
-    else if (wcscmp(pstrName, L"textcolor") == 0)
-        SetTextColor(ParseColor(pstrValue));
-    else if (wcscmp(pstrName, L"textpadding") == 0)
-        SetTextPadding(ParseRect(pstrValue));
-    else if (wcscmp(pstrName, L"showhtml") == 0)
-        SetShowHtml(ParseBool(pstrValue));
-    else
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CControlUI::SetAttribute(pstrName, pstrValue);
 }
 

@@ -5,6 +5,7 @@
 
 #include "uitoolkit/controls/ListInterfaces.h"
 #include "uitoolkit/controls/TextStyleWords.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 
 #include <cwchar>
@@ -15,63 +16,29 @@ namespace UiKit
 // True when the name was one of the shared row attributes.
 template <class TOwner> bool ApplyListItemAttribute(TOwner& owner, LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    struct ColorAttribute
-    {
-        LPCWSTR name;
-        void (TOwner::*setter)(DWORD);
+    using O = TOwner;
+    static const TAttributeRule<O> kRules[] = {
+        {L"itemtextcolor", [](O& o, LPCWSTR v) { o.SetItemTextColor(ParseColor(v)); }},
+        {L"itembkcolor", [](O& o, LPCWSTR v) { o.SetItemBkColor(ParseColor(v)); }},
+        {L"itemselectedtextcolor", [](O& o, LPCWSTR v) { o.SetSelectedItemTextColor(ParseColor(v)); }},
+        {L"itemselectedbkcolor", [](O& o, LPCWSTR v) { o.SetSelectedItemBkColor(ParseColor(v)); }},
+        {L"itemhottextcolor", [](O& o, LPCWSTR v) { o.SetHotItemTextColor(ParseColor(v)); }},
+        {L"itemhotbkcolor", [](O& o, LPCWSTR v) { o.SetHotItemBkColor(ParseColor(v)); }},
+        {L"itemdisabledtextcolor", [](O& o, LPCWSTR v) { o.SetDisabledItemTextColor(ParseColor(v)); }},
+        {L"itemdisabledbkcolor", [](O& o, LPCWSTR v) { o.SetDisabledItemBkColor(ParseColor(v)); }},
+        {L"itemlinecolor", [](O& o, LPCWSTR v) { o.SetItemLineColor(ParseColor(v)); }},
+        {L"itembkimage", [](O& o, LPCWSTR v) { o.SetItemBkImage(v); }},
+        {L"itemselectedimage", [](O& o, LPCWSTR v) { o.SetSelectedItemImage(v); }},
+        {L"itemhotimage", [](O& o, LPCWSTR v) { o.SetHotItemImage(v); }},
+        {L"itemdisabledimage", [](O& o, LPCWSTR v) { o.SetDisabledItemImage(v); }},
+        {L"itemalign", [](O& o, LPCWSTR v) { ApplyHorizontalAlignWords(o.GetListInfo()->uTextStyle, v); }},
+        {L"itemendellipsis",
+         [](O& o, LPCWSTR v) { SetStyleBit(o.GetListInfo()->uTextStyle, DT_END_ELLIPSIS, ParseBool(v)); }},
+        {L"itemtextpadding", [](O& o, LPCWSTR v) { o.SetItemTextPadding(ParseRect(v)); }},
+        {L"itemaltbk", [](O& o, LPCWSTR v) { o.SetAlternateBk(ParseBool(v)); }},
+        {L"itemshowhtml", [](O& o, LPCWSTR v) { o.SetItemShowHtml(ParseBool(v)); }},
     };
-    static const ColorAttribute kColors[] = {
-        {L"itemtextcolor", &TOwner::SetItemTextColor},
-        {L"itembkcolor", &TOwner::SetItemBkColor},
-        {L"itemselectedtextcolor", &TOwner::SetSelectedItemTextColor},
-        {L"itemselectedbkcolor", &TOwner::SetSelectedItemBkColor},
-        {L"itemhottextcolor", &TOwner::SetHotItemTextColor},
-        {L"itemhotbkcolor", &TOwner::SetHotItemBkColor},
-        {L"itemdisabledtextcolor", &TOwner::SetDisabledItemTextColor},
-        {L"itemdisabledbkcolor", &TOwner::SetDisabledItemBkColor},
-        {L"itemlinecolor", &TOwner::SetItemLineColor},
-    };
-    struct ImageAttribute
-    {
-        LPCWSTR name;
-        void (TOwner::*setter)(LPCWSTR);
-    };
-    static const ImageAttribute kImages[] = {
-        {L"itembkimage", &TOwner::SetItemBkImage},
-        {L"itemselectedimage", &TOwner::SetSelectedItemImage},
-        {L"itemhotimage", &TOwner::SetHotItemImage},
-        {L"itemdisabledimage", &TOwner::SetDisabledItemImage},
-    };
-    for (const ColorAttribute& color : kColors)
-    {
-        if (wcscmp(pstrName, color.name) == 0)
-        {
-            (owner.*color.setter)(ParseColor(pstrValue));
-            return true;
-        }
-    }
-    for (const ImageAttribute& image : kImages)
-    {
-        if (wcscmp(pstrName, image.name) == 0)
-        {
-            (owner.*image.setter)(pstrValue);
-            return true;
-        }
-    }
-    TListInfoUI* info = owner.GetListInfo();
-    if (wcscmp(pstrName, L"itemalign") == 0)
-        ApplyHorizontalAlignWords(info->uTextStyle, pstrValue);
-    else if (wcscmp(pstrName, L"itemendellipsis") == 0)
-        SetStyleBit(info->uTextStyle, DT_END_ELLIPSIS, ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"itemtextpadding") == 0)
-        owner.SetItemTextPadding(ParseRect(pstrValue));
-    else if (wcscmp(pstrName, L"itemaltbk") == 0)
-        owner.SetAlternateBk(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"itemshowhtml") == 0)
-        owner.SetItemShowHtml(ParseBool(pstrValue));
-    else
-        return false;
-    return true;
+    return ApplyAttributeRule(kRules, owner, pstrName, pstrValue);
 }
 
 } // namespace UiKit

@@ -17,14 +17,9 @@ const DWORD kTapMilliseconds = 200;
 
 } // namespace
 
-bool IsUiMouseEvent(const TEventUI& event)
-{
-    return event.Type > UIEVT__MOUSEBEGIN && event.Type < UIEVT__MOUSEEND;
-}
-
 void CListRowState::SetOwner(CControlUI* pOwner)
 {
-    m_pOwner = pOwner ? static_cast<IListOwnerUI*>(pOwner->GetInterface(L"IListOwner")) : nullptr;
+    m_pOwner = pOwner ? static_cast<IListOwnerUI*>(pOwner->GetInterface(UiInterface::kIListOwner)) : nullptr;
 }
 
 TListInfoUI* CListRowState::GetInfo() const
@@ -97,7 +92,7 @@ void CListRowState::AfterEnabledChange()
 void CListRowState::NotifyActivated()
 {
     if (CPaintManagerUI* manager = m_row.GetManager())
-        manager->SendNotify(&m_row, L"itemactivate");
+        manager->SendNotify(&m_row, UiNotify::kItemActivate);
 }
 
 void CListRowState::SetItemBkColor(DWORD dwColor)
@@ -113,7 +108,8 @@ void CListRowState::Invalidate()
     if (!m_row.IsVisible())
         return;
     CControlUI* parent = m_row.GetParent();
-    auto* container = parent ? static_cast<CContainerUI*>(parent->GetInterface(L"Container")) : nullptr;
+    auto* container =
+        parent ? static_cast<CContainerUI*>(parent->GetInterface(UiInterface::kContainer)) : nullptr;
     CPaintManagerUI* manager = m_row.GetManager();
     if (!container)
     {
@@ -202,7 +198,8 @@ DWORD CListRowState::TextColor(bool bPlain) const
 bool CListRowState::IsParentTouchScrolling() const
 {
     CControlUI* parent = m_row.GetParent();
-    auto* container = parent ? static_cast<CContainerUI*>(parent->GetInterface(L"Container")) : nullptr;
+    auto* container =
+        parent ? static_cast<CContainerUI*>(parent->GetInterface(UiInterface::kContainer)) : nullptr;
     return container && container->IsTouchScrollEnabled();
 }
 
@@ -211,7 +208,7 @@ void CListRowState::Click()
     // Each step is reported; a handler may take the row, its list or the window away.
     const CControlWatch watch(&m_row);
     if (CPaintManagerUI* manager = m_row.GetManager())
-        manager->SendNotify(&m_row, L"itemclick");
+        manager->SendNotify(&m_row, UiNotify::kItemClick);
     if (!watch.Holds())
         return;
     Select(true);

@@ -73,8 +73,6 @@ private:
     bool m_bPressRecorded = false;
 };
 
-bool IsUiMouseEvent(const TEventUI& event);
-
 } // namespace UiKit
 
 namespace UiKit
@@ -88,7 +86,7 @@ public:
 
     LPVOID GetInterface(LPCWSTR pstrName) override
     {
-        if (pstrName && wcscmp(pstrName, L"ListItem") == 0)
+        if (pstrName && wcscmp(pstrName, UiInterface::kListItem) == 0)
             return static_cast<IListItemUI*>(this);
         return TBase::GetInterface(pstrName);
     }

@@ -16,11 +16,6 @@ namespace UiKit
 namespace
 {
 
-bool IsMouseEvent(const TEventUI& event)
-{
-    return event.Type > UIEVT__MOUSEBEGIN && event.Type < UIEVT__MOUSEEND;
-}
-
 int CappedColumns(int count)
 {
     return std::min(count, UILIST_MAX_COLUMNS);
@@ -41,14 +36,15 @@ LPCWSTR CListUI::GetClass() const
 
 CAccProxyObject* CListUI::GetAccProxyObject()
 {
-    return m_accProxy.Provide<CAccListPorxy>(this);
+    return m_accProxy.Provide<CAccListProxy>(this);
 }
 
 LPVOID CListUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"List") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kList) == 0)
         return static_cast<CListUI*>(this);
-    if (pstrName && (wcscmp(pstrName, L"IList") == 0 || wcscmp(pstrName, L"IListOwner") == 0))
+    if (pstrName &&
+        (wcscmp(pstrName, UiInterface::kIList) == 0 || wcscmp(pstrName, UiInterface::kIListOwner) == 0))
         return static_cast<IListUI*>(this);
     return CVerticalLayoutUI::GetInterface(pstrName);
 }
@@ -60,7 +56,7 @@ UINT CListUI::GetControlFlags() const
 
 bool CListUI::IsHeader(CControlUI* pControl) const
 {
-    return pControl && pControl->GetInterface(L"ListHeader") != nullptr;
+    return pControl && pControl->GetInterface(UiInterface::kListHeader) != nullptr;
 }
 
 bool CListUI::IsHeaderItem(CControlUI* pControl)
@@ -70,7 +66,7 @@ bool CListUI::IsHeaderItem(CControlUI* pControl)
 
 IListItemUI* CListUI::AsListItem(CControlUI* pControl)
 {
-    return pControl ? static_cast<IListItemUI*>(pControl->GetInterface(L"ListItem")) : nullptr;
+    return pControl ? static_cast<IListItemUI*>(pControl->GetInterface(UiInterface::kListItem)) : nullptr;
 }
 
 void CListUI::UpdateColumnCount()
@@ -276,7 +272,7 @@ bool CListUI::SelectItem(int iIndex, bool bTakeFocus, bool)
         pControl->SetFocus();
     if (!list.Holds())
         return true;
-    if (m_pManager && !m_pManager->SendNotify(this, L"itemselect", static_cast<WPARAM>(iIndex),
+    if (m_pManager && !m_pManager->SendNotify(this, UiNotify::kItemSelect, static_cast<WPARAM>(iIndex),
                                               static_cast<LPARAM>(previous)))
         return true;
     if (!row.Holds())
@@ -410,14 +406,8 @@ void CListUI::DoKeyDown(TEventUI& event)
 
 void CListUI::DoEvent(TEventUI& event)
 {
-    if (!IsMouseEnabled() && IsMouseEvent(event))
-    {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        else
-            CVerticalLayoutUI::DoEvent(event);
+    if (ForwardMouseWhenDisabled<CVerticalLayoutUI>(event))
         return;
-    }
     switch (event.Type)
     {
     case UIEVT_SETFOCUS:

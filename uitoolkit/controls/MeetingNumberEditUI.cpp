@@ -23,7 +23,7 @@ LPCWSTR CMeetingNumberEditUI::GetClass() const
 
 LPVOID CMeetingNumberEditUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"MeetingNumberEdit") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kMeetingNumberEdit) == 0)
         return this;
     return CLabelUI::GetInterface(pstrName);
 }
@@ -211,7 +211,7 @@ LRESULT CMeetingNumberEditWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lP
             return 0;
         if (wParam == VK_DOWN)
         {
-            Notify(L"win_down_arrow_pressed");
+            Notify(UiNotify::kWindowDownArrowPressed);
             return 0;
         }
         break;

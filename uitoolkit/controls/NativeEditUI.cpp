@@ -476,7 +476,7 @@ bool CNativeEditWnd::HandleReturnKey(WPARAM key)
 {
     if (key != VK_RETURN)
         return false;
-    Notify(L"return");
+    Notify(UiNotify::kReturn);
     return true;
 }
 
@@ -509,7 +509,7 @@ LRESULT CNativeEditWnd::OnReflectedCommand(WPARAM wParam)
         if (m_bInit && m_pOwner)
         {
             m_pOwner->TakeNativeText(ReadWindowText(m_hWnd));
-            Notify(L"textchanged");
+            Notify(UiNotify::kTextChanged);
         }
     }
     else if (code == EN_UPDATE)

@@ -2,6 +2,7 @@
 
 #include "support/Log.h"
 #include "uitoolkit/controls/AccControlProxies.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/RenderEngine.h"
 
@@ -33,7 +34,7 @@ CAccProxyObject* CCheckBoxUI::GetAccProxyObject()
 
 LPVOID COptionUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"Option") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kOption) == 0)
         return this;
     return CButtonUI::GetInterface(pstrName);
 }
@@ -92,7 +93,7 @@ void COptionUI::DoSelected(bool bSelected, bool bNotify)
     {
         if (m_sGroupName.IsEmpty())
         {
-            if (bNotify && !m_pManager->SendNotify(this, L"selectchanged"))
+            if (bNotify && !m_pManager->SendNotify(this, UiNotify::kSelectChanged))
                 return;
         }
         else if (m_bOptionSelected)
@@ -108,7 +109,7 @@ void COptionUI::DoSelected(bool bSelected, bool bNotify)
                 else
                     other->SelectedWithoutNotify(false);
             }
-            if (bNotify && !m_pManager->SendNotify(this, L"selectchanged"))
+            if (bNotify && !m_pManager->SendNotify(this, UiNotify::kSelectChanged))
                 return;
         }
     }
@@ -206,40 +207,34 @@ void COptionUI::DoEvent(TEventUI& event)
         SwitchFocusToSibling(true);
 }
 
+namespace
+{
+
+template <CUiString COptionUI::*Field> void SetOptionImage(COptionUI& option, LPCWSTR value)
+{
+    option.*Field = value;
+    option.Invalidate();
+}
+
+} // namespace
+
 void COptionUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    struct ImageAttribute
-    {
-        LPCWSTR name;
-        CUiString COptionUI::*field;
+    using O = COptionUI;
+    static const TAttributeRule<O> kRules[] = {
+        {L"selectedimage", SetOptionImage<&O::m_sSelectedImage>},
+        {L"selectedhotimage", SetOptionImage<&O::m_sSelectedHotImage>},
+        {L"selecteddisableimage", SetOptionImage<&O::m_sSelectedDisableImage>},
+        {L"foreselectedimage", SetOptionImage<&O::m_sForeSelectedImage>},
+        {L"foreselecteddisableimage", SetOptionImage<&O::m_sForeSelectedDisableImage>},
+        {L"group", [](O& c, LPCWSTR v) { c.SetGroup(v); }},
+        {L"selected", [](O& c, LPCWSTR v) { c.Selected(ParseBool(v)); }},
+        {L"selectedbkcolor", [](O& c, LPCWSTR v) { c.SetSelectedBkColor(ParseColor(v)); }},
+        {L"selectedtextcolor", [](O& c, LPCWSTR v) { c.SetSelectedTextColor(ParseColor(v)); }},
+        {L"selectedfont",
+         [](O& c, LPCWSTR v) { c.SetSelectedFont(static_cast<int>(wcstol(v, nullptr, 10))); }},
     };
-    static const ImageAttribute kImages[] = {
-        {L"selectedimage", &COptionUI::m_sSelectedImage},
-        {L"selectedhotimage", &COptionUI::m_sSelectedHotImage},
-        {L"selecteddisableimage", &COptionUI::m_sSelectedDisableImage},
-        {L"foreselectedimage", &COptionUI::m_sForeSelectedImage},
-        {L"foreselecteddisableimage", &COptionUI::m_sForeSelectedDisableImage},
-    };
-    for (const ImageAttribute& image : kImages)
-    {
-        if (wcscmp(pstrName, image.name) == 0)
-        {
-            this->*image.field = pstrValue;
-            Invalidate();
-            return;
-        }
-    }
-    if (wcscmp(pstrName, L"group") == 0)
-        SetGroup(pstrValue);
-    else if (wcscmp(pstrName, L"selected") == 0)
-        Selected(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"selectedbkcolor") == 0)
-        SetSelectedBkColor(ParseColor(pstrValue));
-    else if (wcscmp(pstrName, L"selectedtextcolor") == 0)
-        SetSelectedTextColor(ParseColor(pstrValue));
-    else if (wcscmp(pstrName, L"selectedfont") == 0)
-        SetSelectedFont(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
-    else
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CButtonUI::SetAttribute(pstrName, pstrValue);
 }
 

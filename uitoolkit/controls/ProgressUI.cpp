@@ -29,7 +29,7 @@ CAccProxyObject* CProgressUI::GetAccProxyObject()
 
 LPVOID CProgressUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"Progress") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kProgress) == 0)
         return this;
     return CLabelUI::GetInterface(pstrName);
 }

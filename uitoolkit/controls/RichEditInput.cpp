@@ -30,23 +30,12 @@ bool IsKeyboardMessage(UINT uMsg)
 {
     return uMsg >= WM_KEYFIRST && uMsg <= 0x108;
 }
-
-bool IsToolkitMouseEvent(int type)
-{
-    return type > UIEVT__MOUSEBEGIN && type < UIEVT__MOUSEEND;
-}
 } // namespace
 
 void CRichEditUI::DoEvent(TEventUI& event)
 {
-    if (!IsMouseEnabled() && IsToolkitMouseEvent(event.Type))
-    {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        else
-            CControlUI::DoEvent(event);
+    if (ForwardMouseWhenDisabled(event))
         return;
-    }
     if (event.Type == UIEVT_SETCURSOR && IsEnabled())
     {
         if (m_pTwh && m_pTwh->ForwardSetCursor(nullptr, event.ptMouse))
@@ -324,7 +313,7 @@ void CRichEditUI::OnTxNotify(DWORD iNotify, void* pv)
     case EN_CHANGE:
         // The services here report changes without data; every change is a "textchanged".
         if (m_pManager)
-            m_pManager->SendNotify(this, L"textchanged");
+            m_pManager->SendNotify(this, UiNotify::kTextChanged);
         break;
     case EN_LINK:
         ForwardToParentWindow(iNotify, pv);
@@ -345,12 +334,13 @@ void CRichEditUI::OnTxNotify(DWORD iNotify, void* pv)
         if (pv && m_pManager)
         {
             RECT requested = static_cast<REQRESIZE*>(pv)->rc;
-            m_pManager->SendNotify(this, L"richeditreqsize", reinterpret_cast<WPARAM>(&requested));
+            m_pManager->SendNotify(this, UiNotify::kRichEditRequestSize,
+                                   reinterpret_cast<WPARAM>(&requested));
         }
         break;
     case EN_SELCHANGE:
         if (pv && m_pManager)
-            m_pManager->SendNotify(this, L"selectchanged");
+            m_pManager->SendNotify(this, UiNotify::kSelectChanged);
         break;
     default:
         break;
@@ -361,7 +351,7 @@ void CRichEditUI::NotifyGotAccFocus()
 {
     if (!m_pManager || !::IsWindowVisible(m_pManager->GetPaintWindow()))
         return;
-    if (m_pParent && m_pParent->GetInterface(L"Combo"))
+    if (m_pParent && m_pParent->GetInterface(UiInterface::kCombo))
     {
         m_pParent->NotifyGotAccFocus();
         return;

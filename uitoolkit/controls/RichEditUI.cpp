@@ -93,7 +93,7 @@ CAccProxyObject* CRichEditUI::GetAccProxyObject()
 
 LPVOID CRichEditUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"RichEdit") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kRichEdit) == 0)
         return this;
     return CContainerUI::GetInterface(pstrName);
 }
@@ -166,7 +166,7 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
         IsReturnCommand())
     {
         if (m_pManager)
-            m_pManager->SendNotify(this, msg == WM_KEYDOWN ? L"return" : L"return_keyup");
+            m_pManager->SendNotify(this, msg == WM_KEYDOWN ? UiNotify::kReturn : UiNotify::kReturnKeyUp);
         return S_OK;
     }
     // The services report changes from inside this call, and a handler may destroy the edit: the host

@@ -33,7 +33,7 @@ CAccProxyObject* CSliderUI::GetAccProxyObject()
 
 LPVOID CSliderUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"Slider") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kSlider) == 0)
         return this;
     return CProgressUI::GetInterface(pstrName);
 }
@@ -164,7 +164,7 @@ bool CSliderUI::ValueAt(POINT pt, int& value) const
 
 bool CSliderUI::ReportChange()
 {
-    return !m_pManager || m_pManager->SendNotify(this, L"valuechanged");
+    return !m_pManager || m_pManager->SendNotify(this, UiNotify::kValueChanged);
 }
 
 void CSliderUI::DoEvent(TEventUI& event)

@@ -21,7 +21,7 @@ bool IsName(LPCWSTR name, LPCWSTR expected)
 
 template <class TLayout> COptionUI* TTabBar<TLayout>::AsOption(CControlUI* pControl)
 {
-    return pControl ? static_cast<COptionUI*>(pControl->GetInterface(L"Option")) : nullptr;
+    return pControl ? static_cast<COptionUI*>(pControl->GetInterface(UiInterface::kOption)) : nullptr;
 }
 
 template <class TLayout> UINT TTabBar<TLayout>::GetControlFlags() const
@@ -136,7 +136,7 @@ LPVOID CVerticalTabBarUI::GetInterface(LPCWSTR pstrName)
 {
     if (IsName(pstrName, L"VerticalTabBar"))
         return this;
-    if (IsName(pstrName, L"TabBar"))
+    if (IsName(pstrName, UiInterface::kTabBar))
         return static_cast<ITabBarUI*>(this);
     return CVerticalLayoutUI::GetInterface(pstrName);
 }
@@ -150,7 +150,7 @@ LPVOID CHorizontalTabBarUI::GetInterface(LPCWSTR pstrName)
 {
     if (IsName(pstrName, L"HorizontalTabBar"))
         return this;
-    if (IsName(pstrName, L"TabBar"))
+    if (IsName(pstrName, UiInterface::kTabBar))
         return static_cast<ITabBarUI*>(this);
     return CHorizontalLayoutUI::GetInterface(pstrName);
 }

@@ -28,7 +28,7 @@ CAccProxyObject* CTextUI::GetAccProxyObject()
 
 LPVOID CTextUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"Text") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kText) == 0)
         return this;
     return CLabelUI::GetInterface(pstrName);
 }
@@ -83,7 +83,7 @@ bool CTextUI::HandleLinkEvent(TEventUI& event)
         if (!IsKeyboardEnabled() || m_nLinks == 0 || (event.chKey != VK_SPACE && event.chKey != VK_RETURN))
             return false;
         if (m_pManager)
-            m_pManager->SendNotify(this, L"link", 0);
+            m_pManager->SendNotify(this, UiNotify::kLink, 0);
         return true;
     case UIEVT_BUTTONDOWN:
     case UIEVT_DBLCLICK:
@@ -97,7 +97,7 @@ bool CTextUI::HandleLinkEvent(TEventUI& event)
         if (link < 0)
             return false;
         if (m_pManager)
-            m_pManager->SendNotify(this, L"link", static_cast<WPARAM>(link));
+            m_pManager->SendNotify(this, UiNotify::kLink, static_cast<WPARAM>(link));
         return true;
     }
     case UIEVT_CONTEXTMENU:

@@ -27,7 +27,7 @@ CAccProxyObject* CWinObjectUI::GetAccProxyObject()
 
 LPVOID CWinObjectUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"WinObject") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kWinObject) == 0)
         return this;
     return CControlUI::GetInterface(pstrName);
 }

@@ -11,7 +11,7 @@ CContainerUI* CAccContainerProxy::GetContainer()
     if (!GetControl())
         return nullptr;
     if (!m_pContainer)
-        m_pContainer = ControlInterface<CContainerUI>(L"Container");
+        m_pContainer = ControlInterface<CContainerUI>(UiInterface::kContainer);
     return m_pContainer;
 }
 
@@ -51,10 +51,10 @@ STDMETHODIMP CAccContainerProxy::get_accChild(VARIANT varChild, IDispatch** ppdi
     return S_OK;
 }
 
-STDMETHODIMP CAccTileLayoutPorxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
+STDMETHODIMP CAccTileLayoutProxy::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 {
-    CAutoFunTrace trace(L"CAccTileLayoutPorxy::get_accRole");
-    if (!ControlInterface<void>(L"TileLayout"))
+    CAutoFunTrace trace(L"CAccTileLayoutProxy::get_accRole");
+    if (!ControlInterface<void>(UiInterface::kTileLayout))
         return CAccProxyObject::get_accRole(varChild, pvarRole);
     return AnswerRole(varChild, pvarRole, ROLE_SYSTEM_LIST);
 }

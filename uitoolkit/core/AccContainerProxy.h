@@ -25,7 +25,7 @@ private:
     CContainerUI* m_pContainer = nullptr;
 };
 
-class CAccTileLayoutPorxy : public CAccContainerProxy
+class CAccTileLayoutProxy : public CAccContainerProxy
 {
 public:
     STDMETHODIMP get_accRole(VARIANT varChild, VARIANT* pvarRole) override;

@@ -475,7 +475,7 @@ CUiString CAccProxyObject::QueryNotifierText() const
     if (!manager)
         return CUiString();
     wchar_t buffer[kAccTextBufferLength] = {};
-    manager->SendNotify(m_pControl, L"query_acc_text", kAccTextBufferLength,
+    manager->SendNotify(m_pControl, UiNotify::kQueryAccText, kAccTextBufferLength,
                         reinterpret_cast<LPARAM>(buffer));
     // A notifier may fill the whole buffer: the name never runs past it.
     buffer[kAccTextBufferLength - 1] = L'\0';

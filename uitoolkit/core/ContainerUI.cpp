@@ -51,9 +51,9 @@ CAccProxyObject* CContainerUI::GetAccProxyObject()
 
 LPVOID CContainerUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"IContainer") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kIContainer) == 0)
         return static_cast<IContainerUI*>(this);
-    if (pstrName && wcscmp(pstrName, L"Container") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kContainer) == 0)
         return static_cast<CContainerUI*>(this);
     return CControlUI::GetInterface(pstrName);
 }
@@ -338,23 +338,12 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT u
 namespace
 {
 
-bool IsMouseEvent(const TEventUI& event)
-{
-    return event.Type > UIEVT__MOUSEBEGIN && event.Type < UIEVT__MOUSEEND;
-}
-
 } // namespace
 
 void CContainerUI::DoEvent(TEventUI& event)
 {
-    if (!IsMouseEnabled() && IsMouseEvent(event))
-    {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        else
-            CControlUI::DoEvent(event);
+    if (ForwardMouseWhenDisabled(event))
         return;
-    }
     if (event.Type == UIEVT_SETFOCUS || event.Type == UIEVT_KILLFOCUS)
     {
         m_bFocused = event.Type == UIEVT_SETFOCUS;
@@ -661,7 +650,7 @@ int CContainerUI::FindSelectable(int iIndex, bool bForward) const
         return -1;
     iIndex = std::max(0, std::min(iIndex, count - 1));
     auto selectable = [this](int i) {
-        auto* item = static_cast<IListItemUI*>(GetItemAt(i)->GetInterface(L"ListItem"));
+        auto* item = static_cast<IListItemUI*>(GetItemAt(i)->GetInterface(UiInterface::kListItem));
         return item != nullptr && item->IsSelectable();
     };
     if (bForward)

@@ -1,6 +1,6 @@
-// The control factory: markup element names (exact case) and the classes they make. Controls of the
-// control library get their makers through RegisterControlMaker; a name without a maker gives null,
-// like any unknown name.
+// The control factory: markup element names (exact case) and the makers registered for them. The
+// core registers its own containers and layouts here, the control library and the windows above it
+// theirs through RegisterControlMaker; a name without a maker gives null.
 
 #include "uitoolkit/core/ControlFactory.h"
 #include "uitoolkit/core/PaintManagerUI.h"
@@ -11,7 +11,8 @@
 #include "uitoolkit/core/ScrollBarUI.h"
 #include "uitoolkit/core/StackLayouts.h"
 
-#include <cwchar>
+#include <map>
+#include <string>
 
 namespace UiKit
 {
@@ -19,84 +20,46 @@ namespace UiKit
 namespace
 {
 
-using MakeControl = ControlMaker;
-
 template <class T> CControlUI* Make()
 {
     return new T;
 }
 
-struct FactoryEntry
-{
-    LPCWSTR name;
-    MakeControl make;
-};
+using MakerTable = std::map<std::wstring, ControlMaker>;
 
-FactoryEntry kFactory[] = {
-    {L"Control", Make<CControlUI>},
-    {L"Container", Make<CContainerUI>},
-    {L"ScrollBar", Make<CScrollBarUI>},
-    {L"VerticalLayout", Make<CVerticalLayoutUI>},
-    {L"HorizontalLayout", Make<CHorizontalLayoutUI>},
-    {L"TileLayout", Make<CTileLayoutUI>},
-    {L"TabLayout", Make<CTabLayoutUI>},
-    {L"ChildLayout", Make<CChildLayoutUI>},
-    {L"EditStyleLayout", Make<CEditStyleLayoutUI>},
-    {L"List", nullptr},
-    {L"ListHeader", nullptr},
-    {L"ListHeaderItem", nullptr},
-    {L"ListTextElement", nullptr},
-    {L"ListLabelElement", nullptr},
-    {L"ListContainerElement", nullptr},
-    {L"Combo", nullptr},
-    {L"GroupBox", nullptr},
-    {L"Label", nullptr},
-    {L"Text", nullptr},
-    {L"Edit", nullptr},
-    {L"Button", nullptr},
-    {L"Option", nullptr},
-    {L"CheckBox", nullptr},
-    {L"Progress", nullptr},
-    {L"Slider", nullptr},
-    {L"RichEdit", nullptr},
-    {L"MeetingNumberEdit", nullptr},
-    {L"WinObject", nullptr},
-    {L"BubbleButton", nullptr},
-    {L"BubbleOption", nullptr},
-    {L"GifImage", nullptr},
-    {L"VerticalTabBar", nullptr},
-    {L"HorizontalTabBar", nullptr},
-    {L"HorizontalTabExBar", nullptr},
-    {L"TabBarSimpleItem", nullptr},
-    {L"TabBarBubbleItem", nullptr},
-    {L"Icon", nullptr},
-};
+MakerTable& Makers()
+{
+    static MakerTable makers = {
+        {L"Control", Make<CControlUI>},
+        {L"Container", Make<CContainerUI>},
+        {L"ScrollBar", Make<CScrollBarUI>},
+        {L"VerticalLayout", Make<CVerticalLayoutUI>},
+        {L"HorizontalLayout", Make<CHorizontalLayoutUI>},
+        {L"TileLayout", Make<CTileLayoutUI>},
+        {L"TabLayout", Make<CTabLayoutUI>},
+        {L"ChildLayout", Make<CChildLayoutUI>},
+        {L"EditStyleLayout", Make<CEditStyleLayoutUI>},
+    };
+    return makers;
+}
 
 } // namespace
 
 bool RegisterControlMaker(LPCWSTR name, ControlMaker make)
 {
-    if (!name || !make)
+    if (!name || !*name || !make)
         return false;
-    for (FactoryEntry& entry : kFactory)
-    {
-        if (wcscmp(entry.name, name) == 0)
-        {
-            entry.make = make;
-            return true;
-        }
-    }
-    return false;
+    Makers()[name] = make;
+    return true;
 }
 
 CControlUI* CPaintManagerUI::CreateControl(LPCWSTR pstrClass)
 {
     if (!pstrClass)
         return nullptr;
-    for (const FactoryEntry& entry : kFactory)
-        if (wcscmp(entry.name, pstrClass) == 0)
-            return entry.make ? entry.make() : nullptr;
-    return nullptr;
+    const MakerTable& makers = Makers();
+    const auto found = makers.find(pstrClass);
+    return found != makers.end() ? found->second() : nullptr;
 }
 
 } // namespace UiKit

@@ -1,7 +1,7 @@
 #pragma once
 
-// The control factory's narrow door for the control library above the core: the core knows every
-// markup element name, the library that implements a control hands the core its maker.
+// The control factory's narrow door for the code above the core: whoever implements a control hands the
+// core its maker under the markup element name.
 
 #include <windows.h>
 
@@ -12,7 +12,8 @@ class CControlUI;
 
 using ControlMaker = CControlUI* (*)();
 
-// Gives the element `name` its maker. Only names of the factory's vocabulary are accepted; false otherwise.
+// Gives the element `name` its maker (a later registration of the name replaces it); false for an empty
+// name or no maker.
 bool RegisterControlMaker(LPCWSTR name, ControlMaker make);
 
 } // namespace UiKit

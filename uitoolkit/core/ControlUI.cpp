@@ -101,7 +101,7 @@ LPCWSTR CControlUI::GetClass() const
 
 LPVOID CControlUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"Control") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kControl) == 0)
         return this;
     return nullptr;
 }
@@ -574,7 +574,7 @@ void CControlUI::DoEvent(TEventUI& event)
     if (event.Type == UIEVT_CONTEXTMENU && IsContextMenuUsed())
     {
         if (m_pManager)
-            m_pManager->SendNotify(this, L"menu", event.wParam, event.lParam);
+            m_pManager->SendNotify(this, UiNotify::kMenu, event.wParam, event.lParam);
         return;
     }
     if (event.Type == UIEVT_SETFOCUS)
@@ -597,7 +597,7 @@ void CControlUI::DoEvent(TEventUI& event)
     if (event.Type == UIEVT_TIMER)
     {
         if (m_pManager)
-            m_pManager->SendNotify(this, L"timer", event.wParam, event.lParam);
+            m_pManager->SendNotify(this, UiNotify::kTimer, event.wParam, event.lParam);
         return;
     }
     if (m_pParent)

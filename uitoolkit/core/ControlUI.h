@@ -205,6 +205,24 @@ public:
     CEventSource OnNotify;
 
 protected:
+    // While this control takes no mouse input its mouse events go to `target` (the parent unless one
+    // is named), or get `Fallback`'s handling when there is none: true then, and the caller is done.
+    template <class Fallback = CControlUI> bool ForwardMouseWhenDisabled(TEventUI& event)
+    {
+        return ForwardMouseWhenDisabledTo<Fallback>(m_pParent, event);
+    }
+    template <class Fallback = CControlUI, class Target>
+    bool ForwardMouseWhenDisabledTo(Target* target, TEventUI& event)
+    {
+        if (IsMouseEnabled() || !IsMouseEvent(event))
+            return false;
+        if (target)
+            target->DoEvent(event);
+        else
+            static_cast<Fallback*>(this)->Fallback::DoEvent(event);
+        return true;
+    }
+
     // The fore image when one was ever set, else null: for painting it (a failed image is emptied).
     CUiString* ForeImageIfSet();
 

@@ -353,7 +353,7 @@ CControlUI* CDialogBuilder::Parse(CMarkupNode* pParentNode, CControlUI* pParent,
         {
             if (!containerFetched)
             {
-                pContainer = static_cast<IContainerUI*>(pParent->GetInterface(L"IContainer"));
+                pContainer = static_cast<IContainerUI*>(pParent->GetInterface(UiInterface::kIContainer));
                 containerFetched = true;
             }
             if (!pContainer)

@@ -22,12 +22,12 @@ LPCWSTR CTileLayoutUI::GetClass() const
 
 CAccProxyObject* CTileLayoutUI::GetAccProxyObject()
 {
-    return m_accProxy.Provide<CAccTileLayoutPorxy>(this);
+    return m_accProxy.Provide<CAccTileLayoutProxy>(this);
 }
 
 LPVOID CTileLayoutUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"TileLayout") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kTileLayout) == 0)
         return static_cast<CTileLayoutUI*>(this);
     return CContainerUI::GetInterface(pstrName);
 }
@@ -189,7 +189,7 @@ LPCWSTR CTabLayoutUI::GetClass() const
 
 LPVOID CTabLayoutUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"TabLayout") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kTabLayout) == 0)
         return static_cast<CTabLayoutUI*>(this);
     return CContainerUI::GetInterface(pstrName);
 }
@@ -270,7 +270,7 @@ bool CTabLayoutUI::SelectItem(int iIndex)
         return true;
     NeedParentUpdate();
     if (m_pManager)
-        m_pManager->SendNotify(this, L"tabselect", m_iCurSel, old);
+        m_pManager->SendNotify(this, UiNotify::kTabSelect, m_iCurSel, old);
     return true;
 }
 
@@ -326,7 +326,7 @@ LPCWSTR CChildLayoutUI::GetClass() const
 
 LPVOID CChildLayoutUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"ChildLayout") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kChildLayout) == 0)
         return static_cast<CChildLayoutUI*>(this);
     return CControlUI::GetInterface(pstrName);
 }
@@ -390,7 +390,7 @@ LPCWSTR CEditStyleLayoutUI::GetClass() const
 
 LPVOID CEditStyleLayoutUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"EditStyleLayout") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kEditStyleLayout) == 0)
         return static_cast<CEditStyleLayoutUI*>(this);
     return CContainerUI::GetInterface(pstrName);
 }
@@ -508,7 +508,7 @@ void CEditStyleLayoutUI::SetScrollPos(SIZE szPos, bool bPixels)
         return;
     const int pos = m_pVerticalScrollBar->GetScrollPos(true);
     const WPARAM where = pos == 0 ? 1 : (pos == m_pVerticalScrollBar->GetScrollRange(true) ? 2 : 3);
-    m_pManager->SendNotify(m_pVerticalScrollBar, L"listscroll", where, 0);
+    m_pManager->SendNotify(m_pVerticalScrollBar, UiNotify::kListScroll, where, 0);
 }
 
 bool CEditStyleLayoutUI::Add(CControlUI* pControl)

@@ -62,7 +62,7 @@ void CPaintManagerUI::SendFocusChange(CControlUI* pOld, CControlUI* pNew, LPARAM
     pOld->Event(event);
     // A control destroyed by its own event is not reported as losing the focus.
     if (self.IsAlive() && old.IsAlive())
-        SendNotify(pOld, L"killfocus", 0, lParam);
+        SendNotify(pOld, UiNotify::kKillFocus, 0, lParam);
 }
 
 void CPaintManagerUI::SetFocus(CControlUI* pControl)
@@ -71,8 +71,8 @@ void CPaintManagerUI::SetFocus(CControlUI* pControl)
     const CAliveToken self = AliveToken();
     const CAliveToken target = pControl ? pControl->AliveToken() : CAliveToken();
     auto lost = [&]() { return !self.IsAlive() || (pControl && !target.IsAlive()); };
-    if (pControl && m_hWndPaint && TakesKeyboardFocus(m_hWndPaint) && !pControl->GetInterface(L"WinObject") &&
-        ::GetFocus() != m_hWndPaint)
+    if (pControl && m_hWndPaint && TakesKeyboardFocus(m_hWndPaint) &&
+        !pControl->GetInterface(UiInterface::kWinObject) && ::GetFocus() != m_hWndPaint)
     {
         ::SetFocus(m_hWndPaint);
         if (lost())
@@ -99,7 +99,7 @@ void CPaintManagerUI::SetFocus(CControlUI* pControl)
     // The control may have taken the focus elsewhere (or been destroyed) in its event.
     if (lost() || m_pFocus != pControl)
         return;
-    if (SendNotify(pControl, L"setfocus") && m_pFocus == pControl)
+    if (SendNotify(pControl, UiNotify::kSetFocus) && m_pFocus == pControl)
         pControl->NotifyGotAccFocus();
 }
 
@@ -120,7 +120,7 @@ void CPaintManagerUI::SetFocusNeeded(CControlUI* pControl)
             return;
     }
     TabSearchState info = {pControl, nullptr, false, false};
-    m_pFocus = m_pRoot ? m_pRoot->FindControl(__FindControlFromTab, &info,
+    m_pFocus = m_pRoot ? m_pRoot->FindControl(NextTabStop, &info,
                                               FINDFLAG_VISIBLE | FINDFLAG_ENABLED | FINDFLAG_ME_FIRST)
                        : nullptr;
     m_bFocusNeeded = true;
@@ -136,7 +136,7 @@ void CPaintManagerUI::RemoveFocus(CControlUI* pControl)
     SendFocusChange(pControl, pControl, 0);
 }
 
-CControlUI* CALLBACK CPaintManagerUI::__FindControlFromTab(CControlUI* pThis, LPVOID pData)
+CControlUI* CALLBACK CPaintManagerUI::NextTabStop(CControlUI* pThis, LPVOID pData)
 {
     auto* pInfo = static_cast<TabSearchState*>(pData);
     if (pInfo->pFocus == pThis)
@@ -147,7 +147,8 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlFromTab(CControlUI* pThis, LP
     }
     if ((pThis->GetControlFlags() & CTRLFLAG_TABSTOP) == 0)
         return nullptr;
-    if (wcscmp(pThis->GetClass(), L"OptionUI") == 0 && pThis->GetInterface(L"Option") && !pThis->GetSel())
+    if (wcscmp(pThis->GetClass(), L"OptionUI") == 0 && pThis->GetInterface(UiInterface::kOption) &&
+        !pThis->GetSel())
         return nullptr;
     pInfo->pLast = pThis;
     if (pInfo->bNextIsIt)
@@ -169,13 +170,13 @@ bool CPaintManagerUI::SetNextTabControl(bool bForward)
     }
     const UINT flags = FINDFLAG_VISIBLE | FINDFLAG_ENABLED | FINDFLAG_ME_FIRST;
     TabSearchState info1 = {m_pFocus, nullptr, bForward, false};
-    CControlUI* pControl = m_pRoot->FindControl(__FindControlFromTab, &info1, flags);
+    CControlUI* pControl = m_pRoot->FindControl(NextTabStop, &info1, flags);
     if (!pControl)
     {
         if (bForward)
         {
             TabSearchState info2 = {nullptr, nullptr, true, false};
-            pControl = m_pRoot->FindControl(__FindControlFromTab, &info2, flags);
+            pControl = m_pRoot->FindControl(NextTabStop, &info2, flags);
         }
         else
         {
@@ -212,7 +213,7 @@ bool CPaintManagerUI::SetNextTabPage(bool bForward)
         chosen = vertical ? vertical : horizontal;
     if (!chosen)
         return false;
-    auto* pTabBar = static_cast<ITabBarUI*>(chosen->GetInterface(L"TabBar"));
+    auto* pTabBar = static_cast<ITabBarUI*>(chosen->GetInterface(UiInterface::kTabBar));
     if (!pTabBar)
         return false;
     const CAliveToken tabBar = chosen->AliveToken();
@@ -227,10 +228,10 @@ CControlUI* CPaintManagerUI::GetFirstFocusableControl()
     if (!m_pRoot)
         return nullptr;
     TabSearchState info = {nullptr, nullptr, true, false};
-    return m_pRoot->FindControl(__FindControlFromTab, &info, FINDFLAG_VISIBLE | FINDFLAG_ENABLED | FINDFLAG_ME_FIRST);
+    return m_pRoot->FindControl(NextTabStop, &info, FINDFLAG_VISIBLE | FINDFLAG_ENABLED | FINDFLAG_ME_FIRST);
 }
 
-CControlUI* CALLBACK CPaintManagerUI::__FindControlFromShortcut(CControlUI* pThis, LPVOID pData)
+CControlUI* CALLBACK CPaintManagerUI::ControlWithShortcut(CControlUI* pThis, LPVOID pData)
 {
     if (!pThis->IsVisible())
         return nullptr;
@@ -250,7 +251,7 @@ void CPaintManagerUI::SetNeedFocusIndicator(bool value)
     if (newValue == m_nFocusIndicator)
         return;
     m_nFocusIndicator = newValue;
-    SendNotify(nullptr, L"focus_indicator_changed");
+    SendNotify(nullptr, UiNotify::kFocusIndicatorChanged);
 }
 
 bool CPaintManagerUI::IsNeedFocusIndicator() const

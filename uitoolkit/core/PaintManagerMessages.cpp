@@ -142,9 +142,9 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
             return true;
         }
         if (wParam == VK_RETURN)
-            SendNotify(nullptr, L"dialogidok", 1, 0);
+            SendNotify(nullptr, UiNotify::kDialogOk, 1, 0);
         else if (wParam == VK_ESCAPE)
-            SendNotify(nullptr, L"dialogidcancel", 1, 0);
+            SendNotify(nullptr, UiNotify::kDialogCancel, 1, 0);
         return false;
     case WM_SYSKEYDOWN:
         if (m_pFocus)
@@ -164,7 +164,7 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
             ::CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(static_cast<wchar_t>(wParam))))));
         // In document order, so that a label's shortcut reaches the control that follows it.
         CControlUI* pControl =
-            m_pRoot->FindControl(__FindControlFromShortcut, &fs, FINDFLAG_ENABLED | FINDFLAG_ME_FIRST);
+            m_pRoot->FindControl(ControlWithShortcut, &fs, FINDFLAG_ENABLED | FINDFLAG_ME_FIRST);
         if (!pControl)
             return false;
         const CControlWatch watch(pControl);
@@ -778,7 +778,7 @@ bool CPaintManagerUI::LayoutIfNeeded(const RECT& rcClient)
             for (int guard = 0; guard < 100000 && self.IsAlive() && m_pRoot; ++guard)
             {
                 CControlUI* pControl =
-                    m_pRoot->FindControl(__FindControlFromUpdate, nullptr, FINDFLAG_VISIBLE | FINDFLAG_ME_FIRST);
+                    m_pRoot->FindControl(ControlNeedingUpdate, nullptr, FINDFLAG_VISIBLE | FINDFLAG_ME_FIRST);
                 if (!pControl)
                     break;
                 pControl->SetPos(pControl->GetPos(), true);
@@ -789,7 +789,7 @@ bool CPaintManagerUI::LayoutIfNeeded(const RECT& rcClient)
         if (m_bFirstLayout && m_pRoot)
         {
             m_bFirstLayout = false;
-            SendNotify(m_pRoot, L"windowinit", 0, 0, false);
+            SendNotify(m_pRoot, UiNotify::kWindowInit, 0, 0, false);
         }
     }
     return rootLaidOut;
@@ -926,16 +926,8 @@ void CPaintManagerUI::PaintLayeredWindow()
     if (m_bOffscreenPaint)
     {
         m_hDcLayered.Reset(::CreateCompatibleDC(m_hDcPaint));
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = width;
-        bmi.bmiHeader.biHeight = -height;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
-        bmi.bmiHeader.biSizeImage = static_cast<DWORD>(width) * height * 4;
         void* bits = nullptr;
-        m_hbmpLayered.Reset(::CreateDIBSection(m_hDcPaint, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        m_hbmpLayered.Reset(CreateTopDownDibSection(width, height, &bits));
         m_pLayeredBits = static_cast<LPDWORD>(bits);
         m_szLayered = SIZE{width, height};
     }

@@ -152,11 +152,6 @@ bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* pFilter)
     return RemoveFirst(m_aMessageFilters, pFilter);
 }
 
-int CPaintManagerUI::GetPostPaintCount() const
-{
-    return m_aPostPaintControls.GetSize();
-}
-
 bool CPaintManagerUI::AddPostPaint(CControlUI* pControl)
 {
     return m_aPostPaintControls.Add(pControl);
@@ -182,7 +177,7 @@ void CPaintManagerUI::AddDelayedCleanup(CControlUI* pControl)
         return;
     pControl->SetManager(this, nullptr, false);
     // The subtree has left the window: its names no longer find it.
-    pControl->FindControl(__FindControlToForgetName, this, FINDFLAG_ALL);
+    pControl->FindControl(ForgetName, this, FINDFLAG_ALL);
     if (m_aDelayedCleanup.Find(pControl) >= 0)
         return;
     m_aDelayedCleanup.Add(pControl);
@@ -190,7 +185,7 @@ void CPaintManagerUI::AddDelayedCleanup(CControlUI* pControl)
         ::PostMessageW(m_hWndPaint, WM_UI_DELAYED_CLEANUP, 0, 0L);
 }
 
-CControlUI* CALLBACK CPaintManagerUI::__FindControlToForgetName(CControlUI* pThis, LPVOID pData)
+CControlUI* CALLBACK CPaintManagerUI::ForgetName(CControlUI* pThis, LPVOID pData)
 {
     auto* pManager = static_cast<CPaintManagerUI*>(pData);
     const CUiString name = pThis->GetName();

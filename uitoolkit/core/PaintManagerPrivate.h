@@ -13,8 +13,11 @@ class CControlUI;
 
 // Managers with a paint window, child windows first.
 CStdPtrArray& PreMessageManagers();
-// The red pen that outlines update rectangles, shared by every manager.
+// The red pen that outlines update rectangles, shared by every manager: each manager acquires it for
+// its life.
 HPEN GetUpdateRectPen();
+void AcquireUpdatePen();
+void ReleaseUpdatePen();
 
 struct FindClassData
 {

@@ -1,6 +1,7 @@
-// The paint manager's life, process-wide settings, window settings and the resources it keeps for its
-// controls: colours, fonts, images, default attribute lists, option groups; the parent-resource chain
-// and the searches of the control tree.
+// The paint manager of one window: its life, window settings and the resources it keeps for its
+// controls (colours, fonts, images, default attribute lists, option groups), the parent-resource chain
+// and the searches of the control tree. What all managers of the process share is in
+// PaintManagerProcess.cpp.
 
 #include "uitoolkit/core/PaintManagerUI.h"
 
@@ -22,56 +23,7 @@ namespace UiKit
 namespace
 {
 
-HINSTANCE g_hInstance = nullptr;
-HINSTANCE g_hResourceInstance = nullptr;
-
-CUiString& ResourcePath()
-{
-    static CUiString path;
-    return path;
-}
-
-CUiString& ResourceZip()
-{
-    static CUiString zip;
-    return zip;
-}
-
-CStdPtrArray& Plugins()
-{
-    static CStdPtrArray plugins;
-    return plugins;
-}
-
-constexpr short kHue = 180;
-constexpr short kSaturation = 100;
-constexpr short kLightness = 100;
 constexpr int kMaxFontSize = 1024;
-
-// The update-rectangle pen is shared by every manager and counted, so that one manager's destructor
-// never deletes it under the others.
-CPenHandle& UpdateRectPen()
-{
-    static CPenHandle pen;
-    return pen;
-}
-int g_updateRectPenUsers = 0;
-
-void AcquireUpdatePen()
-{
-    if (g_updateRectPenUsers++ == 0 || !UpdateRectPen())
-    {
-        UpdateRectPen().Reset(::CreatePen(PS_SOLID, CHighDpi::ToPixel(1), RGB(220, 0, 0)));
-        INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
-        ondemand::InitCommonControlsEx(&controls);
-    }
-}
-
-void ReleaseUpdatePen()
-{
-    if (g_updateRectPenUsers > 0 && --g_updateRectPenUsers == 0)
-        UpdateRectPen().Reset();
-}
 
 void FillFontRecordFromDefault(TFontInfo& info)
 {
@@ -98,17 +50,6 @@ bool IsAllDigits(LPCWSTR text)
 }
 
 } // namespace
-
-HPEN GetUpdateRectPen()
-{
-    return UpdateRectPen().Get();
-}
-
-CStdPtrArray& PreMessageManagers()
-{
-    static CStdPtrArray managers;
-    return managers;
-}
 
 CPaintManagerUI::CPaintManagerUI()
 {
@@ -202,7 +143,7 @@ bool CPaintManagerUI::InitControls(CControlUI* pControl, CControlUI* pParent)
     // Child layouts build their trees as the subtree is initialised: one build, within one budget.
     CLayoutBudget::CScope build;
     pControl->SetManager(this, pParent ? pParent : pControl->GetParent(), true);
-    pControl->FindControl(__FindControlFromNameHash, this, FINDFLAG_ALL);
+    pControl->FindControl(RememberName, this, FINDFLAG_ALL);
     return true;
 }
 
@@ -235,94 +176,6 @@ CControlUI* CPaintManagerUI::GetRoot() const
 POINT CPaintManagerUI::GetMousePos() const
 {
     return m_ptLastMousePos;
-}
-
-// --- process-wide settings -------------------------------------------------------------------------
-
-HINSTANCE CPaintManagerUI::GetInstance()
-{
-    return g_hInstance;
-}
-
-CUiString CPaintManagerUI::GetInstancePath()
-{
-    if (!g_hInstance)
-        return CUiString();
-    wchar_t path[MAX_PATH + 1] = {};
-    ::GetModuleFileNameW(g_hInstance, path, MAX_PATH);
-    wchar_t* lastSlash = wcsrchr(path, L'\\');
-    if (lastSlash)
-        lastSlash[1] = L'\0';
-    return CUiString(path);
-}
-
-void CPaintManagerUI::SetInstance(HINSTANCE hInst)
-{
-    CAutoFunTrace trace(L"CPaintManagerUI::SetInstance");
-    g_hInstance = hInst;
-}
-
-HINSTANCE CPaintManagerUI::GetResourceDll()
-{
-    return g_hResourceInstance ? g_hResourceInstance : g_hInstance;
-}
-
-void CPaintManagerUI::SetResourceDll(HINSTANCE hInst)
-{
-    CAutoFunTrace trace(L"CPaintManagerUI::SetResourceDll");
-    g_hResourceInstance = hInst;
-}
-
-const CUiString& CPaintManagerUI::GetResourcePath()
-{
-    return ResourcePath();
-}
-
-void CPaintManagerUI::SetResourcePath(LPCWSTR pStrPath)
-{
-    CAutoFunTrace trace(L"CPaintManagerUI::SetResourcePath");
-    CUiString& path = ResourcePath();
-    path = pStrPath;
-    if (path.IsEmpty())
-        return;
-    const wchar_t last = path[path.GetLength() - 1];
-    if (last != L'\\' && last != L'/')
-        path += L'\\';
-}
-
-const CUiString& CPaintManagerUI::GetResourceZip()
-{
-    return ResourceZip();
-}
-
-bool CPaintManagerUI::IsCachedResourceZip()
-{
-    return false;
-}
-
-HANDLE CPaintManagerUI::GetResourceZipHandle()
-{
-    return nullptr;
-}
-
-void CPaintManagerUI::GetHSL(short* H, short* S, short* L)
-{
-    if (H)
-        *H = kHue;
-    if (S)
-        *S = kSaturation;
-    if (L)
-        *L = kLightness;
-}
-
-CStdPtrArray* CPaintManagerUI::GetPlugins()
-{
-    return &Plugins();
-}
-
-const CStdPtrArray& CPaintManagerUI::GetPreMessages()
-{
-    return PreMessageManagers();
 }
 
 // --- window settings -------------------------------------------------------------------------------
@@ -427,11 +280,6 @@ bool CPaintManagerUI::IsBackgroundTransparent() const
     return m_bLayered;
 }
 
-BYTE CPaintManagerUI::GetBackgroundAlpha() const
-{
-    return m_nBackgroundAlpha;
-}
-
 bool CPaintManagerUI::IsShowUpdateRect() const
 {
     return m_bShowUpdateRect;
@@ -450,16 +298,6 @@ bool CPaintManagerUI::IsTextAntiAlias() const
 void CPaintManagerUI::SetTextAntiAlias(bool bAntiAlias)
 {
     m_bTextAntiAlias = bAntiAlias;
-}
-
-void CPaintManagerUI::SetOffscreenPaint(bool bOffscreen)
-{
-    m_bOffscreenPaint = bOffscreen;
-}
-
-bool CPaintManagerUI::IsOffscreenPaint() const
-{
-    return m_bOffscreenPaint;
 }
 
 // --- colours ---------------------------------------------------------------------------------------
@@ -817,11 +655,6 @@ void CPaintManagerUI::RemoveAllOptionGroups()
 
 // --- parent resource -------------------------------------------------------------------------------
 
-CPaintManagerUI* CPaintManagerUI::GetParentResource() const
-{
-    return m_pParentResourcePM;
-}
-
 bool CPaintManagerUI::UseParentResource(CPaintManagerUI* pm)
 {
     CAutoFunTrace trace(L"CPaintManagerUI::UseParentResource");
@@ -843,7 +676,8 @@ CControlUI* CPaintManagerUI::FindControl(POINT pt) const
 {
     if (!m_pRoot)
         return nullptr;
-    return m_pRoot->FindControl(__FindControlFromPoint, &pt, FINDFLAG_VISIBLE | FINDFLAG_HITTEST | FINDFLAG_TOP_FIRST);
+    return m_pRoot->FindControl(ControlAtPoint, &pt,
+                                FINDFLAG_VISIBLE | FINDFLAG_HITTEST | FINDFLAG_TOP_FIRST);
 }
 
 CControlUI* CPaintManagerUI::FindControl(LPCWSTR pstrName) const
@@ -859,7 +693,7 @@ CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* pParent, LPCWSTR p
         pParent = m_pRoot;
     if (!pParent || !pstrName)
         return nullptr;
-    return pParent->FindControl(__FindControlFromName, const_cast<LPWSTR>(pstrName), FINDFLAG_ALL);
+    return pParent->FindControl(ControlWithName, const_cast<LPWSTR>(pstrName), FINDFLAG_ALL);
 }
 
 CStdPtrArray* CPaintManagerUI::FindSubControlsByClass(CControlUI* pParent, LPCWSTR pstrClass)
@@ -870,7 +704,7 @@ CStdPtrArray* CPaintManagerUI::FindSubControlsByClass(CControlUI* pParent, LPCWS
     if (!pParent || !pstrClass)
         return &m_aFoundControls;
     FindClassData data = {pstrClass, &m_aFoundControls};
-    pParent->FindControl(__FindControlsFromClass, &data, FINDFLAG_ALL);
+    pParent->FindControl(CollectControlsOfClass, &data, FINDFLAG_ALL);
     return &m_aFoundControls;
 }
 
@@ -883,10 +717,10 @@ CControlUI* CPaintManagerUI::FindControlByPtr(CControlUI* pControl) const
 {
     if (!m_pRoot || !pControl)
         return nullptr;
-    return m_pRoot->FindControl(__FindControlFromPtr, pControl, FINDFLAG_ALL);
+    return m_pRoot->FindControl(SameControl, pControl, FINDFLAG_ALL);
 }
 
-CControlUI* CALLBACK CPaintManagerUI::__FindControlFromNameHash(CControlUI* pThis, LPVOID pData)
+CControlUI* CALLBACK CPaintManagerUI::RememberName(CControlUI* pThis, LPVOID pData)
 {
     auto* pManager = static_cast<CPaintManagerUI*>(pData);
     const CUiString name = pThis->GetName();
@@ -895,14 +729,14 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlFromNameHash(CControlUI* pThi
     return nullptr; // visit every control
 }
 
-CControlUI* CALLBACK CPaintManagerUI::__FindControlFromCount(CControlUI*, LPVOID pData)
+CControlUI* CALLBACK CPaintManagerUI::CountControl(CControlUI*, LPVOID pData)
 {
     int* pnCount = static_cast<int*>(pData);
     ++(*pnCount);
     return nullptr;
 }
 
-CControlUI* CALLBACK CPaintManagerUI::__FindControlFromPoint(CControlUI* pThis, LPVOID pData)
+CControlUI* CALLBACK CPaintManagerUI::ControlAtPoint(CControlUI* pThis, LPVOID pData)
 {
     const POINT* pPoint = static_cast<const POINT*>(pData);
     if (pThis->IsTransparent())
@@ -910,12 +744,12 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlFromPoint(CControlUI* pThis, 
     return ::PtInRect(&pThis->GetPos(), *pPoint) ? pThis : nullptr;
 }
 
-CControlUI* CALLBACK CPaintManagerUI::__FindControlFromUpdate(CControlUI* pThis, LPVOID)
+CControlUI* CALLBACK CPaintManagerUI::ControlNeedingUpdate(CControlUI* pThis, LPVOID)
 {
     return pThis->IsUpdateNeeded() ? pThis : nullptr;
 }
 
-CControlUI* CALLBACK CPaintManagerUI::__FindControlFromName(CControlUI* pThis, LPVOID pData)
+CControlUI* CALLBACK CPaintManagerUI::ControlWithName(CControlUI* pThis, LPVOID pData)
 {
     LPCWSTR pstrName = static_cast<LPCWSTR>(pData);
     const CUiString name = pThis->GetName();
@@ -924,13 +758,13 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlFromName(CControlUI* pThis, L
     return _wcsicmp(name, pstrName) == 0 ? pThis : nullptr;
 }
 
-CControlUI* CALLBACK CPaintManagerUI::__FindControlFromClass(CControlUI* pThis, LPVOID pData)
+CControlUI* CALLBACK CPaintManagerUI::ControlOfClass(CControlUI* pThis, LPVOID pData)
 {
     LPCWSTR pstrClass = static_cast<LPCWSTR>(pData);
     return wcscmp(pThis->GetClass(), pstrClass) == 0 ? pThis : nullptr;
 }
 
-CControlUI* CALLBACK CPaintManagerUI::__FindControlsFromClass(CControlUI* pThis, LPVOID pData)
+CControlUI* CALLBACK CPaintManagerUI::CollectControlsOfClass(CControlUI* pThis, LPVOID pData)
 {
     auto* data = static_cast<FindClassData*>(pData);
     if (wcscmp(data->className, L"*") == 0 || wcscmp(pThis->GetClass(), data->className) == 0)
@@ -938,7 +772,7 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlsFromClass(CControlUI* pThis,
     return nullptr;
 }
 
-CControlUI* CALLBACK CPaintManagerUI::__FindControlFromPtr(CControlUI* pThis, LPVOID pData)
+CControlUI* CALLBACK CPaintManagerUI::SameControl(CControlUI* pThis, LPVOID pData)
 {
     return pThis == pData ? pThis : nullptr;
 }

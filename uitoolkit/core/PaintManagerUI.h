@@ -95,9 +95,7 @@ public:
     static void SetResourcePath(LPCWSTR pStrPath);
     static const CUiString& GetResourceZip();
     static bool IsCachedResourceZip();
-    static HANDLE GetResourceZipHandle();
     static void GetHSL(short* H, short* S, short* L);
-    static CStdPtrArray* GetPlugins();
     // Managers with a window, child windows first (used by TranslateMessage).
     static const CStdPtrArray& GetPreMessages();
 
@@ -118,13 +116,10 @@ public:
     void SetTransparent(int nOpacity);
     void SetBackgroundTransparent(bool bTrans);
     bool IsBackgroundTransparent() const;
-    BYTE GetBackgroundAlpha() const;
     bool IsShowUpdateRect() const;
     void SetShowUpdateRect(bool show);
     bool IsTextAntiAlias() const;
     void SetTextAntiAlias(bool bAntiAlias);
-    void SetOffscreenPaint(bool bOffscreen);
-    bool IsOffscreenPaint() const;
 
     // --- colours (read from the top-most manager of the parent chain) --------------------------------
     DWORD GetDefaultDisabledColor() const;
@@ -166,7 +161,6 @@ public:
     void RemoveOptionGroup(LPCWSTR pStrGroupName, CControlUI* pControl);
     void RemoveAllOptionGroups();
 
-    CPaintManagerUI* GetParentResource() const;
     bool UseParentResource(CPaintManagerUI* pm);
 
     // --- control factory and registry ----------------------------------------------------------------
@@ -196,7 +190,6 @@ public:
     bool AddMessageFilter(IMessageFilterUI* pFilter);
     bool RemoveMessageFilter(IMessageFilterUI* pFilter);
 
-    int GetPostPaintCount() const;
     bool AddPostPaint(CControlUI* pControl);
     bool RemovePostPaint(CControlUI* pControl);
     bool SetPostPaintIndex(CControlUI* pControl, int iIndex);
@@ -281,17 +274,18 @@ private:
     bool FocusForPress(CControlUI* pControl);
     void SendFocusChange(CControlUI* pOld, CControlUI* pNew, LPARAM lParam);
 
-    static CControlUI* CALLBACK __FindControlFromNameHash(CControlUI* pThis, LPVOID pData);
-    static CControlUI* CALLBACK __FindControlFromCount(CControlUI* pThis, LPVOID pData);
-    static CControlUI* CALLBACK __FindControlFromPoint(CControlUI* pThis, LPVOID pData);
-    static CControlUI* CALLBACK __FindControlFromTab(CControlUI* pThis, LPVOID pData);
-    static CControlUI* CALLBACK __FindControlFromShortcut(CControlUI* pThis, LPVOID pData);
-    static CControlUI* CALLBACK __FindControlFromUpdate(CControlUI* pThis, LPVOID pData);
-    static CControlUI* CALLBACK __FindControlFromName(CControlUI* pThis, LPVOID pData);
-    static CControlUI* CALLBACK __FindControlFromClass(CControlUI* pThis, LPVOID pData);
-    static CControlUI* CALLBACK __FindControlsFromClass(CControlUI* pThis, LPVOID pData);
-    static CControlUI* CALLBACK __FindControlFromPtr(CControlUI* pThis, LPVOID pData);
-    static CControlUI* CALLBACK __FindControlToForgetName(CControlUI* pThis, LPVOID pData);
+    // Visitors for CControlUI::FindControl: a control answered ends the search, null goes on.
+    static CControlUI* CALLBACK RememberName(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK CountControl(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK ControlAtPoint(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK NextTabStop(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK ControlWithShortcut(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK ControlNeedingUpdate(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK ControlWithName(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK ControlOfClass(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK CollectControlsOfClass(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK SameControl(CControlUI* pThis, LPVOID pData);
+    static CControlUI* CALLBACK ForgetName(CControlUI* pThis, LPVOID pData);
 
     CLiveness m_liveness;
     HWND m_hWndPaint = nullptr;

@@ -23,11 +23,6 @@ bool IsEmptyRect(const RECT& rc)
     return rc.right <= rc.left || rc.bottom <= rc.top;
 }
 
-bool IsMouseEvent(const TEventUI& event)
-{
-    return event.Type > UIEVT__MOUSEBEGIN && event.Type < UIEVT__MOUSEEND;
-}
-
 CScrollBarUI::ImageState StateImage(UINT state)
 {
     if (state & CTRLSTATE_DISABLED)
@@ -58,7 +53,7 @@ LPCWSTR CScrollBarUI::GetClass() const
 
 LPVOID CScrollBarUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"ScrollBar") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kScrollBar) == 0)
         return this;
     return CControlUI::GetInterface(pstrName);
 }
@@ -472,7 +467,7 @@ void CScrollBarUI::PageForward()
 void CScrollBarUI::SendScrollIfOwnerless()
 {
     if (!m_pOwner && m_pManager)
-        m_pManager->SendNotify(this, L"scroll");
+        m_pManager->SendNotify(this, UiNotify::kScroll);
 }
 
 void CScrollBarUI::OnPress(POINT pt)
@@ -564,14 +559,8 @@ void CScrollBarUI::OnTimer()
 
 void CScrollBarUI::DoEvent(TEventUI& event)
 {
-    if (!IsMouseEnabled() && IsMouseEvent(event))
-    {
-        if (m_pOwner)
-            m_pOwner->DoEvent(event);
-        else
-            CControlUI::DoEvent(event);
+    if (ForwardMouseWhenDisabledTo(m_pOwner, event))
         return;
-    }
     switch (event.Type)
     {
     case UIEVT_BUTTONDOWN:

@@ -355,7 +355,7 @@ LPCWSTR CVerticalLayoutUI::GetClass() const
 
 LPVOID CVerticalLayoutUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"VerticalLayout") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kVerticalLayout) == 0)
         return static_cast<CVerticalLayoutUI*>(this);
     return CContainerUI::GetInterface(pstrName);
 }
@@ -418,7 +418,7 @@ LPCWSTR CHorizontalLayoutUI::GetClass() const
 
 LPVOID CHorizontalLayoutUI::GetInterface(LPCWSTR pstrName)
 {
-    if (pstrName && wcscmp(pstrName, L"HorizontalLayout") == 0)
+    if (pstrName && wcscmp(pstrName, UiInterface::kHorizontalLayout) == 0)
         return static_cast<CHorizontalLayoutUI*>(this);
     return CContainerUI::GetInterface(pstrName);
 }

@@ -4,6 +4,7 @@
 // control events (TEventUI), notifications (TNotifyUI, INotifyUI) and message filters (IMessageFilterUI),
 // and the control flags that tell the manager how to treat a control.
 
+#include "uitoolkit/core/UiNames.h"
 #include "uitoolkit/core/UiTypes.h"
 
 #include <windows.h>
@@ -101,6 +102,12 @@ typedef struct tagTEventUI
     WPARAM wParam;
     LPARAM lParam;
 } TEventUI;
+
+// Moves, leaves, enters, hovers, presses, releases, double clicks, context menus and wheel turns.
+inline bool IsMouseEvent(const TEventUI& event)
+{
+    return event.Type > UIEVT__MOUSEBEGIN && event.Type < UIEVT__MOUSEEND;
+}
 
 typedef struct tagTNotifyUI
 {

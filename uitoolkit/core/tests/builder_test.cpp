@@ -7,9 +7,11 @@
 #include "testing/quarn/QuarnTestIds.h"
 #include "uitoolkit/core/DialogBuilder.h"
 #include "uitoolkit/core/StackLayouts.h"
+#include "uitoolkit/core/WindowLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +111,39 @@ std::unique_ptr<CContainerUI> BuildResource(UINT id, IDialogBuilderCallback* cal
     CControlUI* root = builder.Create(id, L"XML", callback);
     return std::unique_ptr<CContainerUI>(root ? static_cast<CContainerUI*>(root->GetInterface(L"Container")) : nullptr);
 }
+
+// A window that builds its layout as it is created, as the toolkit's windows do.
+class CLayoutWindow : public CWindowWnd, public INotifyUI
+{
+public:
+    explicit CLayoutWindow(const wchar_t* markup) : m_markup(markup) {}
+    ~CLayoutWindow() override
+    {
+        if (::IsWindow(m_hWnd))
+            ::DestroyWindow(m_hWnd);
+    }
+
+    bool built = false;
+    int notifications = 0;
+    CPaintManagerUI& Manager() { return m_pm; }
+    void Notify(TNotifyUI&) override { ++notifications; }
+
+protected:
+    LPCWSTR GetWndClassName() const override { return L"UiKitLayoutTestWindow"; }
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (uMsg == WM_CREATE)
+            built = BuildWindowLayout(m_pm, m_hWnd, {m_markup, nullptr}, nullptr, this);
+        LRESULT result = 0;
+        if (m_pm.MessageHandler(uMsg, wParam, lParam, result))
+            return result;
+        return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    }
+
+private:
+    const wchar_t* m_markup;
+    CPaintManagerUI m_pm;
+};
 
 std::vector<std::wstring> Names(CContainerUI& container)
 {
@@ -288,4 +323,45 @@ TEST(DialogBuilder, SelfAndCyclicIncludesAreRefusedWithALoggedError)
     EXPECT_EQ((std::vector<std::wstring>{L"a", L"b"}), Names(*cycle)) << "the second layout is included once";
     EXPECT_EQ(2u, g_errors.size());
     SetLogSink(old);
+}
+
+TEST(WindowLayout, ABuiltLayoutIsAttachedAndAFailedOneIsReportedWithNothingAttached)
+{
+    struct Case
+    {
+        const wchar_t* markup;
+        bool built;
+        size_t failures; // "Failed to parse XML" logged
+    };
+    const Case cases[] = {
+        {L"<Window><VerticalLayout name=\"box\"><HorizontalLayout name=\"row\"/></VerticalLayout></Window>",
+         true, 0},
+        {L"<Window><VerticalLayout><HorizontalLayout></Window>", false, 1},
+        {L"<Window><Unknown/></Window>", false, 1},
+        {L"no-such-layout-file.xml", false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label(c.markup, c.markup + wcslen(c.markup));
+        g_errors.clear();
+        const LogSink old = SetLogSink(RecordErrors);
+        CLayoutWindow window(c.markup);
+        ASSERT_TRUE(window.Create(nullptr, L"layout", WS_POPUP, 0, 0, 0, 120, 80)) << label;
+        SetLogSink(old);
+        EXPECT_EQ(c.built, window.built) << label;
+        EXPECT_EQ(c.built, window.Manager().GetRoot() != nullptr) << label;
+        const size_t failures = std::count_if(g_errors.begin(), g_errors.end(), [](const std::wstring& e) {
+            return e.find(L"Failed to parse XML") != std::wstring::npos;
+        });
+        EXPECT_EQ(c.failures, failures) << label;
+        if (!c.built)
+            continue;
+        EXPECT_NE(nullptr, FindControlAs<CVerticalLayoutUI>(window.Manager(), L"box")) << label;
+        EXPECT_NE(nullptr, FindControlAs<CHorizontalLayoutUI>(window.Manager(), L"row")) << label;
+        EXPECT_EQ(nullptr, FindControlAs<CHorizontalLayoutUI>(window.Manager(), L"box")) << "another kind";
+        EXPECT_EQ(nullptr, FindControlAs<CVerticalLayoutUI>(window.Manager(), L"missing"));
+        // The window's notifier hears the tree.
+        window.Manager().SendNotify(window.Manager().GetRoot(), UiNotify::kClick);
+        EXPECT_EQ(1, window.notifications);
+    }
 }

@@ -1,6 +1,7 @@
 // The base control: attributes, units, placement, visibility, painting order and borders, events and
 // the touch keyboard's decision table.
 
+#include "support/Log.h"
 #include "testing/MessagePump.h"
 #include "testing/UiTestWindow.h"
 #include "uitoolkit/core/ContainerUI.h"
@@ -530,4 +531,33 @@ TEST(ControlAttributes, LongValuesAreTakenWhole)
     control.ApplyAttributeList(list.c_str());
     EXPECT_EQ(2000000, control.GetUserData().GetLength());
     EXPECT_EQ(std::wstring(L"n"), control.GetName().GetData());
+}
+
+namespace
+{
+std::vector<std::wstring> g_unknownAttributeLog;
+void RecordUnknownAttributes(const std::wstring& entry)
+{
+    if (entry.find(L"Unknown attribute") != std::wstring::npos)
+        g_unknownAttributeLog.push_back(entry);
+}
+} // namespace
+
+// An attribute no class knows is not dropped silently: it is logged, once per name however often it
+// comes, and a known one is applied without a word.
+TEST(ControlAttributes, AnUnknownNameIsLoggedOnce)
+{
+    g_unknownAttributeLog.clear();
+    const LogSink old = SetLogSink(RecordUnknownAttributes);
+    CControlUI control;
+    control.SetAttribute(L"widht", L"10");
+    control.SetAttribute(L"widht", L"20");
+    control.SetAttribute(L"width", L"30");
+    control.ApplyAttributeList(L"widht=\"40\" hieght=\"5\"");
+    SetLogSink(old);
+    ASSERT_EQ(2u, g_unknownAttributeLog.size());
+    EXPECT_NE(std::wstring::npos, g_unknownAttributeLog[0].find(L"widht"));
+    EXPECT_NE(std::wstring::npos, g_unknownAttributeLog[1].find(L"hieght"));
+    EXPECT_EQ(30, control.GetFixedWidth());
+    EXPECT_EQ(0, control.GetFixedHeight());
 }
