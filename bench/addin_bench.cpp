@@ -56,11 +56,11 @@ std::wstring ReadText(IDispatch* object, LPCOLESTR name)
 
 // The add-in loaded from its DLL into a new host and started; the host is made before and freed
 // after, with the DLL, untimed.
-void StartUp(benchmark::State& state, const std::wstring& dll, const CLSID& clsid)
+void StartUp(benchmark::State& state, const std::wstring& dll, const CLSID& clsid, const wchar_t* profileName)
 {
     if (!CBenchEnvironment::Get().IsReady())
         return state.SkipWithError("the meeting client did not start");
-    CProfileScope profile(dll == ProgramFolderPath(MernowFileName()) ? L"startup_addin" : L"startup_floor");
+    CProfileScope profile(profileName);
     profile.Pause(true);
     for (auto _ : state)
     {
@@ -81,15 +81,23 @@ void StartUp(benchmark::State& state, const std::wstring& dll, const CLSID& clsi
 
 void BM_StartUp_Addin(benchmark::State& state)
 {
-    StartUp(state, ProgramFolderPath(MernowFileName()), CLSID_OutlookConnector);
+    StartUp(state, ProgramFolderPath(MernowFileName()), CLSID_OutlookConnector, L"startup_addin");
 }
 BENCHMARK(BM_StartUp_Addin)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_StartUp_Floor(benchmark::State& state)
 {
-    StartUp(state, ProgramFolderPath(NullAddinFileName()), CLSID_NullConnector);
+    StartUp(state, ProgramFolderPath(NullAddinFileName()), CLSID_NullConnector, L"startup_floor");
 }
 BENCHMARK(BM_StartUp_Floor)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The second floor: the do-nothing add-in's DLL, its add-in loading the images the real start
+// requires (the scheduling component, the resource library, GDI+) and making nothing from them.
+void BM_StartUp_Images(benchmark::State& state)
+{
+    StartUp(state, ProgramFolderPath(NullAddinFileName()), CLSID_ImageLoadingConnector, L"startup_images");
+}
+BENCHMARK(BM_StartUp_Images)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Each iteration is a batch: a new appointment shown in its window (the add-in attaches its service,
 // sinks and ribbon), then closed, untimed, before the next; the figure is the time of one opening.
