@@ -6,6 +6,7 @@
 // answers every request from inside its handling of it.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "bench/SamplingProfiler.h"
 #include "testing/GdiObjects.h"
 #include "bench/null_addin/NullAddin.h"
+#include "platform/Handles.h"
+#include "platform/atl/Dialog.h"
 #include "support/MeetingClient.h"
 #include "testing/meeting_client/harness/RecordingSink.h"
 
@@ -258,6 +261,111 @@ void BM_SchedulingRound_Floor(benchmark::State& state)
     TermIPCChannel();
 }
 BENCHMARK(BM_SchedulingRound_Floor)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The second floor: the same three requests, each under a bare modal dialog of the wait dialog's
+// kind: made from its template in the resource library, centred on its owner, shown, sending its
+// request once its modal loop runs and ended by the reply; no picture, labels or timer.
+constexpr int kWaitDialogTemplate = 107;
+constexpr UINT kSendNow = WM_APP + 1;
+constexpr INT_PTR kEndedByReply = 1;
+constexpr INT_PTR kNotSent = 2;
+
+// Keeps every reply and ends the dialog that waits for one.
+class CDialogEndingSink : public meeting_client_testing::CRecordingSink
+{
+public:
+    void IPCActionReceived(int kind, const wchar_t* text) override
+    {
+        CRecordingSink::IPCActionReceived(kind, text);
+        if (waitingDialog)
+            ::EndDialog(waitingDialog, kEndedByReply);
+    }
+
+    HWND waitingDialog = nullptr;
+};
+
+struct DialogRequest
+{
+    CDialogEndingSink* sink;
+    HWND owner;
+    std::function<int()> send;
+};
+
+INT_PTR CALLBACK BareWaitDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_INITDIALOG: {
+        auto* request = reinterpret_cast<DialogRequest*>(lParam);
+        ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        request->sink->waitingDialog = dialog;
+        AtlCenterWindow(dialog, request->owner);
+        ::PostMessageW(dialog, kSendNow, 0, 0);
+        return TRUE;
+    }
+    case kSendNow: {
+        auto* request = reinterpret_cast<DialogRequest*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+        if (request->send() != PluginResultOk)
+            ::EndDialog(dialog, kNotSent);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+bool SendUnderDialog(CDialogEndingSink& sink, HINSTANCE resources, HWND owner, std::function<int()> send)
+{
+    const size_t before = sink.replies.size();
+    DialogRequest request{&sink, owner, std::move(send)};
+    const INT_PTR ended = ::DialogBoxParamW(resources, MAKEINTRESOURCEW(kWaitDialogTemplate), owner,
+                                            &BareWaitDialogProc, reinterpret_cast<LPARAM>(&request));
+    sink.waitingDialog = nullptr;
+    return ended == kEndedByReply && sink.replies.size() > before;
+}
+
+void BM_SchedulingRound_Dialogs(benchmark::State& state)
+{
+    if (!CBenchEnvironment::Get().IsReady())
+        return state.SkipWithError("the meeting client did not start");
+    const CLibraryHandle resources(::LoadLibraryW(ProgramFolderPath(L"Quarn.dll").c_str()));
+    const CWindowHandle owner(::CreateWindowExW(0, L"STATIC", L"Appointment",
+                                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 900, 640, nullptr,
+                                                nullptr, nullptr, nullptr));
+    if (!resources || !owner)
+        return state.SkipWithError("no resource library or owner window");
+    CDialogEndingSink sink;
+    if (InitIPCChannel(&sink, ::GetModuleHandleW(nullptr)) != PluginResultOk)
+        return state.SkipWithError("no link to the meeting client");
+    CWatchdog watchdog(60000);
+    CProfileScope profile(L"round_dialogs");
+    const HINSTANCE instance = resources.Get();
+    for (auto _ : state)
+    {
+        const CStopwatch watch;
+        if (!SendUnderDialog(sink, instance, owner.Get(),
+                             [] { return PluginSendProfileRequest(kProfileRequest); }) ||
+            !SendUnderDialog(sink, instance, owner.Get(),
+                             [] { return PluginSendScheduleRequest(kScheduleRequest); }))
+        {
+            state.SkipWithError("the profile or schedule request got no reply");
+            break;
+        }
+        const std::wstring& reply = sink.replies.back().text;
+        const std::wstring fetch = L"4;" + reply.substr(0, reply.find(L';')) + L";";
+        if (!SendUnderDialog(sink, instance, owner.Get(),
+                             [&fetch] { return PluginSendScheduleRequest(fetch.c_str()); }))
+        {
+            state.SkipWithError("the read-back got no reply");
+            break;
+        }
+        state.SetIterationTime(watch.Seconds());
+        watchdog.Progress();
+        sink.replies.clear();
+    }
+    TermIPCChannel();
+}
+BENCHMARK(BM_SchedulingRound_Dialogs)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 500 rounds in one process: what each round leaves behind in the process and in the host, and
 // whether opening a window costs at the end what it cost at the start. The rounds run in groups;
