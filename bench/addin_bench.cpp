@@ -205,6 +205,12 @@ void BM_SchedulingRound_Addin(benchmark::State& state)
         FAILED(session.Start()))
         return state.SkipWithError("the add-in did not start");
     CWatchdog watchdog(60000);
+    // The session's first round, untimed: it makes what the process keeps for later rounds (the wait
+    // picture decoded, the label fonts, the options window's first build).
+    simhost::CSimAppointment* first = OpenNewAppointment(session);
+    if (!PressAddMeeting(session, first))
+        return state.SkipWithError("no meeting was scheduled");
+    first->Close(hostmodel::olDiscard);
     int rounds = 0;
     CProfileScope profile(L"round_addin");
     profile.Pause(true);
@@ -264,7 +270,8 @@ BENCHMARK(BM_SchedulingRound_Floor)->UseManualTime()->Unit(benchmark::kMilliseco
 
 // The second floor: the same three requests, each under a bare modal dialog of the wait dialog's
 // kind: made from its template in the resource library, centred on its owner, shown, sending its
-// request once its modal loop runs and ended by the reply; no picture, labels or timer.
+// request once its modal loop runs and ended by the reply; no picture, labels or timer. As with the
+// add-in, the first round is not timed.
 constexpr int kWaitDialogTemplate = 107;
 constexpr UINT kSendNow = WM_APP + 1;
 constexpr INT_PTR kEndedByReply = 1;
@@ -338,8 +345,12 @@ void BM_SchedulingRound_Dialogs(benchmark::State& state)
     if (InitIPCChannel(&sink, ::GetModuleHandleW(nullptr)) != PluginResultOk)
         return state.SkipWithError("no link to the meeting client");
     CWatchdog watchdog(60000);
-    CProfileScope profile(L"round_dialogs");
     const HINSTANCE instance = resources.Get();
+    if (!SendUnderDialog(sink, instance, owner.Get(),
+                         [] { return PluginSendProfileRequest(kProfileRequest); }))
+        return state.SkipWithError("the profile request got no reply");
+    sink.replies.clear();
+    CProfileScope profile(L"round_dialogs");
     for (auto _ : state)
     {
         const CStopwatch watch;
