@@ -6,6 +6,7 @@
 // answers every request from inside its handling of it.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "bench/SamplingProfiler.h"
 #include "testing/GdiObjects.h"
 #include "bench/null_addin/NullAddin.h"
+#include "platform/Handles.h"
+#include "platform/atl/Dialog.h"
 #include "support/MeetingClient.h"
 #include "testing/meeting_client/harness/RecordingSink.h"
 
@@ -56,11 +59,11 @@ std::wstring ReadText(IDispatch* object, LPCOLESTR name)
 
 // The add-in loaded from its DLL into a new host and started; the host is made before and freed
 // after, with the DLL, untimed.
-void StartUp(benchmark::State& state, const std::wstring& dll, const CLSID& clsid)
+void StartUp(benchmark::State& state, const std::wstring& dll, const CLSID& clsid, const wchar_t* profileName)
 {
     if (!CBenchEnvironment::Get().IsReady())
         return state.SkipWithError("the meeting client did not start");
-    CProfileScope profile(dll == ProgramFolderPath(MernowFileName()) ? L"startup_addin" : L"startup_floor");
+    CProfileScope profile(profileName);
     profile.Pause(true);
     for (auto _ : state)
     {
@@ -81,15 +84,23 @@ void StartUp(benchmark::State& state, const std::wstring& dll, const CLSID& clsi
 
 void BM_StartUp_Addin(benchmark::State& state)
 {
-    StartUp(state, ProgramFolderPath(MernowFileName()), CLSID_OutlookConnector);
+    StartUp(state, ProgramFolderPath(MernowFileName()), CLSID_OutlookConnector, L"startup_addin");
 }
 BENCHMARK(BM_StartUp_Addin)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_StartUp_Floor(benchmark::State& state)
 {
-    StartUp(state, ProgramFolderPath(NullAddinFileName()), CLSID_NullConnector);
+    StartUp(state, ProgramFolderPath(NullAddinFileName()), CLSID_NullConnector, L"startup_floor");
 }
 BENCHMARK(BM_StartUp_Floor)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The second floor: the do-nothing add-in's DLL, its add-in loading the images the real start
+// requires (the scheduling component, the resource library, GDI+) and making nothing from them.
+void BM_StartUp_Images(benchmark::State& state)
+{
+    StartUp(state, ProgramFolderPath(NullAddinFileName()), CLSID_ImageLoadingConnector, L"startup_images");
+}
+BENCHMARK(BM_StartUp_Images)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Each iteration is a batch: a new appointment shown in its window (the add-in attaches its service,
 // sinks and ribbon), then closed, untimed, before the next; the figure is the time of one opening.
@@ -194,6 +205,12 @@ void BM_SchedulingRound_Addin(benchmark::State& state)
         FAILED(session.Start()))
         return state.SkipWithError("the add-in did not start");
     CWatchdog watchdog(60000);
+    // The session's first round, untimed: it makes what the process keeps for later rounds (the wait
+    // picture decoded, the label fonts, the options window's first build).
+    simhost::CSimAppointment* first = OpenNewAppointment(session);
+    if (!PressAddMeeting(session, first))
+        return state.SkipWithError("no meeting was scheduled");
+    first->Close(hostmodel::olDiscard);
     int rounds = 0;
     CProfileScope profile(L"round_addin");
     profile.Pause(true);
@@ -250,6 +267,116 @@ void BM_SchedulingRound_Floor(benchmark::State& state)
     TermIPCChannel();
 }
 BENCHMARK(BM_SchedulingRound_Floor)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The second floor: the same three requests, each under a bare modal dialog of the wait dialog's
+// kind: made from its template in the resource library, centred on its owner, shown, sending its
+// request once its modal loop runs and ended by the reply; no picture, labels or timer. As with the
+// add-in, the first round is not timed.
+constexpr int kWaitDialogTemplate = 107;
+constexpr UINT kSendNow = WM_APP + 1;
+constexpr INT_PTR kEndedByReply = 1;
+constexpr INT_PTR kNotSent = 2;
+
+// Keeps every reply and ends the dialog that waits for one.
+class CDialogEndingSink : public meeting_client_testing::CRecordingSink
+{
+public:
+    void IPCActionReceived(int kind, const wchar_t* text) override
+    {
+        CRecordingSink::IPCActionReceived(kind, text);
+        if (waitingDialog)
+            ::EndDialog(waitingDialog, kEndedByReply);
+    }
+
+    HWND waitingDialog = nullptr;
+};
+
+struct DialogRequest
+{
+    CDialogEndingSink* sink;
+    HWND owner;
+    std::function<int()> send;
+};
+
+INT_PTR CALLBACK BareWaitDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_INITDIALOG: {
+        auto* request = reinterpret_cast<DialogRequest*>(lParam);
+        ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        request->sink->waitingDialog = dialog;
+        AtlCenterWindow(dialog, request->owner);
+        ::PostMessageW(dialog, kSendNow, 0, 0);
+        return TRUE;
+    }
+    case kSendNow: {
+        auto* request = reinterpret_cast<DialogRequest*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+        if (request->send() != PluginResultOk)
+            ::EndDialog(dialog, kNotSent);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+bool SendUnderDialog(CDialogEndingSink& sink, HINSTANCE resources, HWND owner, std::function<int()> send)
+{
+    const size_t before = sink.replies.size();
+    DialogRequest request{&sink, owner, std::move(send)};
+    const INT_PTR ended = ::DialogBoxParamW(resources, MAKEINTRESOURCEW(kWaitDialogTemplate), owner,
+                                            &BareWaitDialogProc, reinterpret_cast<LPARAM>(&request));
+    sink.waitingDialog = nullptr;
+    return ended == kEndedByReply && sink.replies.size() > before;
+}
+
+void BM_SchedulingRound_Dialogs(benchmark::State& state)
+{
+    if (!CBenchEnvironment::Get().IsReady())
+        return state.SkipWithError("the meeting client did not start");
+    const CLibraryHandle resources(::LoadLibraryW(ProgramFolderPath(L"Quarn.dll").c_str()));
+    const CWindowHandle owner(::CreateWindowExW(0, L"STATIC", L"Appointment",
+                                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 900, 640, nullptr,
+                                                nullptr, nullptr, nullptr));
+    if (!resources || !owner)
+        return state.SkipWithError("no resource library or owner window");
+    CDialogEndingSink sink;
+    if (InitIPCChannel(&sink, ::GetModuleHandleW(nullptr)) != PluginResultOk)
+        return state.SkipWithError("no link to the meeting client");
+    CWatchdog watchdog(60000);
+    const HINSTANCE instance = resources.Get();
+    if (!SendUnderDialog(sink, instance, owner.Get(),
+                         [] { return PluginSendProfileRequest(kProfileRequest); }))
+        return state.SkipWithError("the profile request got no reply");
+    sink.replies.clear();
+    CProfileScope profile(L"round_dialogs");
+    for (auto _ : state)
+    {
+        const CStopwatch watch;
+        if (!SendUnderDialog(sink, instance, owner.Get(),
+                             [] { return PluginSendProfileRequest(kProfileRequest); }) ||
+            !SendUnderDialog(sink, instance, owner.Get(),
+                             [] { return PluginSendScheduleRequest(kScheduleRequest); }))
+        {
+            state.SkipWithError("the profile or schedule request got no reply");
+            break;
+        }
+        const std::wstring& reply = sink.replies.back().text;
+        const std::wstring fetch = L"4;" + reply.substr(0, reply.find(L';')) + L";";
+        if (!SendUnderDialog(sink, instance, owner.Get(),
+                             [&fetch] { return PluginSendScheduleRequest(fetch.c_str()); }))
+        {
+            state.SkipWithError("the read-back got no reply");
+            break;
+        }
+        state.SetIterationTime(watch.Seconds());
+        watchdog.Progress();
+        sink.replies.clear();
+    }
+    TermIPCChannel();
+}
+BENCHMARK(BM_SchedulingRound_Dialogs)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 500 rounds in one process: what each round leaves behind in the process and in the host, and
 // whether opening a window costs at the end what it cost at the start. The rounds run in groups;

@@ -2,9 +2,9 @@
 //  - building and first laying out a list of 1,000 text rows (BM_ListBuildAndLayOut/1000) and of 10,000
 //    (BM_ListBuildAndLayOut/10000): linear, the second at most 11 times the first, read against the
 //    heap's own growth for blocks of a row's size (BM_ListBuildAndLayOut_Floor);
-//  - one scroll step (a line down or up) of the 10,000-row list in a shown window
-//    (BM_ListScrollStep) against ScrollWindowEx of the same client area (BM_ListScrollStep_Floor); the
-//    ratio of the two is reported, with no aim yet: the step moves every row.
+//  - one scroll step (a line down or up) of the 1,000- and the 10,000-row list in a shown window
+//    (BM_ListScrollStep/1000, /10000) against ScrollWindowEx of the same client area
+//    (BM_ListScrollStep_Floor); aim: at most 2 times the floor, the same at both sizes.
 
 #include "bench/SamplingProfiler.h"
 #include "testing/UiTestWindow.h"
@@ -94,10 +94,11 @@ static void BM_ListScrollStep(benchmark::State& state)
     CHighDpi::SetScale(100);
     testing_support::CUiTestWindow window;
     window.CreateShown(kWidth, kHeight);
-    CListUI* list = MakeList(10000);
+    CListUI* list = MakeList(static_cast<int>(state.range(0)));
     window.Attach(list);
     window.PaintNow();
-    addin_bench::CProfileScope profile(L"list_scroll_step");
+    const std::wstring profileName = L"list_scroll_step_" + std::to_wstring(state.range(0));
+    addin_bench::CProfileScope profile(profileName.c_str());
     bool down = true;
     for (auto _ : state)
     {
@@ -106,7 +107,7 @@ static void BM_ListScrollStep(benchmark::State& state)
         benchmark::DoNotOptimize(list->GetScrollPos(true));
     }
 }
-BENCHMARK(BM_ListScrollStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListScrollStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 static void BM_ListScrollStep_Floor(benchmark::State& state)
 {

@@ -92,15 +92,16 @@ void CIPCRequest::Deliver()
 {
     CAutoFunTrace trace(L"CIPCRequest::Deliver");
     if (m_callback)
-        m_callback->KivoFeedback(m_expectedReplyId, m_reply.GetString());
+        m_callback->KivoKeyedFeedback(m_expectedReplyId, m_reply.GetString(), m_replyKeys);
     m_state = REQUEST_DONE;
 }
 
-void CIPCRequest::OnReply(int id, const wchar_t* text)
+void CIPCRequest::OnReply(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys)
 {
     if (id != m_expectedReplyId || !IsWaitingForReply())
         return;
     m_reply = text ? text : L"";
+    m_replyKeys = replyKeys;
     m_state = REQUEST_ANSWERED;
 }
 

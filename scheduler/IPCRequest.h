@@ -7,6 +7,8 @@
 #include "support/MeetingClient.h"
 #include "support/MyString.h"
 
+#include <vector>
+
 enum RequestKind : int
 {
     REQUEST_SCHEDULE = 0, // commit, delete and fetch texts; the reply id is the text's first field
@@ -32,10 +34,12 @@ public:
 
     // Hands the request to the client. A failed send is delivered at once as kFailedSendId.
     void Send();
-    // Gives the held reply to the callback; the request is done afterwards.
+    // Gives the held reply, with the meeting keys read from it, to the callback; the request is done
+    // afterwards.
     void Deliver();
-    // Takes a reply of the expected id while the request waits for one.
-    void OnReply(int id, const wchar_t* text);
+    // Takes a reply of the expected id while the request waits for one, with the meeting keys the
+    // link read from it (GetReplyMeetingKeys), so that delivering it decodes nothing again.
+    void OnReply(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys = {});
     // The request's operation has ended: it is never sent or delivered again.
     void Withdraw();
 
@@ -65,6 +69,7 @@ private:
     int m_state = REQUEST_PENDING;
     bool m_handedOver = false;
     CMyString m_reply;
+    std::vector<CMyString> m_replyKeys;
 };
 
 // The reply id that answers a request of this kind and payload; 0 for an unknown kind or a schedule

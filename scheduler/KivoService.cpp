@@ -344,7 +344,9 @@ void CKivoService::IPCActionReceived(int id, const wchar_t* text)
     }
     CIPCRequest* target = nullptr;
     size_t withdrawn = 0;
-    if (!FindReplyTarget(id, GetReplyMeetingKeys(id, CMyString(text)), target, withdrawn))
+    // The keys are read once here: the delivery hands them on with the reply.
+    const std::vector<CMyString> replyKeys = GetReplyMeetingKeys(id, CMyString(text));
+    if (!FindReplyTarget(id, replyKeys, target, withdrawn))
     {
         LOG_DEBUG << L"reply " << id << L" matches no request";
         return;
@@ -364,7 +366,7 @@ void CKivoService::IPCActionReceived(int id, const wchar_t* text)
     {
         if (slot && slot->GetExpectedReplyId() == id && slot->IsWaitingForReply() &&
             (slot.get() == target || slot->GetPayload() == payload))
-            slot->OnReply(id, text);
+            slot->OnReply(id, text, replyKeys);
     }
     PostPump();
 }

@@ -7,6 +7,8 @@
 #include "records/RecordUtil.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -297,20 +299,19 @@ CMyString GetFetchReplyMeeting(const CMyString& reply)
 
 bool ReadFetchedMeeting(const CMyString& reply, const CMyString& meetingKey, CMyString& message)
 {
+    return ReadFetchedMeeting(reply, GetReplyMeetingKeys(OperationFetchMeeting, reply), meetingKey, message);
+}
+
+bool ReadFetchedMeeting(const CMyString& reply, const std::vector<CMyString>& replyKeys,
+                        const CMyString& meetingKey, CMyString& message)
+{
     message.Empty();
     CMyString asked;
-    if (!CheckMeetingKey(meetingKey, asked))
+    if (!CheckMeetingKey(meetingKey, asked) ||
+        std::find(replyKeys.begin(), replyKeys.end(), asked) == replyKeys.end())
         return false;
-    const CMyString field = GetFetchReplyMeeting(reply);
-    for (const CMyString& key : MeetingKeysOf(field))
-    {
-        if (key == asked)
-        {
-            message = field;
-            return true;
-        }
-    }
-    return false;
+    message = GetFetchReplyMeeting(reply);
+    return true;
 }
 
 CMyString GetRequestMeetingKey(int kind, const CMyString& payload)

@@ -102,6 +102,10 @@ CMyString GetFetchReplyMeeting(const CMyString& reply);
 // The meeting message of a fetch reply for meetingKey: field 14 when it is base64 of a well-formed
 // meeting whose key (field 12, or field 59) is meetingKey. False, message empty, for anything else.
 bool ReadFetchedMeeting(const CMyString& reply, const CMyString& meetingKey, CMyString& message);
+// The same with the keys of the reply's meeting already read (GetReplyMeetingKeys of a fetch reply):
+// nothing is decoded again.
+bool ReadFetchedMeeting(const CMyString& reply, const std::vector<CMyString>& replyKeys,
+                        const CMyString& meetingKey, CMyString& message);
 
 // ---------------------------------------------------------------------------------------------------
 // Matching replies to requests.

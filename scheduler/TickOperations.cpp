@@ -60,7 +60,12 @@ int CTickCommitMeet::Action(HWND parent)
 
 void CTickCommitMeet::KivoFeedback(int id, const wchar_t* text)
 {
-    CAutoFunTrace trace(L"CTickCommitMeet::KivoFeedback");
+    KivoKeyedFeedback(id, text, GetReplyMeetingKeys(id, CMyString(text)));
+}
+
+void CTickCommitMeet::KivoKeyedFeedback(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys)
+{
+    CAutoFunTrace trace(L"CTickCommitMeet::KivoKeyedFeedback");
     switch (id)
     {
     case OperationCreateMeeting:
@@ -68,7 +73,7 @@ void CTickCommitMeet::KivoFeedback(int id, const wchar_t* text)
         OnCommitReply(text);
         break;
     case OperationFetchMeeting:
-        OnFetchReply(text);
+        OnFetchReply(text, replyKeys);
         break;
     case kFailedSendId:
         PopupSendFailure(text);
@@ -109,11 +114,11 @@ void CTickCommitMeet::OnCommitReply(const wchar_t* text)
     }
 }
 
-void CTickCommitMeet::OnFetchReply(const wchar_t* text)
+void CTickCommitMeet::OnFetchReply(const wchar_t* text, const std::vector<CMyString>& replyKeys)
 {
     if (m_committedKey.IsEmpty())
         return;
-    if (ReadFetchedMeeting(CMyString(text), m_committedKey, m_meetingMessage))
+    if (ReadFetchedMeeting(CMyString(text), replyKeys, m_committedKey, m_meetingMessage))
     {
         EndWithResult(kTickSucceeded);
         return;
@@ -214,14 +219,20 @@ int CTickGetMeeting::Action(HWND parent)
 
 void CTickGetMeeting::KivoFeedback(int id, const wchar_t* text)
 {
-    CAutoFunTrace trace(L"CTickGetMeeting::KivoFeedback");
+    KivoKeyedFeedback(id, text, GetReplyMeetingKeys(id, CMyString(text)));
+}
+
+void CTickGetMeeting::KivoKeyedFeedback(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys)
+{
+    CAutoFunTrace trace(L"CTickGetMeeting::KivoKeyedFeedback");
     if (id == kFailedSendId)
     {
         PopupSendFailure(text);
         EndWithResult(kTickCancelled);
         return;
     }
-    if (IsMeetingNotFoundReply(CMyString(text)))
+    const CMyString reply(text);
+    if (IsMeetingNotFoundReply(reply))
     {
         CKivoService::PopupError(kMeetingNotFoundCode);
         EndWithResult(kTickCancelled);
@@ -231,7 +242,7 @@ void CTickGetMeeting::KivoFeedback(int id, const wchar_t* text)
         return;
     m_answered = 1;
     // Only the meeting asked for counts: anything else is a failure and brings nothing.
-    if (id != OperationFetchMeeting || !ReadFetchedMeeting(CMyString(text), m_meetingKey, m_meetingMessage))
+    if (id != OperationFetchMeeting || !ReadFetchedMeeting(reply, replyKeys, m_meetingKey, m_meetingMessage))
         LOG_ERROR << L"the fetch reply does not bring the meeting asked for";
 }
 

@@ -25,6 +25,7 @@ public:
     int Action(HWND parent) override;
     void OnTick() override {}
     void KivoFeedback(int id, const wchar_t* text) override;
+    void KivoKeyedFeedback(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys) override;
 
     // False when no commit reply arrived (error then says why nothing was sent, when it is known).
     // Otherwise true; error holds the client's error text when it refused the commit, or the text for a
@@ -43,7 +44,7 @@ public:
 
 private:
     void OnCommitReply(const wchar_t* text);
-    void OnFetchReply(const wchar_t* text);
+    void OnFetchReply(const wchar_t* text, const std::vector<CMyString>& replyKeys);
 
     CMyString m_meetingKey;
     CMyString m_payload;
@@ -80,6 +81,7 @@ public:
     // Ends the dialog once an answer arrived: succeeded with a reply, failed without.
     void OnTick() override;
     void KivoFeedback(int id, const wchar_t* text) override;
+    void KivoKeyedFeedback(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys) override;
 
     // The meeting's base64 message once a reply brought the meeting asked for; empty otherwise.
     CMyString GetPBMeetingInfo() const { return m_meetingMessage; }

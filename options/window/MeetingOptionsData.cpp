@@ -124,6 +124,7 @@ CMeetingOptionsData::CMeetingOptionsData(const CMyString& organizer)
     ApplyProfileDefaults();
     // Also a new meeting that no SetData reaches offers only audio the account allows.
     m_audioOption = NormalisedAudioOption(m_audioOption);
+    m_showSettingUser = BossEmail() ? BossEmail() : L"";
     m_doNotShow = !ReadShowSetting(BossEmail());
     if (m_doNotShow)
         ReadSavedDefaults();
@@ -198,7 +199,12 @@ void CMeetingOptionsData::ReadSavedDefaults()
 
 bool CMeetingOptionsData::IsShowSetting() const
 {
-    return ReadShowSetting(BossEmail());
+    // The switch read as the options were made serves while they are for the same user; options set
+    // since may name another user to schedule for, whose switch is read then.
+    const wchar_t* user = BossEmail();
+    if (m_showSettingUser == (user ? user : L""))
+        return !m_doNotShow;
+    return ReadShowSetting(user);
 }
 
 int CMeetingOptionsData::NormalisedAudioOption(int option) const

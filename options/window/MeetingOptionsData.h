@@ -111,6 +111,7 @@ protected:
     bool m_hasBosses = false;
     std::vector<BossInfo> m_bosses;
     bool m_doNotShow = false;
+    CMyString m_showSettingUser; // whose show switch m_doNotShow was read from (empty: the user's own)
     bool m_durationWarning = true;
     std::vector<BuddyInfo> m_invitees;
     std::map<CMyString, CMyString> m_countryNameByCode;

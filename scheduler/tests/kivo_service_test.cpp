@@ -29,6 +29,7 @@ struct Delivery
 {
     int id;
     std::wstring text;
+    std::vector<std::wstring> replyKeys; // the meeting keys the link read from the reply
 };
 
 // An operation as the link sees it: records what it is given and may act on each delivery.
@@ -37,7 +38,16 @@ class CRecordingCallback : public IKivoServiceCallback
 public:
     void KivoFeedback(int id, const wchar_t* text) override
     {
-        deliveries.push_back(Delivery{id, text ? text : L""});
+        deliveries.push_back(Delivery{id, text ? text : L"", {}});
+        if (onFeedback)
+            onFeedback(id);
+    }
+    void KivoKeyedFeedback(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys) override
+    {
+        std::vector<std::wstring> keys;
+        for (const CMyString& key : replyKeys)
+            keys.emplace_back(key.GetString());
+        deliveries.push_back(Delivery{id, text ? text : L"", keys});
         if (onFeedback)
             onFeedback(id);
     }
@@ -310,11 +320,14 @@ TEST_F(KivoServiceTest, CallbacksAreNeverEnteredFromInsideASendOrAnotherCallback
     EXPECT_EQ(2u, operation.deliveries.size());
 }
 
-// A fetch reply as the client sends it: fourteen fields, then the meeting of that key in base64.
-std::wstring FetchReply(long long key)
+// A fetch reply as the client sends it: fourteen fields, then the meeting of that key in base64
+// (with the number of the meeting it was made from, when there is one).
+std::wstring FetchReply(long long key, long long originalNumber = 0)
 {
     com::vandrel::webapp::proto::MeetingProto meeting;
     meeting.set_meeting_key(key);
+    if (originalNumber)
+        meeting.set_original_meeting_number(originalNumber);
     const std::string message = EncodeBase64Text(meeting.SerializeAsString());
     return std::to_wstring(key) + std::wstring(14, L';') + std::wstring(message.begin(), message.end());
 }
@@ -353,6 +366,26 @@ TEST_F(KivoServiceTest, ALateReplyOfAWithdrawnRequestAnswersNobodyElse)
     EXPECT_EQ(1u, link->GetWithdrawnCount()) << "333's own reply is still awaited";
     link->IPCActionReceived(4, FetchReply(333).c_str());
     EXPECT_EQ(0u, link->GetWithdrawnCount());
+}
+
+// The meeting of a fetch reply is decoded once, as the reply is matched: the delivery hands on the
+// keys read then (and none for replies that name no meeting), so the operation decodes nothing again.
+TEST_F(KivoServiceTest, AFetchReplyIsHandedOnWithTheKeysReadAsItWasMatched)
+{
+    ASSERT_TRUE(client.Start(R"({"defaults": {"noReply": true}})"));
+    CRecordingCallback fetch;
+    link->SendRequest(REQUEST_SCHEDULE, L"4;222;", &fetch);
+    ASSERT_TRUE(client.WaitForEvents("request", 1));
+    link->IPCActionReceived(4, FetchReply(222, 111).c_str());
+    ASSERT_TRUE(fetch.WaitFor(1));
+    EXPECT_EQ(FetchReply(222, 111), fetch.deliveries[0].text);
+    EXPECT_EQ((std::vector<std::wstring>{L"222", L"111"}), fetch.deliveries[0].replyKeys);
+
+    link->SendRequest(REQUEST_SCHEDULE, L"4;333;", &fetch);
+    ASSERT_TRUE(client.WaitForEvents("request", 2));
+    link->IPCActionReceived(4, L"333;;;;;;;;;;;;;;not base64");
+    ASSERT_TRUE(fetch.WaitFor(2));
+    EXPECT_TRUE(fetch.deliveries[1].replyKeys.empty());
 }
 
 // A delete's word that its meeting is gone ("0;Error 3001", "0;Error 3018") names no meeting and may

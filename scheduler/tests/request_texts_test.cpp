@@ -407,4 +407,30 @@ TEST(ReplyTest, FetchRepliesCarryTheMeetingInFieldFourteen)
     EXPECT_FALSE(IsMeetingNotFoundReply(L"0;Error 3018"));
 }
 
+// With the keys the link read as it matched the reply, the meeting is taken on those keys alone: the
+// text's meeting is not decoded again.
+TEST(ReplyTest, AFetchedMeetingIsTakenOnTheKeysAlreadyRead)
+{
+    const CMyString reply((L"812" + std::wstring(14, L';') + L"CgRtZWV0").c_str());
+    struct Case
+    {
+        std::vector<CMyString> replyKeys;
+        const wchar_t* asked;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {{L"812"}, L"812", L"CgRtZWV0"},
+        {{L"900", L"812"}, L"8 12", L"CgRtZWV0"}, // the original number, and a key with a blank
+        {{L"900"}, L"812", L""},
+        {{}, L"812", L""},
+        {{L"812"}, L"81a", L""},
+    };
+    for (const Case& c : cases)
+    {
+        CMyString message(L"previous");
+        EXPECT_EQ(*c.message != 0, ReadFetchedMeeting(reply, c.replyKeys, c.asked, message)) << c.asked;
+        EXPECT_EQ(c.message, Text(message)) << c.asked;
+    }
+}
+
 } // namespace

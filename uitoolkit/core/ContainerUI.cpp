@@ -686,10 +686,41 @@ SIZE CContainerUI::GetScrollRange(bool bPixels) const
     return bPixels ? sz : CHighDpi::ToLogic(sz);
 }
 
+namespace
+{
+
+// The rows a scroll step moves lie inside the container, which is invalidated whole: their own
+// invalidations are joined with it into one, instead of one system call for each row in view.
+class CScrollInvalidation
+{
+public:
+    explicit CScrollInvalidation(CPaintManagerUI* manager)
+        : m_manager(manager), m_alive(manager ? manager->AliveToken() : CAliveToken())
+    {
+        if (m_manager)
+            m_manager->HoldInvalidation();
+    }
+    ~CScrollInvalidation()
+    {
+        // A size handler of a row may have taken the whole window away.
+        if (m_alive.IsAlive())
+            m_manager->ReleaseInvalidation();
+    }
+    CScrollInvalidation(const CScrollInvalidation&) = delete;
+    CScrollInvalidation& operator=(const CScrollInvalidation&) = delete;
+
+private:
+    CPaintManagerUI* m_manager;
+    CAliveToken m_alive;
+};
+
+} // namespace
+
 void CContainerUI::SetScrollPos(SIZE szPos, bool bPixels)
 {
     if (!bPixels)
         szPos = CHighDpi::ToPixel(szPos);
+    const CScrollInvalidation oneInvalidation(m_pManager);
     int dx = 0;
     int dy = 0;
     if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())

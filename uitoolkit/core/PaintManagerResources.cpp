@@ -154,8 +154,30 @@ void CPaintManagerUI::NeedUpdate()
 
 void CPaintManagerUI::Invalidate(RECT& rcItem)
 {
+    if (m_invalidationHolds > 0)
+    {
+        RECT joined = {};
+        ::UnionRect(&joined, &m_rcHeldInvalid, &rcItem);
+        m_rcHeldInvalid = joined;
+        return;
+    }
     if (m_hWndPaint)
         ::InvalidateRect(m_hWndPaint, &rcItem, FALSE);
+}
+
+void CPaintManagerUI::HoldInvalidation()
+{
+    ++m_invalidationHolds;
+}
+
+void CPaintManagerUI::ReleaseInvalidation()
+{
+    if (m_invalidationHolds == 0 || --m_invalidationHolds > 0)
+        return;
+    RECT held = m_rcHeldInvalid;
+    m_rcHeldInvalid = RECT{};
+    if (!::IsRectEmpty(&held))
+        Invalidate(held);
 }
 
 HDC CPaintManagerUI::GetPaintDC() const

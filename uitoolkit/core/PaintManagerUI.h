@@ -76,6 +76,10 @@ public:
     bool InitControls(CControlUI* pControl, CControlUI* pParent = nullptr);
     void NeedUpdate();
     void Invalidate(RECT& rcItem);
+    // While a hold lasts (holds nest), invalidated rectangles are joined and handed to the window
+    // once, as the last hold ends: a container that moves all its children asks the system once.
+    void HoldInvalidation();
+    void ReleaseInvalidation();
 
     HDC GetPaintDC() const;
     HWND GetPaintWindow() const;
@@ -289,6 +293,8 @@ private:
 
     CLiveness m_liveness;
     HWND m_hWndPaint = nullptr;
+    int m_invalidationHolds = 0;
+    RECT m_rcHeldInvalid = {};
     int m_nOpacity = 255;
     HDC m_hDcPaint = nullptr;
     CMemoryDCHandle m_hDcOffscreen;

@@ -297,6 +297,36 @@ TEST_F(ListTest, KeysOnAnUnfocusedListOnlyScroll)
     EXPECT_GT(list->GetScrollPos(true).cy, 0); // no selection: a line down
 }
 
+// A step joins the rows' invalidations with the list's own into one: when it is over, the list's whole
+// area is to be painted again, and nothing of it before the last hold ends.
+TEST_F(ListTest, AScrollStepLeavesTheListsAreaToBePaintedAgain)
+{
+    Build(30, L"", L"vscrollbar=\"true\"", 100);
+    const HWND hwnd = window.GetHWND();
+    ::ValidateRect(hwnd, nullptr);
+    list->LineDown();
+    ASSERT_GT(list->GetScrollPos(true).cy, 0);
+    RECT update = {};
+    ASSERT_TRUE(::GetUpdateRect(hwnd, &update, FALSE));
+    RECT covered = {};
+    const RECT& area = list->GetPos();
+    ::UnionRect(&covered, &update, &area);
+    EXPECT_TRUE(::EqualRect(&covered, &update)) << "the list's area is to be painted again";
+
+    ::ValidateRect(hwnd, nullptr);
+    CPaintManagerUI& manager = window.Manager();
+    manager.HoldInvalidation();
+    manager.HoldInvalidation();
+    list->LineUp();
+    manager.ReleaseInvalidation();
+    EXPECT_FALSE(::GetUpdateRect(hwnd, &update, FALSE)) << "held while a hold lasts";
+    manager.ReleaseInvalidation();
+    ASSERT_TRUE(::GetUpdateRect(hwnd, &update, FALSE));
+    ::UnionRect(&covered, &update, &area);
+    EXPECT_TRUE(::EqualRect(&covered, &update));
+    EXPECT_EQ(0, list->GetScrollPos(true).cy);
+}
+
 TEST_F(ListTest, PagesAndEndsScroll)
 {
     Build(30, L"", L"vscrollbar=\"true\"", 100);
