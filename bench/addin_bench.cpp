@@ -281,9 +281,9 @@ constexpr INT_PTR kNotSent = 2;
 class CDialogEndingSink : public meeting_client_testing::CRecordingSink
 {
 public:
-    void IPCActionReceived(int kind, const wchar_t* text) override
+    void OnClientReply(int kind, const wchar_t* text) override
     {
-        CRecordingSink::IPCActionReceived(kind, text);
+        CRecordingSink::OnClientReply(kind, text);
         if (waitingDialog)
             ::EndDialog(waitingDialog, kEndedByReply);
     }

@@ -117,7 +117,7 @@ void CInviteToKivo::Start()
     {
         m_state = State::AwaitingCurrentMeeting;
         if (PluginRequestCurrentMeeting() == PluginResultNoClientWindow)
-            IPCActionReceived(PluginIPCCurrentMeeting, L"{}"); // as if a client had no meeting
+            OnClientReply(PluginIPCCurrentMeeting, L"{}"); // as if a client had no meeting
         SetTimer(TimerGiveUp, g_timings.giveUpMs);
         return;
     }
@@ -125,9 +125,9 @@ void CInviteToKivo::Start()
     Finish();
 }
 
-void CInviteToKivo::IPCActionReceived(int kind, const wchar_t* text)
+void CInviteToKivo::OnClientReply(int kind, const wchar_t* text)
 {
-    CAutoFunTrace trace(L"CInviteToKivo::IPCActionReceived");
+    CAutoFunTrace trace(L"CInviteToKivo::OnClientReply");
     if (kind != PluginIPCCurrentMeeting)
         return;
     if (m_state != State::AwaitingCurrentMeeting && m_state != State::AwaitingInstantMeeting)
@@ -139,9 +139,9 @@ void CInviteToKivo::IPCActionReceived(int kind, const wchar_t* text)
     SetTimer(TimerReply, g_timings.replyMs);
 }
 
-void CInviteToKivo::IPCActionUnreadable(int kind)
+void CInviteToKivo::OnUnreadableClientReply(int kind)
 {
-    CAutoFunTrace trace(L"CInviteToKivo::IPCActionUnreadable");
+    CAutoFunTrace trace(L"CInviteToKivo::OnUnreadableClientReply");
     if (kind != PluginIPCCurrentMeeting || m_state == State::Idle || m_state == State::Done)
         return;
     LOG_WARNING << L"the meeting client's reply is not UTF-8: no message";

@@ -43,10 +43,10 @@ public:
     void Start();
 
     // Current-meeting replies (kind 8) count only while the invitation waits for one.
-    void IPCActionReceived(int kind, const wchar_t* text) override;
+    void OnClientReply(int kind, const wchar_t* text) override;
     // A garbled current-meeting reply is no answer that the client has no meeting: the invitation
     // ends with nothing sent.
-    void IPCActionUnreadable(int kind) override;
+    void OnUnreadableClientReply(int kind) override;
     LRESULT OnTimer(UINT message, WPARAM id, LPARAM lParam, BOOL& handled) override;
 
     // The message box for an access result; nothing for 0.

@@ -330,12 +330,12 @@ void CKivoService::RemoveOrphanedMeeting(const wchar_t* createReply)
     SendRequest(REQUEST_SCHEDULE, request.GetString(), &m_orphanRemoval);
 }
 
-void CKivoService::IPCActionReceived(int id, const wchar_t* text)
+void CKivoService::OnClientReply(int id, const wchar_t* text)
 {
-    CAutoFunTrace trace(L"CKivoService::IPCActionReceived");
+    CAutoFunTrace trace(L"CKivoService::OnClientReply");
     // Replies carry invitations and profiles: only their id and length are logged.
     const int length = SafeStrLenW(text);
-    DebugTextFormat(L"IPCActionReceived([%d],[%d characters])\n", id, length);
+    DebugTextFormat(L"OnClientReply([%d],[%d characters])\n", id, length);
     LOG_INFO << L"Plugin<==Kivo [" << id << L"]" << RedactedForLog(length);
     if (IsMeetingGoneReply(CMyString(text)) && (id == OperationDeleteMeeting || !AwaitsReplyId(id)))
     {

@@ -59,7 +59,7 @@ public:
     static CMyString GetErrorText(int code);
 
     // The reply sink of the window-message link.
-    void IPCActionReceived(int id, const wchar_t* text) override;
+    void OnClientReply(int id, const wchar_t* text) override;
     // The pump; every timer but REQUEST_PUMP_TIMER is ignored.
     LRESULT OnTimer(UINT message, WPARAM id, LPARAM lParam, BOOL& handled) override;
 

@@ -6,7 +6,7 @@
 // run the client (join, start, launch, schedule, profile), by message when it runs or by a command URL
 // that starts it.
 //
-//     InitIPCChannel(&sink, instance);            // replies reach sink.IPCActionReceived
+//     InitIPCChannel(&sink, instance);            // replies reach sink.OnClientReply
 //     int result = PluginSendScheduleRequest(L"4;81234567890;");
 //     if (result != PluginResultOk) ...           // a PluginResult
 //
@@ -260,10 +260,10 @@ class IKivoOutlookPluginIPCSink
 public:
     // One reply: its kind (1 to 6, 8, 9; 0 for any other) and its text, or null without text. The text
     // is freed when the call returns.
-    virtual void IPCActionReceived(int kind, const wchar_t* text) = 0;
+    virtual void OnClientReply(int kind, const wchar_t* text) = 0;
     // A reply whose bytes are no UTF-8: by default a reply without text, which every request takes as
     // failed. A reader for which no text has a meaning of its own overrides this.
-    virtual void IPCActionUnreadable(int kind) { IPCActionReceived(kind, nullptr); }
+    virtual void OnUnreadableClientReply(int kind) { OnClientReply(kind, nullptr); }
 
 protected:
     ~IKivoOutlookPluginIPCSink() = default;

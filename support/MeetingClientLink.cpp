@@ -94,11 +94,11 @@ LRESULT OnReply(WPARAM sender, const COPYDATASTRUCT* data)
     if (!ReadReplyText(*data, text))
     {
         LOG_WARNING << L"reply of kind " << kind << L" is not UTF-8";
-        holder->sink->IPCActionUnreadable(kind);
+        holder->sink->OnUnreadableClientReply(kind);
         return 0;
     }
     LOG_DEBUG << L"reply of kind " << kind << L", " << data->cbData << L" bytes";
-    holder->sink->IPCActionReceived(kind, text.empty() ? nullptr : text.c_str());
+    holder->sink->OnClientReply(kind, text.empty() ? nullptr : text.c_str());
     return 0;
 }
 

@@ -195,7 +195,7 @@ TEST_F(InviteTest, NoAnswerInTimeAForgedSenderOrAnUnaskedReplySendNothing)
         SCOPED_TRACE("a reply while no invitation waits");
         ASSERT_TRUE(m_client.Start(R"({"rules": [{"kind": 8, "noReply": true}]})"));
         Invite([](CInviteToKivo& invite) {
-            invite.IPCActionReceived(PluginIPCCurrentMeeting, L"{\"joinUrl\": \"https://orvantel.example/j/66\"}");
+            invite.OnClientReply(PluginIPCCurrentMeeting, L"{\"joinUrl\": \"https://orvantel.example/j/66\"}");
         });
     }
     EXPECT_TRUE(m_starts.Starts().empty());

@@ -172,7 +172,7 @@ TEST_F(KivoServiceTest, EqualPayloadsShareOneReply)
     EXPECT_TRUE(other.deliveries.empty());
 
     // The other fetch still waits: the next reply of its id is its own.
-    link->IPCActionReceived(4, L"777;own");
+    link->OnClientReply(4, L"777;own");
     ASSERT_TRUE(other.WaitFor(1));
     EXPECT_EQ(L"777;own", other.deliveries[0].text);
     ASSERT_TRUE(WaitForPumpToStop());
@@ -189,12 +189,12 @@ TEST_F(KivoServiceTest, DifferentPayloadsOfOneIdAreAnsweredInOrder)
     link->SendRequest(REQUEST_SCHEDULE, L"4;222;", &second);
     ASSERT_TRUE(client.WaitForEvents("request", 2));
 
-    link->IPCActionReceived(3, L"111;wrong id");
-    link->IPCActionReceived(4, L"one");
+    link->OnClientReply(3, L"111;wrong id");
+    link->OnClientReply(4, L"one");
     ASSERT_TRUE(first.WaitFor(1));
     EXPECT_TRUE(second.deliveries.empty());
-    link->IPCActionReceived(4, L"two");
-    link->IPCActionReceived(4, L"three: nobody waits");
+    link->OnClientReply(4, L"two");
+    link->OnClientReply(4, L"three: nobody waits");
     ASSERT_TRUE(second.WaitFor(1));
     ASSERT_TRUE(WaitForPumpToStop());
     ASSERT_EQ(1u, first.deliveries.size());
@@ -205,7 +205,7 @@ TEST_F(KivoServiceTest, DifferentPayloadsOfOneIdAreAnsweredInOrder)
     // A null reply text arrives as an empty one.
     link->SendRequest(REQUEST_SCHEDULE, L"3;111", &first);
     ASSERT_TRUE(client.WaitForEvents("request", 3));
-    link->IPCActionReceived(3, nullptr);
+    link->OnClientReply(3, nullptr);
     ASSERT_TRUE(first.WaitFor(2));
     EXPECT_EQ(3, first.deliveries[1].id);
     EXPECT_EQ(L"", first.deliveries[1].text);
@@ -345,11 +345,11 @@ TEST_F(KivoServiceTest, ALateReplyOfAWithdrawnRequestAnswersNobodyElse)
     ASSERT_TRUE(client.WaitForEvents("request", 2));
 
     // Meeting 111's reply arrives while the fetch of 222 waits: it is dropped, not handed over.
-    link->IPCActionReceived(4, FetchReply(111).c_str());
+    link->OnClientReply(4, FetchReply(111).c_str());
     PumpUntil([] { return false; }, 50);
     EXPECT_TRUE(waiting.deliveries.empty());
     EXPECT_EQ(0u, link->GetWithdrawnCount());
-    link->IPCActionReceived(4, FetchReply(222).c_str());
+    link->OnClientReply(4, FetchReply(222).c_str());
     ASSERT_TRUE(waiting.WaitFor(1));
     EXPECT_EQ(FetchReply(222), waiting.deliveries[0].text);
 
@@ -359,12 +359,12 @@ TEST_F(KivoServiceTest, ALateReplyOfAWithdrawnRequestAnswersNobodyElse)
     link->RemoveRequest(&ended);
     link->SendRequest(REQUEST_SCHEDULE, L"4;444;", &waiting);
     ASSERT_TRUE(client.WaitForEvents("request", 4));
-    link->IPCActionReceived(4, L"0;Error 3001");
+    link->OnClientReply(4, L"0;Error 3001");
     ASSERT_TRUE(waiting.WaitFor(2));
     EXPECT_EQ(L"0;Error 3001", waiting.deliveries[1].text);
     EXPECT_TRUE(ended.deliveries.empty());
     EXPECT_EQ(1u, link->GetWithdrawnCount()) << "333's own reply is still awaited";
-    link->IPCActionReceived(4, FetchReply(333).c_str());
+    link->OnClientReply(4, FetchReply(333).c_str());
     EXPECT_EQ(0u, link->GetWithdrawnCount());
 }
 
@@ -376,14 +376,14 @@ TEST_F(KivoServiceTest, AFetchReplyIsHandedOnWithTheKeysReadAsItWasMatched)
     CRecordingCallback fetch;
     link->SendRequest(REQUEST_SCHEDULE, L"4;222;", &fetch);
     ASSERT_TRUE(client.WaitForEvents("request", 1));
-    link->IPCActionReceived(4, FetchReply(222, 111).c_str());
+    link->OnClientReply(4, FetchReply(222, 111).c_str());
     ASSERT_TRUE(fetch.WaitFor(1));
     EXPECT_EQ(FetchReply(222, 111), fetch.deliveries[0].text);
     EXPECT_EQ((std::vector<std::wstring>{L"222", L"111"}), fetch.deliveries[0].replyKeys);
 
     link->SendRequest(REQUEST_SCHEDULE, L"4;333;", &fetch);
     ASSERT_TRUE(client.WaitForEvents("request", 2));
-    link->IPCActionReceived(4, L"333;;;;;;;;;;;;;;not base64");
+    link->OnClientReply(4, L"333;;;;;;;;;;;;;;not base64");
     ASSERT_TRUE(fetch.WaitFor(2));
     EXPECT_TRUE(fetch.deliveries[1].replyKeys.empty());
 }
@@ -405,7 +405,7 @@ TEST_F(KivoServiceTest, AMeetingGoneReplyEndsOnlyTheDeletesOfOneMeeting)
 
     // Under an id nobody waits for, in any case of letters: the delete's own.
     send(L"3;111", remove);
-    link->IPCActionReceived(0, L"0;eRRoR 3018");
+    link->OnClientReply(0, L"0;eRRoR 3018");
     ASSERT_TRUE(remove.WaitFor(1));
     EXPECT_EQ(3, remove.deliveries[0].id);
     EXPECT_EQ(L"0;eRRoR 3018", remove.deliveries[0].text);
@@ -413,24 +413,24 @@ TEST_F(KivoServiceTest, AMeetingGoneReplyEndsOnlyTheDeletesOfOneMeeting)
     // A fetch waiting for id 4 keeps its own not-found reply; once none waits, the delete takes one.
     send(L"4;222;", fetch);
     send(L"3;111", remove);
-    link->IPCActionReceived(4, L"0;Error 3001");
+    link->OnClientReply(4, L"0;Error 3001");
     ASSERT_TRUE(fetch.WaitFor(1));
     settle();
     EXPECT_EQ(1u, remove.deliveries.size());
-    link->IPCActionReceived(4, L"0;ERROR 3001");
+    link->OnClientReply(4, L"0;ERROR 3001");
     ASSERT_TRUE(remove.WaitFor(2));
 
     // Deletes of two meetings wait: the reply could be either's, so it ends neither.
     send(L"3;111", remove);
     send(L"3;333", other);
-    link->IPCActionReceived(3, L"0;Error 3001");
-    link->IPCActionReceived(1, L"0;Error 3018");
+    link->OnClientReply(3, L"0;Error 3001");
+    link->OnClientReply(1, L"0;Error 3018");
     settle();
     EXPECT_EQ(2u, remove.deliveries.size());
     EXPECT_TRUE(other.deliveries.empty());
-    link->IPCActionReceived(3, L"333");
+    link->OnClientReply(3, L"333");
     ASSERT_TRUE(other.WaitFor(1));
-    link->IPCActionReceived(3, L"0;Error 3001");
+    link->OnClientReply(3, L"0;Error 3001");
     ASSERT_TRUE(remove.WaitFor(3)) << "one meeting left: the reply is its own";
 
     // A withdrawn delete of another meeting may still be answered: the next such reply, most likely
@@ -438,18 +438,18 @@ TEST_F(KivoServiceTest, AMeetingGoneReplyEndsOnlyTheDeletesOfOneMeeting)
     send(L"3;333", other);
     link->RemoveRequest(&other);
     send(L"3;111", remove);
-    link->IPCActionReceived(3, L"0;Error 3001");
+    link->OnClientReply(3, L"0;Error 3001");
     settle();
     EXPECT_EQ(3u, remove.deliveries.size());
     EXPECT_EQ(0u, link->GetWithdrawnCount());
-    link->IPCActionReceived(3, L"0;Error 3001");
+    link->OnClientReply(3, L"0;Error 3001");
     ASSERT_TRUE(remove.WaitFor(4));
 
     // A withdrawn delete of the same meeting is answered together with the waiting one.
     send(L"3;111", other);
     link->RemoveRequest(&other);
     send(L"3;111", remove);
-    link->IPCActionReceived(9, L"0;error 3018");
+    link->OnClientReply(9, L"0;error 3018");
     ASSERT_TRUE(remove.WaitFor(5));
     EXPECT_EQ(0u, link->GetWithdrawnCount());
     EXPECT_EQ(1u, other.deliveries.size());
@@ -457,7 +457,7 @@ TEST_F(KivoServiceTest, AMeetingGoneReplyEndsOnlyTheDeletesOfOneMeeting)
     // A delete still queued has not reached the client: the reply is the one sent's.
     send(L"3;111", remove);
     link->SendRequest(REQUEST_SCHEDULE, L"3;333", &other);
-    link->IPCActionReceived(3, L"0;Error 3001");
+    link->OnClientReply(3, L"0;Error 3001");
     ASSERT_TRUE(remove.WaitFor(6));
     ASSERT_TRUE(client.WaitForEvents("request", ++sent));
     EXPECT_EQ(1u, other.deliveries.size());
@@ -473,7 +473,7 @@ TEST_F(KivoServiceTest, AMeetingCreatedAfterItsRequestWasWithdrawnIsDeletedAgain
     ASSERT_TRUE(client.WaitForEvents("request", 1));
     link->RemoveRequest(&ended);
 
-    link->IPCActionReceived(1, L"81000000123;invitation");
+    link->OnClientReply(1, L"81000000123;invitation");
     ASSERT_TRUE(client.WaitForEvents("request", 2));
     EXPECT_EQ("3;81000000123", ReceivedPayloads()[1]) << "nothing holds its key: it must not stay";
     EXPECT_TRUE(ended.deliveries.empty());
@@ -482,7 +482,7 @@ TEST_F(KivoServiceTest, AMeetingCreatedAfterItsRequestWasWithdrawnIsDeletedAgain
     link->SendRequest(REQUEST_SCHEDULE, L"1;;;;;;;;;;;;;;{}", &ended);
     ASSERT_TRUE(client.WaitForEvents("request", 3));
     link->RemoveRequest(&ended);
-    link->IPCActionReceived(1, L"0;Error 3068");
+    link->OnClientReply(1, L"0;Error 3068");
     PumpUntil([] { return false; }, 100);
     EXPECT_EQ(3u, client.Events("request").size());
 }

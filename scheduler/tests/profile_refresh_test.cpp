@@ -164,7 +164,7 @@ TEST_F(ProfileRefreshTest, AConferenceListThatCannotBeAskedForCountsAsNone)
     ASSERT_TRUE(client.Start(R"({"rules": [{"kind": 6, "noReply": true}]})"));
     driver.Then(testing_support::CModalAnswer::Run([&](HWND) {
                     client.Stop();
-                    g_KivoService->IPCActionReceived(6, LR"({"roomMeetingId":4155550100})");
+                    g_KivoService->OnClientReply(6, LR"({"roomMeetingId":4155550100})");
                 }).When([&](HWND) { return client.Events("request").size() >= 1; }));
     driver.Then(UnlessItCloses());
 

@@ -298,7 +298,7 @@ TEST_F(TickOperationsTest, CancelEndsTheOperationAndItsRequests)
     EXPECT_EQ(kTickCancelled, fetch.Action(nullptr));
     EXPECT_EQ(0u, g_KivoService->GetQueuedCount());
     // The reply that comes after all reaches nobody.
-    g_KivoService->IPCActionReceived(4, L"81000000777;1;2;3;4;5;6;7;8;9;10;11;12;13;late");
+    g_KivoService->OnClientReply(4, L"81000000777;1;2;3;4;5;6;7;8;9;10;11;12;13;late");
     testing_support::PumpUntil([] { return false; }, 100);
     EXPECT_TRUE(fetch.GetPBMeetingInfo().IsEmpty());
 

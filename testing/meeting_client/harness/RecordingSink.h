@@ -21,7 +21,7 @@ struct ReceivedReply
 class CRecordingSink : public IKivoOutlookPluginIPCSink
 {
 public:
-    void IPCActionReceived(int kind, const wchar_t* text) override
+    void OnClientReply(int kind, const wchar_t* text) override
     {
         replies.push_back(ReceivedReply{kind, text != nullptr, text ? text : L""});
     }
