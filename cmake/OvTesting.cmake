@@ -26,7 +26,21 @@ set(OV_I686_SET
     uikit_controls_rich_edit_test     # the rich edit over the system's text services
     installer_exports_test            # the custom actions called as Windows Installer calls them
     launcher_dispatch_test            # the launcher's switch dispatch
-    support_meeting_client_link_test) # WM_COPYDATA to the meeting client and back
+    support_meeting_client_link_test  # WM_COPYDATA to the meeting client and back
+    scheduler_registration_test       # the type library registered under win32, classes in the 32-bit view
+    installer_package_test            # the 32-bit package registers the 32-bit add-in
+    options_window_meeting_options_data_test # texts of millions of characters in a small address space
+    uikit_controls_gif_image_test     # GDI objects counted through the 32-bit thread block
+    uikit_controls_icon_test
+    scheduler_wait_dialog_test
+    uikit_quarantine_heap_test)       # a child's own exit code is not taken for a fault signal
+
+# Left out of the i686 tree for the emulation, with why; everything else there passes when run whole
+# (scripts/test.sh --i686).
+set(OV_I686_EMULATED_OUT
+    # Builds a message above the 64 MiB parse limit: a 32-bit process under qemu-i386 gets little more
+    # than 100 MiB of address space from Wine and no block that large.
+    records_message_parse_test)
 
 # ov_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [SERIAL])
 # SERIAL: the test uses process-wide shared state of the Wine desktop or user profile (the meeting
@@ -45,6 +59,9 @@ function(ov_add_test name)
   endif()
   if(NOT OV_IS_64 AND name IN_LIST OV_I686_SET)
     set_tests_properties(${name} PROPERTIES LABELS i686_set)
+  endif()
+  if(NOT OV_IS_64 AND name IN_LIST OV_I686_EMULATED_OUT)
+    set_tests_properties(${name} PROPERTIES DISABLED TRUE)
   endif()
 endfunction()
 

@@ -17,8 +17,10 @@ shift
 [ -f "$program" ] && program=(/unix "$(readlink -f "$program")")
 status=0
 OV_WINE32_FAULTS=$faults "$wine_system" start /wait /b "${program[@]}" "$@" || status=$?
-if [ -s "$faults" ]; then
-  cat "$faults" >&2
+# The loader notes every status above 128 but SIGKILL's; only a fault signal (SIGILL, SIGTRAP,
+# SIGABRT, SIGBUS, SIGFPE, SIGSEGV) is the process's own death: the rest is what a Windows exit code
+# of that low byte gives (a test's child ending itself with a code of its own).
+if grep -E ' ended by signal (4|5|6|7|8|11)$' "$faults" >&2; then
   [ "$status" -ne 0 ] || status=1
 fi
 exit "$status"

@@ -333,6 +333,11 @@ protected:
                 ADD_FAILURE() << "sequence " << sequence << ":" << Shown(m_trace);
                 return;
             }
+            // The host keeps every item it made while it is in use: the finished one goes, so that
+            // the sequences fit a 32-bit process.
+            m_item->Close(hostmodel::olDiscard);
+            m_item = nullptr;
+            m_host->Collect();
         }
         // The sequences reach every outcome.
         for (int result : {kSegmentFailed, kSegmentUnchanged, kSegmentDone, kSegmentAdded})

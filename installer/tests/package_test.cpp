@@ -12,6 +12,13 @@ namespace
 using namespace installer_test;
 using testing_support::RegistryDifference;
 
+// The package of each processor carries the add-in library of that processor.
+#if defined(_WIN64)
+const wchar_t kPackagedAddin[] = L"Mernow64.dll";
+#else
+const wchar_t kPackagedAddin[] = L"Mernow.dll";
+#endif
+
 class PackageTest : public testing::Test
 {
 protected:
@@ -31,7 +38,7 @@ TEST_F(PackageTest, InstallAgainAndRemoveUnderWindowsInstaller)
     const RegistryTable installed = ReadActionTable();
 
     EXPECT_TRUE(GetFileAttributesW((folder + L"Felsup.dll").c_str()) != INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(folder + L"Mernow64.dll", RegisteredAddinServer()) << "regsvr32 ran on the installed add-in";
+    EXPECT_EQ(folder + kPackagedAddin, RegisteredAddinServer()) << "regsvr32 ran on the installed add-in";
 
     // What the installation changed, row by row.
     std::vector<std::wstring> expected = AddinKeyRows(L"+", L"Orvantel Meetings for Outlook");

@@ -23,6 +23,12 @@ const wchar_t kSchedulerKey[] = L"CLSID\\{DB97AFBD-D8EB-4529-AE23-E78E23A5EB8C}"
 const wchar_t kProfileKey[] = L"CLSID\\{7B935359-3BEF-494B-988A-0AFE4A46A081}";
 const wchar_t kAppIdKey[] = L"AppID\\{682F6753-38F4-491E-9129-4F2F843C750F}";
 const wchar_t kTypeLibKey[] = L"TypeLib\\{C4A1D137-666F-493E-8EE3-55BC3B4D66EF}";
+// The library's path is kept under the platform of the library's processor.
+#if defined(_WIN64)
+const wchar_t kTypeLibPlatform[] = L"win64";
+#else
+const wchar_t kTypeLibPlatform[] = L"win32";
+#endif
 const wchar_t kLibId[] = L"{C4A1D137-666F-493E-8EE3-55BC3B4D66EF}";
 
 struct Row
@@ -164,7 +170,8 @@ TEST_F(RegistrationTest, Regsvr32RegistersPerMachineAndUnregisters)
     ExpectRegistered(false);
     ExpectUnregistered(true);
     EXPECT_TRUE(IsTypeLibRegistered());
-    const std::wstring typeLibPath = RegistryText(HKEY_CLASSES_ROOT, std::wstring(kTypeLibKey) + L"\\1.0\\0\\win64");
+    const std::wstring typeLibPath =
+        RegistryText(HKEY_CLASSES_ROOT, std::wstring(kTypeLibKey) + L"\\1.0\\0\\" + kTypeLibPlatform);
     EXPECT_EQ(OstrelPath(), typeLibPath);
     ExpectCreatableByProgId();
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -381,6 +382,24 @@ std::string Member(const std::string& name, const std::string& value)
     return "{" + Quoted(name) + ":" + value + "}";
 }
 
+// {"name":"fff…"} with `length` fill characters, written straight into the text's one buffer: built
+// from narrow pieces, a text of millions of characters needs several copies at once, more than the
+// emulated 32-bit test process (scripts/wine-i386.sh) is given.
+CMyString LongTextMember(const std::wstring& name, int length, wchar_t fill)
+{
+    const std::wstring head = L"{\"" + name + L"\":\"";
+    const int total = static_cast<int>(head.size()) + length + 2;
+    CMyString text;
+    wchar_t* buffer = text.GetBuffer(total);
+    std::copy(head.begin(), head.end(), buffer);
+    std::fill_n(buffer + head.size(), length, fill);
+    buffer[total - 2] = L'"';
+    buffer[total - 1] = L'}';
+    buffer[total] = L'\0';
+    text.ReleaseBuffer(total);
+    return text;
+}
+
 class MeetingOptionsLimitsTest : public MeetingOptionsDataTest
 {
 protected:
@@ -420,10 +439,8 @@ TEST_F(MeetingOptionsLimitsTest, SetDataRefusesWhatCannotBeAMeetingsOptions)
         {"an escaped lone low surrogate", CMyString("{\"topic\":\"\\udc00\"}")},
         {"an escaped lone high surrogate", CMyString("{\"topic\":\"\\ud800x\"}")},
         {"a member name of a lone surrogate", CMyString("{\"\\udc01\":1}")},
-        {"a text of more than a mebibyte",
-         Utf8Text(Member("invitationEmail", Quoted(std::string(1100000, 'x'))))},
-        {"a 10-million-character password",
-         Utf8Text(Member("meetingPassword", Quoted(std::string(10000000, 'p'))))},
+        {"a text of more than a mebibyte", LongTextMember(L"invitationEmail", 1100000, L'x')},
+        {"a 10-million-character password", LongTextMember(L"meetingPassword", 10000000, L'p')},
         {"an 11-character password", Utf8Text(Member("meetingPassword", Quoted(secret.substr(0, 11))))},
         {"a password of 48 characters", Utf8Text(Member("meetingPassword", Quoted(secret)))},
         {"a password as number", CMyString("{\"meetingPassword\":123456}")},
