@@ -32,6 +32,12 @@ const wchar_t kScheduleRequest[] =
 
 const wchar_t kProfileRequest[] = L"6;;";
 
+// The read-back request of the meeting a schedule reply names (its number before the first ';').
+std::wstring ReadBackRequest(const std::wstring& scheduleReply)
+{
+    return L"4;" + scheduleReply.substr(0, scheduleReply.find(L';')) + L";";
+}
+
 bool WaitForReply(meeting_client_testing::CRecordingSink& sink, size_t before, int result)
 {
     return result == PluginResultOk && sink.WaitForReplies(before + 1);
@@ -253,8 +259,7 @@ void BM_SchedulingRound_Floor(benchmark::State& state)
             state.SkipWithError("the profile or schedule request got no reply");
             break;
         }
-        const std::wstring& reply = sink.replies.back().text;
-        const std::wstring fetch = L"4;" + reply.substr(0, reply.find(L';')) + L";";
+        const std::wstring fetch = ReadBackRequest(sink.replies.back().text);
         if (!SendScheduleAndWait(sink, fetch.c_str()))
         {
             state.SkipWithError("the read-back got no reply");
@@ -362,8 +367,7 @@ void BM_SchedulingRound_Dialogs(benchmark::State& state)
             state.SkipWithError("the profile or schedule request got no reply");
             break;
         }
-        const std::wstring& reply = sink.replies.back().text;
-        const std::wstring fetch = L"4;" + reply.substr(0, reply.find(L';')) + L";";
+        const std::wstring fetch = ReadBackRequest(sink.replies.back().text);
         if (!SendUnderDialog(sink, instance, owner.Get(),
                              [&fetch] { return PluginSendScheduleRequest(fetch.c_str()); }))
         {

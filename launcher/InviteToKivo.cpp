@@ -130,7 +130,7 @@ void CInviteToKivo::OnClientReply(int kind, const wchar_t* text)
     CAutoFunTrace trace(L"CInviteToKivo::OnClientReply");
     if (kind != PluginIPCCurrentMeeting)
         return;
-    if (m_state != State::AwaitingCurrentMeeting && m_state != State::AwaitingInstantMeeting)
+    if (!IsWaiting())
     {
         LOG_WARNING << L"a current-meeting reply while no invitation waits: dropped";
         return;
@@ -142,7 +142,7 @@ void CInviteToKivo::OnClientReply(int kind, const wchar_t* text)
 void CInviteToKivo::OnUnreadableClientReply(int kind)
 {
     CAutoFunTrace trace(L"CInviteToKivo::OnUnreadableClientReply");
-    if (kind != PluginIPCCurrentMeeting || m_state == State::Idle || m_state == State::Done)
+    if (kind != PluginIPCCurrentMeeting || !IsWaiting())
         return;
     LOG_WARNING << L"the meeting client's reply is not UTF-8: no message";
     Finish();
@@ -186,6 +186,11 @@ LRESULT CInviteToKivo::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)
         break;
     }
     return 0;
+}
+
+bool CInviteToKivo::IsWaiting() const
+{
+    return m_state == State::AwaitingCurrentMeeting || m_state == State::AwaitingInstantMeeting;
 }
 
 bool CInviteToKivo::IsAnswered() const

@@ -68,6 +68,7 @@ private:
 
     // The client answered with more than "no meeting" (which is at most 5 characters, as "{}"). The
     // answer then ends the invitation: with a message when it holds a join link, else without one.
+    bool IsWaiting() const;
     bool IsAnswered() const;
     void SendInvitation();
     void StartInstantMeeting();

@@ -13,6 +13,7 @@
 #include "testing/MessageBoxRecorder.h"
 #include "testing/ModalDriver.h"
 #include "testing/Scratch.h"
+#include "testing/ToolkitWindowScript.h"
 #include "testing/meeting_client/harness/ClientProcess.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,13 @@ inline void ReportProblems(const testing_support::CModalDriver& driver)
 {
     for (const std::wstring& problem : driver.Problems())
         ADD_FAILURE() << std::string(problem.begin(), problem.end());
+}
+
+// Reports the windows a toolkit-window script closed unanswered as test failures.
+inline void ReportProblems(const testing_support::CToolkitWindowScript& windows)
+{
+    for (const std::wstring& problem : windows.Problems())
+        ADD_FAILURE() << CMyString(problem.c_str()).ToUtf8();
 }
 
 // The texts of the message boxes shown so far.

@@ -42,8 +42,7 @@ protected:
         client.Stop();
         CloseAllClients();
         ReportProblems(driver);
-        for (const std::wstring& problem : windows.Problems())
-            ADD_FAILURE() << CMyString(problem.c_str()).ToUtf8();
+        ReportProblems(windows);
     }
 
     CComInitialize m_com;

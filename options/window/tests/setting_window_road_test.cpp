@@ -121,8 +121,7 @@ protected:
         CloseAllClients();
         profile.Release();
         ReportProblems(driver);
-        for (const std::wstring& problem : windows.Problems())
-            ADD_FAILURE() << CMyString(problem.c_str()).ToUtf8();
+        ReportProblems(windows);
         EXPECT_EQ(0u, windows.PendingAnswers()) << "a scripted answer found no window";
     }
 
