@@ -13,7 +13,11 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${OV_WINE_ENV} ${PROJECT_SOURCE_DIR}/scripts/w
 # Both trees register their tests (a plain variable: it also hides the option older trees cached).
 set(OV_RUN_TESTS ON)
 
-add_test(NAME wine_start COMMAND ${OV_WINE_ENV} ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh start)
+# The start also brings up the prefix's desktop with a program that keeps it for the run (see
+# testing/DesktopHolder.cpp): a test program never starts the desktop's explorer.exe, which would keep
+# the test's output pipe, and so the test, open after it ended.
+add_test(NAME wine_start COMMAND ${OV_WINE_ENV} ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh start
+                                 $<TARGET_FILE:ov_desktop_holder>)
 set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
 add_test(NAME wine_stop COMMAND ${OV_WINE_ENV} ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh stop)
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)

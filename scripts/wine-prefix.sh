@@ -4,9 +4,31 @@
 # standard streams on /dev/null, so Wine's background services never hold the caller's
 # pipes and each test does not pay for a server start.
 #
-#   scripts/wine-prefix.sh start|stop
+# Given a desktop holder (testing/DesktopHolder.cpp), the start also brings up the prefix's desktop
+# through it, with its streams on /dev/null, and it keeps the desktop until the stop. Otherwise the
+# first test program that needs the desktop starts its explorer.exe, which keeps that program's
+# standard error, and a parallel run keeps the desktop in use: the test's output pipe stays open after
+# it ended, and ctest waits on it until the test's time limit.
+#
+#   scripts/wine-prefix.sh start [desktop holder]|stop
 set -euo pipefail
 . "$(dirname "$0")/wine-env.sh"
+
+# Starts the holder in a session of its own and waits until it says the desktop is up.
+hold_desktop() {
+  local ready="$WINEPREFIX/desktop-held"
+  rm -f "$ready"
+  setsid -w "$(dirname "$0")/wine-run.sh" "$1" "Z:${ready//\//\\}" </dev/null >/dev/null 2>&1 &
+  local holder=$! tenths=0
+  until [ -f "$ready" ]; do
+    if ! kill -0 "$holder" 2>/dev/null || [ "$tenths" -ge 1200 ]; then
+      echo "wine-prefix.sh: the desktop holder $1 did not bring the desktop up" >&2
+      return 1
+    fi
+    sleep 0.1
+    tenths=$((tenths + 1))
+  done
+}
 
 case "${1:-start}" in
 start)
@@ -23,9 +45,11 @@ start)
   # The driver is set on each start: a prefix an older picture run left on X11 gets its own back.
   "$wine_system" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "${OV_WINE_GRAPHICS:-null}" /f </dev/null >/dev/null 2>&1
   "$wine_system" wineboot </dev/null >/dev/null 2>&1
+  [ -z "${2:-}" ] || hold_desktop "$2"
   ;;
 stop)
   wineserver -k </dev/null >/dev/null 2>&1 || true
   wineserver -w </dev/null >/dev/null 2>&1 || true
+  rm -f "$WINEPREFIX/desktop-held"
   ;;
 esac
