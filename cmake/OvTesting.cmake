@@ -37,7 +37,8 @@ set(OV_I686_SET
     uikit_controls_gif_image_test     # GDI objects counted through the 32-bit thread block
     uikit_controls_icon_test
     scheduler_wait_dialog_test
-    uikit_quarantine_heap_test)       # a child's own exit code is not taken for a fault signal
+    uikit_quarantine_heap_test        # a child's own exit code is not taken for a fault signal
+    testing_test_prefix_test)         # the desktop held for the run by the prefix's start
 
 # Left out of the i686 tree for the emulation, with why; everything else there passes when run whole
 # (scripts/test.sh --i686).
