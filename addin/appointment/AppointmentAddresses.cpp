@@ -161,7 +161,8 @@ HRESULT ResolveThroughAddressBook(IAddrBook* addressBook, const CMyString& name,
 }
 
 // The addresses the add-in state caches for the name, each once; false when the cache gives none.
-bool LoadCachedAddresses(const CAddinStateRef& state, const CMyString& name, std::vector<CMyString>& addresses)
+bool LoadCachedAddresses(const CAddinStateRef& state, const CMyString& name,
+                         std::vector<CMyString>& addresses)
 {
     CAddinState* addinState = state.Get();
     std::vector<CMyString> cached;

@@ -45,7 +45,8 @@ public:
     // created (the item stays kept). The ribbons (none: a refresh does nothing) must outlive the
     // service. The add-in state gives the body editors' settings and the address cache, and is
     // handed on to the product object (none, or gone: the defaults, no cache).
-    HRESULT Init(IDispatch* item, CLoadedRibbons* ribbons = nullptr, CAddinStateRef addinState = CAddinStateRef());
+    HRESULT Init(IDispatch* item, CLoadedRibbons* ribbons = nullptr,
+                 CAddinStateRef addinState = CAddinStateRef());
     // Un-advises the product object and lets go of it and of the item.
     HRESULT Uninit();
     // What IsSameId reads of one item, read once where one item is compared with many (finding it

@@ -25,7 +25,8 @@ bool IsAmong(CAppointmentService& service, const std::vector<CAppointmentService
 }
 } // namespace
 
-CApptEventsMan::CApptEventsMan(IExplorerSelection* explorers, CLoadedRibbons* ribbons, CAddinStateRef addinState)
+CApptEventsMan::CApptEventsMan(IExplorerSelection* explorers, CLoadedRibbons* ribbons,
+                               CAddinStateRef addinState)
     : CMyTimer<CApptEventsMan>(this), m_explorers(explorers), m_ribbons(ribbons), m_addinState(addinState)
 {
     CAutoFunTrace trace(L"CApptEventsMan::CApptEventsMan");

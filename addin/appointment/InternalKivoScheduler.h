@@ -90,6 +90,7 @@ private:
 using OnlineMeetingSchedulerFactory = HRESULT (*)(IUnknown** owner, IOnlineMeetingScheduler** scheduler);
 
 // A new online-meeting scheduler (the product's own is handed the add-in state).
-HRESULT CreateOnlineMeetingScheduler(COnlineMeetingSchedulerRef& scheduler, CAddinStateRef addinState) noexcept;
+HRESULT CreateOnlineMeetingScheduler(COnlineMeetingSchedulerRef& scheduler,
+                                     CAddinStateRef addinState) noexcept;
 // Replaces the factory (null: the product's own); returns the one in use before.
 OnlineMeetingSchedulerFactory SetOnlineMeetingSchedulerFactory(OnlineMeetingSchedulerFactory factory) noexcept;

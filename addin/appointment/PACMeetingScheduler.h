@@ -1,8 +1,9 @@
 // Puts one of the user's personal audio conferences into an appointment: the conference's
 // invitation text and HTML become the body's invitation segment and its dial-in line is appended to
 // the location. Nothing goes to the scheduling component; the conferences are those the add-in
-// state keeps, which whoever makes the scheduler hands it. The appointment's product object holds one for its conference buttons and
-// pre-commands; the operations that concern online meetings do nothing here.
+// state keeps, which whoever makes the scheduler hands it. The appointment's product object holds
+// one for its conference buttons and pre-commands; the operations that concern online meetings do
+// nothing here.
 #pragma once
 
 #include "addin/appointment/InternalKivoScheduler.h"

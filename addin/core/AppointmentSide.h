@@ -2,8 +2,8 @@
 // explorers and the event dispatcher reach appointment items only through IAppointmentSide, which
 // the appointment event manager implements; the appointment side in turn is handed, when it is
 // made, the explorers' selection (IExplorerSelection, below), the loaded ribbons (LoadedRibbons.h)
-// and the add-in state (CAddinStateRef, AddinState.h). AddinObjects in addin/ makes both halves and hands each the other, so includes
-// point from appointment/ to core/ and never back.
+// and the add-in state (CAddinStateRef, AddinState.h). AddinObjects in addin/ makes both halves
+// and hands each the other, so includes point from appointment/ to core/ and never back.
 #pragma once
 
 #include <windows.h>
