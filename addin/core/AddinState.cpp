@@ -29,7 +29,7 @@ CMyString StringMemberOf(const CMyString& jsonText, const char* name)
 }
 } // namespace
 
-CAddinStateRef::CAddinStateRef(CAddinState* state)
+CAddinStateRef::CAddinStateRef(CAddinState* state) noexcept
 {
     if (state)
         m_state = state->m_self;

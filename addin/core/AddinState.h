@@ -39,7 +39,7 @@ public:
     CAddinStateRef() = default;
     // Not explicit: whoever has the state hands it on as it is. Null `state`: a reference that
     // always answers null.
-    CAddinStateRef(CAddinState* state);
+    CAddinStateRef(CAddinState* state) noexcept;
 
     CAddinState* Get() const noexcept { return m_state.lock().get(); }
 
