@@ -54,7 +54,7 @@ CLoadedRibbons* EnsureLoadedRibbons() noexcept
     return g_ribbons;
 }
 
-void EnsureAddinObjects() noexcept
+void EnsureAddinObjects(CAddinState* addinState) noexcept
 {
     CLoadedRibbons* ribbons = EnsureLoadedRibbons();
     // The explorers and the appointment side each work with the other: the explorer manager is made
@@ -62,7 +62,9 @@ void EnsureAddinObjects() noexcept
     if (!g_explorerManager)
         g_explorerManager = MakeExplorerManager();
     if (!g_appointmentManager)
-        g_appointmentManager = new (std::nothrow) CApptEventsMan(g_explorerManager, ribbons);
+        g_appointmentManager = new (std::nothrow) CApptEventsMan(g_explorerManager, ribbons, addinState);
+    else
+        g_appointmentManager->SetAddinState(addinState);
     if (!g_dispatcher)
         g_dispatcher = new (std::nothrow) CEventDispatcher(g_appointmentManager, ribbons);
     if (g_explorerManager)

@@ -6,6 +6,7 @@
 // library unloads.
 #pragma once
 
+class CAddinState;
 class CLoadedRibbons;
 class CApptEventsMan;
 class CEventDispatcher;
@@ -20,6 +21,7 @@ CExpEventsMan* TheExplorerManager() noexcept;
 // The ribbon list alone, made at its first need: the host may announce a ribbon before the first
 // initialisation. Null when it cannot be made.
 CLoadedRibbons* EnsureLoadedRibbons() noexcept;
-// Makes each object that does not exist yet (the entry object's initialisation calls it). One that
-// cannot be made stays null, and the others do without it.
-void EnsureAddinObjects() noexcept;
+// Makes each object that does not exist yet (the entry object's initialisation calls it) and hands
+// the appointment side the add-in state (null: none). One that cannot be made stays null, and the
+// others do without it.
+void EnsureAddinObjects(CAddinState* addinState) noexcept;

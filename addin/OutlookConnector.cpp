@@ -155,7 +155,7 @@ void COutlookConnector::Init()
 
     // The dispatcher's application service is made by the first initialisation only.
     const bool firstDispatcher = !TheEventDispatcher();
-    EnsureAddinObjects();
+    EnsureAddinObjects(addinState);
     if (firstDispatcher)
     {
         if (CEventDispatcher* dispatcher = TheEventDispatcher())

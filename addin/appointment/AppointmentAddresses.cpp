@@ -160,10 +160,11 @@ HRESULT ResolveThroughAddressBook(IAddrBook* addressBook, const CMyString& name,
     return hr;
 }
 
-// The addresses cached for the name, each once; false when the cache gives none.
-bool LoadCachedAddresses(const CMyString& name, std::vector<CMyString>& addresses)
+// The addresses the add-in state caches for the name, each once; false when the cache gives none.
+bool LoadCachedAddresses(const CAddinStateRef& state, const CMyString& name,
+                         std::vector<CMyString>& addresses)
 {
-    CAddinState* addinState = CAddinState::Instance();
+    CAddinState* addinState = state.Get();
     std::vector<CMyString> cached;
     if (!addinState || !addinState->LoadEx2Smtp(name, cached))
         return false;
@@ -237,7 +238,7 @@ HRESULT CAppointmentService::ResolveName(const CMyString& exchangeAddress, std::
         LOG_ERROR << L"no Exchange address";
         return E_FAIL;
     }
-    if (LoadCachedAddresses(exchangeAddress, addresses))
+    if (LoadCachedAddresses(m_addinState, exchangeAddress, addresses))
         return S_OK;
     HRESULT hr = E_FAIL;
     CComPtr<IAddrBook> addressBook;
@@ -245,7 +246,7 @@ HRESULT CAppointmentService::ResolveName(const CMyString& exchangeAddress, std::
         hr = ResolveThroughAddressBook(addressBook, exchangeAddress, addresses);
     if (!addresses.empty())
     {
-        if (CAddinState* addinState = CAddinState::Instance())
+        if (CAddinState* addinState = m_addinState.Get())
             addinState->SaveEx2Smtp(exchangeAddress, addresses);
     }
     else

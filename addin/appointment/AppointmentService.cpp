@@ -22,10 +22,10 @@ constexpr LONG kOccurrence = 2;
 constexpr LONG kException = 3;
 
 // The body editors as the add-in's settings have them.
-BodyEditorSettings CurrentBodySettings()
+BodyEditorSettings CurrentBodySettings(const CAddinStateRef& state)
 {
     BodyEditorSettings settings;
-    if (CAddinState* addinState = CAddinState::Instance())
+    if (CAddinState* addinState = state.Get())
         settings.forcePlaintext = addinState->IsForcePlaintext();
     return settings;
 }
@@ -59,13 +59,15 @@ bool DatesWithinASecond(IDispatch* a, IDispatch* b, LPCOLESTR name)
 }
 } // namespace
 
-HRESULT CAppointmentService::Init(IDispatch* item, CLoadedRibbons* ribbons)
+HRESULT CAppointmentService::Init(IDispatch* item, CLoadedRibbons* ribbons, CAddinStateRef addinState)
 {
     CAutoFunTrace trace(L"CAppointmentService::Init");
     m_ribbons = ribbons;
+    m_addinState = addinState;
     m_item = item;
     const HRESULT hr = m_product.Create<CKivoAppt>(
-        EProductObject::Appointment, static_cast<IAppointmentService*>(this), L"appointment product advise");
+        EProductObject::Appointment, static_cast<IAppointmentService*>(this), L"appointment product advise",
+        [&addinState](CKivoAppt& product) noexcept { product.SetAddinState(addinState); });
     if (FAILED(hr))
         LOG_ERROR << L"CAppointmentService::Init" << L"the appointment's product object cannot be created";
     return hr;
@@ -219,7 +221,7 @@ HRESULT CAppointmentService::CommitCustMailSeg(BSTR bstrCustMailSeg, BSTR bstrOl
 {
     return AtlGuardedCall([&] {
         CAutoFunTrace trace(L"CAppointmentService::CommitCustMailSeg");
-        CBody body(m_item, CurrentBodySettings());
+        CBody body(m_item, CurrentBodySettings(m_addinState));
         const CMyString segment(bstrCustMailSeg ? bstrCustMailSeg : L"");
         CMyString id(bstrOldSegId ? bstrOldSegId : L"");
         const bool remove = segment.IsEmpty() && !id.IsEmpty();
@@ -282,7 +284,7 @@ HRESULT CAppointmentService::CanIdentifySegment(BSTR segmentId, VARIANT_BOOL* bF
         CAutoFunTrace trace(L"CAppointmentService::CanIdentifySegment");
         if (!bFind)
             return E_POINTER;
-        CBody body(m_item, CurrentBodySettings());
+        CBody body(m_item, CurrentBodySettings(m_addinState));
         *bFind = body.CanIdentifySegment(CMyString(segmentId ? segmentId : L"")) ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     });
@@ -294,7 +296,7 @@ HRESULT CAppointmentService::IsInviteChanged(BSTR bstrSegId, BSTR newSegment, VA
         CAutoFunTrace trace(L"CAppointmentService::IsInviteChanged");
         if (!bChanged)
             return E_POINTER;
-        CBody body(m_item, CurrentBodySettings());
+        CBody body(m_item, CurrentBodySettings(m_addinState));
         *bChanged = body.IsInviteChanged(CMyString(bstrSegId ? bstrSegId : L""),
                                          CMyString(newSegment ? newSegment : L""))
                         ? VARIANT_TRUE
@@ -307,7 +309,7 @@ HRESULT CAppointmentService::CopyKivoSegmentToClipboard(BSTR bstrSegId)
 {
     return AtlGuardedCall([&] {
         CAutoFunTrace trace(L"CAppointmentService::CopyKivoSegmentToClipboard");
-        CBody body(m_item, CurrentBodySettings());
+        CBody body(m_item, CurrentBodySettings(m_addinState));
         return body.CopyKivoSegmentToClipboard(CMyString(bstrSegId ? bstrSegId : L"")) == S_OK ? S_OK : E_FAIL;
     });
 }
@@ -316,7 +318,7 @@ HRESULT CAppointmentService::CopyAllContentToClipboard()
 {
     return AtlGuardedCall([&] {
         CAutoFunTrace trace(L"CAppointmentService::CopyAllContentToClipboard");
-        CBody body(m_item, CurrentBodySettings());
+        CBody body(m_item, CurrentBodySettings(m_addinState));
         return body.CopyAllContentToClipboard() == S_OK ? S_OK : E_FAIL;
     });
 }

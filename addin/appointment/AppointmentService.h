@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "MernowLib.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/LoadedRibbons.h"
 #include "addin/core/ProductObjects.h"
 #include "addin/core/Registration.h"
@@ -42,8 +43,10 @@ public:
 
     // Keeps the item and creates and advises its product object; E_FAIL when that cannot be
     // created (the item stays kept). The ribbons (none: a refresh does nothing) must outlive the
-    // service.
-    HRESULT Init(IDispatch* item, CLoadedRibbons* ribbons = nullptr);
+    // service. The add-in state gives the body editors' settings and the address cache, and is
+    // handed on to the product object (none, or gone: the defaults, no cache).
+    HRESULT Init(IDispatch* item, CLoadedRibbons* ribbons = nullptr,
+                 CAddinStateRef addinState = CAddinStateRef());
     // Un-advises the product object and lets go of it and of the item.
     HRESULT Uninit();
     // What IsSameId reads of one item, read once where one item is compared with many (finding it
@@ -137,6 +140,7 @@ private:
     HRESULT PutText(LPCOLESTR name, BSTR value);
 
     CLoadedRibbons* m_ribbons = nullptr;
+    CAddinStateRef m_addinState;
     CComPtr<IDispatch> m_item;
     CAdvisedProduct<ICustAppt> m_product;
     CMyString m_owner;

@@ -25,8 +25,9 @@ bool IsAmong(CAppointmentService& service, const std::vector<CAppointmentService
 }
 } // namespace
 
-CApptEventsMan::CApptEventsMan(IExplorerSelection* explorers, CLoadedRibbons* ribbons)
-    : CMyTimer<CApptEventsMan>(this), m_explorers(explorers), m_ribbons(ribbons)
+CApptEventsMan::CApptEventsMan(IExplorerSelection* explorers, CLoadedRibbons* ribbons,
+                               CAddinStateRef addinState)
+    : CMyTimer<CApptEventsMan>(this), m_explorers(explorers), m_ribbons(ribbons), m_addinState(addinState)
 {
     CAutoFunTrace trace(L"CApptEventsMan::CApptEventsMan");
 }
@@ -51,9 +52,9 @@ void CApptEventsMan::OnAttachAppt(IDispatch* item)
         return;
     CComPtr<CComObject<CAppointmentService>> service(createdService);
 
-    LOG_IF_FAILED(sink->Init(item, this), L"appointment sink init");
+    LOG_IF_FAILED(sink->Init(item, this, m_addinState), L"appointment sink init");
     m_sinks.push_back(sink);
-    LOG_IF_FAILED(service->Init(item, m_ribbons), L"appointment service init");
+    LOG_IF_FAILED(service->Init(item, m_ribbons, m_addinState), L"appointment service init");
     m_services.push_back(service);
     LOG_INFO << L"Attached [" << m_services.size() << L"] appointment items";
 }

@@ -3,7 +3,8 @@
 // one of them to that item's product object: the ribbon callbacks of its window, its saves, sends
 // and deletions, and the pre-command it carried when it opened. One instance per process, created by
 // the entry object's initialisation, which hands it the explorers' selection (an item still selected
-// there stays attached) and the loaded ribbons (which its services refresh).
+// there stays attached), the loaded ribbons (which its services refresh) and the add-in state (which
+// it hands each item's sink, service and product object as it attaches the item).
 //
 // Deferred work runs on one-shot window timers: closed items are detached a second after a window
 // closes or an explorer switches folders (timer 200), and a pre-command reaches its item 10 ms after
@@ -23,6 +24,7 @@
 #include "MernowLib.h"
 #include "addin/appointment/AppointmentService.h"
 #include "addin/appointment/MyApptEvents.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/AppointmentSide.h"
 #include "addin/core/LoadedRibbons.h"
 #include "platform/atl/Atl.h"
@@ -32,8 +34,10 @@
 class CApptEventsMan : public CMyTimer<CApptEventsMan>, public IAppointmentSide, public IApptSinkOwner
 {
 public:
-    // Both may be null and must outlive the manager.
-    explicit CApptEventsMan(IExplorerSelection* explorers = nullptr, CLoadedRibbons* ribbons = nullptr);
+    // Both pointers may be null and must outlive the manager. The add-in state is held without
+    // keeping it (none, or gone: the attached items do without it).
+    explicit CApptEventsMan(IExplorerSelection* explorers = nullptr, CLoadedRibbons* ribbons = nullptr,
+                            CAddinStateRef addinState = CAddinStateRef());
     CApptEventsMan(const CApptEventsMan&) = delete;
     CApptEventsMan& operator=(const CApptEventsMan&) = delete;
     // Detaches what is still attached: the sinks it made hold a pointer to it.
@@ -50,6 +54,10 @@ public:
     void PostDetachClosedAppts() override;
     void DetachAll() override;
     void SetAutoScheduleType(AUTO_SCHEDULE_MEETING_TYPE type) noexcept override { m_autoScheduleType = type; }
+
+    // The add-in state for the items attached from now on (the entry object hands it again at every
+    // initialisation; the items attached before keep the one they were handed).
+    void SetAddinState(CAddinStateRef addinState) noexcept { m_addinState = addinState; }
 
     // The product object's answers to a save or send and a pre-command of the item; S_OK when the
     // item is not attached.
@@ -95,6 +103,7 @@ private:
 
     IExplorerSelection* m_explorers;
     CLoadedRibbons* m_ribbons;
+    CAddinStateRef m_addinState;
     std::vector<CComPtr<CComObject<CMyApptEvents>>> m_sinks;
     std::vector<CComPtr<CComObject<CAppointmentService>>> m_services;
     CComPtr<IDispatch> m_pendingItem;

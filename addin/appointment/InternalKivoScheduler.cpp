@@ -10,12 +10,14 @@ namespace
 OnlineMeetingSchedulerFactory g_factory = nullptr;
 } // namespace
 
-HRESULT CreateOnlineMeetingScheduler(COnlineMeetingSchedulerRef& scheduler) noexcept
+HRESULT CreateOnlineMeetingScheduler(COnlineMeetingSchedulerRef& scheduler,
+                                     CAddinStateRef addinState) noexcept
 {
     scheduler.Reset();
     CComPtr<IUnknown> owner;
     IOnlineMeetingScheduler* made = nullptr;
-    const HRESULT hr = g_factory ? g_factory(&owner, &made) : CreateKivoSchedulerProxy(&owner, &made);
+    const HRESULT hr =
+        g_factory ? g_factory(&owner, &made) : CreateKivoSchedulerProxy(&owner, &made, addinState);
     if (FAILED(hr))
         return hr;
     if (!owner || !made)

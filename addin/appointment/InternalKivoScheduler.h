@@ -2,11 +2,12 @@
 // scheduler (a COM object that talks to the scheduling component) and the personal-audio-conference
 // scheduler. Both are bound to the appointment's service by Attach and let go of it by Detach.
 //
-// The product object makes its online-meeting scheduler through CreateOnlineMeetingScheduler; a
-// test puts a scheduler of its own in its place with SetOnlineMeetingSchedulerFactory.
+// The product object makes its online-meeting scheduler through CreateOnlineMeetingScheduler,
+// handing on the add-in state; a test puts a scheduler of its own in its place with
+// SetOnlineMeetingSchedulerFactory.
 //
 //     COnlineMeetingSchedulerRef scheduler;
-//     if (SUCCEEDED(CreateOnlineMeetingScheduler(scheduler)))
+//     if (SUCCEEDED(CreateOnlineMeetingScheduler(scheduler, addinState)))
 //         scheduler->Attach(service);
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <unknwn.h>
 
 #include "MernowLib.h"
+#include "addin/core/AddinState.h"
 #include "platform/atl/Atl.h"
 #include "support/MyString.h"
 
@@ -87,7 +89,8 @@ private:
 // alive.
 using OnlineMeetingSchedulerFactory = HRESULT (*)(IUnknown** owner, IOnlineMeetingScheduler** scheduler);
 
-// A new online-meeting scheduler; E_NOTIMPL while the product has none of its own.
-HRESULT CreateOnlineMeetingScheduler(COnlineMeetingSchedulerRef& scheduler) noexcept;
+// A new online-meeting scheduler (the product's own is handed the add-in state).
+HRESULT CreateOnlineMeetingScheduler(COnlineMeetingSchedulerRef& scheduler,
+                                     CAddinStateRef addinState) noexcept;
 // Replaces the factory (null: the product's own); returns the one in use before.
 OnlineMeetingSchedulerFactory SetOnlineMeetingSchedulerFactory(OnlineMeetingSchedulerFactory factory) noexcept;

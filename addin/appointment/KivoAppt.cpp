@@ -16,17 +16,6 @@ constexpr int kStatusMeeting = 2;
 constexpr wchar_t kToKivoMeeting[] = L"toKivoMeeting";
 constexpr wchar_t kUpdateKivoMeeting[] = L"updateKivoMeeting";
 
-// Whether the user's first and second personal audio conferences exist, from one reading of the
-// configuration.
-std::pair<bool, bool> PACEntries()
-{
-    CAddinState* addinState = CAddinState::Instance();
-    if (!addinState)
-        return {false, false};
-    const bool first = addinState->HasPACEntry(0);
-    return {first, addinState->HasReadPACEntry(1)};
-}
-
 BOOL CALLBACK FocusFirstEditorChild(HWND window, LPARAM)
 {
     wchar_t className[260] = {};
@@ -48,6 +37,12 @@ void CKivoAppt::FinalRelease() noexcept
     UnAdvise();
 }
 
+void CKivoAppt::SetAddinState(CAddinStateRef addinState) noexcept
+{
+    m_addinState = addinState;
+    m_pac.SetAddinState(addinState);
+}
+
 HRESULT CKivoAppt::Advise(IDispatch* service)
 {
     return AtlGuardedCall([&] {
@@ -55,7 +50,7 @@ HRESULT CKivoAppt::Advise(IDispatch* service)
         UnAdvise();
         if (service)
             service->QueryInterface(IID_IAppointmentService, reinterpret_cast<void**>(&m_service));
-        const HRESULT created = CreateOnlineMeetingScheduler(m_proxy);
+        const HRESULT created = CreateOnlineMeetingScheduler(m_proxy, m_addinState);
         if (FAILED(created))
             LOG_WARNING << L"no online meeting scheduler, error " << created;
         if (m_proxy)
@@ -213,15 +208,24 @@ bool CKivoAppt::IsDelegateOrganizer() const
     return IsBossOwner(CMyString(owner.m_str ? owner.m_str : L""));
 }
 
-bool CKivoAppt::IsBossOwner(const CMyString& owner)
+bool CKivoAppt::IsBossOwner(const CMyString& owner) const
 {
     if (owner.IsEmpty())
         return false;
-    CAddinState* addinState = CAddinState::Instance();
+    CAddinState* addinState = m_addinState.Get();
     if (!addinState)
         return false;
     BossInfo boss;
     return addinState->GetUserOptions().FindBossByOwner(owner, boss);
+}
+
+std::pair<bool, bool> CKivoAppt::PACEntries() const
+{
+    CAddinState* addinState = m_addinState.Get();
+    if (!addinState)
+        return {false, false};
+    const bool first = addinState->HasPACEntry(0);
+    return {first, addinState->HasReadPACEntry(1)};
 }
 
 void CKivoAppt::FocusEditorChild()

@@ -11,10 +11,12 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "MernowLib.h"
 #include "addin/appointment/InternalKivoScheduler.h"
 #include "addin/appointment/PACMeetingScheduler.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/Registration.h"
 #include "addin/core/VtableDispatch.h"
 #include "platform/atl/Atl.h"
@@ -40,6 +42,11 @@ public:
     END_COM_MAP()
 
     void FinalRelease() noexcept;
+
+    // The add-in state, handed by whoever made the object before it is advised, and passed on to
+    // its schedulers: the user's conferences and the users one schedules for (none, or gone: no
+    // conferences, no delegate).
+    void SetAddinState(CAddinStateRef addinState) noexcept;
 
     // ICustAdviser: binds the appointment's service and schedulers and sets the status, or lets
     // go of them.
@@ -70,8 +77,12 @@ private:
     void RunButton(const CMyString& button);
     static void FocusEditorChild();
     // One of the users the signed-in user schedules for is among the owners of the Owner JSON.
-    static bool IsBossOwner(const CMyString& owner);
+    bool IsBossOwner(const CMyString& owner) const;
+    // Whether the user's first and second personal audio conferences exist, from one reading of the
+    // configuration.
+    std::pair<bool, bool> PACEntries() const;
 
+    CAddinStateRef m_addinState;
     COnlineMeetingSchedulerRef m_proxy;
     CPACMeetingScheduler m_pac;
     bool m_delegate = false;

@@ -58,17 +58,17 @@ CMyString TextOf(const CComBSTR& text)
     return CMyString(text.m_str ? text.m_str : L"");
 }
 
-// The signed-in user's profile; a new record's answers without the global state.
-const CUserProfile& SignedInProfile()
+// The signed-in user's profile; a new record's answers without the add-in state.
+const CUserProfile& SignedInProfile(const CAddinStateRef& state)
 {
     static const CUserProfile kNone;
-    CAddinState* info = CAddinState::Instance();
+    CAddinState* info = state.Get();
     return info ? info->GetUserProfile() : kNone;
 }
 
-bool IsForceIncludeUrlInLocation()
+bool IsForceIncludeUrlInLocation(const CAddinStateRef& state)
 {
-    const CAddinState* info = CAddinState::Instance();
+    const CAddinState* info = state.Get();
     return info && info->IsForceIncludeUrlInLocation();
 }
 
@@ -256,7 +256,7 @@ bool CKivoSchedulerProxy::AnythingChanged()
     CAutoFunTrace trace(L"CKivoSchedulerProxy::AnythingChanged");
     if (IsApptInfoChanged(m_lastApptInfo, GetApptInfo()))
         return true;
-    if (!IsForceIncludeUrlInLocation())
+    if (!IsForceIncludeUrlInLocation(m_addinState))
         return false;
     const CMyString rooms = GetMeetingRooms();
     if (rooms.CompareNoCase(m_lastRooms) == 0)
@@ -265,9 +265,10 @@ bool CKivoSchedulerProxy::AnythingChanged()
     return true;
 }
 
-bool CKivoSchedulerProxy::IsApptInfoChanged(const CMyString& previous, const CMyString& current)
+bool CKivoSchedulerProxy::IsApptInfoChanged(const CMyString& previous, const CMyString& current) const
 {
-    const bool changed = IsApptInfoTextChanged(previous, current, SignedInProfile().CompareWholeApptInfo());
+    const bool changed =
+        IsApptInfoTextChanged(previous, current, SignedInProfile(m_addinState).CompareWholeApptInfo());
     if (changed)
         LOG_INFO << L"appointment changed from " << RedactedForLog(previous) << L" to "
                  << RedactedForLog(current);
@@ -386,7 +387,7 @@ long CKivoSchedulerProxy::CheckOldSegment(const CMyString& oldSegmentId, const C
 
 void CKivoSchedulerProxy::TellUser(UINT textId)
 {
-    CAddinState* info = CAddinState::Instance();
+    CAddinState* info = m_addinState.Get();
     CMyString text = info ? info->Resources().LoadString(textId) : CMyString();
     if (text.IsEmpty())
         text = FallbackText(textId);
@@ -398,7 +399,7 @@ void CKivoSchedulerProxy::ShowActionError(UINT fallbackText)
 {
     CComBSTR error;
     m_scheduler->GetActionError(&error);
-    CAddinState* info = CAddinState::Instance();
+    CAddinState* info = m_addinState.Get();
     CMyString text = TextOf(error);
     if (text.IsEmpty() && fallbackText != 0 && info)
         text = info->Resources().LoadString(fallbackText);
@@ -417,14 +418,14 @@ void CKivoSchedulerProxy::UpdateLocation(const CMeetingInfo& meeting, const CMyS
     CMyString location = TextOf(locationText);
     std::vector<CMyString> names;
     ParseRoomNames(rooms, names);
-    const bool force = IsForceIncludeUrlInLocation();
+    const bool force = IsForceIncludeUrlInLocation(m_addinState);
     const CMyString oldLink = GetStoreData(kJoinLinkName);
     const CMyString& newLink = meeting.GetJoinUrl();
     if (oldLink.IsEmpty() && !force)
         return;
     if (!oldLink.IsEmpty() && !newLink.IsEmpty() && !force && location.Find(oldLink.GetString()) < 0)
         return;
-    const CMyString personalLink = SignedInProfile().GetPersonalLink();
+    const CMyString personalLink = SignedInProfile(m_addinState).GetPersonalLink();
     if (!newLink.IsEmpty() && AllNamesIn(location, names) &&
         IsLinkInLocation(location, meeting, personalLink))
         return;
@@ -445,7 +446,7 @@ bool CKivoSchedulerProxy::IsLinkInLocation(const CMyString& location, const CMee
     if (location.Find(meeting.GetJoinUrl().GetString()) >= 0)
         return true;
     return meeting.IsUsePMI() && !personalLink.IsEmpty() &&
-           SignedInProfile().GetUserId().CompareNoCase(meeting.GetHostId()) == 0 &&
+           SignedInProfile(m_addinState).GetUserId().CompareNoCase(meeting.GetHostId()) == 0 &&
            location.Find(personalLink.GetString()) >= 0;
 }
 
@@ -509,7 +510,8 @@ CMyString CKivoSchedulerProxy::GetMeetingRooms()
     return TextOf(text);
 }
 
-HRESULT CreateKivoSchedulerProxy(IUnknown** owner, IOnlineMeetingScheduler** scheduler) noexcept
+HRESULT CreateKivoSchedulerProxy(IUnknown** owner, IOnlineMeetingScheduler** scheduler,
+                                 CAddinStateRef addinState) noexcept
 {
     if (!owner || !scheduler)
         return E_POINTER;
@@ -521,6 +523,7 @@ HRESULT CreateKivoSchedulerProxy(IUnknown** owner, IOnlineMeetingScheduler** sch
         if (FAILED(hr))
             return hr;
         made->AddRef();
+        made->SetAddinState(addinState);
         *owner = made->GetUnknown();
         *scheduler = made;
         return S_OK;

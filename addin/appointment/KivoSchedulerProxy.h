@@ -16,6 +16,7 @@
 #include "KivoSchedulerLib.h"
 #include "MernowLib.h"
 #include "addin/appointment/InternalKivoScheduler.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/Registration.h"
 #include "platform/atl/Atl.h"
 #include "support/MyString.h"
@@ -36,6 +37,11 @@ public:
     COM_INTERFACE_ENTRY2(IDispatch, IKivoSchedulerProxy)
     COM_INTERFACE_ENTRY(IKivoSchedulerSink)
     END_COM_MAP()
+
+    // The add-in state, handed by whoever made the proxy: the signed-in user's profile, the
+    // location setting and the texts of the messages (none, or gone: a profile with nothing in it,
+    // the setting off, the proxy's own texts).
+    void SetAddinState(CAddinStateRef addinState) noexcept { m_addinState = addinState; }
 
     // IInternalKivoScheduler. Every operation that needs the component's scheduler object fails
     // with E_FAIL, changing nothing, when that object could not be made.
@@ -71,7 +77,7 @@ public:
     HRESULT DeleteMeeting();
 
     bool AnythingChanged();
-    static bool IsApptInfoChanged(const CMyString& previous, const CMyString& current);
+    bool IsApptInfoChanged(const CMyString& previous, const CMyString& current) const;
     bool ExceedMinutesLimit();
 
     CMyString BuildKivoInfo() const;
@@ -101,6 +107,7 @@ private:
     CMyString GetMeetingRooms();
     CMyString GetStoredSegmentId() { return GetStoreData(L"ovInfo"); }
 
+    CAddinStateRef m_addinState;
     CComPtr<IAppointmentService> m_service;
     CComPtr<IKivoScheduler> m_scheduler;
     CMyString m_meetingKey;
@@ -111,5 +118,7 @@ private:
     bool m_occurrence = false;
 };
 
-// A new proxy for the product object: `owner` receives the reference that keeps it alive.
-HRESULT CreateKivoSchedulerProxy(IUnknown** owner, IOnlineMeetingScheduler** scheduler) noexcept;
+// A new proxy for the product object, handed the add-in state: `owner` receives the reference that
+// keeps it alive.
+HRESULT CreateKivoSchedulerProxy(IUnknown** owner, IOnlineMeetingScheduler** scheduler,
+                                 CAddinStateRef addinState = CAddinStateRef()) noexcept;

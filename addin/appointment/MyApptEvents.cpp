@@ -88,10 +88,11 @@ void CMyApptEvents::FinalRelease() noexcept
     Uninit();
 }
 
-HRESULT CMyApptEvents::Init(IDispatch* item, IApptSinkOwner* manager)
+HRESULT CMyApptEvents::Init(IDispatch* item, IApptSinkOwner* manager, CAddinStateRef addinState)
 {
     CAutoFunTrace trace(L"CMyApptEvents::Init");
     m_manager = manager;
+    m_addinState = addinState;
     m_item = item;
     return m_item ? m_itemEvents.Advise(m_item) : E_INVALIDARG;
 }
@@ -205,7 +206,7 @@ void CMyApptEvents::OnItemSend(CDispEventArgs& args)
     CancelOnFailure(args, kCancelOfSend, result);
     if (SUCCEEDED(result))
     {
-        if (CAddinState* addinState = CAddinState::Instance())
+        if (CAddinState* addinState = m_addinState.Get())
             addinState->CheckForUpdateIfDue();
     }
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "MernowLib.h"
+#include "addin/core/AddinState.h"
 #include "addin/core/OwnedEventSink.h"
 #include "addin/core/Registration.h"
 #include "platform/atl/Atl.h"
@@ -66,9 +67,9 @@ public:
 
     void FinalRelease() noexcept;
 
-    // Keeps the item and the manager that made it (which must outlive it) and sinks the item's
-    // events; the result of the connection.
-    HRESULT Init(IDispatch* item, IApptSinkOwner* manager);
+    // Keeps the item, the manager that made it (which must outlive it) and the add-in state (for the
+    // update check after a send) and sinks the item's events; the result of the connection.
+    HRESULT Init(IDispatch* item, IApptSinkOwner* manager, CAddinStateRef addinState);
     // Drops the connections to the item and its window and lets go of both; S_OK.
     HRESULT Uninit();
 
@@ -92,6 +93,7 @@ private:
     void OnInspectorClose();
 
     IApptSinkOwner* m_manager = nullptr;
+    CAddinStateRef m_addinState;
     CComPtr<IDispatch> m_item;
     CComPtr<IDispatch> m_inspector;
     bool m_inspectorOpen = false;

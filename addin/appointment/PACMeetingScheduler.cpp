@@ -13,9 +13,8 @@ namespace
 constexpr UINT kCaptionText = 101;
 constexpr UINT kNoConferenceText = 118;
 
-void ShowNoConference()
+void ShowNoConference(CAddinState* addinState)
 {
-    CAddinState* addinState = CAddinState::Instance();
     const CMyString text = addinState ? addinState->Resources().LoadString(kNoConferenceText) : CMyString();
     const CMyString caption = addinState ? addinState->Resources().LoadString(kCaptionText) : CMyString();
     ShowMessageBox(::GetActiveWindow(), text.GetString(), caption.GetString(), MB_OK);
@@ -38,7 +37,7 @@ void CPACMeetingScheduler::Detach()
 bool CPACMeetingScheduler::EnsurePacList()
 {
     CAutoFunTrace trace(L"CPACMeetingScheduler::EnsurePacList");
-    CAddinState* addinState = CAddinState::Instance();
+    CAddinState* addinState = m_addinState.Get();
     if (!addinState)
         return true;
     // The global state keeps only a list that was read; no list means none was read yet.
@@ -53,12 +52,12 @@ HRESULT CPACMeetingScheduler::OnAttach(int index)
     return AtlGuardedCall([&] {
         CAutoFunTrace trace(L"CPACMeetingScheduler::OnAttach");
         EnsurePacList();
-        CAddinState* addinState = CAddinState::Instance();
+        CAddinState* addinState = m_addinState.Get();
         const PacMeetingList* list = addinState ? addinState->GetPACList() : nullptr;
         if (!list || index < 0 || index >= list->GetCount())
         {
             LOG_WARNING << L"no personal audio conference [" << index << L"]";
-            ShowNoConference();
+            ShowNoConference(addinState);
             return S_OK;
         }
         const CMyString segment = BuildPacSegment(list->GetHtml(index), list->GetName(index));

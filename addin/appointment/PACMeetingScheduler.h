@@ -1,11 +1,13 @@
 // Puts one of the user's personal audio conferences into an appointment: the conference's
 // invitation text and HTML become the body's invitation segment and its dial-in line is appended to
-// the location. Nothing goes to the scheduling component; the conferences are those the global
-// state keeps. The appointment's product object holds one for its conference buttons and
-// pre-commands; the operations that concern online meetings do nothing here.
+// the location. Nothing goes to the scheduling component; the conferences are those the add-in
+// state keeps, which whoever makes the scheduler hands it. The appointment's product object holds
+// one for its conference buttons and pre-commands; the operations that concern online meetings do
+// nothing here.
 #pragma once
 
 #include "addin/appointment/InternalKivoScheduler.h"
+#include "addin/core/AddinState.h"
 
 class CPACMeetingScheduler : public IInternalKivoScheduler
 {
@@ -14,6 +16,10 @@ public:
     CPACMeetingScheduler(const CPACMeetingScheduler&) = delete;
     CPACMeetingScheduler& operator=(const CPACMeetingScheduler&) = delete;
     virtual ~CPACMeetingScheduler() = default;
+
+    // The add-in state with the conferences and the texts of the message (none, or gone: no
+    // conferences, a message without text).
+    void SetAddinState(CAddinStateRef addinState) noexcept { m_addinState = addinState; }
 
     HRESULT Attach(IAppointmentService* service) override;
     void Detach() override;
@@ -35,5 +41,6 @@ public:
     void AppendToLocation(BSTR line);
 
 private:
+    CAddinStateRef m_addinState;
     CComPtr<IAppointmentService> m_service;
 };

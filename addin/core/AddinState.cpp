@@ -29,6 +29,12 @@ CMyString StringMemberOf(const CMyString& jsonText, const char* name)
 }
 } // namespace
 
+CAddinStateRef::CAddinStateRef(CAddinState* state) noexcept
+{
+    if (state)
+        m_state = state->m_self;
+}
+
 CAddinState::CAddinState()
 {
     g_instance = this;
@@ -42,6 +48,7 @@ CAddinState::~CAddinState()
         module->SetResourceInstance(nullptr);
     if (g_instance == this)
         g_instance = nullptr;
+    m_self.reset();
 }
 
 CAddinState* CAddinState::Instance() noexcept

@@ -4,7 +4,8 @@
 // conferences), the add-in's settings in the registry, the daily update check that starts the
 // launcher, the cache of Exchange-to-SMTP addresses and the message box for the meeting client's
 // error codes. One instance exists while the add-in is loaded; it publishes itself for the rest of
-// the add-in.
+// the add-in. The appointment side does not look it up: it is handed a CAddinStateRef (below) when
+// it is made.
 //
 // Settings live under SOFTWARE\Orvantel\OutlookPlugin, in the add-in's own registry view, and are
 // read anew at every call: "autoUpdate" (HKLM and HKCU, DWORD, 1 when missing), "syncPresence"
@@ -26,6 +27,25 @@
 #include "records/UserProfile.h"
 #include "support/MyString.h"
 #include "support/ResourceLoader.h"
+
+class CAddinState;
+
+// A hold on the add-in state that does not keep it: Get() answers null once the state is gone. The
+// objects of an open appointment keep one from their creation, since they may outlive the state
+// (the library's state goes when the library unloads, a test's with its test).
+class CAddinStateRef
+{
+public:
+    CAddinStateRef() = default;
+    // Not explicit: whoever has the state hands it on as it is. Null `state`: a reference that
+    // always answers null.
+    CAddinStateRef(CAddinState* state) noexcept;
+
+    CAddinState* Get() const noexcept { return m_state.lock().get(); }
+
+private:
+    std::weak_ptr<CAddinState> m_state;
+};
 
 class CAddinState
 {
@@ -111,6 +131,8 @@ public:
     void PopupError(int code);
 
 private:
+    friend class CAddinStateRef;
+
     void UpdatePACList(const CMyString& text);
     void ReleaseUserProfileProxy();
 
@@ -130,4 +152,6 @@ private:
     mutable CJsonFileCache m_addressCache;
     // Its path, found (its folders made) by the first load or by each save.
     mutable CMyString m_addressCachePath;
+    // What the references watch: owns nothing, dropped when the state goes.
+    std::shared_ptr<CAddinState> m_self{this, [](CAddinState*) {}};
 };

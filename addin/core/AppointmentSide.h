@@ -1,9 +1,9 @@
 // The boundary between the add-in's core and its appointment side (addin/appointment/). The
 // explorers and the event dispatcher reach appointment items only through IAppointmentSide, which
 // the appointment event manager implements; the appointment side in turn is handed, when it is
-// made, the explorers' selection (IExplorerSelection, below) and the loaded ribbons
-// (LoadedRibbons.h). AddinObjects in addin/ makes both halves and hands each the other, so includes
-// point from appointment/ to core/ and never back.
+// made, the explorers' selection (IExplorerSelection, below), the loaded ribbons (LoadedRibbons.h)
+// and the add-in state (CAddinStateRef, AddinState.h). AddinObjects in addin/ makes both halves
+// and hands each the other, so includes point from appointment/ to core/ and never back.
 #pragma once
 
 #include <windows.h>

@@ -25,14 +25,23 @@ ProductObjectFactory SetProductObjectFactory(ProductObjectFactory factory) noexc
 // The factory a test set; null while the product's own classes serve.
 ProductObjectFactory GetProductObjectFactory() noexcept;
 
-// A new object of the product class T, with one reference for the caller (the own classes' creation).
-template <class T> HRESULT CreateProductAs(IUnknown** object) noexcept
+// What a product object of the own class is handed before it is advised: nothing, by default.
+struct CNoPreparation
+{
+    template <class T> void operator()(T&) const noexcept {}
+};
+
+// A new object of the product class T, with one reference for the caller (the own classes' creation),
+// handed to `prepare` (called with T&, must not throw) before it is handed out.
+template <class T, class TPrepare = CNoPreparation>
+HRESULT CreateProductAs(IUnknown** object, TPrepare prepare = TPrepare()) noexcept
 {
     CComObject<T>* created = nullptr;
     HRESULT hr = CComObject<T>::CreateInstance(&created);
     if (FAILED(hr))
         return hr;
     created->AddRef();
+    prepare(static_cast<T&>(*created));
     hr = created->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
     created->Release();
     return hr;
@@ -40,14 +49,15 @@ template <class T> HRESULT CreateProductAs(IUnknown** object) noexcept
 
 // A new product object of that kind, with one reference for the caller: the factory's when a test
 // set one, else a new object of TOwn, the product's own class of that kind, which the service that
-// asks names (the core does not know the appointment side's class).
-template <class TOwn> HRESULT CreateProductObject(EProductObject kind, IUnknown** object) noexcept
+// asks names (the core does not know the appointment side's class), prepared by `prepare`.
+template <class TOwn, class TPrepare = CNoPreparation>
+HRESULT CreateProductObject(EProductObject kind, IUnknown** object, TPrepare prepare = TPrepare()) noexcept
 {
     if (!object)
         return E_POINTER;
     *object = nullptr;
     const ProductObjectFactory factory = GetProductObjectFactory();
-    return factory ? factory(kind, object) : CreateProductAs<TOwn>(object);
+    return factory ? factory(kind, object) : CreateProductAs<TOwn>(object, prepare);
 }
 
 // The product object a service creates and advises with itself (the explorer's and an
@@ -55,14 +65,15 @@ template <class TOwn> HRESULT CreateProductObject(EProductObject kind, IUnknown*
 template <class TProduct> class CAdvisedProduct
 {
 public:
-    // Creates the product object of that kind (TOwn, or the test factory's), advises it with the
-    // service when it takes advice (a failure is logged as `adviseFailure`), and holds it; E_FAIL
-    // when it cannot be created.
-    template <class TOwn>
-    HRESULT Create(EProductObject kind, IDispatch* service, const wchar_t* adviseFailure)
+    // Creates the product object of that kind (TOwn, prepared by `prepare`, or the test factory's),
+    // advises it with the service when it takes advice (a failure is logged as `adviseFailure`), and
+    // holds it; E_FAIL when it cannot be created.
+    template <class TOwn, class TPrepare = CNoPreparation>
+    HRESULT Create(EProductObject kind, IDispatch* service, const wchar_t* adviseFailure,
+                   TPrepare prepare = TPrepare())
     {
         CComPtr<IUnknown> product;
-        if (FAILED(CreateProductObject<TOwn>(kind, &product)))
+        if (FAILED(CreateProductObject<TOwn>(kind, &product, prepare)))
             return E_FAIL;
         product->QueryInterface(IID_ICustAdviser, reinterpret_cast<void**>(&m_adviser));
         if (m_adviser)

@@ -56,6 +56,9 @@ protected:
         m_host.reset();
     }
 
+    // The add-in state the services are handed; none unless a test has one.
+    virtual CAddinState* ServiceAddinState() { return nullptr; }
+
     // A service bound to the item (Init), kept until the test ends.
     CComObject<CAppointmentService>* ServiceOf(simhost::CSimItem* item)
     {
@@ -64,7 +67,7 @@ protected:
         if (!service)
             return nullptr;
         m_services.emplace_back(service);
-        EXPECT_EQ(S_OK, service->Init(item ? item->GetDispatch() : nullptr));
+        EXPECT_EQ(S_OK, service->Init(item ? item->GetDispatch() : nullptr, nullptr, ServiceAddinState()));
         return service;
     }
     simhost::CSimAppointment* NewAppointment(const wchar_t* subject = L"Review")

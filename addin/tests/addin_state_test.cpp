@@ -3,13 +3,15 @@
 // from the add-in's folder and kept over a repeated initialisation; a library handle borrows or
 // owns its module as asked. The user's configuration read through the user-profile proxy: profile,
 // user options and personal audio conferences, texts that are no JSON object, the proxy let go by
-// Uninit and made again when next needed.
+// Uninit and made again when next needed. A reference to the state answers null once it is gone.
 #include "addin/tests/AddinTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
 
 #include "addin/core/AddinState.h"
 #include "addin/core/DLLHandle.h"
 #include "testing/Scratch.h"
+
+#include <new>
 
 namespace
 {
@@ -70,6 +72,30 @@ TEST(AddinState, LoadsTheResourceLibraryWhenFirstAskedAndMakesItTheResourceInsta
     EXPECT_EQ(module.GetModuleInstance(), module.GetResourceInstance())
         << "no resource instance left dangling";
     EXPECT_FALSE(IsLoaded(library)) << "freed with the global state";
+}
+
+// What the appointment side holds: the state while it lives, then null, also when a later state
+// takes the same place in memory.
+TEST(AddinStateRef, AnswersItsStateWhileItLivesAndNullAfter)
+{
+    EXPECT_EQ(nullptr, CAddinStateRef().Get());
+    EXPECT_EQ(nullptr, CAddinStateRef(nullptr).Get());
+
+    alignas(CAddinState) unsigned char place[sizeof(CAddinState)];
+    CAddinState* state = new (place) CAddinState();
+    const CAddinStateRef held(state);
+    const CAddinStateRef copy = held;
+    EXPECT_EQ(state, held.Get());
+    EXPECT_EQ(state, copy.Get());
+    state->~CAddinState();
+    EXPECT_EQ(nullptr, held.Get());
+    EXPECT_EQ(nullptr, copy.Get());
+
+    CAddinState* later = new (place) CAddinState();
+    ASSERT_EQ(static_cast<void*>(state), static_cast<void*>(later));
+    EXPECT_EQ(nullptr, held.Get()) << "a reference follows the state it was given, not its address";
+    EXPECT_EQ(later, CAddinStateRef(later).Get());
+    later->~CAddinState();
 }
 
 TEST_F(LibraryFolderTest, TheSchedulingComponentIsLoadedOnceFromTheAddinsFolder)

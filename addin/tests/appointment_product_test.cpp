@@ -55,6 +55,7 @@ protected:
         CComObject<CKivoAppt>* made = nullptr;
         ASSERT_EQ(S_OK, CComObject<CKivoAppt>::CreateInstance(&made));
         m_product = made;
+        made->SetAddinState(&m_addinState);
         ASSERT_EQ(S_OK, made->QueryInterface(IID_ICustCtrl, reinterpret_cast<void**>(&m_control)));
         ASSERT_EQ(S_OK, made->QueryInterface(IID_ICustAppt, reinterpret_cast<void**>(&m_appt)));
         ASSERT_EQ(S_OK, made->QueryInterface(IID_ICustAdviser, reinterpret_cast<void**>(&m_adviser)));

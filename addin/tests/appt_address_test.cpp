@@ -125,6 +125,8 @@ protected:
         return root;
     }
 
+    CAddinState* ServiceAddinState() override { return &m_addinState; }
+
     addin_tests::CSavedDataFile m_cache{L"ex2smtp.json"};
     CAddinState m_addinState;
 };

@@ -83,7 +83,7 @@ protected:
     void Attach()
     {
         m_owner.Release();
-        ASSERT_EQ(S_OK, CreateKivoSchedulerProxy(&m_owner, &m_scheduler));
+        ASSERT_EQ(S_OK, CreateKivoSchedulerProxy(&m_owner, &m_scheduler, &m_info));
         m_scheduler->Attach(m_service);
     }
     std::vector<std::wstring> Boxes() const

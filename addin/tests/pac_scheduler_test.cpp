@@ -41,6 +41,7 @@ protected:
         SetConferences({{"Call us", "<p>Call us</p>", {"Germany", "France", "Spain"}, 4711}});
         m_addinState.Init(m_folder.Module());
         m_service = CRecordingAppointmentService::Make();
+        m_scheduler.SetAddinState(&m_addinState);
         m_scheduler.Attach(m_service->Interface());
     }
 

@@ -57,7 +57,7 @@ TEST_F(SchedulerProxyRoadTest, AMeetingIsCreatedUpdatedAndDeletedThroughTheCompo
     service->rooms = L"[\n   {\n      \"displayName\" : \"Room 1\"\n   }\n]\n";
     CComPtr<IUnknown> owner;
     IOnlineMeetingScheduler* scheduler = nullptr;
-    ASSERT_EQ(S_OK, CreateKivoSchedulerProxy(&owner, &scheduler));
+    ASSERT_EQ(S_OK, CreateKivoSchedulerProxy(&owner, &scheduler, &info));
     ASSERT_EQ(S_OK, scheduler->Attach(service));
 
     ASSERT_EQ(S_OK, scheduler->OnAttach(0));

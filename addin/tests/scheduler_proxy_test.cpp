@@ -34,7 +34,7 @@ protected:
     // A proxy attached to the appointment as it stands now.
     void Attach()
     {
-        ASSERT_EQ(S_OK, CreateKivoSchedulerProxy(&m_owner, &m_scheduler));
+        ASSERT_EQ(S_OK, CreateKivoSchedulerProxy(&m_owner, &m_scheduler, &m_info));
         m_proxy = static_cast<CKivoSchedulerProxy*>(m_scheduler);
         m_proxy->Attach(m_service);
     }
