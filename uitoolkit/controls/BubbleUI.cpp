@@ -2,6 +2,7 @@
 
 #include "support/Log.h"
 #include "uitoolkit/controls/TextStyleWords.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/RenderEngine.h"
@@ -30,27 +31,6 @@ RECT Offset(RECT rc, int dx)
 } // namespace
 
 CBubbleBadge::CBubbleBadge() = default;
-
-bool CBubbleBadge::SetAttribute(CControlUI& owner, LPCWSTR pstrName, LPCWSTR pstrValue)
-{
-    if (wcscmp(pstrName, L"bubbletext") == 0)
-        text = pstrValue;
-    else if (wcscmp(pstrName, L"bubbletextcolor") == 0)
-        textColor = ParseColor(pstrValue);
-    else if (wcscmp(pstrName, L"bubbletextfont") == 0)
-        font = static_cast<int>(wcstol(pstrValue, nullptr, 10));
-    else if (wcscmp(pstrName, L"bubblebkimage") == 0)
-        bkImage = pstrValue;
-    else if (wcscmp(pstrName, L"bubblepos") == 0)
-    {
-        if (!SetRect(CHighDpi::ToPixel(ParseRect(pstrValue))))
-            return true;
-    }
-    else
-        return false;
-    owner.Invalidate();
-    return true;
-}
 
 bool CBubbleBadge::SetRect(const RECT& pixels)
 {
@@ -145,6 +125,26 @@ void CBubbleBadge::DrawImageBubble(CControlUI& owner, HDC hDC, const RECT& box)
     CRenderEngine::DrawTextW(hDC, manager, rc, text, textColor, font, kCentredLine, true);
 }
 
+// ----- the attributes both controls share -----
+
+template <class TBase> void TBubbleControl<TBase>::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    using C = TBubbleControl<TBase>;
+    static const TAttributeRule<C> kRules[] = {
+        {L"bubbletext", [](C& c, LPCWSTR v) { c.SetBubbleText(v); }},
+        {L"bubbletextcolor", [](C& c, LPCWSTR v) { c.SetBubbleTextColor(ParseColor(v)); }},
+        {L"bubbletextfont",
+         [](C& c, LPCWSTR v) { c.SetBubbleFont(static_cast<int>(wcstol(v, nullptr, 10))); }},
+        {L"bubblebkimage", [](C& c, LPCWSTR v) { c.SetBubbleBkImage(v); }},
+        {L"bubblepos", [](C& c, LPCWSTR v) { c.SetBubbleRect(ParseRect(v)); }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
+        TBase::SetAttribute(pstrName, pstrValue);
+}
+
+template void TBubbleControl<CButtonUI>::SetAttribute(LPCWSTR, LPCWSTR);
+template void TBubbleControl<COptionUI>::SetAttribute(LPCWSTR, LPCWSTR);
+
 // ----- the button -----
 
 LPCWSTR CBubbleButtonUI::GetClass() const
@@ -161,15 +161,17 @@ LPVOID CBubbleButtonUI::GetInterface(LPCWSTR pstrName)
 
 void CBubbleButtonUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (wcscmp(pstrName, L"onlydisplaybubbletext") == 0)
-        SetOnlyDisplayBubbleText(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"bubbletextalign") == 0)
-    {
-        ApplyAlignWords(m_badge.textStyle, pstrValue);
-        ApplyVAlignWords(m_badge.textStyle, pstrValue);
-        SetStyleBit(m_badge.textStyle, DT_END_ELLIPSIS, wcsstr(pstrValue, L"endellipsis") != nullptr);
-    }
-    else
+    using C = CBubbleButtonUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"onlydisplaybubbletext", [](C& c, LPCWSTR v) { c.SetOnlyDisplayBubbleText(ParseBool(v)); }},
+        {L"bubbletextalign",
+         [](C& c, LPCWSTR v) {
+             ApplyAlignWords(c.m_badge.textStyle, v);
+             ApplyVAlignWords(c.m_badge.textStyle, v);
+             SetStyleBit(c.m_badge.textStyle, DT_END_ELLIPSIS, wcsstr(v, L"endellipsis") != nullptr);
+         }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         TBubbleControl::SetAttribute(pstrName, pstrValue);
 }
 
@@ -206,9 +208,12 @@ LPVOID CBubbleOptionUI::GetInterface(LPCWSTR pstrName)
 
 void CBubbleOptionUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (wcscmp(pstrName, L"bubbleminwidth") == 0)
-        SetBubbleMinWidth(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
-    else
+    using C = CBubbleOptionUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"bubbleminwidth",
+         [](C& c, LPCWSTR v) { c.SetBubbleMinWidth(static_cast<int>(wcstol(v, nullptr, 10))); }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         TBubbleControl::SetAttribute(pstrName, pstrValue);
 }
 

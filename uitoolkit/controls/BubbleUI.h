@@ -17,8 +17,6 @@ class CBubbleBadge
 public:
     CBubbleBadge();
 
-    // Markup attributes both controls know; false for other names.
-    bool SetAttribute(CControlUI& owner, LPCWSTR pstrName, LPCWSTR pstrValue);
     // Draws the bubble of `owner`; minWidth is the lower bound of its width in pixels.
     void Draw(CControlUI& owner, HDC hDC, const RECT& rcPaint, int minWidth);
     // The bubble's box in the window for `owner`'s rectangle and a measured text width.
@@ -46,11 +44,8 @@ private:
 template <class TBase> class TBubbleControl : public TBase
 {
 public:
-    void SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) override
-    {
-        if (!m_badge.SetAttribute(*this, pstrName, pstrValue))
-            TBase::SetAttribute(pstrName, pstrValue);
-    }
+    // The bubble's markup attributes, which both controls know.
+    void SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) override;
     void DoPaint(HDC hDC, const RECT& rcPaint) override
     {
         CControlUI::DoPaint(hDC, rcPaint);
@@ -86,6 +81,9 @@ private:
         this->Invalidate();
     }
 };
+
+extern template void TBubbleControl<CButtonUI>::SetAttribute(LPCWSTR, LPCWSTR);
+extern template void TBubbleControl<COptionUI>::SetAttribute(LPCWSTR, LPCWSTR);
 
 class CBubbleButtonUI : public TBubbleControl<CButtonUI>
 {

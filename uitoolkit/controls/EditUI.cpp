@@ -1,6 +1,7 @@
 #include "uitoolkit/controls/EditUI.h"
 
 #include "support/Clipboard.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 
 #include <cwchar>
@@ -32,11 +33,12 @@ LPVOID CEditUI::GetInterface(LPCWSTR pstrName)
 
 void CEditUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (wcscmp(pstrName, L"showprompttextwhenfocus") == 0)
-        SetShowPromptTextWhenFocus(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"validchars") == 0)
-        SetValidChars(pstrValue);
-    else
+    using C = CEditUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"showprompttextwhenfocus", [](C& c, LPCWSTR v) { c.SetShowPromptTextWhenFocus(ParseBool(v)); }},
+        {L"validchars", [](C& c, LPCWSTR v) { c.SetValidChars(v); }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CNativeEditUI::SetAttribute(pstrName, pstrValue);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/atl/ComPtr.h"
 #include "support/Log.h"
 #include "support/ResourceStream.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/UiClock.h"
@@ -205,15 +206,14 @@ void CGifImageUI::DoEvent(TEventUI& event)
 
 void CGifImageUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (wcscmp(pstrName, L"giffile") == 0)
-        SetGifImageFile(pstrValue);
-    else if (wcscmp(pstrName, L"gifres") == 0)
-        SetGifImageResName(pstrValue, m_sResType);
-    else if (wcscmp(pstrName, L"gifrestype") == 0)
-        SetGifImageResName(m_sResName, pstrValue);
-    else if (wcscmp(pstrName, L"autoplay") == 0)
-        SetAutoPlay(ParseBool(pstrValue));
-    else
+    using C = CGifImageUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"giffile", [](C& c, LPCWSTR v) { c.SetGifImageFile(v); }},
+        {L"gifres", [](C& c, LPCWSTR v) { c.SetGifImageResName(v, c.m_sResType); }},
+        {L"gifrestype", [](C& c, LPCWSTR v) { c.SetGifImageResName(c.m_sResName, v); }},
+        {L"autoplay", [](C& c, LPCWSTR v) { c.SetAutoPlay(ParseBool(v)); }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CButtonUI::SetAttribute(pstrName, pstrValue);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/atl/GdiHandles.h"
 #include "support/Log.h"
 #include "uitoolkit/controls/TextStyleWords.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/RenderEngine.h"
@@ -79,23 +80,23 @@ void CGroupBoxUI::SetFont(int index)
 
 void CGroupBoxUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (wcscmp(pstrName, L"align") == 0)
-    {
-        ApplyAlignWords(m_uTextStyle, pstrValue);
-        Invalidate();
-    }
-    else if (wcscmp(pstrName, L"valign") == 0)
-    {
-        ApplyVAlignWords(m_uTextStyle, pstrValue);
-        Invalidate();
-    }
-    else if (wcscmp(pstrName, L"font") == 0)
-        SetFont(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
-    else if (wcscmp(pstrName, L"textcolor") == 0)
-        SetTextColor(ParseColor(pstrValue));
-    else if (wcscmp(pstrName, L"textpadding") == 0)
-        SetTextPadding(ParseRect(pstrValue));
-    else
+    using C = CGroupBoxUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"align",
+         [](C& c, LPCWSTR v) {
+             ApplyAlignWords(c.m_uTextStyle, v);
+             c.Invalidate();
+         }},
+        {L"valign",
+         [](C& c, LPCWSTR v) {
+             ApplyVAlignWords(c.m_uTextStyle, v);
+             c.Invalidate();
+         }},
+        {L"font", [](C& c, LPCWSTR v) { c.SetFont(static_cast<int>(wcstol(v, nullptr, 10))); }},
+        {L"textcolor", [](C& c, LPCWSTR v) { c.SetTextColor(ParseColor(v)); }},
+        {L"textpadding", [](C& c, LPCWSTR v) { c.SetTextPadding(ParseRect(v)); }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 

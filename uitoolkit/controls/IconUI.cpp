@@ -2,6 +2,7 @@
 
 #include "platform/atl/GdiHandles.h"
 #include "support/Log.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 
@@ -92,13 +93,15 @@ bool CIconUI::IsStretch() const
 
 void CIconUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (wcscmp(pstrName, L"align") == 0)
-        m_hAlign = ReadAlign(pstrValue, L"left", L"center", L"right", m_hAlign);
-    else if (wcscmp(pstrName, L"valign") == 0)
-        m_vAlign = ReadAlign(pstrValue, L"top", L"center", L"bottom", m_vAlign);
-    else if (wcscmp(pstrName, L"stretch") == 0)
-        m_bStretch = ParseBool(pstrValue);
-    else
+    using C = CIconUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"align",
+         [](C& c, LPCWSTR v) { c.m_hAlign = ReadAlign(v, L"left", L"center", L"right", c.m_hAlign); }},
+        {L"valign",
+         [](C& c, LPCWSTR v) { c.m_vAlign = ReadAlign(v, L"top", L"center", L"bottom", c.m_vAlign); }},
+        {L"stretch", [](C& c, LPCWSTR v) { c.m_bStretch = ParseBool(v); }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CControlUI::SetAttribute(pstrName, pstrValue);
 }
 

@@ -3,6 +3,7 @@
 #include "support/Log.h"
 #include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/controls/TextStyleWords.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/RenderEngine.h"
@@ -142,31 +143,23 @@ std::wstring CLabelUI::GetDisplayText() const
 
 void CLabelUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (wcscmp(pstrName, L"align") == 0)
-        ApplyAlignWords(m_uTextStyle, pstrValue);
-    else if (wcscmp(pstrName, L"valign") == 0)
-        ApplyVAlignWords(m_uTextStyle, pstrValue);
-    else if (wcscmp(pstrName, L"endellipsis") == 0)
-        SetStyleBit(m_uTextStyle, DT_END_ELLIPSIS, ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"noprefix") == 0)
-        SetStyleBit(m_uTextStyle, DT_NOPREFIX, ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"editcontrol") == 0)
-        SetStyleBit(m_uTextStyle, DT_EDITCONTROL, ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"pathellipsis") == 0)
-        SetStyleBit(m_uTextStyle, DT_PATH_ELLIPSIS, ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"font") == 0)
-        SetFont(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
-    else if (wcscmp(pstrName, L"textcolor") == 0)
-        SetTextColor(ParseColor(pstrValue));
-    else if (wcscmp(pstrName, L"disabledtextcolor") == 0)
-        SetDisabledTextColor(ParseColor(pstrValue));
-    else if (wcscmp(pstrName, L"textpadding") == 0)
-        SetTextPadding(ParseRect(pstrValue));
-    else if (wcscmp(pstrName, L"showhtml") == 0)
-        SetShowHtml(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"autowidth") == 0)
-        SetAutoWidth(ParseBool(pstrValue));
-    else
+    using C = CLabelUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"align", [](C& c, LPCWSTR v) { ApplyAlignWords(c.m_uTextStyle, v); }},
+        {L"valign", [](C& c, LPCWSTR v) { ApplyVAlignWords(c.m_uTextStyle, v); }},
+        {L"endellipsis", [](C& c, LPCWSTR v) { SetStyleBit(c.m_uTextStyle, DT_END_ELLIPSIS, ParseBool(v)); }},
+        {L"noprefix", [](C& c, LPCWSTR v) { SetStyleBit(c.m_uTextStyle, DT_NOPREFIX, ParseBool(v)); }},
+        {L"editcontrol", [](C& c, LPCWSTR v) { SetStyleBit(c.m_uTextStyle, DT_EDITCONTROL, ParseBool(v)); }},
+        {L"pathellipsis",
+         [](C& c, LPCWSTR v) { SetStyleBit(c.m_uTextStyle, DT_PATH_ELLIPSIS, ParseBool(v)); }},
+        {L"font", [](C& c, LPCWSTR v) { c.SetFont(static_cast<int>(wcstol(v, nullptr, 10))); }},
+        {L"textcolor", [](C& c, LPCWSTR v) { c.SetTextColor(ParseColor(v)); }},
+        {L"disabledtextcolor", [](C& c, LPCWSTR v) { c.SetDisabledTextColor(ParseColor(v)); }},
+        {L"textpadding", [](C& c, LPCWSTR v) { c.SetTextPadding(ParseRect(v)); }},
+        {L"showhtml", [](C& c, LPCWSTR v) { c.SetShowHtml(ParseBool(v)); }},
+        {L"autowidth", [](C& c, LPCWSTR v) { c.SetAutoWidth(ParseBool(v)); }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CControlUI::SetAttribute(pstrName, pstrValue);
 }
 

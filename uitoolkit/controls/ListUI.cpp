@@ -475,25 +475,26 @@ void CListUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
     if (ApplyListItemAttribute(*this, pstrName, pstrValue))
         return;
-    if (wcscmp(pstrName, L"header") == 0)
-        m_pHeader->SetVisible(wcscmp(pstrValue, L"hidden") != 0);
-    else if (wcscmp(pstrName, L"headerbkimage") == 0)
-        m_pHeader->SetBkImage(pstrValue);
-    else if (wcscmp(pstrName, L"scrollselect") == 0)
-        SetScrollSelect(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"multiexpanding") == 0)
-        SetMultiExpanding(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"itemfont") == 0)
-        m_ListInfo.nFont = _wtoi(pstrValue);
-    else if (wcscmp(pstrName, L"vscrollbar") == 0)
-    {
-        m_pList->SetAttribute(pstrName, pstrValue);
-        CVerticalLayoutUI::SetAttribute(pstrName, pstrValue);
-    }
-    else if (wcscmp(pstrName, L"hscrollbar") == 0)
+    using C = CListUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"header", [](C& c, LPCWSTR v) { c.m_pHeader->SetVisible(wcscmp(v, L"hidden") != 0); }},
+        {L"headerbkimage", [](C& c, LPCWSTR v) { c.m_pHeader->SetBkImage(v); }},
+        {L"scrollselect", [](C& c, LPCWSTR v) { c.SetScrollSelect(ParseBool(v)); }},
+        {L"multiexpanding", [](C& c, LPCWSTR v) { c.SetMultiExpanding(ParseBool(v)); }},
+        {L"itemfont", [](C& c, LPCWSTR v) { c.m_ListInfo.nFont = _wtoi(v); }},
+        // The body takes the bar and so does the list itself.
+        {L"vscrollbar",
+         [](C& c, LPCWSTR v) {
+             c.m_pList->SetAttribute(L"vscrollbar", v);
+             c.CVerticalLayoutUI::SetAttribute(L"vscrollbar", v);
+         }},
         // The body's bars, keeping its vertical one as it is.
-        m_pList->EnableScrollBar(m_pList->GetVerticalScrollBar() != nullptr, ParseBool(pstrValue));
-    else
+        {L"hscrollbar",
+         [](C& c, LPCWSTR v) {
+             c.m_pList->EnableScrollBar(c.m_pList->GetVerticalScrollBar() != nullptr, ParseBool(v));
+         }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CVerticalLayoutUI::SetAttribute(pstrName, pstrValue);
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/Log.h"
 #include "uitoolkit/controls/AccControlProxies.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/RenderEngine.h"
@@ -322,30 +323,22 @@ void CNativeEditUI::ForgetNativeWindow()
     m_pWindow = nullptr;
 }
 
-bool CNativeEditUI::SetEditAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
-{
-    if (wcscmp(pstrName, L"readonly") == 0)
-        SetReadOnly(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"numberonly") == 0)
-        SetNumberOnly(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"password") == 0)
-        SetPasswordMode(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"maxchar") == 0)
-        SetMaxChar(static_cast<UINT>(wcstol(pstrValue, nullptr, 10)));
-    else if (m_images.SetFromAttribute(pstrName, pstrValue))
-        Invalidate();
-    else if (wcscmp(pstrName, L"nativebkcolor") == 0)
-        SetNativeEditBkColor(ParseColor(pstrValue));
-    else if (wcscmp(pstrName, L"prompttext") == 0)
-        SetPromptText(pstrValue);
-    else
-        return false;
-    return true;
-}
-
 void CNativeEditUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (!SetEditAttribute(pstrName, pstrValue))
+    using C = CNativeEditUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"readonly", [](C& c, LPCWSTR v) { c.SetReadOnly(ParseBool(v)); }},
+        {L"numberonly", [](C& c, LPCWSTR v) { c.SetNumberOnly(ParseBool(v)); }},
+        {L"password", [](C& c, LPCWSTR v) { c.SetPasswordMode(ParseBool(v)); }},
+        {L"maxchar", [](C& c, LPCWSTR v) { c.SetMaxChar(static_cast<UINT>(wcstol(v, nullptr, 10))); }},
+        {L"nativebkcolor", [](C& c, LPCWSTR v) { c.SetNativeEditBkColor(ParseColor(v)); }},
+        {L"prompttext", [](C& c, LPCWSTR v) { c.SetPromptText(v); }},
+    };
+    if (ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
+        return;
+    if (m_images.SetFromAttribute(pstrName, pstrValue))
+        Invalidate();
+    else
         CLabelUI::SetAttribute(pstrName, pstrValue);
 }
 

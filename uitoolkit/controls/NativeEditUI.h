@@ -67,8 +67,6 @@ protected:
     virtual CNativeEditWnd* MakeNativeWindow() = 0;
     // The native window paints the prompt while it is empty.
     virtual bool ShowsPromptInNativeWindow() const = 0;
-    // Attributes shared by both edits; false for other names.
-    bool SetEditAttribute(LPCWSTR pstrName, LPCWSTR pstrValue);
     void SetWindowStyle(UINT style, bool on);
     void OpenNativeWindow();
     void SelectAllInNativeWindow();

@@ -1,6 +1,7 @@
 #include "uitoolkit/controls/ProgressUI.h"
 
 #include "uitoolkit/controls/AccControlProxies.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/RenderEngine.h"
@@ -125,21 +126,17 @@ void CProgressUI::SetForeColor(DWORD dwColor)
 
 void CProgressUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (wcscmp(pstrName, L"foreimage") == 0)
-        SetForeImage(pstrValue);
-    else if (wcscmp(pstrName, L"hor") == 0)
-        SetHorizontal(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"min") == 0)
-        SetMinValue(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
-    else if (wcscmp(pstrName, L"max") == 0)
-        SetMaxValue(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
-    else if (wcscmp(pstrName, L"value") == 0)
-        SetValue(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
-    else if (wcscmp(pstrName, L"isstretchfore") == 0)
-        SetStretchForeImage(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"forecolor") == 0)
-        SetForeColor(ParseColor(pstrValue));
-    else
+    using C = CProgressUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"foreimage", [](C& c, LPCWSTR v) { c.SetForeImage(v); }},
+        {L"hor", [](C& c, LPCWSTR v) { c.SetHorizontal(ParseBool(v)); }},
+        {L"min", [](C& c, LPCWSTR v) { c.SetMinValue(static_cast<int>(wcstol(v, nullptr, 10))); }},
+        {L"max", [](C& c, LPCWSTR v) { c.SetMaxValue(static_cast<int>(wcstol(v, nullptr, 10))); }},
+        {L"value", [](C& c, LPCWSTR v) { c.SetValue(static_cast<int>(wcstol(v, nullptr, 10))); }},
+        {L"isstretchfore", [](C& c, LPCWSTR v) { c.SetStretchForeImage(ParseBool(v)); }},
+        {L"forecolor", [](C& c, LPCWSTR v) { c.SetForeColor(ParseColor(v)); }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CLabelUI::SetAttribute(pstrName, pstrValue);
 }
 

@@ -6,6 +6,7 @@
 #include "support/Log.h"
 #include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/controls/TextHost.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/WindowWnd.h"
@@ -33,6 +34,61 @@ bool IsTrue(LPCWSTR value)
 void SetOrClear(DWORD& style, DWORD bits, bool on)
 {
     style = on ? (style | bits) : (style & ~bits);
+}
+
+// A false value leaves the style as it is.
+void AddStyleWhenTrue(DWORD& style, DWORD bits, LPCWSTR value)
+{
+    if (IsTrue(value))
+        style |= bits;
+}
+
+// The words are applied in the order left, center, right, whatever their order in the value.
+void ApplyEditAlignWords(DWORD& style, LPCWSTR value)
+{
+    if (HasWord(value, L"left"))
+        style &= ~DWORD(ES_CENTER | ES_RIGHT);
+    if (HasWord(value, L"center"))
+    {
+        style &= ~DWORD(ES_RIGHT);
+        style |= ES_CENTER;
+    }
+    if (HasWord(value, L"right"))
+    {
+        style &= ~DWORD(ES_CENTER);
+        style |= ES_RIGHT;
+    }
+}
+
+void ApplyPromptAlignWords(UINT& align, LPCWSTR value)
+{
+    if (HasWord(value, L"left"))
+        align &= ~0x27u;
+    if (HasWord(value, L"center"))
+    {
+        align &= ~UINT(DT_RIGHT);
+        align |= 0x21;
+    }
+    if (HasWord(value, L"right"))
+    {
+        align &= ~0x25u;
+        align |= DT_RIGHT;
+    }
+    if (HasWord(value, L"top"))
+    {
+        align &= ~0xCu;
+        align |= DT_SINGLELINE;
+    }
+    if (HasWord(value, L"vcenter"))
+    {
+        align &= ~UINT(DT_BOTTOM);
+        align |= 0x25;
+    }
+    if (HasWord(value, L"bottom"))
+    {
+        align &= ~UINT(DT_VCENTER);
+        align |= 0x28;
+    }
 }
 } // namespace
 
@@ -384,155 +440,59 @@ SIZE CRichEditUI::EstimateSize(SIZE szAvailable)
 
 void CRichEditUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    // Window-style words: applied here and handed to the container as well.
-    if (wcscmp(pstrName, L"vscrollbar") == 0)
-    {
-        if (IsTrue(pstrValue))
-            m_lTwhStyle |= WS_VSCROLL | ES_DISABLENOSCROLL;
-    }
-    else if (wcscmp(pstrName, L"autovscroll") == 0)
-    {
-        if (IsTrue(pstrValue))
-            m_lTwhStyle |= ES_AUTOVSCROLL;
-    }
-    else if (wcscmp(pstrName, L"hscrollbar") == 0)
-    {
-        if (IsTrue(pstrValue))
-            m_lTwhStyle |= WS_HSCROLL | ES_DISABLENOSCROLL;
-    }
-    else if (wcscmp(pstrName, L"autohscroll") == 0)
-    {
-        if (IsTrue(pstrValue))
-            m_lTwhStyle |= ES_AUTOHSCROLL;
-    }
-    else if (wcscmp(pstrName, L"wanttab") == 0)
-        SetWantTab(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"wantreturn") == 0)
-        SetWantReturn(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"wantctrlreturn") == 0)
-        SetWantCtrlReturn(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"rich") == 0)
-        SetRich(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"multiline") == 0)
-    {
-        if (wcscmp(pstrValue, L"false") == 0)
-            m_lTwhStyle &= ~DWORD(ES_MULTILINE);
-    }
-    else if (wcscmp(pstrName, L"readonly") == 0)
-    {
-        if (IsTrue(pstrValue))
-            SetReadOnly(true);
-    }
-    else if (wcscmp(pstrName, L"password") == 0)
-    {
-        if (IsTrue(pstrValue))
-            m_lTwhStyle |= ES_PASSWORD;
-    }
-    else if (wcscmp(pstrName, L"align") == 0)
-    {
-        if (HasWord(pstrValue, L"left"))
-            m_lTwhStyle &= ~DWORD(ES_CENTER | ES_RIGHT);
-        if (HasWord(pstrValue, L"center"))
-        {
-            m_lTwhStyle &= ~DWORD(ES_RIGHT);
-            m_lTwhStyle |= ES_CENTER;
-        }
-        if (HasWord(pstrValue, L"right"))
-        {
-            m_lTwhStyle &= ~DWORD(ES_CENTER);
-            m_lTwhStyle |= ES_RIGHT;
-        }
-    }
-    else if (wcscmp(pstrName, L"nohideselect") == 0)
-    {
-        if (IsTrue(pstrValue))
-            m_lTwhStyle |= ES_NOHIDESEL;
-    }
-    else if (wcscmp(pstrName, L"nofocus") == 0)
-    {
-        if (IsTrue(pstrValue))
-            m_bNotFocusable = true;
-    }
-    else if (wcscmp(pstrName, L"promptalign") == 0)
-    {
-        if (HasWord(pstrValue, L"left"))
-            m_uPromptAlign &= ~0x27u;
-        if (HasWord(pstrValue, L"center"))
-        {
-            m_uPromptAlign &= ~UINT(DT_RIGHT);
-            m_uPromptAlign |= 0x21;
-        }
-        if (HasWord(pstrValue, L"right"))
-        {
-            m_uPromptAlign &= ~0x25u;
-            m_uPromptAlign |= DT_RIGHT;
-        }
-        if (HasWord(pstrValue, L"top"))
-        {
-            m_uPromptAlign &= ~0xCu;
-            m_uPromptAlign |= DT_SINGLELINE;
-        }
-        if (HasWord(pstrValue, L"vcenter"))
-        {
-            m_uPromptAlign &= ~UINT(DT_BOTTOM);
-            m_uPromptAlign |= 0x25;
-        }
-        if (HasWord(pstrValue, L"bottom"))
-        {
-            m_uPromptAlign &= ~UINT(DT_VCENTER);
-            m_uPromptAlign |= 0x28;
-        }
-    }
-    else if (wcscmp(pstrName, L"wantrichcolor") == 0)
-        m_bWantRichColor = ParseBool(pstrValue);
-    else if (wcscmp(pstrName, L"disablezooming") == 0)
-    {
-        m_bDisableZoom = ParseBool(pstrValue);
+    using C = CRichEditUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"autovscroll", [](C& c, LPCWSTR v) { AddStyleWhenTrue(c.m_lTwhStyle, ES_AUTOVSCROLL, v); }},
+        {L"autohscroll", [](C& c, LPCWSTR v) { AddStyleWhenTrue(c.m_lTwhStyle, ES_AUTOHSCROLL, v); }},
+        {L"wanttab", [](C& c, LPCWSTR v) { c.SetWantTab(ParseBool(v)); }},
+        {L"wantreturn", [](C& c, LPCWSTR v) { c.SetWantReturn(ParseBool(v)); }},
+        {L"wantctrlreturn", [](C& c, LPCWSTR v) { c.SetWantCtrlReturn(ParseBool(v)); }},
+        {L"rich", [](C& c, LPCWSTR v) { c.SetRich(ParseBool(v)); }},
+        {L"multiline",
+         [](C& c, LPCWSTR v) {
+             if (wcscmp(v, L"false") == 0)
+                 c.m_lTwhStyle &= ~DWORD(ES_MULTILINE);
+         }},
+        {L"readonly",
+         [](C& c, LPCWSTR v) {
+             if (IsTrue(v))
+                 c.SetReadOnly(true);
+         }},
+        {L"password", [](C& c, LPCWSTR v) { AddStyleWhenTrue(c.m_lTwhStyle, ES_PASSWORD, v); }},
+        {L"align", [](C& c, LPCWSTR v) { ApplyEditAlignWords(c.m_lTwhStyle, v); }},
+        {L"nohideselect", [](C& c, LPCWSTR v) { AddStyleWhenTrue(c.m_lTwhStyle, ES_NOHIDESEL, v); }},
+        {L"nofocus",
+         [](C& c, LPCWSTR v) {
+             if (IsTrue(v))
+                 c.m_bNotFocusable = true;
+         }},
+        {L"promptalign", [](C& c, LPCWSTR v) { ApplyPromptAlignWords(c.m_uPromptAlign, v); }},
+        {L"wantrichcolor", [](C& c, LPCWSTR v) { c.m_bWantRichColor = ParseBool(v); }},
+        {L"disablezooming", [](C& c, LPCWSTR v) { c.m_bDisableZoom = ParseBool(v); }},
+        {L"autodetectlinks", [](C& c, LPCWSTR v) { c.SetAutoDetectLinks(ParseBool(v)); }},
+        {L"font", [](C& c, LPCWSTR v) { c.SetFont(static_cast<int>(wcstol(v, nullptr, 10))); }},
+        {L"textcolor", [](C& c, LPCWSTR v) { c.SetTextColor(ParseColor(v)); }},
+        {L"prompttextcolor", [](C& c, LPCWSTR v) { c.SetPromptTextColor(ParseColor(v)); }},
+        {L"focusedtextcolor", [](C& c, LPCWSTR v) { c.SetFocusedTextColor(ParseColor(v)); }},
+        {L"maxchar", [](C& c, LPCWSTR v) { c.SetLimitText(static_cast<int>(wcstol(v, nullptr, 10))); }},
+        {L"prompttext", [](C& c, LPCWSTR v) { c.SetPromptText(v); }},
+        {L"validchars", [](C& c, LPCWSTR v) { c.SetValidChars(v); }},
+    };
+    // The scroll-bar words set the text window's style here and go on to the container's bars.
+    static const TAttributeRule<C> kBarRules[] = {
+        {L"vscrollbar",
+         [](C& c, LPCWSTR v) { AddStyleWhenTrue(c.m_lTwhStyle, WS_VSCROLL | ES_DISABLENOSCROLL, v); }},
+        {L"hscrollbar",
+         [](C& c, LPCWSTR v) { AddStyleWhenTrue(c.m_lTwhStyle, WS_HSCROLL | ES_DISABLENOSCROLL, v); }},
+    };
+    if (ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         return;
-    }
-    else if (wcscmp(pstrName, L"autodetectlinks") == 0)
-        SetAutoDetectLinks(ParseBool(pstrValue));
-    // Exclusive names.
-    else if (wcscmp(pstrName, L"font") == 0)
-    {
-        SetFont(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
-        return;
-    }
-    else if (wcscmp(pstrName, L"textcolor") == 0)
-    {
-        SetTextColor(ParseColor(pstrValue));
-        return;
-    }
-    else if (wcscmp(pstrName, L"prompttextcolor") == 0)
-    {
-        SetPromptTextColor(ParseColor(pstrValue));
-        return;
-    }
-    else if (wcscmp(pstrName, L"focusedtextcolor") == 0)
-    {
-        SetFocusedTextColor(ParseColor(pstrValue));
-        return;
-    }
-    else if (wcscmp(pstrName, L"maxchar") == 0)
-    {
-        SetLimitText(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
-        return;
-    }
-    else if (wcscmp(pstrName, L"prompttext") == 0)
-    {
-        SetPromptText(pstrValue);
-        return;
-    }
-    else if (wcscmp(pstrName, L"validchars") == 0)
-    {
-        SetValidChars(pstrValue);
-        return;
-    }
-    else if (m_images.SetFromAttribute(pstrName, pstrValue))
+    if (m_images.SetFromAttribute(pstrName, pstrValue))
     {
         Invalidate();
         return;
     }
+    ApplyAttributeRule(kBarRules, *this, pstrName, pstrValue);
     CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 

@@ -2,6 +2,7 @@
 
 #include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/controls/StateImages.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
 
@@ -252,17 +253,15 @@ void CSliderUI::DoEvent(TEventUI& event)
 
 void CSliderUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (wcscmp(pstrName, L"thumbimage") == 0)
-        SetThumbImage(pstrValue);
-    else if (wcscmp(pstrName, L"thumbhotimage") == 0)
-        SetThumbHotImage(pstrValue);
-    else if (wcscmp(pstrName, L"thumbpushedimage") == 0)
-        SetThumbPushedImage(pstrValue);
-    else if (wcscmp(pstrName, L"thumbsize") == 0)
-        SetThumbSize(ParseSize(pstrValue));
-    else if (wcscmp(pstrName, L"step") == 0)
-        SetChangeStep(static_cast<int>(wcstol(pstrValue, nullptr, 10)));
-    else
+    using C = CSliderUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"thumbimage", [](C& c, LPCWSTR v) { c.SetThumbImage(v); }},
+        {L"thumbhotimage", [](C& c, LPCWSTR v) { c.SetThumbHotImage(v); }},
+        {L"thumbpushedimage", [](C& c, LPCWSTR v) { c.SetThumbPushedImage(v); }},
+        {L"thumbsize", [](C& c, LPCWSTR v) { c.SetThumbSize(ParseSize(v)); }},
+        {L"step", [](C& c, LPCWSTR v) { c.SetChangeStep(static_cast<int>(wcstol(v, nullptr, 10))); }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CProgressUI::SetAttribute(pstrName, pstrValue);
 }
 

@@ -1,5 +1,7 @@
 #include "uitoolkit/controls/StateImages.h"
 
+#include "uitoolkit/core/AttributeTable.h"
+
 #include <cwchar>
 
 namespace UiKit
@@ -7,19 +9,14 @@ namespace UiKit
 
 bool CStateImages::SetFromAttribute(LPCWSTR name, LPCWSTR value)
 {
-    CUiString* target = nullptr;
-    if (wcscmp(name, L"normalimage") == 0)
-        target = &normal;
-    else if (wcscmp(name, L"hotimage") == 0)
-        target = &hot;
-    else if (wcscmp(name, L"focusedimage") == 0)
-        target = &focused;
-    else if (wcscmp(name, L"disabledimage") == 0)
-        target = &disabled;
-    if (!target)
-        return false;
-    *target = value;
-    return true;
+    using S = CStateImages;
+    static const TAttributeRule<S> kRules[] = {
+        {L"normalimage", [](S& s, LPCWSTR v) { s.normal = v; }},
+        {L"hotimage", [](S& s, LPCWSTR v) { s.hot = v; }},
+        {L"focusedimage", [](S& s, LPCWSTR v) { s.focused = v; }},
+        {L"disabledimage", [](S& s, LPCWSTR v) { s.disabled = v; }},
+    };
+    return ApplyAttributeRule(kRules, *this, name, value);
 }
 
 void CStateImages::Paint(CControlUI& control, HDC hDC, UINT state, bool focusedFallsBackToHot)

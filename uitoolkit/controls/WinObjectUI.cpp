@@ -2,6 +2,7 @@
 
 #include "support/Log.h"
 #include "uitoolkit/controls/AccControlProxies.h"
+#include "uitoolkit/core/AttributeTable.h"
 
 #include <cwchar>
 #include <vector>
@@ -118,9 +119,14 @@ void CWinObjectUI::DoEvent(TEventUI& event)
 
 void CWinObjectUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (wcscmp(pstrName, L"winobject") == 0)
-        SetWinObject(reinterpret_cast<HWND>(static_cast<UINT_PTR>(_wcstoui64(pstrValue, nullptr, 10))));
-    else
+    using C = CWinObjectUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"winobject",
+         [](C& c, LPCWSTR v) {
+             c.SetWinObject(reinterpret_cast<HWND>(static_cast<UINT_PTR>(_wcstoui64(v, nullptr, 10))));
+         }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CControlUI::SetAttribute(pstrName, pstrValue);
 }
 

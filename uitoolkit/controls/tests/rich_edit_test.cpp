@@ -2,6 +2,7 @@
 // messages, selection, clipboard and undo, limits, read-only and password modes, the prompt, long texts
 // painted and scrolled, link detection and the link seam, and the notifications.
 
+#include "support/Log.h"
 #include "testing/MessagePump.h"
 #include "testing/UiTestWindow.h"
 #include "uitoolkit/controls/tests/PaintedPixels.h"
@@ -159,6 +160,22 @@ TEST(RichEditAttributes, StylesWordsAndColours)
     EXPECT_EQ(S_FALSE, rich.TxSendMessage(WM_CHAR, 'a', 0, &result));
     EXPECT_EQ(7, result);
     EXPECT_EQ(nullptr, rich.GetTextHost());
+}
+
+// The rich edit's own words are not reported as unknown; a misspelt one is. A name is reported once per
+// process, so the names here are applied by no other test of this file.
+TEST(RichEditAttributes, OnlyUnknownNamesAreLogged)
+{
+    static std::vector<std::wstring> unknown;
+    const LogSink old = SetLogSink([](const std::wstring& entry) {
+        if (entry.find(L"Unknown attribute") != std::wstring::npos)
+            unknown.push_back(entry);
+    });
+    CRichEditUI rich;
+    rich.ApplyAttributeList(L"promptalign=\"center\" autodetectlinks=\"true\" promptalgin=\"center\"");
+    SetLogSink(old);
+    ASSERT_EQ(1u, unknown.size());
+    EXPECT_NE(std::wstring::npos, unknown[0].find(L"promptalgin"));
 }
 
 TEST(LinkOpenerRules, OnlyWebAndMailLinksOpen)
