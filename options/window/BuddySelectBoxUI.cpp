@@ -369,12 +369,7 @@ int CBuddySelectBoxUI::EditFitWidth() const
 
 RECT CBuddySelectBoxUI::ContentArea() const
 {
-    RECT area = LayoutMath::Shrink(m_rcItem, m_rcInset);
-    if (BarVisible(m_pVerticalScrollBar))
-        area.right -= m_pVerticalScrollBar->GetFixedWidth(true);
-    if (BarVisible(m_pHorizontalScrollBar))
-        area.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
-    return area;
+    return m_scroll.LessShownBars(LayoutMath::Shrink(m_rcItem, m_rcInset));
 }
 
 void CBuddySelectBoxUI::SetPos(RECT rc, bool bPixels)
@@ -387,8 +382,7 @@ void CBuddySelectBoxUI::SetPos(RECT rc, bool bPixels)
         m_edit->SetPos(area, true);
         return;
     }
-    const bool hBar = BarVisible(m_pHorizontalScrollBar);
-    const int width = area.right - area.left + (hBar ? m_pHorizontalScrollBar->GetScrollRange(true) : 0);
+    const int width = area.right - area.left + m_scroll.Range().cx;
     const int lastRow = LayOut(area, width);
     ProcessScrollBar(area, 0, (lastRow + 1) * RowHeight(area.bottom - area.top));
     ScrollEditIntoView();
@@ -398,7 +392,7 @@ int CBuddySelectBoxUI::LayOut(const RECT& area, int width)
 {
     const int height = area.bottom - area.top;
     const int rowHeight = RowHeight(height);
-    const int firstTop = area.top - (BarVisible(m_pVerticalScrollBar) ? m_pVerticalScrollBar->GetScrollPos(true) : 0);
+    const int firstTop = area.top - m_scroll.Pos().cy;
     RowCursor at;
     const std::vector<CControlUI*> elements = PlacedElements();
     const bool anyElement = !elements.empty();
@@ -461,7 +455,7 @@ void CBuddySelectBoxUI::ScrollEditIntoView()
         const RECT ep = m_edit->GetPadding(true);
         const RECT ei = m_edit->GetInset(true);
         const int neededRight = edit.left + ei.left + EditFitWidth() + ei.right + ep.right;
-        if (neededRight > area.right && !BarVisible(m_pHorizontalScrollBar))
+        if (neededRight > area.right && !BarVisible(m_scroll.HorizontalBar()))
         {
             const int shift = neededRight - area.right;
             for (int i = 0; i < m_items.GetSize(); ++i)
@@ -476,7 +470,7 @@ void CBuddySelectBoxUI::ScrollEditIntoView()
             return;
         }
     }
-    if (!m_pVerticalScrollBar)
+    if (!m_scroll.VerticalBar())
         return;
     SIZE pos = GetScrollPos(true);
     if (edit.top < area.top)

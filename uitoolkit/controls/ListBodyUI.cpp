@@ -82,47 +82,41 @@ void CListBodyUI::RemoveAll()
 
 RECT CListBodyUI::WorkingRect(bool bTakeBars) const
 {
-    RECT rc = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top, m_rcItem.right - m_rcInset.right,
-               m_rcItem.bottom - m_rcInset.bottom};
-    if (bTakeBars && BarVisible(m_pVerticalScrollBar))
-        rc.right -= m_pVerticalScrollBar->GetFixedWidth(true);
-    if (bTakeBars && BarVisible(m_pHorizontalScrollBar))
-        rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
-    return rc;
+    const RECT rc = LayoutMath::Shrink(m_rcItem, m_rcInset);
+    return bTakeBars ? m_scroll.LessShownBars(rc) : rc;
 }
 
 void CListBodyUI::UpdateHorizontalBar(RECT& rcWork, int cxNeeded)
 {
-    if (!m_pHorizontalScrollBar)
+    if (!m_scroll.HorizontalBar())
         return;
     const int width = rcWork.right - rcWork.left;
     if (width < cxNeeded)
     {
-        const bool wasHidden = !m_pHorizontalScrollBar->IsVisible();
-        m_pHorizontalScrollBar->SetScrollRange(cxNeeded - width, true);
+        const bool wasHidden = !m_scroll.HorizontalBar()->IsVisible();
+        m_scroll.HorizontalBar()->SetScrollRange(cxNeeded - width, true);
         if (wasHidden)
         {
-            m_pHorizontalScrollBar->SetVisible(true);
-            m_pHorizontalScrollBar->SetScrollPos(0, true);
-            rcWork.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
+            m_scroll.HorizontalBar()->SetVisible(true);
+            m_scroll.HorizontalBar()->SetScrollPos(0, true);
+            rcWork.bottom -= m_scroll.HorizontalBar()->GetFixedHeight(true);
         }
     }
-    else if (m_pHorizontalScrollBar->IsVisible())
+    else if (m_scroll.HorizontalBar()->IsVisible())
     {
-        m_pHorizontalScrollBar->SetVisible(false);
-        m_pHorizontalScrollBar->SetScrollRange(0, true);
-        m_pHorizontalScrollBar->SetScrollPos(0, true);
-        rcWork.bottom += m_pHorizontalScrollBar->GetFixedHeight(true);
+        m_scroll.HorizontalBar()->SetVisible(false);
+        m_scroll.HorizontalBar()->SetScrollRange(0, true);
+        m_scroll.HorizontalBar()->SetScrollPos(0, true);
+        rcWork.bottom += m_scroll.HorizontalBar()->GetFixedHeight(true);
     }
 }
 
 void CListBodyUI::SetPos(RECT rc, bool bPixels)
 {
     CControlUI::SetPos(rc, bPixels);
-    RECT work = WorkingRect(!m_bTouchMode);
+    RECT work = WorkingRect(!m_scroll.IsTouchMode());
     SIZE available = {work.right - work.left, work.bottom - work.top};
-    if (BarVisible(m_pHorizontalScrollBar))
-        available.cx += m_pHorizontalScrollBar->GetScrollRange(true);
+    available.cx += m_scroll.Range().cx;
 
     int stretchCount = 0;
     int fixedTotal = 0;
@@ -151,11 +145,12 @@ void CListBodyUI::SetPos(RECT rc, bool bPixels)
         cxNeeded = std::max<int>(0, header->EstimateSize(available).cx);
 
     const int stretch = stretchCount > 0 ? std::max<int>(0, (available.cy - fixedTotal) / stretchCount) : 0;
-    if (m_bTouchMode)
+    if (m_scroll.IsTouchMode())
         work = WorkingRect(true);
 
-    const int x = work.left - (BarVisible(m_pHorizontalScrollBar) ? m_pHorizontalScrollBar->GetScrollPos(true) : 0);
-    int y = work.top - (BarVisible(m_pVerticalScrollBar) ? m_pVerticalScrollBar->GetScrollPos(true) : 0);
+    const SIZE scrollPos = m_scroll.Pos();
+    const int x = work.left - scrollPos.cx;
+    int y = work.top - scrollPos.cy;
     int remaining = available.cy;
     int fixedRemaining = fixedTotal;
     int stretchSeen = 0;
@@ -215,15 +210,15 @@ void CListBodyUI::SetScrollPos(SIZE szPos, bool bPixels)
         return;
     if (after.cx != before.cx)
         ShiftColumns(after.cx - before.cx);
-    if (BarVisible(m_pVerticalScrollBar) && m_pManager)
+    if (BarVisible(m_scroll.VerticalBar()) && m_pManager)
     {
-        const int position = m_pVerticalScrollBar->GetScrollPos(true);
+        const int position = m_scroll.VerticalBar()->GetScrollPos(true);
         int edge = EDGE_BETWEEN;
-        if (position == m_pVerticalScrollBar->GetScrollRange(true))
+        if (position == m_scroll.VerticalBar()->GetScrollRange(true))
             edge = EDGE_BOTTOM;
         else if (position == 0)
             edge = EDGE_TOP;
-        m_pManager->SendNotify(m_pVerticalScrollBar, UiNotify::kListScroll, static_cast<WPARAM>(edge));
+        m_pManager->SendNotify(m_scroll.VerticalBar(), UiNotify::kListScroll, static_cast<WPARAM>(edge));
     }
 }
 

@@ -13,27 +13,13 @@
 namespace UiKit
 {
 
-namespace
-{
-bool Meets(const RECT& a, const RECT& b)
-{
-    RECT rcTemp = {};
-    return ::IntersectRect(&rcTemp, &a, &b) != FALSE;
-}
-} // namespace
-
 RECT CRichEditUI::TextRect(bool* pVerticalShown) const
 {
     RECT rc = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top, m_rcItem.right - m_rcInset.right,
                m_rcItem.bottom - m_rcInset.bottom};
-    const bool vertical = m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible();
-    if (vertical)
-        rc.right -= m_pVerticalScrollBar->GetFixedWidth(true);
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
-        rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
     if (pVerticalShown)
-        *pVerticalShown = vertical;
-    return rc;
+        *pVerticalShown = m_scroll.VerticalBar() && m_scroll.VerticalBar()->IsVisible();
+    return m_scroll.LessShownBars(rc);
 }
 
 LONG CRichEditUI::NaturalHeight(int width) const
@@ -56,7 +42,7 @@ void CRichEditUI::SetPos(RECT rc, bool bPixels)
     if (m_pTwh)
     {
         m_pTwh->PlaceClientRect(rcText);
-        CScrollBarUI* bar = m_pVerticalScrollBar;
+        CScrollBarUI* bar = m_scroll.VerticalBar();
         if (verticalWasShown && bar && (!bar->IsVisible() || m_bVScrollBarFixing))
         {
             const int barWidth = bar->GetFixedWidth(true);
@@ -74,17 +60,17 @@ void CRichEditUI::SetPos(RECT rc, bool bPixels)
             }
         }
     }
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+    if (m_scroll.VerticalBar() && m_scroll.VerticalBar()->IsVisible())
     {
-        const RECT rcBar = {rcText.right, rcText.top, rcText.right + m_pVerticalScrollBar->GetFixedWidth(true),
-                            rcText.bottom};
-        m_pVerticalScrollBar->SetPos(rcBar, true);
+        const RECT rcBar = {rcText.right, rcText.top,
+                            rcText.right + m_scroll.VerticalBar()->GetFixedWidth(true), rcText.bottom};
+        m_scroll.VerticalBar()->SetPos(rcBar, true);
     }
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+    if (m_scroll.HorizontalBar() && m_scroll.HorizontalBar()->IsVisible())
     {
         const RECT rcBar = {rcText.left, rcText.bottom, rcText.right,
-                            rcText.bottom + m_pHorizontalScrollBar->GetFixedHeight(true)};
-        m_pHorizontalScrollBar->SetPos(rcBar, true);
+                            rcText.bottom + m_scroll.HorizontalBar()->GetFixedHeight(true)};
+        m_scroll.HorizontalBar()->SetPos(rcBar, true);
     }
     for (int i = 0; i < m_items.GetSize(); ++i)
     {
@@ -121,19 +107,17 @@ void CRichEditUI::DoPaint(HDC hDC, const RECT& rcPaint)
         m_pTwh->GetTextServices()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, hDC, nullptr,
                                           reinterpret_cast<LPCRECTL>(&rcClient), nullptr, &rcUpdate, nullptr, 0,
                                           TXTVIEW_ACTIVE);
-        if (m_bVScrollBarFixing && m_pVerticalScrollBar)
+        if (m_bVScrollBarFixing && m_scroll.VerticalBar())
         {
             const RECT rcText = TextRect();
             const LONG height =
-                NaturalHeight(rcText.right - rcText.left + m_pVerticalScrollBar->GetFixedWidth(true));
+                NaturalHeight(rcText.right - rcText.left + m_scroll.VerticalBar()->GetFixedWidth(true));
             if (height <= rcText.bottom - rcText.top)
                 NeedUpdate();
         }
     }
     PaintItems(hDC, rcPaint);
-    for (CScrollBarUI* pBar : {m_pVerticalScrollBar, m_pHorizontalScrollBar})
-        if (pBar && pBar->IsVisible() && Meets(rcPaint, pBar->GetPos()))
-            pBar->DoPaint(hDC, rcPaint);
+    m_scroll.PaintBars(hDC, rcPaint);
     PaintCaret(hDC);
 }
 
@@ -189,28 +173,30 @@ void CRichEditUI::SetScrollPos(SIZE szPos, bool bPixels)
     int dx = 0;
     int dy = 0;
     int vertical = 0;
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+    if (m_scroll.VerticalBar() && m_scroll.VerticalBar()->IsVisible())
     {
-        const int before = m_pVerticalScrollBar->GetScrollPos(true);
-        m_pVerticalScrollBar->SetScrollPos(szPos.cy, true);
-        vertical = m_pVerticalScrollBar->GetScrollPos(true);
+        const int before = m_scroll.VerticalBar()->GetScrollPos(true);
+        m_scroll.VerticalBar()->SetScrollPos(szPos.cy, true);
+        vertical = m_scroll.VerticalBar()->GetScrollPos(true);
         dy = vertical - before;
     }
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+    if (m_scroll.HorizontalBar() && m_scroll.HorizontalBar()->IsVisible())
     {
-        const int before = m_pHorizontalScrollBar->GetScrollPos(true);
-        m_pHorizontalScrollBar->SetScrollPos(szPos.cx, true);
-        dx = m_pHorizontalScrollBar->GetScrollPos(true) - before;
+        const int before = m_scroll.HorizontalBar()->GetScrollPos(true);
+        m_scroll.HorizontalBar()->SetScrollPos(szPos.cx, true);
+        dx = m_scroll.HorizontalBar()->GetScrollPos(true) - before;
     }
     if (dy != 0)
     {
-        SendScroll(WM_VSCROLL, SB_THUMBPOSITION, static_cast<WORD>(m_pVerticalScrollBar->GetScrollPos(true)));
-        if (!m_bRich && m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible() && dy > 0 &&
-            m_pVerticalScrollBar->GetScrollPos(true) < vertical)
-            m_pVerticalScrollBar->SetScrollPos(vertical, true);
+        SendScroll(WM_VSCROLL, SB_THUMBPOSITION,
+                   static_cast<WORD>(m_scroll.VerticalBar()->GetScrollPos(true)));
+        if (!m_bRich && m_scroll.VerticalBar() && m_scroll.VerticalBar()->IsVisible() && dy > 0 &&
+            m_scroll.VerticalBar()->GetScrollPos(true) < vertical)
+            m_scroll.VerticalBar()->SetScrollPos(vertical, true);
     }
     if (dx != 0)
-        SendScroll(WM_HSCROLL, SB_THUMBPOSITION, static_cast<WORD>(m_pHorizontalScrollBar->GetScrollPos(true)));
+        SendScroll(WM_HSCROLL, SB_THUMBPOSITION,
+                   static_cast<WORD>(m_scroll.HorizontalBar()->GetScrollPos(true)));
 }
 
 void CRichEditUI::LineUp()
@@ -220,12 +206,13 @@ void CRichEditUI::LineUp()
 
 void CRichEditUI::LineDown()
 {
-    const int before =
-        m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible() ? m_pVerticalScrollBar->GetScrollPos(true) : 0;
+    const int before = m_scroll.VerticalBar() && m_scroll.VerticalBar()->IsVisible()
+                           ? m_scroll.VerticalBar()->GetScrollPos(true)
+                           : 0;
     SendScroll(WM_VSCROLL, SB_LINEDOWN);
-    if (!m_bRich && m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible() &&
-        m_pVerticalScrollBar->GetScrollPos(true) <= before)
-        m_pVerticalScrollBar->SetScrollPos(m_pVerticalScrollBar->GetScrollRange(true), true);
+    if (!m_bRich && m_scroll.VerticalBar() && m_scroll.VerticalBar()->IsVisible() &&
+        m_scroll.VerticalBar()->GetScrollPos(true) <= before)
+        m_scroll.VerticalBar()->SetScrollPos(m_scroll.VerticalBar()->GetScrollRange(true), true);
 }
 
 void CRichEditUI::PageUp()

@@ -171,13 +171,9 @@ LPVOID CHorizontalTabBarExUI::GetInterface(LPCWSTR pstrName)
 
 RECT CHorizontalTabBarExUI::InnerRect() const
 {
-    RECT rc = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top, m_rcItem.right - m_rcInset.right,
-               m_rcItem.bottom - m_rcInset.bottom};
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
-        rc.right -= m_pVerticalScrollBar->GetFixedWidth(true);
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
-        rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
-    return rc;
+    const RECT rc = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
+                     m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
+    return m_scroll.LessShownBars(rc);
 }
 
 CControlUI* CHorizontalTabBarExUI::TopTab() const

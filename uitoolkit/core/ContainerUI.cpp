@@ -1,42 +1,31 @@
 #include "uitoolkit/core/ContainerUI.h"
 
 #include "uitoolkit/core/AccContainerProxy.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/HighDpi.h"
+#include "uitoolkit/core/LayoutMath.h"
 #include "uitoolkit/core/ListItemInterface.h"
 #include "uitoolkit/core/RenderClip.h"
 #include "uitoolkit/core/RenderEngine.h"
-#include "uitoolkit/core/ScrollBarUI.h"
-#include "uitoolkit/core/UiClock.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 namespace UiKit
 {
 
-namespace
-{
-
-bool Meets(const RECT& a, const RECT& b)
-{
-    RECT ignored;
-    return ::IntersectRect(&ignored, &a, &b) != FALSE;
-}
-
-} // namespace
+using LayoutMath::Meets;
+using LayoutMath::Shrink;
 
 CContainerUI::CContainerUI() = default;
 
 CContainerUI::~CContainerUI()
 {
-    if (IsTouchScrollEnabled() && m_pManager)
-        m_pManager->KillTimer(this, TOUCH_SCROLL_TIMER_ID);
+    if (m_scroll.IsTouchScrollEnabled())
+        m_scroll.StopFlingTimer();
     m_bDelayedDestroy = false;
     RemoveAll();
-    delete m_pVerticalScrollBar;
-    delete m_pHorizontalScrollBar;
 }
 
 LPCWSTR CContainerUI::GetClass() const
@@ -103,7 +92,7 @@ bool CContainerUI::AddAt(CControlUI* pControl, int iIndex)
     if (iIndex < 0 || iIndex > m_items.GetSize())
         return false;
     if (IsTouchScrollEnabled())
-        AttachTouchHandler(pControl);
+        m_scroll.AttachTouchHandler(pControl);
     if (m_pManager)
         m_pManager->InitControls(pControl, this);
     else
@@ -133,7 +122,7 @@ bool CContainerUI::Remove(CControlUI* pControl)
     if (index < 0)
         return false;
     if (IsTouchScrollEnabled())
-        DetachTouchHandler(pControl);
+        m_scroll.DetachTouchHandler(pControl);
     NeedUpdate();
     // Unlinked before it is destroyed, so that its destructor never finds itself among the children.
     m_items.Remove(index);
@@ -155,7 +144,7 @@ void CContainerUI::RemoveAll()
     {
         auto* pControl = static_cast<CControlUI*>(items[i]);
         if (IsTouchScrollEnabled())
-            DetachTouchHandler(pControl);
+            m_scroll.DetachTouchHandler(pControl);
         DestroyChild(pControl);
     }
     NeedUpdate();
@@ -165,10 +154,7 @@ void CContainerUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bo
 {
     for (int i = 0; i < m_items.GetSize(); ++i)
         static_cast<CControlUI*>(m_items[i])->SetManager(pManager, this, bInit);
-    if (m_pVerticalScrollBar)
-        m_pVerticalScrollBar->SetManager(pManager, this, bInit);
-    if (m_pHorizontalScrollBar)
-        m_pHorizontalScrollBar->SetManager(pManager, this, bInit);
+    m_scroll.AttachBars(pManager, bInit);
     CControlUI::SetManager(pManager, pParent, bInit);
 }
 
@@ -274,10 +260,7 @@ void CContainerUI::PassVisibilityToItems(const CAliveToken& alive)
 
 void CContainerUI::SetMouseEnabled(bool bEnable)
 {
-    if (m_pVerticalScrollBar)
-        m_pVerticalScrollBar->SetMouseEnabled(bEnable);
-    if (m_pHorizontalScrollBar)
-        m_pHorizontalScrollBar->SetMouseEnabled(bEnable);
+    m_scroll.SetBarsMouseEnabled(bEnable);
     CControlUI::SetMouseEnabled(bEnable);
 }
 
@@ -293,31 +276,18 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT u
             return nullptr;
         if (!m_bMouseChildEnabled)
         {
-            CControlUI* pResult = nullptr;
-            if (m_pVerticalScrollBar)
-                pResult = m_pVerticalScrollBar->FindControl(Proc, pData, uFlags);
-            if (!pResult && m_pHorizontalScrollBar)
-                pResult = m_pHorizontalScrollBar->FindControl(Proc, pData, uFlags);
+            CControlUI* pResult = m_scroll.FindInBars(Proc, pData, uFlags);
             return pResult ? pResult : CControlUI::FindControl(Proc, pData, uFlags);
         }
     }
-    if (m_pVerticalScrollBar)
-        if (CControlUI* pResult = m_pVerticalScrollBar->FindControl(Proc, pData, uFlags))
-            return pResult;
-    if (m_pHorizontalScrollBar)
-        if (CControlUI* pResult = m_pHorizontalScrollBar->FindControl(Proc, pData, uFlags))
-            return pResult;
+    if (CControlUI* pResult = m_scroll.FindInBars(Proc, pData, uFlags))
+        return pResult;
     if ((uFlags & FINDFLAG_ME_FIRST) != 0)
     {
         if (CControlUI* pResult = CControlUI::FindControl(Proc, pData, uFlags))
             return pResult;
     }
-    RECT rcInner = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top, m_rcItem.right - m_rcInset.right,
-                    m_rcItem.bottom - m_rcInset.bottom};
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
-        rcInner.right -= m_pVerticalScrollBar->GetFixedWidth(true);
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
-        rcInner.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
+    const RECT rcInner = m_scroll.LessShownBars(Shrink(m_rcItem, m_rcInset));
     const int count = m_items.GetSize();
     for (int n = 0; n < count; ++n)
     {
@@ -335,11 +305,6 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT u
     return nullptr;
 }
 
-namespace
-{
-
-} // namespace
-
 void CContainerUI::DoEvent(TEventUI& event)
 {
     if (ForwardMouseWhenDisabled(event))
@@ -351,94 +316,36 @@ void CContainerUI::DoEvent(TEventUI& event)
             Invalidate();
         return;
     }
-    const bool vertical = IsVerticalBarActive();
-    if (vertical || IsHorizontalBarActive())
-    {
-        if (event.Type == UIEVT_KEYDOWN)
-        {
-            switch (event.chKey)
-            {
-            case VK_UP: vertical ? LineUp() : LineLeft(); return;
-            case VK_DOWN: vertical ? LineDown() : LineRight(); return;
-            case VK_PRIOR: vertical ? PageUp() : PageLeft(); return;
-            case VK_NEXT: vertical ? PageDown() : PageRight(); return;
-            case VK_HOME: vertical ? HomeUp() : HomeLeft(); return;
-            case VK_END: vertical ? EndDown() : EndRight(); return;
-            default: break;
-            }
-        }
-        else if (event.Type == UIEVT_SCROLLWHEEL)
-        {
-            switch (LOWORD(event.wParam))
-            {
-            case SB_LINEUP: vertical ? LineUp() : LineLeft(); return;
-            case SB_LINEDOWN: vertical ? LineDown() : LineRight(); return;
-            default: break;
-            }
-        }
-    }
+    if (m_scroll.TakeStepEvent(event))
+        return;
     if (event.Type == UIEVT_TIMER && event.wParam == TOUCH_SCROLL_TIMER_ID)
     {
-        FlingStep();
+        m_scroll.FlingStep();
         return;
     }
     CControlUI::DoEvent(event);
-}
-
-bool CContainerUI::IsVerticalBarActive() const
-{
-    return m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible() && m_pVerticalScrollBar->IsEnabled();
-}
-
-bool CContainerUI::IsHorizontalBarActive() const
-{
-    return m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible() && m_pHorizontalScrollBar->IsEnabled();
 }
 
 void CContainerUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
     if (!pstrName || !pstrValue)
         return;
-    if (wcscmp(pstrName, L"inset") == 0)
-        SetInset(ParseRect(pstrValue));
-    else if (wcscmp(pstrName, L"outline") == 0)
-        EnableOutlineFocus(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"mousechild") == 0)
-        SetMouseChildEnabled(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"childpadding") == 0)
-        SetChildPadding(_wtoi(pstrValue));
-    else if (wcscmp(pstrName, L"vscrollbar") == 0)
-    {
-        m_bShowVScrollWhileDragging = ParseBool(pstrValue);
-        if (m_bTouchMode)
-        {
-            EnableScrollBar(true, false);
-            ShowVScrollBar(false);
-        }
-        else
-        {
-            EnableScrollBar(m_bShowVScrollWhileDragging, m_pHorizontalScrollBar != nullptr);
-        }
-    }
-    else if (wcscmp(pstrName, L"vscrollbarstyle") == 0)
-    {
-        EnableScrollBar(true, m_pHorizontalScrollBar != nullptr);
-        m_pVerticalScrollBar->ApplyAttributeList(pstrValue);
-    }
-    else if (wcscmp(pstrName, L"hscrollbar") == 0)
-        EnableScrollBar(m_pVerticalScrollBar != nullptr, ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"hscrollbarstyle") == 0)
-    {
-        EnableScrollBar(m_pVerticalScrollBar != nullptr, true);
-        m_pHorizontalScrollBar->ApplyAttributeList(pstrValue);
-    }
-    else if (wcscmp(pstrName, L"floatvscrollbar") == 0)
-        SetVScrollBarFloat(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"touchmode") == 0)
-        SetIsTouchMode(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"touchscroll") == 0)
-        SetIsTouchScrollEnabled(ParseBool(pstrValue));
-    else
+    using C = CContainerUI;
+    static const TAttributeRule<C> kRules[] = {
+        {L"inset", [](C& c, LPCWSTR v) { c.SetInset(ParseRect(v)); }},
+        {L"outline", [](C& c, LPCWSTR v) { c.EnableOutlineFocus(ParseBool(v)); }},
+        {L"mousechild", [](C& c, LPCWSTR v) { c.SetMouseChildEnabled(ParseBool(v)); }},
+        {L"childpadding", [](C& c, LPCWSTR v) { c.SetChildPadding(_wtoi(v)); }},
+        {L"vscrollbar", [](C& c, LPCWSTR v) { c.m_scroll.ApplyVerticalBarAttribute(ParseBool(v)); }},
+        {L"vscrollbarstyle", [](C& c, LPCWSTR v) { c.m_scroll.ApplyBarStyle(true, v); }},
+        {L"hscrollbar",
+         [](C& c, LPCWSTR v) { c.EnableScrollBar(c.m_scroll.VerticalBar() != nullptr, ParseBool(v)); }},
+        {L"hscrollbarstyle", [](C& c, LPCWSTR v) { c.m_scroll.ApplyBarStyle(false, v); }},
+        {L"floatvscrollbar", [](C& c, LPCWSTR v) { c.SetVScrollBarFloat(ParseBool(v)); }},
+        {L"touchmode", [](C& c, LPCWSTR v) { c.SetIsTouchMode(ParseBool(v)); }},
+        {L"touchscroll", [](C& c, LPCWSTR v) { c.SetIsTouchScrollEnabled(ParseBool(v)); }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CControlUI::SetAttribute(pstrName, pstrValue);
 }
 
@@ -451,9 +358,7 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
     CRenderClip::GenerateClip(hDC, rcTemp, clip);
     CControlUI::DoPaint(hDC, rcPaint);
     PaintItems(hDC, rcPaint);
-    for (CScrollBarUI* pBar : {m_pVerticalScrollBar, m_pHorizontalScrollBar})
-        if (pBar && pBar->IsVisible() && Meets(rcPaint, pBar->GetPos()))
-            pBar->DoPaint(hDC, rcPaint);
+    m_scroll.PaintBars(hDC, rcPaint);
     if (m_bOutlineFocus && IsFocused() && IsEnabled())
         PaintDefaultFocusFrame(hDC);
 }
@@ -467,15 +372,10 @@ void CContainerUI::PaintChildren(HDC hDC, const RECT& rcPaint, bool bLastFirst, 
 {
     if (m_items.IsEmpty())
         return;
-    RECT rcChildArea = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
-                        m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
-    if (!m_bTouchMode)
-    {
-        if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
-            rcChildArea.right -= m_pVerticalScrollBar->GetFixedWidth(true);
-        if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
-            rcChildArea.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
-    }
+    // In touch mode the bars lie over the children.
+    RECT rcChildArea = Shrink(m_rcItem, m_rcInset);
+    if (!m_scroll.IsTouchMode())
+        rcChildArea = m_scroll.LessShownBars(rcChildArea);
     const int count = m_items.GetSize();
     auto childAt = [&](int n) { return static_cast<CControlUI*>(m_items[bLastFirst ? count - 1 - n : n]); };
     RECT rcInside = {};
@@ -596,51 +496,8 @@ void CContainerUI::EnableOutlineFocus(bool bEnable)
 void CContainerUI::DoInit()
 {
     CControlUI::DoInit();
-    if (m_bTouchMode)
-    {
-        EnableScrollBar(true, false);
-        ShowVScrollBar(false);
-    }
-}
-
-void CContainerUI::SetVScrollBarFloat(bool bFloat)
-{
-    m_bFloatVScrollBar = bFloat;
-}
-
-void CContainerUI::ShowVScrollBar(bool bShow)
-{
-    if (m_pVerticalScrollBar)
-        m_pVerticalScrollBar->SetShow(bShow);
-}
-
-void CContainerUI::SetIsTouchMode(bool bTouchMode)
-{
-    const bool wasTouchScroll = IsTouchScrollEnabled();
-    m_bTouchMode = bTouchMode;
-    if (wasTouchScroll && !IsTouchScrollEnabled() && m_pManager)
-        m_pManager->KillTimer(this, TOUCH_SCROLL_TIMER_ID);
-    NeedUpdate();
-    if (m_bTouchMode)
-        ShowVScrollBar(false);
-}
-
-bool CContainerUI::IsTouchMode() const
-{
-    return m_bTouchMode;
-}
-
-void CContainerUI::SetIsTouchScrollEnabled(bool bEnable)
-{
-    const bool wasTouchScroll = IsTouchScrollEnabled();
-    m_bTouchScroll = bEnable;
-    if (wasTouchScroll && !IsTouchScrollEnabled() && m_pManager)
-        m_pManager->KillTimer(this, TOUCH_SCROLL_TIMER_ID);
-}
-
-bool CContainerUI::IsTouchScrollEnabled() const
-{
-    return m_bTouchScroll || m_bTouchMode;
+    if (m_scroll.IsTouchMode())
+        m_scroll.InitTouchMode();
 }
 
 int CContainerUI::FindSelectable(int iIndex, bool bForward) const
@@ -666,432 +523,133 @@ int CContainerUI::FindSelectable(int iIndex, bool bForward) const
     return FindSelectable(0, true);
 }
 
+// --- scrolling, forwarded to the part that owns it -----------------------------------------------------
+
+void CContainerUI::SetVScrollBarFloat(bool bFloat)
+{
+    m_scroll.SetVerticalFloat(bFloat);
+}
+
+void CContainerUI::ShowVScrollBar(bool bShow)
+{
+    m_scroll.ShowVertical(bShow);
+}
+
+void CContainerUI::SetIsTouchMode(bool bTouchMode)
+{
+    m_scroll.SetTouchMode(bTouchMode);
+}
+
+bool CContainerUI::IsTouchMode() const
+{
+    return m_scroll.IsTouchMode();
+}
+
+void CContainerUI::SetIsTouchScrollEnabled(bool bEnable)
+{
+    m_scroll.SetTouchScroll(bEnable);
+}
+
+bool CContainerUI::IsTouchScrollEnabled() const
+{
+    return m_scroll.IsTouchScrollEnabled();
+}
+
 SIZE CContainerUI::GetScrollPos(bool bPixels) const
 {
-    SIZE sz = {0, 0};
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
-        sz.cy = m_pVerticalScrollBar->GetScrollPos(true);
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
-        sz.cx = m_pHorizontalScrollBar->GetScrollPos(true);
+    const SIZE sz = m_scroll.Pos();
     return bPixels ? sz : CHighDpi::ToLogic(sz);
 }
 
 SIZE CContainerUI::GetScrollRange(bool bPixels) const
 {
-    SIZE sz = {0, 0};
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
-        sz.cy = m_pVerticalScrollBar->GetScrollRange(true);
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
-        sz.cx = m_pHorizontalScrollBar->GetScrollRange(true);
+    const SIZE sz = m_scroll.Range();
     return bPixels ? sz : CHighDpi::ToLogic(sz);
 }
 
-namespace
-{
-
-// The rows a scroll step moves lie inside the container, which is invalidated whole: their own
-// invalidations are joined with it into one, instead of one system call for each row in view.
-class CScrollInvalidation
-{
-public:
-    explicit CScrollInvalidation(CPaintManagerUI* manager)
-        : m_manager(manager), m_alive(manager ? manager->AliveToken() : CAliveToken())
-    {
-        if (m_manager)
-            m_manager->HoldInvalidation();
-    }
-    ~CScrollInvalidation()
-    {
-        // A size handler of a row may have taken the whole window away.
-        if (m_alive.IsAlive())
-            m_manager->ReleaseInvalidation();
-    }
-    CScrollInvalidation(const CScrollInvalidation&) = delete;
-    CScrollInvalidation& operator=(const CScrollInvalidation&) = delete;
-
-private:
-    CPaintManagerUI* m_manager;
-    CAliveToken m_alive;
-};
-
-} // namespace
-
 void CContainerUI::SetScrollPos(SIZE szPos, bool bPixels)
 {
-    if (!bPixels)
-        szPos = CHighDpi::ToPixel(szPos);
-    const CScrollInvalidation oneInvalidation(m_pManager);
-    int dx = 0;
-    int dy = 0;
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
-    {
-        const int before = m_pVerticalScrollBar->GetScrollPos(true);
-        m_pVerticalScrollBar->SetScrollPos(szPos.cy, true);
-        dy = m_pVerticalScrollBar->GetScrollPos(true) - before;
-    }
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
-    {
-        const int before = m_pHorizontalScrollBar->GetScrollPos(true);
-        m_pHorizontalScrollBar->SetScrollPos(szPos.cx, true);
-        dx = m_pHorizontalScrollBar->GetScrollPos(true) - before;
-    }
-    if (dx == 0 && dy == 0)
-        return;
-    for (int i = 0; i < m_items.GetSize(); ++i)
-    {
-        auto* pControl = static_cast<CControlUI*>(m_items[i]);
-        if (!pControl->IsVisible() || pControl->IsFloat())
-            continue;
-        RECT rc = pControl->GetPos();
-        ::OffsetRect(&rc, -dx, -dy);
-        pControl->SetPos(rc, true);
-    }
-    Invalidate();
-}
-
-namespace
-{
-
-int LineHeight(CPaintManagerUI* pManager)
-{
-    if (!pManager)
-        return 0;
-    const TFontInfo* pFont = pManager->GetDefaultFontInfo();
-    return pFont ? pFont->tm.tmHeight : 0;
-}
-
-} // namespace
-
-void CContainerUI::ScrollBy(int dx, int dy)
-{
-    SIZE sz = GetScrollPos(true);
-    sz.cx += dx;
-    sz.cy += dy;
-    SetScrollPos(sz, true);
-}
-
-int CContainerUI::PageHeight() const
-{
-    int page = (m_rcItem.bottom - m_rcItem.top) - m_rcInset.top - m_rcInset.bottom;
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
-        page -= m_pHorizontalScrollBar->GetFixedHeight(true);
-    return page;
-}
-
-int CContainerUI::PageWidth() const
-{
-    int page = (m_rcItem.right - m_rcItem.left) - m_rcInset.left - m_rcInset.right;
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
-        page -= m_pVerticalScrollBar->GetFixedWidth(true);
-    return page;
+    m_scroll.MoveTo(bPixels ? szPos : CHighDpi::ToPixel(szPos));
 }
 
 void CContainerUI::LineUp()
 {
-    ScrollBy(0, -(CHighDpi::ToPixel(20) + LineHeight(m_pManager)));
+    m_scroll.Scroll(true, CContainerScroll::Step::LineBack);
 }
 
 void CContainerUI::LineDown()
 {
-    ScrollBy(0, CHighDpi::ToPixel(20) + LineHeight(m_pManager));
+    m_scroll.Scroll(true, CContainerScroll::Step::LineForward);
 }
 
 void CContainerUI::PageUp()
 {
-    ScrollBy(0, -PageHeight());
+    m_scroll.Scroll(true, CContainerScroll::Step::PageBack);
 }
 
 void CContainerUI::PageDown()
 {
-    ScrollBy(0, PageHeight());
+    m_scroll.Scroll(true, CContainerScroll::Step::PageForward);
 }
 
 void CContainerUI::HomeUp()
 {
-    ScrollBy(0, -GetScrollPos(true).cy);
+    m_scroll.Scroll(true, CContainerScroll::Step::Start);
 }
 
 void CContainerUI::EndDown()
 {
-    ScrollBy(0, GetScrollRange(true).cy - GetScrollPos(true).cy);
+    m_scroll.Scroll(true, CContainerScroll::Step::End);
 }
 
 void CContainerUI::LineLeft()
 {
-    ScrollBy(-CHighDpi::ToPixel(8), 0);
+    m_scroll.Scroll(false, CContainerScroll::Step::LineBack);
 }
 
 void CContainerUI::LineRight()
 {
-    ScrollBy(CHighDpi::ToPixel(8), 0);
+    m_scroll.Scroll(false, CContainerScroll::Step::LineForward);
 }
 
 void CContainerUI::PageLeft()
 {
-    ScrollBy(-PageWidth(), 0);
+    m_scroll.Scroll(false, CContainerScroll::Step::PageBack);
 }
 
 void CContainerUI::PageRight()
 {
-    ScrollBy(PageWidth(), 0);
+    m_scroll.Scroll(false, CContainerScroll::Step::PageForward);
 }
 
 void CContainerUI::HomeLeft()
 {
-    ScrollBy(-GetScrollPos(true).cx, 0);
+    m_scroll.Scroll(false, CContainerScroll::Step::Start);
 }
 
 void CContainerUI::EndRight()
 {
-    ScrollBy(GetScrollRange(true).cx - GetScrollPos(true).cx, 0);
+    m_scroll.Scroll(false, CContainerScroll::Step::End);
 }
 
 void CContainerUI::EnableScrollBar(bool bEnableVertical, bool bEnableHorizontal)
 {
-    auto update = [this](CScrollBarUI*& pBar, bool enable, bool horizontal) {
-        if (!enable)
-        {
-            delete pBar;
-            pBar = nullptr;
-            return;
-        }
-        if (pBar)
-            return;
-        pBar = new CScrollBarUI;
-        pBar->SetHorizontal(horizontal);
-        pBar->SetOwner(this);
-        pBar->SetManager(m_pManager, nullptr, false);
-        if (m_pManager)
-            if (LPCWSTR list = m_pManager->GetDefaultAttributeList(horizontal ? L"HScrollBar" : L"VScrollBar"))
-                pBar->ApplyAttributeList(list);
-    };
-    update(m_pVerticalScrollBar, bEnableVertical, false);
-    update(m_pHorizontalScrollBar, bEnableHorizontal, true);
-    NeedUpdate();
+    m_scroll.EnableBars(bEnableVertical, bEnableHorizontal);
 }
 
 CScrollBarUI* CContainerUI::GetVerticalScrollBar() const
 {
-    return m_pVerticalScrollBar;
+    return m_scroll.VerticalBar();
 }
 
 CScrollBarUI* CContainerUI::GetHorizontalScrollBar() const
 {
-    return m_pHorizontalScrollBar;
-}
-
-bool CContainerUI::IsVerticalBarShown() const
-{
-    return m_bFloatVScrollBar ? m_pVerticalScrollBar->IsNeeded() : m_pVerticalScrollBar->IsVisible();
+    return m_scroll.HorizontalBar();
 }
 
 void CContainerUI::ProcessScrollBar(RECT rc, int /*cxRequired*/, int cyRequired)
 {
-    if (m_bFloatVScrollBar)
-    {
-        if (m_pVerticalScrollBar)
-            m_pVerticalScrollBar->SetVisible(true);
-        if (m_pHorizontalScrollBar)
-            m_pHorizontalScrollBar->SetVisible(true);
-    }
-    const int touchExtra = m_bTouchMode ? CHighDpi::ToPixel(10) : 0;
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
-    {
-        RECT rcBar = {rc.left - touchExtra, rc.bottom, rc.right + touchExtra,
-                      rc.bottom + m_pHorizontalScrollBar->GetFixedHeight(true)};
-        m_pHorizontalScrollBar->SetPos(rcBar, true);
-    }
-    if (!m_pVerticalScrollBar)
-        return;
-    auto show = [this](bool bShow) {
-        if (m_bFloatVScrollBar)
-            m_pVerticalScrollBar->SetNeeded(bShow);
-        else
-            m_pVerticalScrollBar->SetVisible(bShow);
-    };
-    const int height = rc.bottom - rc.top;
-    if (cyRequired > height && !IsVerticalBarShown())
-    {
-        show(true);
-        m_pVerticalScrollBar->SetScrollRange(cyRequired - height, true);
-        m_pVerticalScrollBar->SetScrollPos(0, true);
-        m_bScrollProcess = true;
-        SetPos(m_rcItem, true);
-        m_bScrollProcess = false;
-        return;
-    }
-    if (!IsVerticalBarShown())
-        return;
-    const int S = cyRequired - height;
-    if (S <= 0 && !m_bScrollProcess)
-    {
-        show(false);
-        m_pVerticalScrollBar->SetScrollPos(0, true);
-        m_pVerticalScrollBar->SetScrollRange(0, true);
-        SetPos(m_rcItem, true);
-        return;
-    }
-    RECT rcBar = {rc.right, rc.top - touchExtra, rc.right + m_pVerticalScrollBar->GetFixedWidth(true),
-                  rc.bottom + touchExtra};
-    m_pVerticalScrollBar->SetPos(rcBar, true);
-    if (m_pVerticalScrollBar->GetScrollRange(true) != S)
-    {
-        const int lastPos = m_pVerticalScrollBar->GetScrollPos(true);
-        m_pVerticalScrollBar->SetScrollRange(std::abs(S), true);
-        if (m_pVerticalScrollBar->GetScrollRange(true) == 0)
-        {
-            show(false);
-            m_pVerticalScrollBar->SetScrollPos(0, true);
-        }
-        if (lastPos > m_pVerticalScrollBar->GetScrollPos(true))
-            SetPos(m_rcItem, true);
-    }
-}
-
-// --- touch scrolling -------------------------------------------------------------------------------
-
-void CContainerUI::AttachTouchHandler(CControlUI* pControl)
-{
-    pControl->OnEvent += MakeDelegate(this, &CContainerUI::OnItemEvent);
-}
-
-void CContainerUI::DetachTouchHandler(CControlUI* pControl)
-{
-    pControl->OnEvent -= MakeDelegate(this, &CContainerUI::OnItemEvent);
-}
-
-bool CContainerUI::OnItemEvent(void* pParam)
-{
-    if (IsTouchScrollEnabled() && pParam)
-        HandleTouchEvent(*static_cast<TEventUI*>(pParam));
-    return true;
-}
-
-namespace
-{
-
-void RaiseOn(CControlUI* pControl, UiEventType type)
-{
-    TEventUI event = {};
-    event.Type = type;
-    event.pSender = pControl;
-    event.dwTimestamp = CUiClock::Now();
-    pControl->Event(event);
-}
-
-} // namespace
-
-void CContainerUI::HandleTouchEvent(TEventUI& event)
-{
-    if (event.Type == UIEVT_BUTTONDOWN)
-        TouchDown(event.ptMouse);
-    else if (event.Type == UIEVT_BUTTONUP)
-        TouchUp();
-    else if (event.Type == UIEVT_MOUSEMOVE && m_bTouchDown)
-        TouchMove(event.ptMouse);
-}
-
-void CContainerUI::TouchDown(POINT pt)
-{
-    if (m_pManager)
-        m_pManager->KillTimer(this, TOUCH_SCROLL_TIMER_ID);
-    m_bTouchDown = true;
-    m_ptPress = pt;
-    m_szPressScrollPos = GetScrollPos(true);
-    m_szLastScrollPos = m_szPressScrollPos;
-    m_dwLastTick = CUiClock::Now();
-    m_nVelocity = 0;
-    RaiseOn(this, UIEVT_TOUCHSCROLLSTART);
-}
-
-void CContainerUI::TouchUp()
-{
-    m_bTouchDown = false;
-    const DWORD now = CUiClock::Now();
-    if (now >= m_dwLastTick && now - m_dwLastTick < 100 && m_pManager && m_nVelocity != 0)
-    {
-        m_pManager->SetTimer(this, TOUCH_SCROLL_TIMER_ID, 40);
-        m_dwLastTick = now;
-        return;
-    }
-    if (m_bTouchMode)
-        ShowVScrollBar(false);
-    m_dwLastTick = 0;
-    m_nVelocity = 0;
-    RaiseOn(this, UIEVT_TOUCHSCROLLEND);
-}
-
-void CContainerUI::TouchMove(POINT pt)
-{
-    ShowVScrollBar(m_bShowVScrollWhileDragging);
-    const int target = m_szPressScrollPos.cy + (m_ptPress.y - pt.y);
-    // Scrolling may be reported (a list's "listscroll"): its handlers may take the container away.
-    const CAliveToken alive = AliveToken();
-    SetScrollPos(SIZE{m_szPressScrollPos.cx, target}, true);
-    if (!alive.IsAlive())
-        return;
-    const SIZE now = GetScrollPos(true);
-    const DWORD tick = CUiClock::Now();
-    if (tick > m_dwLastTick)
-    {
-        if (now.cy == target)
-        {
-            const int limit = CHighDpi::ToPixel(1000);
-            const double v = static_cast<double>(now.cy - m_szLastScrollPos.cy) * 1000.0 / (tick - m_dwLastTick);
-            m_nVelocity = std::max(-limit, std::min(limit, static_cast<int>(v)));
-        }
-        else
-        {
-            m_nVelocity = 0;
-        }
-    }
-    m_szLastScrollPos = now;
-    m_dwLastTick = tick;
-}
-
-void CContainerUI::StopFling(bool bRaiseEnd)
-{
-    m_nVelocity = 0;
-    if (m_pManager)
-        m_pManager->KillTimer(this, TOUCH_SCROLL_TIMER_ID);
-    if (m_bTouchMode)
-        ShowVScrollBar(false);
-    if (bRaiseEnd)
-        RaiseOn(this, UIEVT_TOUCHSCROLLEND);
-}
-
-void CContainerUI::FlingStep()
-{
-    if (m_nVelocity == 0)
-    {
-        StopFling(true);
-        return;
-    }
-    const DWORD now = CUiClock::Now();
-    const int target =
-        m_szLastScrollPos.cy + static_cast<int>(static_cast<double>(now - m_dwLastTick) * m_nVelocity / 1000.0);
-    // Scrolling may be reported (a list's "listscroll"): its handlers may take the container away.
-    const CAliveToken alive = AliveToken();
-    SetScrollPos(SIZE{m_szLastScrollPos.cx, target}, true);
-    if (!alive.IsAlive())
-        return;
-    const SIZE pos = GetScrollPos(true);
-    if (pos.cy != target)
-    {
-        m_dwLastTick = now;
-        StopFling(true); // raises the end: nothing of the container is touched after it
-        return;
-    }
-    const int step = CHighDpi::ToPixel(20);
-    const int slowed = m_nVelocity > 0 ? m_nVelocity - step : m_nVelocity + step;
-    if ((slowed > 0) != (m_nVelocity > 0) || slowed == 0)
-    {
-        StopFling(true);
-        return;
-    }
-    m_nVelocity = slowed;
-    m_szLastScrollPos = pos;
-    m_dwLastTick = now;
+    m_scroll.PlaceBars(rc, cyRequired);
 }
 
 } // namespace UiKit

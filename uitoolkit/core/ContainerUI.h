@@ -2,11 +2,12 @@
 
 // A control that owns an ordered list of children: adding and removing them (destroyed at once or
 // through the manager's delayed cleanup), inset and child padding, floating-child placement, hit tests
-// over the children and clipped painting of them. The plain container stacks every child over its whole
-// client area; layouts derive from it.
+// over the children and clipped painting of them. Its scrolling is a part it owns (ContainerScroll.h),
+// to which the scrolling operations below forward. The plain container stacks every child over its
+// whole client area; layouts derive from it.
 
+#include "uitoolkit/core/ContainerScroll.h"
 #include "uitoolkit/core/ControlUI.h"
-#include "uitoolkit/core/Delegate.h"
 
 namespace UiKit
 {
@@ -27,11 +28,6 @@ public:
 protected:
     ~IContainerUI() = default;
 };
-
-class CScrollBarUI;
-
-// The container's fling timer (a manager timer of the container).
-const UINT TOUCH_SCROLL_TIMER_ID = 0x7F00;
 
 class CContainerUI : public CControlUI, public IContainerUI
 {
@@ -120,23 +116,6 @@ protected:
     // bars), in child order or from the last to the first; pOnTop, a non-floating child, is painted last
     // over the others.
     void PaintChildren(HDC hDC, const RECT& rcPaint, bool bLastFirst = false, CControlUI* pOnTop = nullptr);
-    void ScrollBy(int dx, int dy);
-    int PageHeight() const;
-    int PageWidth() const;
-    bool IsVerticalBarActive() const;
-    bool IsHorizontalBarActive() const;
-    bool IsVerticalBarShown() const;
-
-    // Touch scrolling: the handler attached to children's OnEvent, the drag and the fling.
-    bool OnItemEvent(void* pParam);
-    void AttachTouchHandler(CControlUI* pControl);
-    void DetachTouchHandler(CControlUI* pControl);
-    void HandleTouchEvent(TEventUI& event);
-    void TouchDown(POINT pt);
-    void TouchMove(POINT pt);
-    void TouchUp();
-    void FlingStep();
-    void StopFling(bool bRaiseEnd);
 
     CStdPtrArray m_items;
     RECT m_rcInset = {0, 0, 0, 0};
@@ -144,20 +123,11 @@ protected:
     bool m_bAutoDestroy = true;
     bool m_bDelayedDestroy = true;
     bool m_bMouseChildEnabled = true;
-    bool m_bScrollProcess = false;
-    CScrollBarUI* m_pVerticalScrollBar = nullptr;
-    CScrollBarUI* m_pHorizontalScrollBar = nullptr;
-    bool m_bFloatVScrollBar = false;
     bool m_bOutlineFocus = false;
-    bool m_bTouchMode = false;
-    bool m_bTouchScroll = false;
-    bool m_bTouchDown = false;
-    POINT m_ptPress = {0, 0};
-    DWORD m_dwLastTick = 0;
-    int m_nVelocity = 0;
-    SIZE m_szPressScrollPos = {0, 0};
-    SIZE m_szLastScrollPos = {0, 0};
-    bool m_bShowVScrollWhileDragging = false;
+    CContainerScroll m_scroll{*this};
+
+private:
+    friend class CContainerScroll;
 };
 
 } // namespace UiKit

@@ -2,6 +2,7 @@
 
 #include "support/Log.h"
 #include "uitoolkit/core/AccContainerProxy.h"
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/DialogBuilder.h"
 #include "uitoolkit/core/HighDpi.h"
@@ -69,11 +70,12 @@ void CTileLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
     if (!pstrName || !pstrValue)
         return;
-    if (wcscmp(pstrName, L"itemsize") == 0)
-        SetItemSize(ParseSize(pstrValue));
-    else if (wcscmp(pstrName, L"columns") == 0)
-        SetColumns(_wtoi(pstrValue));
-    else
+    using T = CTileLayoutUI;
+    static const TAttributeRule<T> kRules[] = {
+        {L"itemsize", [](T& c, LPCWSTR v) { c.SetItemSize(ParseSize(v)); }},
+        {L"columns", [](T& c, LPCWSTR v) { c.SetColumns(_wtoi(v)); }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 
@@ -121,20 +123,16 @@ void CTileLayoutUI::SetPos(RECT rc, bool bPixels)
         ProcessScrollBar(rc, 0, 0);
         return;
     }
-    const bool vBar = BarVisible(m_pVerticalScrollBar);
-    const bool hBar = BarVisible(m_pHorizontalScrollBar);
-    if (vBar)
-        rc.right -= m_pVerticalScrollBar->GetFixedWidth(true);
-    if (hBar)
-        rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
+    rc = m_scroll.LessShownBars(rc);
     const int width = rc.right - rc.left;
     if (m_szItem.cx > 0)
         m_nColumns = std::max(1, static_cast<int>(width / m_szItem.cx));
-    const int cellWidth = (width + (hBar ? m_pHorizontalScrollBar->GetScrollRange(true) : 0)) / m_nColumns;
+    const int cellWidth = (width + m_scroll.Range().cx) / m_nColumns;
 
-    const int rowStartX = rc.left - (hBar ? m_pHorizontalScrollBar->GetScrollPos(true) : 0);
+    const SIZE scrollPos = m_scroll.Pos();
+    const int rowStartX = rc.left - scrollPos.cx;
     int x = rowStartX;
-    int y = rc.top - (vBar ? m_pVerticalScrollBar->GetScrollPos(true) : 0);
+    int y = rc.top - scrollPos.cy;
     int rowHeight = 0;
     int placed = 0;
     int needed = 0;
@@ -164,7 +162,7 @@ void CTileLayoutUI::SetPos(RECT rc, bool bPixels)
         const int left = (cell.left + cell.right - sz.cx) / 2;
         pControl->SetPos(RECT{left, cell.top, left + sz.cx, cell.top + sz.cy}, true);
 
-        needed = y + rowHeight - rc.top + (vBar ? m_pVerticalScrollBar->GetScrollPos(true) : 0);
+        needed = y + rowHeight - rc.top + scrollPos.cy;
         ++placed;
         if (placed % m_nColumns != 0)
         {
@@ -284,8 +282,12 @@ void CTabLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
     if (!pstrName || !pstrValue)
         return;
-    if (wcscmp(pstrName, L"selectedid") == 0)
-        SelectItem(_wtoi(pstrValue));
+    using T = CTabLayoutUI;
+    static const TAttributeRule<T> kRules[] = {
+        {L"selectedid", [](T& c, LPCWSTR v) { c.SelectItem(_wtoi(v)); }},
+    };
+    // Every name, one of the rules' included, goes on to the container as well.
+    ApplyAttributeRule(kRules, *this, pstrName, pstrValue);
     CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 
@@ -345,9 +347,11 @@ void CChildLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
     if (!pstrName || !pstrValue)
         return;
-    if (wcscmp(pstrName, L"xmlfile") == 0)
-        SetChildLayoutXML(pstrValue);
-    else
+    using T = CChildLayoutUI;
+    static const TAttributeRule<T> kRules[] = {
+        {L"xmlfile", [](T& c, LPCWSTR v) { c.SetChildLayoutXML(v); }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 
@@ -429,13 +433,13 @@ void CEditStyleLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
     if (!pstrName || !pstrValue)
         return;
-    if (wcscmp(pstrName, L"space") == 0)
-        SetSpace(_wtoi(pstrValue));
-    else if (wcscmp(pstrName, L"linespace") == 0)
-        SetLineSpace(_wtoi(pstrValue));
-    else if (wcscmp(pstrName, L"autoheight") == 0)
-        SetAutoHeight(ParseBool(pstrValue));
-    else
+    using T = CEditStyleLayoutUI;
+    static const TAttributeRule<T> kRules[] = {
+        {L"space", [](T& c, LPCWSTR v) { c.SetSpace(_wtoi(v)); }},
+        {L"linespace", [](T& c, LPCWSTR v) { c.SetLineSpace(_wtoi(v)); }},
+        {L"autoheight", [](T& c, LPCWSTR v) { c.SetAutoHeight(ParseBool(v)); }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 
@@ -474,14 +478,9 @@ void CEditStyleLayoutUI::SetPos(RECT rc, bool bPixels)
 {
     CControlUI::SetPos(rc, bPixels);
     rc = Shrink(m_rcItem, m_rcInset);
-    const bool vBar = BarVisible(m_pVerticalScrollBar);
-    const bool hBar = BarVisible(m_pHorizontalScrollBar);
-    if (vBar)
-        rc.right -= m_pVerticalScrollBar->GetFixedWidth(true);
-    if (hBar)
-        rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
-    const int width = rc.right - rc.left + (hBar ? m_pHorizontalScrollBar->GetScrollRange(true) : 0);
-    const POINT origin = {rc.left, rc.top - (vBar ? m_pVerticalScrollBar->GetScrollPos(true) : 0)};
+    rc = m_scroll.LessShownBars(rc);
+    const int width = rc.right - rc.left + m_scroll.Range().cx;
+    const POINT origin = {rc.left, rc.top - m_scroll.Pos().cy};
     ProcessScrollBar(rc, 0, Flow(width, origin, true));
 }
 
@@ -491,9 +490,7 @@ SIZE CEditStyleLayoutUI::EstimateSize(SIZE szAvailable)
         return CContainerUI::EstimateSize(szAvailable);
     if (m_cxyFixed.cx > 0 && szAvailable.cx >= m_cxyFixed.cx)
         szAvailable.cx = m_cxyFixed.cx;
-    int width = szAvailable.cx - m_rcInset.left - m_rcInset.right;
-    if (BarVisible(m_pHorizontalScrollBar))
-        width += m_pHorizontalScrollBar->GetScrollRange(true);
+    const int width = szAvailable.cx - m_rcInset.left - m_rcInset.right + m_scroll.Range().cx;
     const int lines = Flow(width, POINT{0, 0}, false);
     const int height = Clamp(m_rcInset.top + m_rcInset.bottom + lines, m_cxyMin.cy, m_cxyMax.cy);
     return SIZE{m_cxyFixed.cx, height};
@@ -504,11 +501,12 @@ void CEditStyleLayoutUI::SetScrollPos(SIZE szPos, bool bPixels)
     const SIZE before = GetScrollPos(true);
     CContainerUI::SetScrollPos(szPos, bPixels);
     const SIZE after = GetScrollPos(true);
-    if ((before.cx == after.cx && before.cy == after.cy) || !BarVisible(m_pVerticalScrollBar) || !m_pManager)
+    if ((before.cx == after.cx && before.cy == after.cy) || !BarVisible(m_scroll.VerticalBar()) ||
+        !m_pManager)
         return;
-    const int pos = m_pVerticalScrollBar->GetScrollPos(true);
-    const WPARAM where = pos == 0 ? 1 : (pos == m_pVerticalScrollBar->GetScrollRange(true) ? 2 : 3);
-    m_pManager->SendNotify(m_pVerticalScrollBar, UiNotify::kListScroll, where, 0);
+    const int pos = m_scroll.VerticalBar()->GetScrollPos(true);
+    const WPARAM where = pos == 0 ? 1 : (pos == m_scroll.VerticalBar()->GetScrollRange(true) ? 2 : 3);
+    m_pManager->SendNotify(m_scroll.VerticalBar(), UiNotify::kListScroll, where, 0);
 }
 
 bool CEditStyleLayoutUI::Add(CControlUI* pControl)

@@ -22,6 +22,12 @@ inline bool BarVisible(const CScrollBarUI* pBar)
     return pBar && pBar->IsVisible();
 }
 
+inline bool Meets(const RECT& a, const RECT& b)
+{
+    RECT ignored;
+    return ::IntersectRect(&ignored, &a, &b) != FALSE;
+}
+
 inline bool IsPlaced(const CControlUI* pControl)
 {
     return pControl->IsVisible() && !pControl->IsFloat();

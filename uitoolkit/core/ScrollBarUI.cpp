@@ -1,5 +1,6 @@
 #include "uitoolkit/core/ScrollBarUI.h"
 
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/ContainerUI.h"
 #include "uitoolkit/core/HighDpi.h"
@@ -318,49 +319,51 @@ void CScrollBarUI::LayOutParts()
     m_rcThumb = make(top, bottom);
 }
 
+namespace
+{
+
+template <CScrollBarUI::Part P, CScrollBarUI::ImageState S>
+void SetPartImageRule(CScrollBarUI& bar, LPCWSTR value)
+{
+    bar.SetPartImage(P, S, value);
+}
+
+} // namespace
+
 void CScrollBarUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
     if (!pstrName || !pstrValue)
         return;
-    static const struct
-    {
-        LPCWSTR prefix;
-        Part part;
-    } kParts[] = {{L"button1", PartButton1}, {L"button2", PartButton2}, {L"thumb", PartThumb},
-                  {L"rail", PartRail},       {L"bk", PartBk}};
-    static const struct
-    {
-        LPCWSTR suffix;
-        ImageState state;
-    } kStates[] = {{L"normalimage", ImageNormal},
-                   {L"hotimage", ImageHot},
-                   {L"pushedimage", ImagePushed},
-                   {L"disabledimage", ImageDisabled}};
-    for (const auto& part : kParts)
-    {
-        const size_t n = wcslen(part.prefix);
-        if (wcsncmp(pstrName, part.prefix, n) != 0)
-            continue;
-        for (const auto& state : kStates)
-            if (wcscmp(pstrName + n, state.suffix) == 0)
-            {
-                SetPartImage(part.part, state.state, pstrValue);
-                return;
-            }
-    }
-    if (wcscmp(pstrName, L"hor") == 0)
-        SetHorizontal(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"linesize") == 0)
-        SetLineSize(_wtoi(pstrValue));
-    else if (wcscmp(pstrName, L"range") == 0)
-        SetScrollRange(_wtoi(pstrValue));
-    else if (wcscmp(pstrName, L"value") == 0)
-        SetScrollPos(_wtoi(pstrValue));
-    else if (wcscmp(pstrName, L"showbutton1") == 0)
-        SetShowButton1(ParseBool(pstrValue));
-    else if (wcscmp(pstrName, L"showbutton2") == 0)
-        SetShowButton2(ParseBool(pstrValue));
-    else
+    using B = CScrollBarUI;
+    static const TAttributeRule<B> kRules[] = {
+        {L"button1normalimage", SetPartImageRule<B::PartButton1, B::ImageNormal>},
+        {L"button1hotimage", SetPartImageRule<B::PartButton1, B::ImageHot>},
+        {L"button1pushedimage", SetPartImageRule<B::PartButton1, B::ImagePushed>},
+        {L"button1disabledimage", SetPartImageRule<B::PartButton1, B::ImageDisabled>},
+        {L"button2normalimage", SetPartImageRule<B::PartButton2, B::ImageNormal>},
+        {L"button2hotimage", SetPartImageRule<B::PartButton2, B::ImageHot>},
+        {L"button2pushedimage", SetPartImageRule<B::PartButton2, B::ImagePushed>},
+        {L"button2disabledimage", SetPartImageRule<B::PartButton2, B::ImageDisabled>},
+        {L"thumbnormalimage", SetPartImageRule<B::PartThumb, B::ImageNormal>},
+        {L"thumbhotimage", SetPartImageRule<B::PartThumb, B::ImageHot>},
+        {L"thumbpushedimage", SetPartImageRule<B::PartThumb, B::ImagePushed>},
+        {L"thumbdisabledimage", SetPartImageRule<B::PartThumb, B::ImageDisabled>},
+        {L"railnormalimage", SetPartImageRule<B::PartRail, B::ImageNormal>},
+        {L"railhotimage", SetPartImageRule<B::PartRail, B::ImageHot>},
+        {L"railpushedimage", SetPartImageRule<B::PartRail, B::ImagePushed>},
+        {L"raildisabledimage", SetPartImageRule<B::PartRail, B::ImageDisabled>},
+        {L"bknormalimage", SetPartImageRule<B::PartBk, B::ImageNormal>},
+        {L"bkhotimage", SetPartImageRule<B::PartBk, B::ImageHot>},
+        {L"bkpushedimage", SetPartImageRule<B::PartBk, B::ImagePushed>},
+        {L"bkdisabledimage", SetPartImageRule<B::PartBk, B::ImageDisabled>},
+        {L"hor", [](B& c, LPCWSTR v) { c.SetHorizontal(ParseBool(v)); }},
+        {L"linesize", [](B& c, LPCWSTR v) { c.SetLineSize(_wtoi(v)); }},
+        {L"range", [](B& c, LPCWSTR v) { c.SetScrollRange(_wtoi(v)); }},
+        {L"value", [](B& c, LPCWSTR v) { c.SetScrollPos(_wtoi(v)); }},
+        {L"showbutton1", [](B& c, LPCWSTR v) { c.SetShowButton1(ParseBool(v)); }},
+        {L"showbutton2", [](B& c, LPCWSTR v) { c.SetShowButton2(ParseBool(v)); }},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CControlUI::SetAttribute(pstrName, pstrValue);
 }
 

@@ -1,5 +1,6 @@
 #include "uitoolkit/core/StackLayouts.h"
 
+#include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/LayoutMath.h"
 #include "uitoolkit/core/RenderEngine.h"
@@ -82,17 +83,6 @@ RECT CSeparatedLayoutUI::GetThumbRect(bool bUseNew) const
         return s >= 0 ? RECT{r.right - s, r.top, r.right, r.bottom} : RECT{r.left, r.top, r.left - s, r.bottom};
     return s >= 0 ? RECT{r.left, std::max(r.bottom - s, r.top), r.right, r.bottom}
                   : RECT{r.left, r.top, r.right, std::min(r.top - s, r.bottom)};
-}
-
-bool CSeparatedLayoutUI::SetSeparatorAttribute(LPCWSTR pstrName, LPCWSTR pstrValue, LPCWSTR pstrSizeName)
-{
-    if (wcscmp(pstrName, pstrSizeName) == 0)
-        m_iSepSize = _wtoi(pstrValue);
-    else if (wcscmp(pstrName, L"sepimm") == 0)
-        SetSepImmMode(ParseBool(pstrValue));
-    else
-        return false;
-    return true;
 }
 
 bool CSeparatedLayoutUI::DragTo(POINT pt)
@@ -240,13 +230,7 @@ void CSeparatedLayoutUI::StackChildren(int align)
 {
     const TStackAxis axis{m_bAlongX};
     RECT rc = Shrink(m_rcItem, m_rcInset);
-    const bool vBar = BarVisible(m_pVerticalScrollBar);
-    const bool hBar = BarVisible(m_pHorizontalScrollBar);
-    RECT rcClient = rc;
-    if (vBar)
-        rcClient.right -= m_pVerticalScrollBar->GetFixedWidth(true);
-    if (hBar)
-        rcClient.bottom -= m_pHorizontalScrollBar->GetFixedHeight(true);
+    const RECT rcClient = m_scroll.LessShownBars(rc);
     if (m_items.IsEmpty())
     {
         // An empty horizontal layout hands its bars the area within the inset only, as it always did.
@@ -256,9 +240,10 @@ void CSeparatedLayoutUI::StackChildren(int align)
     rc = rcClient;
     // The horizontal bar scrolls along x: along the main axis of the horizontal layout, across the rows
     // of the vertical one, which then reach its range further. Nothing scrolls across a horizontal layout.
-    const int hRange = hBar ? m_pHorizontalScrollBar->GetScrollRange(true) : 0;
-    const int hPos = hBar ? m_pHorizontalScrollBar->GetScrollPos(true) : 0;
-    const int vPos = vBar ? m_pVerticalScrollBar->GetScrollPos(true) : 0;
+    const int hRange = m_scroll.Range().cx;
+    const SIZE scrollPos = m_scroll.Pos();
+    const int hPos = scrollPos.cx;
+    const int vPos = scrollPos.cy;
     const int mainScroll = m_bAlongX ? hPos : vPos;
     const int crossRange = m_bAlongX ? 0 : hRange;
     const int crossScroll = m_bAlongX ? 0 : hPos;
@@ -344,6 +329,34 @@ void CSeparatedLayoutUI::StackChildren(int align)
     AfterSetPos();
 }
 
+// --- attributes of both ---------------------------------------------------------------------------------
+
+namespace
+{
+
+template <class L> void SetSepImm(L& layout, LPCWSTR value)
+{
+    layout.SetSepImmMode(ParseBool(value));
+}
+
+// The alignment named by the value, in the order of the alignments 0, 1, 2; any other text is ignored.
+using AlignNames = LPCWSTR[3];
+constexpr AlignNames kVerticalAligns = {L"left", L"center", L"right"};
+constexpr AlignNames kHorizontalAligns = {L"top", L"center", L"bottom"};
+
+template <class L, const AlignNames& Names> void SetAlignNamed(L& layout, LPCWSTR value)
+{
+    using Align = decltype(layout.GetAlign());
+    for (int i = 0; i < 3; ++i)
+        if (wcscmp(value, Names[i]) == 0)
+        {
+            layout.SetAlign(static_cast<Align>(i));
+            return;
+        }
+}
+
+} // namespace
+
 // --- vertical ------------------------------------------------------------------------------------------
 
 CVerticalLayoutUI::CVerticalLayoutUI() : CSeparatedLayoutUI(false) {}
@@ -393,16 +406,16 @@ int CVerticalLayoutUI::GetSepHeight() const
 
 void CVerticalLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (!pstrName || !pstrValue || SetSeparatorAttribute(pstrName, pstrValue, L"sepheight"))
+    if (!pstrName || !pstrValue)
         return;
-    if (wcscmp(pstrName, L"align") != 0)
+    using V = CVerticalLayoutUI;
+    static const TAttributeRule<V> kRules[] = {
+        {L"sepheight", [](V& c, LPCWSTR v) { c.SetSepHeight(_wtoi(v)); }},
+        {L"sepimm", SetSepImm<V>},
+        {L"align", SetAlignNamed<V, kVerticalAligns>},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CContainerUI::SetAttribute(pstrName, pstrValue);
-    else if (wcscmp(pstrValue, L"left") == 0)
-        SetAlign(VL_ALIGN_LEFT);
-    else if (wcscmp(pstrValue, L"center") == 0)
-        SetAlign(VL_ALIGN_CENTER);
-    else if (wcscmp(pstrValue, L"right") == 0)
-        SetAlign(VL_ALIGN_RIGHT);
 }
 
 // --- horizontal ----------------------------------------------------------------------------------------
@@ -456,16 +469,16 @@ int CHorizontalLayoutUI::GetSepWidth() const
 
 void CHorizontalLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (!pstrName || !pstrValue || SetSeparatorAttribute(pstrName, pstrValue, L"sepwidth"))
+    if (!pstrName || !pstrValue)
         return;
-    if (wcscmp(pstrName, L"valign") != 0)
+    using H = CHorizontalLayoutUI;
+    static const TAttributeRule<H> kRules[] = {
+        {L"sepwidth", [](H& c, LPCWSTR v) { c.SetSepWidth(_wtoi(v)); }},
+        {L"sepimm", SetSepImm<H>},
+        {L"valign", SetAlignNamed<H, kHorizontalAligns>},
+    };
+    if (!ApplyAttributeRule(kRules, *this, pstrName, pstrValue))
         CContainerUI::SetAttribute(pstrName, pstrValue);
-    else if (wcscmp(pstrValue, L"top") == 0)
-        SetAlign(HL_ALIGN_TOP);
-    else if (wcscmp(pstrValue, L"center") == 0)
-        SetAlign(HL_ALIGN_CENTER);
-    else if (wcscmp(pstrValue, L"bottom") == 0)
-        SetAlign(HL_ALIGN_BOTTOM);
 }
 
 } // namespace UiKit

@@ -38,7 +38,6 @@ public:
 
 protected:
     explicit CSeparatedLayoutUI(bool bAlongX);
-    bool SetSeparatorAttribute(LPCWSTR pstrName, LPCWSTR pstrValue, LPCWSTR pstrSizeName);
     // The layout of both stacking layouts, one algorithm along either axis: children without a size
     // along the axis share the space the others leave; across it every child takes its fixed size,
     // else the whole client area less its padding, placed by the alignment (0 at the start, 1

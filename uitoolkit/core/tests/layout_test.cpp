@@ -263,6 +263,88 @@ TEST(ContainerScroll, LinePageHomeEndAndHorizontal)
     EXPECT_EQ(200, wide->GetScrollPos(true).cx);
 }
 
+// The vertical bar the markup asks for, over content taller than the area and content that fits: a
+// plain bar is shown only while the content needs it and then takes its width from the children; a
+// floating bar stays visible and takes its width, and only its needed flag (what it paints by) follows
+// the content; in touch mode the bar is kept hidden and placed 10 pixels longer at either end.
+TEST(ContainerScroll, PlainFloatingAndTouchBars)
+{
+    CScaleGuard guard(100);
+    struct Case
+    {
+        const char* what;
+        const wchar_t* attributes;
+        int content;
+        bool visible, needed, shown;
+        int range, childRight;
+        LONG barTop, barBottom;
+    };
+    const wchar_t* const plain = L"vscrollbar=\"true\"";
+    const wchar_t* const floating = L"floatvscrollbar=\"true\" vscrollbar=\"true\"";
+    const wchar_t* const touch = L"touchmode=\"true\" vscrollbar=\"true\"";
+    const Case cases[] = {
+        {"plain, taller", plain, 200, true, true, true, 100, 84, 0, 100},
+        {"plain, fits", plain, 50, false, true, true, 0, 100, 0, 0},
+        {"floating, taller", floating, 200, true, true, true, 100, 84, 0, 100},
+        {"floating, fits", floating, 50, true, false, true, 0, 84, 0, 0},
+        {"touch, taller", touch, 200, true, true, false, 100, 84, -10, 110},
+    };
+    for (const Case& c : cases)
+    {
+        const std::wstring markup = std::wstring(L"<VerticalLayout ") + c.attributes +
+                                    L"><Control height=\"" + std::to_wstring(c.content) +
+                                    L"\"/></VerticalLayout>";
+        auto root = Build(markup.c_str());
+        ASSERT_TRUE(root) << c.what;
+        root->SetPos(RECT{0, 0, 100, 100}, true);
+        CScrollBarUI* bar = root->GetVerticalScrollBar();
+        ASSERT_NE(nullptr, bar) << c.what;
+        EXPECT_EQ(c.visible, bar->IsVisible()) << c.what;
+        EXPECT_EQ(c.needed, bar->IsNeeded()) << c.what;
+        EXPECT_EQ(c.shown, bar->IsShown()) << c.what;
+        EXPECT_EQ(c.range, bar->GetScrollRange(true)) << c.what;
+        EXPECT_EQ(c.childRight, root->GetItemAt(0)->GetPos().right) << c.what;
+        EXPECT_EQ(c.barTop, bar->GetPos().top) << c.what;
+        EXPECT_EQ(c.barBottom, bar->GetPos().bottom) << c.what;
+    }
+}
+
+// With only a horizontal bar the keys and the wheel step along it; a style list makes the bar it names
+// when it is missing, keeps the other one, and applies to the bar it names.
+TEST(ContainerScroll, KeysAlongTheOnlyBarAndStyleLists)
+{
+    CScaleGuard guard(100);
+    auto wide = Build(L"<HorizontalLayout hscrollbar=\"true\"><Control width=\"300\"/></HorizontalLayout>");
+    ASSERT_TRUE(wide);
+    wide->GetHorizontalScrollBar()->SetScrollRange(200, true);
+    wide->SetPos(RECT{0, 0, 100, 50}, true);
+    auto send = [&](UiEventType type, wchar_t key, WPARAM wParam) {
+        TEventUI event = {};
+        event.Type = type;
+        event.chKey = key;
+        event.wParam = wParam;
+        wide->Event(event);
+        return wide->GetScrollPos(true).cx;
+    };
+    EXPECT_EQ(8, send(UIEVT_KEYDOWN, VK_DOWN, 0));
+    EXPECT_EQ(200, send(UIEVT_KEYDOWN, VK_END, 0));
+    EXPECT_EQ(192, send(UIEVT_SCROLLWHEEL, 0, SB_LINEUP));
+    EXPECT_EQ(92, send(UIEVT_KEYDOWN, VK_PRIOR, 0)) << "a page back is the width";
+    EXPECT_EQ(0, send(UIEVT_KEYDOWN, VK_HOME, 0));
+    EXPECT_EQ(0, wide->GetScrollPos(true).cy);
+
+    wide->SetAttribute(L"vscrollbarstyle", L"width=\"12\" showbutton1=\"false\"");
+    ASSERT_NE(nullptr, wide->GetVerticalScrollBar());
+    EXPECT_EQ(12, wide->GetVerticalScrollBar()->GetFixedWidth());
+    EXPECT_FALSE(wide->GetVerticalScrollBar()->GetShowButton1());
+    CScrollBarUI* horizontal = wide->GetHorizontalScrollBar();
+    ASSERT_NE(nullptr, horizontal) << "the horizontal bar is kept";
+    wide->SetAttribute(L"hscrollbarstyle", L"height=\"9\"");
+    EXPECT_EQ(horizontal, wide->GetHorizontalScrollBar());
+    EXPECT_EQ(9, horizontal->GetFixedHeight());
+    EXPECT_EQ(12, wide->GetVerticalScrollBar()->GetFixedWidth()) << "the vertical bar is kept";
+}
+
 TEST(ScrollBar, GeometryTable)
 {
     CScaleGuard guard(100);
