@@ -114,7 +114,7 @@ void CListHeaderItemUI::SetDragable(bool bDragable)
 {
     m_bDragable = bDragable;
     if (!m_bDragable)
-        m_uButtonState &= ~CTRLSTATE_CAPTURED;
+        m_press.End();
 }
 
 int CListHeaderItemUI::GetSepWidth() const
@@ -247,9 +247,7 @@ UINT CListHeaderItemUI::GetButtonState() const
 
 RECT CListHeaderItemUI::GetThumbRect() const
 {
-    if (m_iSepWidth >= 0)
-        return RECT{m_rcItem.right - m_iSepWidth, m_rcItem.top, m_rcItem.right, m_rcItem.bottom};
-    return RECT{m_rcItem.left, m_rcItem.top, m_rcItem.left - m_iSepWidth, m_rcItem.bottom};
+    return SeparatorBand(m_rcItem, m_iSepWidth, true);
 }
 
 RECT CListHeaderItemUI::GetHitStrip() const
@@ -270,12 +268,12 @@ void CListHeaderItemUI::RelayOutHeader()
 
 void CListHeaderItemUI::DragSeparator(POINT pt)
 {
-    const int dx = pt.x - m_ptLastMouse.x;
+    const int dx = m_press.Step(pt, true);
     const int width = (m_rcItem.right - m_rcItem.left) + (m_iSepWidth >= 0 ? dx : -dx);
     if (width <= GetMinWidth(true))
         return;
     SetFixedWidth(width, true);
-    m_ptLastMouse = pt;
+    m_press.MoveAnchor(pt);
     RelayOutHeader();
 }
 
@@ -304,19 +302,17 @@ void CListHeaderItemUI::DoEvent(TEventUI& event)
         }
         else if (m_bDragable)
         {
-            m_uButtonState |= CTRLSTATE_CAPTURED;
-            m_ptLastMouse = event.ptMouse;
+            m_press.Begin(event.ptMouse);
         }
         return;
     }
     case UIEVT_MOUSEMOVE:
-        if (m_uButtonState & CTRLSTATE_CAPTURED)
+        if (m_press.IsHeld())
             DragSeparator(event.ptMouse);
         return;
     case UIEVT_BUTTONUP:
-        if (m_uButtonState & CTRLSTATE_CAPTURED)
+        if (m_press.End())
         {
-            m_uButtonState &= ~CTRLSTATE_CAPTURED;
             RelayOutHeader();
         }
         else if (m_uButtonState & CTRLSTATE_PUSHED)

@@ -4,6 +4,7 @@
 // text and a separator image, reports presses as "headerclick" and lets the user change its width by
 // dragging its separator strip. The list takes the items' rectangles as its columns.
 
+#include "uitoolkit/core/PressCapture.h"
 #include "uitoolkit/core/StackLayouts.h"
 
 namespace UiKit
@@ -89,9 +90,10 @@ protected:
     void DragSeparator(POINT pt);
     void RelayOutHeader();
 
-    POINT m_ptLastMouse = {0, 0};
     bool m_bDragable = true;
     UINT m_uButtonState = 0;
+    // The drag of the separator.
+    CPressCapture m_press{m_uButtonState};
     int m_iSepWidth = 4;
     DWORD m_dwTextColor = 0;
     int m_iFont = -1;

@@ -31,9 +31,28 @@ void CStateImages::Paint(CControlUI& control, HDC hDC, UINT state, bool focusedF
         chosen = (focusedFallsBackToHot && focused.IsEmpty()) ? &hot : &focused;
     else if (state & CTRLSTATE_HOT)
         chosen = &hot;
+    DrawOverNormal(control, hDC, chosen);
+}
+
+bool CStateImages::PaintPressable(CControlUI& control, HDC hDC, UINT state)
+{
+    CUiString* chosen = nullptr;
+    if (state & CTRLSTATE_DISABLED)
+        chosen = &disabled;
+    else if (state & CTRLSTATE_PUSHED)
+        chosen = &pushed;
+    else if (state & CTRLSTATE_HOT)
+        chosen = &hot;
+    else if (state & CTRLSTATE_FOCUSED)
+        chosen = &focused;
+    return DrawOverNormal(control, hDC, chosen);
+}
+
+bool CStateImages::DrawOverNormal(CControlUI& control, HDC hDC, CUiString* chosen)
+{
     if (chosen && DrawStateImage(control, hDC, *chosen))
-        return;
-    DrawStateImage(control, hDC, normal);
+        return true;
+    return DrawStateImage(control, hDC, normal);
 }
 
 void CStateImages::PaintStatus(CControlUI& control, HDC hDC, UINT& state, bool focusedFallsBackToHot)
