@@ -187,45 +187,45 @@ void CListHeaderItemUI::SetShowHtml(bool bShowHtml)
 
 LPCWSTR CListHeaderItemUI::GetNormalImage() const
 {
-    return m_sNormalImage;
+    return m_images.normal;
 }
 
 void CListHeaderItemUI::SetNormalImage(LPCWSTR pStrImage)
 {
-    m_sNormalImage = pStrImage;
+    m_images.normal = pStrImage;
     Invalidate();
 }
 
 LPCWSTR CListHeaderItemUI::GetHotImage() const
 {
-    return m_sHotImage;
+    return m_images.hot;
 }
 
 void CListHeaderItemUI::SetHotImage(LPCWSTR pStrImage)
 {
-    m_sHotImage = pStrImage;
+    m_images.hot = pStrImage;
     Invalidate();
 }
 
 LPCWSTR CListHeaderItemUI::GetPushedImage() const
 {
-    return m_sPushedImage;
+    return m_images.pushed;
 }
 
 void CListHeaderItemUI::SetPushedImage(LPCWSTR pStrImage)
 {
-    m_sPushedImage = pStrImage;
+    m_images.pushed = pStrImage;
     Invalidate();
 }
 
 LPCWSTR CListHeaderItemUI::GetFocusedImage() const
 {
-    return m_sFocusedImage;
+    return m_images.focused;
 }
 
 void CListHeaderItemUI::SetFocusedImage(LPCWSTR pStrImage)
 {
-    m_sFocusedImage = pStrImage;
+    m_images.focused = pStrImage;
     Invalidate();
 }
 
@@ -373,15 +373,12 @@ SIZE CListHeaderItemUI::EstimateSize(SIZE szAvailable)
 void CListHeaderItemUI::PaintStatusImage(HDC hDC)
 {
     SetStyleBit(m_uButtonState, CTRLSTATE_FOCUSED, IsFocused());
-    CUiString* state = &m_sNormalImage;
-    if (m_uButtonState & CTRLSTATE_PUSHED)
-        state = &m_sPushedImage;
-    else if (m_uButtonState & CTRLSTATE_HOT)
-        state = &m_sHotImage;
-    else if (m_uButtonState & CTRLSTATE_FOCUSED)
-        state = &m_sFocusedImage;
-    if (state != &m_sNormalImage && state->IsEmpty())
-        DrawStateImage(*this, hDC, m_sNormalImage);
+    // A state image that fails to draw leaves this paint without an image.
+    CUiString* state = m_images.PickPressable(m_uButtonState);
+    if (!state)
+        state = &m_images.normal;
+    else if (state->IsEmpty())
+        DrawStateImage(*this, hDC, m_images.normal);
     DrawStateImage(*this, hDC, *state);
 
     if (m_sSepImage.IsEmpty())

@@ -4,6 +4,7 @@
 // text and a separator image, reports presses as "headerclick" and lets the user change its width by
 // dragging its separator strip. The list takes the items' rectangles as its columns.
 
+#include "uitoolkit/controls/StateImages.h"
 #include "uitoolkit/core/PressCapture.h"
 #include "uitoolkit/core/StackLayouts.h"
 
@@ -100,10 +101,8 @@ protected:
     UINT m_uTextStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     bool m_bShowHtml = false;
     RECT m_rcTextPadding = {0, 0, 0, 0};
-    CUiString m_sNormalImage;
-    CUiString m_sHotImage;
-    CUiString m_sPushedImage;
-    CUiString m_sFocusedImage;
+    // Normal, hot, pushed and focused.
+    CStateImages m_images;
     CUiString m_sSepImage;
     CUiString m_sSepImageModify;
 };

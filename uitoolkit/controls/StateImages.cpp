@@ -36,16 +36,20 @@ void CStateImages::Paint(CControlUI& control, HDC hDC, UINT state, bool focusedF
 
 bool CStateImages::PaintPressable(CControlUI& control, HDC hDC, UINT state)
 {
-    CUiString* chosen = nullptr;
+    return DrawOverNormal(control, hDC, PickPressable(state));
+}
+
+CUiString* CStateImages::PickPressable(UINT state)
+{
     if (state & CTRLSTATE_DISABLED)
-        chosen = &disabled;
-    else if (state & CTRLSTATE_PUSHED)
-        chosen = &pushed;
-    else if (state & CTRLSTATE_HOT)
-        chosen = &hot;
-    else if (state & CTRLSTATE_FOCUSED)
-        chosen = &focused;
-    return DrawOverNormal(control, hDC, chosen);
+        return &disabled;
+    if (state & CTRLSTATE_PUSHED)
+        return &pushed;
+    if (state & CTRLSTATE_HOT)
+        return &hot;
+    if (state & CTRLSTATE_FOCUSED)
+        return &focused;
+    return nullptr;
 }
 
 bool CStateImages::DrawOverNormal(CControlUI& control, HDC hDC, CUiString* chosen)

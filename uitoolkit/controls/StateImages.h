@@ -27,6 +27,8 @@ struct CStateImages
     void Paint(CControlUI& control, HDC hDC, UINT state, bool focusedFallsBackToHot);
     // The order of a pressable control: disabled, pushed, hot, focused. True when an image was drawn.
     bool PaintPressable(CControlUI& control, HDC hDC, UINT state);
+    // The image of the first of those states that state holds; null for none.
+    CUiString* PickPressable(UINT state);
     // Refreshes the focused and disabled bits of state from the control, then paints.
     void PaintStatus(CControlUI& control, HDC hDC, UINT& state, bool focusedFallsBackToHot);
 
