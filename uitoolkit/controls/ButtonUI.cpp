@@ -96,7 +96,7 @@ void CButtonUI::DoEvent(TEventUI& event)
         }
         break;
     case UIEVT_MOUSEMOVE:
-        if (m_uButtonState & CTRLSTATE_CAPTURED)
+        if (m_press.IsHeld())
         {
             if (ContainsPoint(event.ptMouse))
                 m_uButtonState |= CTRLSTATE_PUSHED;
@@ -109,14 +109,13 @@ void CButtonUI::DoEvent(TEventUI& event)
     case UIEVT_DBLCLICK:
         if (ContainsPoint(event.ptMouse) && IsEnabled())
         {
-            m_uButtonState |= CTRLSTATE_PUSHED | CTRLSTATE_CAPTURED;
+            m_press.Begin(event.ptMouse, CTRLSTATE_PUSHED);
             Invalidate();
         }
         return;
     case UIEVT_BUTTONUP:
-        if (m_uButtonState & CTRLSTATE_CAPTURED)
+        if (m_press.End())
         {
-            m_uButtonState &= ~(CTRLSTATE_PUSHED | CTRLSTATE_CAPTURED);
             Invalidate();
             if (ContainsPoint(event.ptMouse))
                 Activate();
@@ -156,42 +155,42 @@ UINT CButtonUI::GetButtonState() const
 
 void CButtonUI::SetHotBkColor(DWORD dwColor)
 {
-    m_dwHotBkColor = dwColor;
+    m_looks.bkColors.hot = dwColor;
 }
 
 void CButtonUI::SetPushedBkColor(DWORD dwColor)
 {
-    m_dwPushedBkColor = dwColor;
+    m_looks.bkColors.pushed = dwColor;
 }
 
 void CButtonUI::SetFocusedBkColor(DWORD dwColor)
 {
-    m_dwFocusedBkColor = dwColor;
+    m_looks.bkColors.focused = dwColor;
 }
 
 void CButtonUI::SetHotTextColor(DWORD dwColor)
 {
-    m_dwHotTextColor = dwColor;
+    m_looks.textColors.hot = dwColor;
 }
 
 void CButtonUI::SetPushedTextColor(DWORD dwColor)
 {
-    m_dwPushedTextColor = dwColor;
+    m_looks.textColors.pushed = dwColor;
 }
 
 void CButtonUI::SetFocusedTextColor(DWORD dwColor)
 {
-    m_dwFocusedTextColor = dwColor;
+    m_looks.textColors.focused = dwColor;
 }
 
 void CButtonUI::SetHotFont(int index)
 {
-    m_iHotFont = index;
+    m_looks.hotFont = index;
 }
 
 int CButtonUI::GetHotFont() const
 {
-    return m_iHotFont;
+    return m_looks.hotFont;
 }
 
 void CButtonUI::SetShowHandCursor(bool bShow)
@@ -209,81 +208,66 @@ bool CButtonUI::IsDropdownButton() const
     return m_bDropdownButton;
 }
 
+void CButtonUI::SetLookImage(CUiString& image, LPCWSTR value)
+{
+    image = value;
+    Invalidate();
+}
+
 void CButtonUI::SetNormalImage(LPCWSTR pStrImage)
 {
-    m_sNormalImage = pStrImage;
-    Invalidate();
+    SetLookImage(m_looks.images.normal, pStrImage);
 }
 
 LPCWSTR CButtonUI::GetNormalImage() const
 {
-    return m_sNormalImage;
+    return m_looks.images.normal;
 }
 
 void CButtonUI::SetHotImage(LPCWSTR pStrImage)
 {
-    m_sHotImage = pStrImage;
-    Invalidate();
+    SetLookImage(m_looks.images.hot, pStrImage);
 }
 
 void CButtonUI::SetPushedImage(LPCWSTR pStrImage)
 {
-    m_sPushedImage = pStrImage;
-    Invalidate();
+    SetLookImage(m_looks.images.pushed, pStrImage);
 }
 
 void CButtonUI::SetFocusedImage(LPCWSTR pStrImage)
 {
-    m_sFocusedImage = pStrImage;
-    Invalidate();
+    SetLookImage(m_looks.images.focused, pStrImage);
 }
 
 void CButtonUI::SetDisabledImage(LPCWSTR pStrImage)
 {
-    m_sDisabledImage = pStrImage;
-    Invalidate();
+    SetLookImage(m_looks.images.disabled, pStrImage);
 }
-
-namespace
-{
-
-template <class T, CUiString T::*Field> void SetImageField(T& control, LPCWSTR value)
-{
-    control.*Field = value;
-    control.Invalidate();
-}
-
-template <class T, DWORD T::*Field> void SetColorField(T& control, LPCWSTR value)
-{
-    control.*Field = ParseColor(value);
-}
-
-} // namespace
 
 void CButtonUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
     using B = CButtonUI;
     static const TAttributeRule<B> kRules[] = {
-        {L"normalimage", SetImageField<B, &B::m_sNormalImage>},
-        {L"hotimage", SetImageField<B, &B::m_sHotImage>},
-        {L"pushedimage", SetImageField<B, &B::m_sPushedImage>},
-        {L"focusedimage", SetImageField<B, &B::m_sFocusedImage>},
-        {L"disabledimage", SetImageField<B, &B::m_sDisabledImage>},
+        {L"normalimage", [](B& c, LPCWSTR v) { c.SetNormalImage(v); }},
+        {L"hotimage", [](B& c, LPCWSTR v) { c.SetHotImage(v); }},
+        {L"pushedimage", [](B& c, LPCWSTR v) { c.SetPushedImage(v); }},
+        {L"focusedimage", [](B& c, LPCWSTR v) { c.SetFocusedImage(v); }},
+        {L"disabledimage", [](B& c, LPCWSTR v) { c.SetDisabledImage(v); }},
         {L"foreimage",
          [](B& c, LPCWSTR v) {
              c.SetForeImage(v);
              c.Invalidate();
          }},
-        {L"hotforeimage", SetImageField<B, &B::m_sHotForeImage>},
-        {L"pushedforeimage", SetImageField<B, &B::m_sPushedForeImage>},
-        {L"disabledforeimage", SetImageField<B, &B::m_sDisabledForeImage>},
-        {L"forestatusimage", SetImageField<B, &B::m_sForeStatusImage>},
-        {L"hotbkcolor", SetColorField<B, &B::m_dwHotBkColor>},
-        {L"pushedbkcolor", SetColorField<B, &B::m_dwPushedBkColor>},
-        {L"focusedbkcolor", SetColorField<B, &B::m_dwFocusedBkColor>},
-        {L"hottextcolor", SetColorField<B, &B::m_dwHotTextColor>},
-        {L"pushedtextcolor", SetColorField<B, &B::m_dwPushedTextColor>},
-        {L"focusedtextcolor", SetColorField<B, &B::m_dwFocusedTextColor>},
+        {L"hotforeimage", [](B& c, LPCWSTR v) { c.SetLookImage(c.m_looks.foreImages.hot, v); }},
+        {L"pushedforeimage", [](B& c, LPCWSTR v) { c.SetLookImage(c.m_looks.foreImages.pushed, v); }},
+        {L"disabledforeimage", [](B& c, LPCWSTR v) { c.SetLookImage(c.m_looks.foreImages.disabled, v); }},
+        {L"forestatusimage", [](B& c, LPCWSTR v) { c.SetLookImage(c.m_sForeStatusImage, v); }},
+        {L"hotbkcolor", [](B& c, LPCWSTR v) { c.SetHotBkColor(ParseColor(v)); }},
+        {L"pushedbkcolor", [](B& c, LPCWSTR v) { c.SetPushedBkColor(ParseColor(v)); }},
+        {L"focusedbkcolor", [](B& c, LPCWSTR v) { c.SetFocusedBkColor(ParseColor(v)); }},
+        {L"hottextcolor", [](B& c, LPCWSTR v) { c.SetHotTextColor(ParseColor(v)); }},
+        {L"pushedtextcolor", [](B& c, LPCWSTR v) { c.SetPushedTextColor(ParseColor(v)); }},
+        {L"focusedtextcolor", [](B& c, LPCWSTR v) { c.SetFocusedTextColor(ParseColor(v)); }},
         {L"showhandcursor", [](B& c, LPCWSTR v) { c.SetShowHandCursor(ParseBool(v)); }},
         {L"hotfont", [](B& c, LPCWSTR v) { c.SetHotFont(static_cast<int>(wcstol(v, nullptr, 10))); }},
     };
@@ -299,13 +283,11 @@ SIZE CButtonUI::EstimateSize(SIZE)
 void CButtonUI::PaintBkColor(HDC hDC)
 {
     RefreshFocusAndDisabled(*this, m_uButtonState);
-    DWORD color = 0;
-    if (m_uButtonState & CTRLSTATE_PUSHED)
-        color = m_dwPushedBkColor;
-    else if (m_uButtonState & CTRLSTATE_HOT)
-        color = m_dwHotBkColor;
-    else if (m_uButtonState & CTRLSTATE_FOCUSED)
-        color = m_dwFocusedBkColor;
+    PaintLookBkColor(hDC, m_looks.BkColor(m_uButtonState));
+}
+
+void CButtonUI::PaintLookBkColor(HDC hDC, DWORD color)
+{
     if (color == 0)
     {
         CLabelUI::PaintBkColor(hDC);
@@ -324,31 +306,13 @@ void CButtonUI::PaintStatusImage(HDC hDC)
 void CButtonUI::PaintStatusBKImage(HDC hDC)
 {
     RefreshFocusAndDisabled(*this, m_uButtonState);
-    CUiString* state = nullptr;
-    if (m_uButtonState & CTRLSTATE_DISABLED)
-        state = &m_sDisabledImage;
-    else if (m_uButtonState & CTRLSTATE_PUSHED)
-        state = &m_sPushedImage;
-    else if (m_uButtonState & CTRLSTATE_HOT)
-        state = &m_sHotImage;
-    else if (m_uButtonState & CTRLSTATE_FOCUSED)
-        state = &m_sFocusedImage;
-    if (state && DrawStateImage(*this, hDC, *state))
-        return;
-    DrawStateImage(*this, hDC, m_sNormalImage);
+    m_looks.images.PaintPressable(*this, hDC, m_uButtonState);
 }
 
 void CButtonUI::PaintStatusForeImage(HDC hDC)
 {
     RefreshFocusAndDisabled(*this, m_uButtonState);
-    CUiString* state = nullptr;
-    if (m_uButtonState & CTRLSTATE_DISABLED)
-        state = &m_sDisabledForeImage;
-    else if (m_uButtonState & CTRLSTATE_PUSHED)
-        state = &m_sPushedForeImage;
-    else if (m_uButtonState & CTRLSTATE_HOT)
-        state = &m_sHotForeImage;
-    if (state && DrawStateImage(*this, hDC, *state))
+    if (m_looks.foreImages.PaintPressable(*this, hDC, m_uButtonState))
         return;
     if (CUiString* fore = ForeImageIfSet())
         DrawStateImage(*this, hDC, *fore);
@@ -361,21 +325,20 @@ void CButtonUI::PaintForeImage(HDC hDC)
 
 void CButtonUI::PaintText(HDC hDC)
 {
+    PaintLookText(hDC, m_looks);
+}
+
+void CButtonUI::PaintLookText(HDC hDC, const CStateLooks& looks)
+{
     RefreshFocusAndDisabled(*this, m_uButtonState);
     TakeDefaultColors();
     if (m_sText.IsEmpty() || !m_pManager)
         return;
-    DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
-    if ((m_uButtonState & CTRLSTATE_PUSHED) && m_dwPushedTextColor != 0)
-        color = m_dwPushedTextColor;
-    else if ((m_uButtonState & CTRLSTATE_HOT) && m_dwHotTextColor != 0)
-        color = m_dwHotTextColor;
-    else if ((m_uButtonState & CTRLSTATE_FOCUSED) && m_dwFocusedTextColor != 0)
-        color = m_dwFocusedTextColor;
-    int font = m_iFont;
-    if ((m_uButtonState & (CTRLSTATE_PUSHED | CTRLSTATE_HOT)) && m_iHotFont != -1)
-        font = m_iHotFont;
-    DrawLabelText(hDC, color, font, m_uTextStyle);
+    DWORD color = looks.TextColor(m_uButtonState);
+    if (color == 0)
+        color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
+    const int font = looks.Font(m_uButtonState);
+    DrawLabelText(hDC, color, font != -1 ? font : m_iFont, m_uTextStyle);
 }
 
 void CButtonUI::PaintBorder(HDC hDC)

@@ -5,7 +5,8 @@
 // of Return or Space (Down for a drop-down button) activates it with "click".
 
 #include "uitoolkit/controls/LabelUI.h"
-#include "uitoolkit/controls/StateImages.h"
+#include "uitoolkit/controls/StateLooks.h"
+#include "uitoolkit/core/PressCapture.h"
 
 namespace UiKit
 {
@@ -55,24 +56,18 @@ public:
 
 protected:
     bool ContainsPoint(POINT pt) const;
+    // Sets one of the images of a set of looks and repaints.
+    void SetLookImage(CUiString& image, LPCWSTR value);
+    // The background colour given, or the label's where it is 0.
+    void PaintLookBkColor(HDC hDC, DWORD color);
+    // The text in the colour and font the looks give for the state, else the label's.
+    void PaintLookText(HDC hDC, const CStateLooks& looks);
 
     UINT m_uButtonState = 0;
-    DWORD m_dwHotBkColor = 0;
-    DWORD m_dwPushedBkColor = 0;
-    DWORD m_dwFocusedBkColor = 0;
-    DWORD m_dwHotTextColor = 0;
-    DWORD m_dwPushedTextColor = 0;
-    DWORD m_dwFocusedTextColor = 0;
-    CUiString m_sNormalImage;
-    CUiString m_sHotImage;
-    CUiString m_sHotForeImage;
-    CUiString m_sPushedImage;
-    CUiString m_sPushedForeImage;
-    CUiString m_sFocusedImage;
-    CUiString m_sDisabledImage;
-    CUiString m_sDisabledForeImage;
+    // Holds CTRLSTATE_PUSHED with the capture; the pushed bit follows the mouse in and out.
+    CPressCapture m_press{m_uButtonState};
+    CStateLooks m_looks;
     bool m_bShowHandCursor = false;
-    int m_iHotFont = -1;
     CUiString m_sForeStatusImage;
     bool m_bDropdownButton = false;
 };

@@ -114,7 +114,7 @@ void CListHeaderItemUI::SetDragable(bool bDragable)
 {
     m_bDragable = bDragable;
     if (!m_bDragable)
-        m_uButtonState &= ~CTRLSTATE_CAPTURED;
+        m_press.End();
 }
 
 int CListHeaderItemUI::GetSepWidth() const
@@ -187,45 +187,45 @@ void CListHeaderItemUI::SetShowHtml(bool bShowHtml)
 
 LPCWSTR CListHeaderItemUI::GetNormalImage() const
 {
-    return m_sNormalImage;
+    return m_images.normal;
 }
 
 void CListHeaderItemUI::SetNormalImage(LPCWSTR pStrImage)
 {
-    m_sNormalImage = pStrImage;
+    m_images.normal = pStrImage;
     Invalidate();
 }
 
 LPCWSTR CListHeaderItemUI::GetHotImage() const
 {
-    return m_sHotImage;
+    return m_images.hot;
 }
 
 void CListHeaderItemUI::SetHotImage(LPCWSTR pStrImage)
 {
-    m_sHotImage = pStrImage;
+    m_images.hot = pStrImage;
     Invalidate();
 }
 
 LPCWSTR CListHeaderItemUI::GetPushedImage() const
 {
-    return m_sPushedImage;
+    return m_images.pushed;
 }
 
 void CListHeaderItemUI::SetPushedImage(LPCWSTR pStrImage)
 {
-    m_sPushedImage = pStrImage;
+    m_images.pushed = pStrImage;
     Invalidate();
 }
 
 LPCWSTR CListHeaderItemUI::GetFocusedImage() const
 {
-    return m_sFocusedImage;
+    return m_images.focused;
 }
 
 void CListHeaderItemUI::SetFocusedImage(LPCWSTR pStrImage)
 {
-    m_sFocusedImage = pStrImage;
+    m_images.focused = pStrImage;
     Invalidate();
 }
 
@@ -247,9 +247,7 @@ UINT CListHeaderItemUI::GetButtonState() const
 
 RECT CListHeaderItemUI::GetThumbRect() const
 {
-    if (m_iSepWidth >= 0)
-        return RECT{m_rcItem.right - m_iSepWidth, m_rcItem.top, m_rcItem.right, m_rcItem.bottom};
-    return RECT{m_rcItem.left, m_rcItem.top, m_rcItem.left - m_iSepWidth, m_rcItem.bottom};
+    return SeparatorBand(m_rcItem, m_iSepWidth, true);
 }
 
 RECT CListHeaderItemUI::GetHitStrip() const
@@ -270,12 +268,12 @@ void CListHeaderItemUI::RelayOutHeader()
 
 void CListHeaderItemUI::DragSeparator(POINT pt)
 {
-    const int dx = pt.x - m_ptLastMouse.x;
+    const int dx = m_press.Step(pt, true);
     const int width = (m_rcItem.right - m_rcItem.left) + (m_iSepWidth >= 0 ? dx : -dx);
     if (width <= GetMinWidth(true))
         return;
     SetFixedWidth(width, true);
-    m_ptLastMouse = pt;
+    m_press.MoveAnchor(pt);
     RelayOutHeader();
 }
 
@@ -304,19 +302,17 @@ void CListHeaderItemUI::DoEvent(TEventUI& event)
         }
         else if (m_bDragable)
         {
-            m_uButtonState |= CTRLSTATE_CAPTURED;
-            m_ptLastMouse = event.ptMouse;
+            m_press.Begin(event.ptMouse);
         }
         return;
     }
     case UIEVT_MOUSEMOVE:
-        if (m_uButtonState & CTRLSTATE_CAPTURED)
+        if (m_press.IsHeld())
             DragSeparator(event.ptMouse);
         return;
     case UIEVT_BUTTONUP:
-        if (m_uButtonState & CTRLSTATE_CAPTURED)
+        if (m_press.End())
         {
-            m_uButtonState &= ~CTRLSTATE_CAPTURED;
             RelayOutHeader();
         }
         else if (m_uButtonState & CTRLSTATE_PUSHED)
@@ -377,15 +373,12 @@ SIZE CListHeaderItemUI::EstimateSize(SIZE szAvailable)
 void CListHeaderItemUI::PaintStatusImage(HDC hDC)
 {
     SetStyleBit(m_uButtonState, CTRLSTATE_FOCUSED, IsFocused());
-    CUiString* state = &m_sNormalImage;
-    if (m_uButtonState & CTRLSTATE_PUSHED)
-        state = &m_sPushedImage;
-    else if (m_uButtonState & CTRLSTATE_HOT)
-        state = &m_sHotImage;
-    else if (m_uButtonState & CTRLSTATE_FOCUSED)
-        state = &m_sFocusedImage;
-    if (state != &m_sNormalImage && state->IsEmpty())
-        DrawStateImage(*this, hDC, m_sNormalImage);
+    // A state image that fails to draw leaves this paint without an image.
+    CUiString* state = m_images.PickPressable(m_uButtonState);
+    if (!state)
+        state = &m_images.normal;
+    else if (state->IsEmpty())
+        DrawStateImage(*this, hDC, m_images.normal);
     DrawStateImage(*this, hDC, *state);
 
     if (m_sSepImage.IsEmpty())

@@ -4,6 +4,8 @@
 // text and a separator image, reports presses as "headerclick" and lets the user change its width by
 // dragging its separator strip. The list takes the items' rectangles as its columns.
 
+#include "uitoolkit/controls/StateImages.h"
+#include "uitoolkit/core/PressCapture.h"
 #include "uitoolkit/core/StackLayouts.h"
 
 namespace UiKit
@@ -89,19 +91,18 @@ protected:
     void DragSeparator(POINT pt);
     void RelayOutHeader();
 
-    POINT m_ptLastMouse = {0, 0};
     bool m_bDragable = true;
     UINT m_uButtonState = 0;
+    // The drag of the separator.
+    CPressCapture m_press{m_uButtonState};
     int m_iSepWidth = 4;
     DWORD m_dwTextColor = 0;
     int m_iFont = -1;
     UINT m_uTextStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     bool m_bShowHtml = false;
     RECT m_rcTextPadding = {0, 0, 0, 0};
-    CUiString m_sNormalImage;
-    CUiString m_sHotImage;
-    CUiString m_sPushedImage;
-    CUiString m_sFocusedImage;
+    // Normal, hot, pushed and focused.
+    CStateImages m_images;
     CUiString m_sSepImage;
     CUiString m_sSepImageModify;
 };

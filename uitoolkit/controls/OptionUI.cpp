@@ -4,7 +4,6 @@
 #include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
-#include "uitoolkit/core/RenderEngine.h"
 
 #include <cwchar>
 
@@ -139,23 +138,22 @@ void COptionUI::SetGroup(LPCWSTR pStrGroupName)
 
 void COptionUI::SetSelectedBkColor(DWORD dwColor)
 {
-    m_dwSelectedBkColor = dwColor;
+    m_selectedLooks.bkColors.normal = dwColor;
 }
 
 void COptionUI::SetSelectedTextColor(DWORD dwColor)
 {
-    m_dwSelectedTextColor = dwColor;
+    m_selectedLooks.textColors.normal = dwColor;
 }
 
 void COptionUI::SetSelectedFont(int index)
 {
-    m_iSelectedFont = index;
+    m_selectedLooks.font = index;
 }
 
 void COptionUI::SetSelectedImage(LPCWSTR pStrImage)
 {
-    m_sSelectedImage = pStrImage;
-    Invalidate();
+    SetLookImage(m_selectedLooks.images.normal, pStrImage);
 }
 
 int COptionUI::SwitchFocusToSibling(bool bForward)
@@ -207,26 +205,16 @@ void COptionUI::DoEvent(TEventUI& event)
         SwitchFocusToSibling(true);
 }
 
-namespace
-{
-
-template <CUiString COptionUI::*Field> void SetOptionImage(COptionUI& option, LPCWSTR value)
-{
-    option.*Field = value;
-    option.Invalidate();
-}
-
-} // namespace
-
 void COptionUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
     using O = COptionUI;
     static const TAttributeRule<O> kRules[] = {
-        {L"selectedimage", SetOptionImage<&O::m_sSelectedImage>},
-        {L"selectedhotimage", SetOptionImage<&O::m_sSelectedHotImage>},
-        {L"selecteddisableimage", SetOptionImage<&O::m_sSelectedDisableImage>},
-        {L"foreselectedimage", SetOptionImage<&O::m_sForeSelectedImage>},
-        {L"foreselecteddisableimage", SetOptionImage<&O::m_sForeSelectedDisableImage>},
+        {L"selectedimage", [](O& c, LPCWSTR v) { c.SetSelectedImage(v); }},
+        {L"selectedhotimage", [](O& c, LPCWSTR v) { c.SetLookImage(c.m_selectedLooks.images.hot, v); }},
+        {L"selecteddisableimage", [](O& c, LPCWSTR v) { c.SetLookImage(c.m_selectedLooks.images.disabled, v); }},
+        {L"foreselectedimage", [](O& c, LPCWSTR v) { c.SetLookImage(c.m_selectedLooks.foreImages.normal, v); }},
+        {L"foreselecteddisableimage",
+         [](O& c, LPCWSTR v) { c.SetLookImage(c.m_selectedLooks.foreImages.disabled, v); }},
         {L"group", [](O& c, LPCWSTR v) { c.SetGroup(v); }},
         {L"selected", [](O& c, LPCWSTR v) { c.Selected(ParseBool(v)); }},
         {L"selectedbkcolor", [](O& c, LPCWSTR v) { c.SetSelectedBkColor(ParseColor(v)); }},
@@ -246,20 +234,20 @@ SIZE COptionUI::EstimateSize(SIZE szAvailable)
 void COptionUI::PaintBkColor(HDC hDC)
 {
     m_uButtonState &= ~CTRLSTATE_PUSHED;
-    if (m_bOptionSelected && m_dwSelectedBkColor != 0)
-    {
-        CRenderEngine::DrawColor(hDC, m_rcItem, GetAdjustColor(m_dwSelectedBkColor));
-        return;
-    }
-    CButtonUI::PaintBkColor(hDC);
+    const DWORD selected = m_bOptionSelected ? m_selectedLooks.BkColor(m_uButtonState) : 0;
+    if (selected != 0)
+        PaintLookBkColor(hDC, selected);
+    else
+        CButtonUI::PaintBkColor(hDC);
 }
 
 void COptionUI::PaintStatusBKImage(HDC hDC)
 {
     m_uButtonState &= ~CTRLSTATE_PUSHED;
-    if ((m_uButtonState & CTRLSTATE_HOT) && m_bOptionSelected && !m_sSelectedHotImage.IsEmpty())
+    CStateImages& selected = m_selectedLooks.images;
+    if ((m_uButtonState & CTRLSTATE_HOT) && m_bOptionSelected && !selected.hot.IsEmpty())
     {
-        if (!DrawStateImage(*this, hDC, m_sSelectedHotImage))
+        if (!DrawStateImage(*this, hDC, selected.hot))
             CButtonUI::PaintStatusBKImage(hDC);
         return;
     }
@@ -268,9 +256,9 @@ void COptionUI::PaintStatusBKImage(HDC hDC)
         CButtonUI::PaintStatusBKImage(hDC);
         return;
     }
-    if (!IsEnabled() && DrawStateImage(*this, hDC, m_sSelectedDisableImage))
+    if (!IsEnabled() && DrawStateImage(*this, hDC, selected.disabled))
         return;
-    if (!DrawStateImage(*this, hDC, m_sSelectedImage))
+    if (!DrawStateImage(*this, hDC, selected.normal))
         CButtonUI::PaintStatusBKImage(hDC);
 }
 
@@ -278,9 +266,10 @@ void COptionUI::PaintStatusForeImage(HDC hDC)
 {
     if (m_bOptionSelected)
     {
-        if (!IsEnabled() && DrawStateImage(*this, hDC, m_sForeSelectedDisableImage))
+        CStateImages& selected = m_selectedLooks.foreImages;
+        if (!IsEnabled() && DrawStateImage(*this, hDC, selected.disabled))
             return;
-        if (DrawStateImage(*this, hDC, m_sForeSelectedImage))
+        if (DrawStateImage(*this, hDC, selected.normal))
             return;
     }
     CButtonUI::PaintStatusForeImage(hDC);
@@ -288,18 +277,7 @@ void COptionUI::PaintStatusForeImage(HDC hDC)
 
 void COptionUI::PaintText(HDC hDC)
 {
-    if (!m_bOptionSelected)
-    {
-        CButtonUI::PaintText(hDC);
-        return;
-    }
-    TakeDefaultColors();
-    if (m_sText.IsEmpty() || !m_pManager)
-        return;
-    DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
-    if (IsEnabled() && m_dwSelectedTextColor != 0)
-        color = m_dwSelectedTextColor;
-    DrawLabelText(hDC, color, m_iSelectedFont != -1 ? m_iSelectedFont : m_iFont, m_uTextStyle);
+    PaintLookText(hDC, m_bOptionSelected ? m_selectedLooks : m_looks);
 }
 
 void CCheckBoxUI::SetCheck(bool bCheck)

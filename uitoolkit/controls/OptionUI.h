@@ -47,14 +47,9 @@ protected:
 
     bool m_bOptionSelected = false;
     CUiString m_sGroupName;
-    DWORD m_dwSelectedBkColor = 0;
-    DWORD m_dwSelectedTextColor = 0;
-    CUiString m_sSelectedImage;
-    CUiString m_sSelectedHotImage;
-    CUiString m_sSelectedDisableImage;
-    CUiString m_sForeSelectedImage;
-    CUiString m_sForeSelectedDisableImage;
-    int m_iSelectedFont = -1;
+    // While selected: the normal, hot and disabled images, the normal and disabled fore images, the
+    // background and text colours and the font.
+    CStateLooks m_selectedLooks;
 };
 
 class CCheckBoxUI : public COptionUI

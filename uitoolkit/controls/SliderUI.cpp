@@ -190,12 +190,12 @@ void CSliderUI::DoEvent(TEventUI& event)
     {
         const RECT thumb = GetThumbRect(true);
         if (IsActive() && ::PtInRect(&thumb, event.ptMouse))
-            m_uButtonState |= CTRLSTATE_CAPTURED;
+            m_press.Begin(event.ptMouse);
         return;
     }
     case UIEVT_BUTTONUP:
     {
-        m_uButtonState &= ~CTRLSTATE_CAPTURED;
+        m_press.End();
         int value = m_nValue;
         if (IsActive() && ValueAt(event.ptMouse, value) && value != m_nValue && value >= m_nMin && value <= m_nMax)
         {
@@ -222,7 +222,7 @@ void CSliderUI::DoEvent(TEventUI& event)
         break;
     }
     case UIEVT_MOUSEMOVE:
-        if (m_uButtonState & CTRLSTATE_CAPTURED)
+        if (m_press.IsHeld())
         {
             int value = m_nValue;
             if (ValueAt(event.ptMouse, value))

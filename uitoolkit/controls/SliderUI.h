@@ -4,6 +4,7 @@
 // made by the user is reported as "valuechanged".
 
 #include "uitoolkit/controls/ProgressUI.h"
+#include "uitoolkit/core/PressCapture.h"
 
 namespace UiKit
 {
@@ -45,6 +46,8 @@ private:
 
     SIZE m_szThumb;
     UINT m_uButtonState = 0;
+    // The drag of the thumb.
+    CPressCapture m_press{m_uButtonState};
     int m_nStep;
     CUiString m_sThumbImage;
     CUiString m_sThumbHotImage;

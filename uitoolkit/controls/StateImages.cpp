@@ -28,9 +28,32 @@ void CStateImages::Paint(CControlUI& control, HDC hDC, UINT state, bool focusedF
         chosen = (focusedFallsBackToHot && focused.IsEmpty()) ? &hot : &focused;
     else if (state & CTRLSTATE_HOT)
         chosen = &hot;
+    DrawOverNormal(control, hDC, chosen);
+}
+
+bool CStateImages::PaintPressable(CControlUI& control, HDC hDC, UINT state)
+{
+    return DrawOverNormal(control, hDC, PickPressable(state));
+}
+
+CUiString* CStateImages::PickPressable(UINT state)
+{
+    if (state & CTRLSTATE_DISABLED)
+        return &disabled;
+    if (state & CTRLSTATE_PUSHED)
+        return &pushed;
+    if (state & CTRLSTATE_HOT)
+        return &hot;
+    if (state & CTRLSTATE_FOCUSED)
+        return &focused;
+    return nullptr;
+}
+
+bool CStateImages::DrawOverNormal(CControlUI& control, HDC hDC, CUiString* chosen)
+{
     if (chosen && DrawStateImage(control, hDC, *chosen))
-        return;
-    DrawStateImage(control, hDC, normal);
+        return true;
+    return DrawStateImage(control, hDC, normal);
 }
 
 void CStateImages::PaintStatus(CControlUI& control, HDC hDC, UINT& state, bool focusedFallsBackToHot)

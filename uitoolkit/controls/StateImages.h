@@ -1,8 +1,8 @@
 #pragma once
 
 // The state word the toolkit's controls keep (CTRLSTATE_HOT, _PUSHED, _FOCUSED, _DISABLED ...) and the
-// state images it picks. CStateImages holds the four images of a text-entry control (normal, hot,
-// focused, disabled) and the order in which they are tried: the image of the state first, then the
+// state images it picks. CStateImages holds the images of a control's states (normal, hot, pushed,
+// focused, disabled) and the orders in which they are tried: the image of the state first, then the
 // normal image under it. An image string that fails to draw is emptied so that it is not tried again.
 
 #include "uitoolkit/core/ControlUI.h"
@@ -14,17 +14,27 @@ struct CStateImages
 {
     CUiString normal;
     CUiString hot;
+    CUiString pushed; // pressable controls only
     CUiString focused;
     CUiString disabled;
 
-    // Sets one of the four from a markup attribute name ("normalimage" ...); false for other names.
+    // Sets the normal, hot, focused or disabled image from a markup attribute name ("normalimage" ...);
+    // false for other names.
     bool SetFromAttribute(LPCWSTR name, LPCWSTR value);
 
-    // state holds CTRLSTATE_DISABLED, CTRLSTATE_FOCUSED and CTRLSTATE_HOT bits. When focusedFallsBackToHot,
-    // a focused control without a focused image shows its hot image.
+    // The order of a text-entry control: disabled, focused, hot. When focusedFallsBackToHot, a focused
+    // control without a focused image shows its hot image.
     void Paint(CControlUI& control, HDC hDC, UINT state, bool focusedFallsBackToHot);
+    // The order of a pressable control: disabled, pushed, hot, focused. True when an image was drawn.
+    bool PaintPressable(CControlUI& control, HDC hDC, UINT state);
+    // The image of the first of those states that state holds; null for none.
+    CUiString* PickPressable(UINT state);
     // Refreshes the focused and disabled bits of state from the control, then paints.
     void PaintStatus(CControlUI& control, HDC hDC, UINT& state, bool focusedFallsBackToHot);
+
+private:
+    // Draws chosen (when given) or, where it is empty or fails, the normal image; true when drawn.
+    bool DrawOverNormal(CControlUI& control, HDC hDC, CUiString* chosen);
 };
 
 // The setters of the four state images for a control that keeps them in a CStateImages; each repaints

@@ -494,8 +494,7 @@ void CScrollBarUI::OnPress(POINT pt)
     }
     else if (::PtInRect(&m_rcThumb, pt))
     {
-        m_uThumbState |= CTRLSTATE_CAPTURED | CTRLSTATE_PUSHED;
-        m_ptLastMouse = pt;
+        m_thumbPress.Begin(pt, CTRLSTATE_PUSHED);
         m_nLastScrollPos = m_nScrollPos;
     }
     else if (Along(pt) < Start(m_rcThumb))
@@ -514,7 +513,7 @@ void CScrollBarUI::OnTimer()
 {
     const CAliveToken alive = AliveToken();
     ++m_nScrollRepeatDelay;
-    if (m_uThumbState & CTRLSTATE_CAPTURED)
+    if (m_thumbPress.IsHeld())
     {
         const int target = m_nLastScrollPos + m_nLastScrollOffset;
         if (m_pOwner)
@@ -576,23 +575,24 @@ void CScrollBarUI::DoEvent(TEventUI& event)
         m_nLastScrollOffset = 0;
         if (m_pManager)
             m_pManager->KillTimer(this, kRepeatTimerId);
-        if (m_uThumbState & CTRLSTATE_CAPTURED)
-            m_uThumbState &= ~(CTRLSTATE_CAPTURED | CTRLSTATE_PUSHED);
-        else if (m_uButton1State & CTRLSTATE_PUSHED)
-            m_uButton1State &= ~CTRLSTATE_PUSHED;
-        else if (m_uButton2State & CTRLSTATE_PUSHED)
-            m_uButton2State &= ~CTRLSTATE_PUSHED;
+        if (!m_thumbPress.End())
+        {
+            if (m_uButton1State & CTRLSTATE_PUSHED)
+                m_uButton1State &= ~CTRLSTATE_PUSHED;
+            else if (m_uButton2State & CTRLSTATE_PUSHED)
+                m_uButton2State &= ~CTRLSTATE_PUSHED;
+        }
         Invalidate();
         return;
     case UIEVT_MOUSEMOVE:
-        if (m_uThumbState & CTRLSTATE_CAPTURED)
+        if (m_thumbPress.IsHeld())
         {
             const int B = m_bHorizontal ? m_cxyFixed.cy : m_cxyFixed.cx;
             const int divisor =
                 (End(m_rcItem) - Start(m_rcItem)) - 2 * B - (End(m_rcThumb) - Start(m_rcThumb));
             if (divisor != 0)
                 m_nLastScrollOffset = static_cast<int>(
-                    static_cast<long long>(Along(event.ptMouse) - Along(m_ptLastMouse)) * m_nRange / divisor);
+                    static_cast<long long>(m_thumbPress.Step(event.ptMouse, m_bHorizontal)) * m_nRange / divisor);
         }
         else if (IsEnabled())
         {

@@ -5,6 +5,7 @@
 // scrolling; a bar without owner moves its own position and sends "scroll".
 
 #include "uitoolkit/core/ControlUI.h"
+#include "uitoolkit/core/PressCapture.h"
 
 namespace UiKit
 {
@@ -102,7 +103,6 @@ private:
     int m_nScrollPos = 0;
     int m_nLineSize = 8;
     CContainerUI* m_pOwner = nullptr;
-    POINT m_ptLastMouse = {0, 0};
     int m_nLastScrollPos = 0;
     int m_nLastScrollOffset = 0;
     int m_nScrollRepeatDelay = 0;
@@ -115,6 +115,8 @@ private:
     UINT m_uButton2State = 0;
     RECT m_rcThumb = {0, 0, 0, 0};
     UINT m_uThumbState = 0;
+    // The drag of the thumb, pushed while it lasts.
+    CPressCapture m_thumbPress{m_uThumbState};
     CUiString m_sImageModify;
     bool m_bShow = true;
     bool m_bNeeded = true;

@@ -65,7 +65,7 @@ void CSeparatedLayoutUI::SetSepImmMode(bool bImmediately)
 {
     if (m_bImmMode == bImmediately)
         return;
-    if ((m_uButtonState & CTRLSTATE_CAPTURED) != 0 && !m_bImmMode && m_pManager)
+    if (m_press.IsHeld() && !m_bImmMode && m_pManager)
         m_pManager->RemovePostPaint(this);
     m_bImmMode = bImmediately;
 }
@@ -77,18 +77,13 @@ bool CSeparatedLayoutUI::IsSepImmMode() const
 
 RECT CSeparatedLayoutUI::GetThumbRect(bool bUseNew) const
 {
-    RECT r = (bUseNew && (m_uButtonState & CTRLSTATE_CAPTURED) != 0) ? m_rcNewPos : m_rcItem;
-    const int s = m_iSepSize;
-    if (m_bAlongX)
-        return s >= 0 ? RECT{r.right - s, r.top, r.right, r.bottom} : RECT{r.left, r.top, r.left - s, r.bottom};
-    return s >= 0 ? RECT{r.left, std::max(r.bottom - s, r.top), r.right, r.bottom}
-                  : RECT{r.left, r.top, r.right, std::min(r.top - s, r.bottom)};
+    return SeparatorBand(bUseNew && m_press.IsHeld() ? m_rcNewPos : m_rcItem, m_iSepSize, m_bAlongX);
 }
 
 bool CSeparatedLayoutUI::DragTo(POINT pt)
 {
-    const int d = Along(pt, m_bAlongX) - Along(m_ptLastMouse, m_bAlongX);
-    m_ptLastMouse = pt;
+    const int d = m_press.Step(pt, m_bAlongX);
+    m_press.MoveAnchor(pt);
     const int at = Along(pt, m_bAlongX);
     RECT rc = m_rcNewPos;
     LONG& low = Low(rc, m_bAlongX);
@@ -128,20 +123,18 @@ void CSeparatedLayoutUI::DoEvent(TEventUI& event)
         CContainerUI::DoEvent(event);
         return;
     }
-    const bool captured = (m_uButtonState & CTRLSTATE_CAPTURED) != 0;
+    const bool captured = m_press.IsHeld();
     const RECT band = GetThumbRect(false);
     if (event.Type == UIEVT_BUTTONDOWN && IsEnabled() && ::PtInRect(&band, event.ptMouse))
     {
-        m_uButtonState |= CTRLSTATE_CAPTURED;
-        m_ptLastMouse = event.ptMouse;
+        m_press.Begin(event.ptMouse);
         m_rcNewPos = m_rcItem;
         if (!m_bImmMode && m_pManager)
             m_pManager->AddPostPaint(this);
         return;
     }
-    if (event.Type == UIEVT_BUTTONUP && captured)
+    if (event.Type == UIEVT_BUTTONUP && m_press.End())
     {
-        m_uButtonState &= ~CTRLSTATE_CAPTURED;
         m_rcItem = m_rcNewPos;
         if (!m_bImmMode && m_pManager)
             m_pManager->RemovePostPaint(this);
@@ -177,7 +170,7 @@ void CSeparatedLayoutUI::DoEvent(TEventUI& event)
 
 void CSeparatedLayoutUI::DoPostPaint(HDC hDC, const RECT&)
 {
-    if ((m_uButtonState & CTRLSTATE_CAPTURED) != 0 && !m_bImmMode)
+    if (m_press.IsHeld() && !m_bImmMode)
         CRenderEngine::DrawColor(hDC, GetThumbRect(true), kSeparatorPreviewColor);
 }
 

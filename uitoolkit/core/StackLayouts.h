@@ -5,6 +5,7 @@
 // size; an optional separator band lets the user drag the layout's own height (width).
 
 #include "uitoolkit/core/ContainerUI.h"
+#include "uitoolkit/core/PressCapture.h"
 
 namespace UiKit
 {
@@ -46,7 +47,8 @@ protected:
 
     int m_iSepSize = 0;
     UINT m_uButtonState = 0;
-    POINT m_ptLastMouse = {0, 0};
+    // The drag of the separator band.
+    CPressCapture m_press{m_uButtonState};
     RECT m_rcNewPos = {0, 0, 0, 0};
     bool m_bImmMode = false;
 
