@@ -4,7 +4,7 @@
 
 #include "testing/MessagePump.h"
 #include "testing/UiTestWindow.h"
-#include "uitoolkit/controls/tests/PaintedPixels.h"
+#include "testing/PaintedPixels.h"
 #include "uitoolkit/controls/LinkOpener.h"
 #include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/controls/StandardControls.h"
