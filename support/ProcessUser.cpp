@@ -1,5 +1,6 @@
 #include "support/ProcessUser.h"
 
+#include "platform/WindowsVersion.h"
 #include "support/DebugText.h"
 #include "support/Log.h"
 
@@ -15,7 +16,6 @@ namespace
 std::atomic<ProcessUserClassSource> g_userClassSource{nullptr};
 int g_userClass = UserClassUnknown;
 DWORD g_explorerProcessId = 0;
-int g_windowsVersionCode = 0;
 int g_productType = ProductOutlook;
 
 CMyString& HostVersion()
@@ -133,24 +133,6 @@ CKernelHandle OpenShellProcess(DWORD processId)
             return process;
     }
     return CKernelHandle();
-}
-
-bool ReadVersion(OSVERSIONINFOEXW& info)
-{
-    info = OSVERSIONINFOEXW();
-    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
-    if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info)))
-        return true;
-    info = OSVERSIONINFOEXW();
-    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-    return GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info)) != FALSE;
-}
-
-bool ReadBasicVersion(OSVERSIONINFOW& info)
-{
-    info = OSVERSIONINFOW();
-    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-    return GetVersionExW(&info) != FALSE;
 }
 
 } // namespace
@@ -278,45 +260,37 @@ int WindowsVersionCodeOf(DWORD platformId, DWORD major, DWORD minor)
 int GetWindowsVersionCode()
 {
     CAutoFunTrace trace(L"GetWindowsVersionCode");
-    if (g_windowsVersionCode != 0)
-        return g_windowsVersionCode;
-    OSVERSIONINFOEXW info;
-    if (!ReadVersion(info))
-        return 0;
-    g_windowsVersionCode = WindowsVersionCodeOf(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion);
-    return g_windowsVersionCode;
+    const WindowsVersion& version = RunningWindowsVersion();
+    return WindowsVersionCodeOf(version.platformId, version.major, version.minor);
 }
 
 bool IsVistaOrLater()
 {
     CAutoFunTrace trace(L"IsVistaOrLater");
-    OSVERSIONINFOW info;
-    return ReadBasicVersion(info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion > 5;
+    const WindowsVersion& version = RunningWindowsVersion();
+    return version.platformId == VER_PLATFORM_WIN32_NT && version.major > 5;
 }
 
 bool IsPreVista()
 {
     CAutoFunTrace trace(L"IsPreVista");
-    OSVERSIONINFOW info;
-    if (!ReadBasicVersion(info))
-        return false;
-    if (info.dwPlatformId == VER_PLATFORM_WIN32s || info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS)
+    const WindowsVersion& version = RunningWindowsVersion();
+    if (version.platformId == VER_PLATFORM_WIN32s || version.platformId == VER_PLATFORM_WIN32_WINDOWS)
         return true;
-    return info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion < 6;
+    return version.platformId == VER_PLATFORM_WIN32_NT && version.major < 6;
 }
 
 void GetWindowsInfo(bool* vista, bool* nt, bool* nt5, bool* x64)
 {
     CAutoFunTrace trace(L"GetWindowsInfo");
-    OSVERSIONINFOW info;
-    bool known = ReadBasicVersion(info);
-    bool isNt = known && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    const WindowsVersion& version = RunningWindowsVersion();
+    const bool isNt = version.platformId == VER_PLATFORM_WIN32_NT;
     if (nt)
-        *nt = isNt && info.dwMajorVersion >= 5;
+        *nt = isNt && version.major >= 5;
     if (nt5)
-        *nt5 = isNt && info.dwMajorVersion == 5;
+        *nt5 = isNt && version.major == 5;
     if (vista)
-        *vista = isNt && info.dwMajorVersion == 6 && info.dwMinorVersion == 0;
+        *vista = isNt && version.major == 6 && version.minor == 0;
     if (x64)
     {
         SYSTEM_INFO system = {};
@@ -328,15 +302,13 @@ void GetWindowsInfo(bool* vista, bool* nt, bool* nt5, bool* x64)
 void GetOSVersion(DWORD* minor, DWORD* platformId, DWORD* major)
 {
     CAutoFunTrace trace(L"GetOSVersion");
-    OSVERSIONINFOW info;
-    if (!ReadBasicVersion(info))
-        info = OSVERSIONINFOW();
+    const WindowsVersion& version = RunningWindowsVersion();
     if (minor)
-        *minor = info.dwMinorVersion;
+        *minor = version.minor;
     if (platformId)
-        *platformId = info.dwPlatformId;
+        *platformId = version.platformId;
     if (major)
-        *major = info.dwMajorVersion;
+        *major = version.major;
 }
 
 void SetProductType(int type)

@@ -50,7 +50,8 @@ struct ProcessEntry
 DWORD SelectShellProcess(const std::vector<ProcessEntry>& processes, DWORD callerSession,
                          DWORD consoleSession);
 
-// Windows version code, cached once known (0 when GetVersionExW fails): see WindowsVersionCodeOf.
+// Windows version code of the running system (platform/WindowsVersion.h; 0 when its version could not
+// be read): see WindowsVersionCodeOf.
 int GetWindowsVersionCode();
 // 9x platform: 1 for 4.0, 2 for 4.10, 4 for 4.90, 0 otherwise; NT platform: 3 up to major 4, 5 for
 // 5.0, 6 for 5.1, 8 later; any other platform 0.
@@ -61,7 +62,8 @@ bool IsVistaOrLater();
 bool IsPreVista();
 // nt: NT 5 or later; nt5: NT 5.x; vista: 6.0 exactly; x64: the native processor is AMD64.
 void GetWindowsInfo(bool* vista, bool* nt, bool* nt5, bool* x64);
-// The numbers of GetVersionExW; any pointer may be null.
+// The numbers of the running system's version (platform/WindowsVersion.h; 0 when they could not be
+// read); any pointer may be null.
 void GetOSVersion(DWORD* minor, DWORD* platformId, DWORD* major);
 
 // Product kind: 0 the calendar add-in (the start value), 1 the Notes plug-in.

@@ -3,6 +3,7 @@
 // interfaces and printed one element a line (at most six children of an element; the list's other
 // rows are counted), then the elements announced as the tab key moves the keyboard focus.
 
+#include "options/window/controls/OptionsControls.h"
 #include "platform/atl/ComInitialize.h"
 #include "testing/GdiplusSession.h"
 #include "testing/MessagePump.h"
@@ -100,6 +101,7 @@ int main()
         return 1;
     }
     RegisterStandardControls();
+    RegisterOptionsControls(); // the gallery shows the options window's meeting-number edit
     CComInitialize com;
     testing_support::CGdiplusSession gdiplus;
     testing_support::CUiTestWindow window;

@@ -4,6 +4,7 @@
 //
 //     uikit_gallery_demo.exe [milliseconds shown, default 4000]
 
+#include "options/window/controls/OptionsControls.h"
 #include "testing/GdiplusSession.h"
 #include "testing/MessagePump.h"
 #include "testing/UiTestWindow.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     }
     CPaintManagerUI::SetResourceDll(quarn);
     RegisterStandardControls();
+    RegisterOptionsControls(); // the gallery shows the options window's meeting-number edit
     testing_support::CGdiplusSession gdiplus; // the bubbles and the animated picture draw with GDI+
     int result = 1;
     {

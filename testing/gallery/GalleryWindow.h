@@ -2,7 +2,8 @@
 
 // The toolkit gallery in a test window: built from its layout (QUARN_TEST_UIKIT_GALLERY, the resource
 // library must be the toolkit's resource module), attached to the window's manager, painted and put
-// into its states (ControlStates.h). The standard controls must be registered.
+// into its states (ControlStates.h). The standard controls must be registered, and the options
+// window's (RegisterOptionsControls) where its meeting-number edit is to be shown.
 
 #include "testing/UiTestWindow.h"
 #include "testing/gallery/ControlStates.h"

@@ -4,8 +4,9 @@
 // a painted label (its text, password characters or a grey prompt, and a state image); when it takes the
 // focus a native "Edit" window is placed over its text area and does the editing. The native window is
 // created at the first focus, re-initialised at every later one, hides itself when it loses the focus
-// and is destroyed with the control. CEditUI and CMeetingNumberEditUI add their own character rules and
-// notifications through their own native window classes.
+// and is destroyed with the control. CEditUI (and, above the toolkit, the options window's
+// CMeetingNumberEditUI) add their own character rules and notifications through their own native window
+// classes.
 
 #include "platform/atl/GdiHandles.h"
 #include "uitoolkit/controls/LabelUI.h"

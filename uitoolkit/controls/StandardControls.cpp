@@ -12,7 +12,6 @@
 #include "uitoolkit/controls/ListElementUI.h"
 #include "uitoolkit/controls/ListHeaderUI.h"
 #include "uitoolkit/controls/ListUI.h"
-#include "uitoolkit/controls/MeetingNumberEditUI.h"
 #include "uitoolkit/controls/OptionUI.h"
 #include "uitoolkit/controls/ProgressUI.h"
 #include "uitoolkit/controls/RichEditUI.h"
@@ -63,7 +62,6 @@ void RegisterStandardControls()
     RegisterControlMaker(L"ListContainerElement", Make<CListContainerElementUI>);
     RegisterControlMaker(L"Combo", Make<CComboUI>);
     RegisterControlMaker(L"Edit", Make<CEditUI>);
-    RegisterControlMaker(L"MeetingNumberEdit", Make<CMeetingNumberEditUI>);
     RegisterControlMaker(L"RichEdit", Make<CRichEditUI>);
 }
 

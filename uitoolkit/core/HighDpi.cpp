@@ -1,26 +1,13 @@
 #include "uitoolkit/core/HighDpi.h"
 
 #include "platform/LazyLibrary.h"
+#include "platform/WindowsVersion.h"
 
 namespace UiKit
 {
 
 namespace
 {
-
-bool RealIsWin81OrLater()
-{
-    OSVERSIONINFOEXW version = {};
-    version.dwOSVersionInfoSize = sizeof(version);
-    version.dwMajorVersion = 6;
-    version.dwMinorVersion = 3;
-    version.wServicePackMajor = 0;
-    DWORDLONG mask = 0;
-    mask = VerSetConditionMask(mask, VER_MAJORVERSION, VER_GREATER_EQUAL);
-    mask = VerSetConditionMask(mask, VER_MINORVERSION, VER_GREATER_EQUAL);
-    mask = VerSetConditionMask(mask, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
-    return VerifyVersionInfoW(&version, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR, mask) != FALSE;
-}
 
 UINT RealScreenLogicalDpi()
 {
@@ -47,7 +34,7 @@ bool RealMonitorDpi(HMONITOR monitor, UINT* dpiX)
     return SUCCEEDED(getDpiForMonitor(monitor, 0 /* effective DPI */, dpiX, &dpiY));
 }
 
-const HighDpiSystem kRealSystem = {RealIsWin81OrLater, RealScreenLogicalDpi, RealMonitorDpi};
+const HighDpiSystem kRealSystem = {IsWin81OrLater, RealScreenLogicalDpi, RealMonitorDpi};
 const HighDpiSystem* g_system = &kRealSystem;
 CHighDpi* g_instance = nullptr;
 

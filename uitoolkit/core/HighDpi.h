@@ -14,7 +14,7 @@ namespace UiKit
 // Where the scale comes from; replaced by tests, since Wine has one DPI for every monitor.
 struct HighDpiSystem
 {
-    bool (*IsWin81OrLater)();                           // VerifyVersionInfoW for 6.3 SP0
+    bool (*IsWin81OrLater)();                           // platform/WindowsVersion.h: 6.3 or later
     UINT (*ScreenLogicalDpi)();                         // LOGPIXELSX of the screen
     bool (*MonitorDpi)(HMONITOR monitor, UINT* dpiX);   // Shcore's GetDpiForMonitor, effective DPI
 };

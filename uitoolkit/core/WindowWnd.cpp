@@ -240,42 +240,4 @@ LRESULT CWindowWnd::Route(LPCWSTR property, HWND hWnd, UINT uMsg, WPARAM wParam,
     return lRes;
 }
 
-bool VersionAtLeast(DWORD haveMajor, DWORD haveMinor, WORD haveServicePack, DWORD major, DWORD minor,
-                    WORD servicePackMajor)
-{
-    if (haveMajor != major)
-        return haveMajor > major;
-    if (haveMinor != minor)
-        return haveMinor > minor;
-    return haveServicePack >= servicePackMajor;
-}
-
-bool OsVersionAtLeast(DWORD major, DWORD minor, WORD servicePackMajor)
-{
-    using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
-    HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
-    if (!ntdll)
-        return false;
-    auto rtlGetVersion =
-        reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetVersion")));
-    if (!rtlGetVersion)
-        return false;
-    OSVERSIONINFOEXW version = {};
-    version.dwOSVersionInfoSize = sizeof(version);
-    if (rtlGetVersion(&version) != 0)
-        return false;
-    return VersionAtLeast(version.dwMajorVersion, version.dwMinorVersion, version.wServicePackMajor, major, minor,
-                          servicePackMajor);
-}
-
-bool IsWin81OrLater()
-{
-    return OsVersionAtLeast(6, 3, 0);
-}
-
-bool OsIsWindows8OrLater()
-{
-    return OsVersionAtLeast(6, 2, 0);
-}
-
 } // namespace UiKit

@@ -4,6 +4,7 @@
 // class), creates the window in logical units, binds it to the object through a window property, routes
 // every message to HandleMessage, runs a private modal loop, centres and closes the window.
 
+#include "platform/WindowsVersion.h"
 #include "uitoolkit/core/Liveness.h"
 #include "uitoolkit/core/UiTypes.h"
 
@@ -69,13 +70,10 @@ private:
     static LRESULT Route(LPCWSTR property, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 };
 
-// The running system's version (RtlGetVersion of ntdll) is at least major.minor with the given
-// service-pack major; false when it cannot be read.
-bool OsVersionAtLeast(DWORD major, DWORD minor, WORD servicePackMajor);
-// The comparison itself, for a version already read.
-bool VersionAtLeast(DWORD haveMajor, DWORD haveMinor, WORD haveServicePack, DWORD major, DWORD minor,
-                    WORD servicePackMajor);
-bool IsWin81OrLater();
-bool OsIsWindows8OrLater();
+// The system-version tests of the controls (platform/WindowsVersion.h: the true version, read once).
+using ::IsWin81OrLater;
+using ::OsIsWindows8OrLater;
+using ::OsVersionAtLeast;
+using ::VersionAtLeast;
 
 } // namespace UiKit

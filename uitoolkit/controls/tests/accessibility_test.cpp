@@ -191,13 +191,6 @@ TEST_F(AccessibleGallery, ScreenReaderFindsEveryControlWithItsRoleNameValueAndSt
         const RECT expected = ScreenRectOf(control);
         EXPECT_TRUE(::EqualRect(&expected, &node->location));
     }
-    // The meeting number is read as the edit shows it.
-    const AccessibleNode* number = NodeOf(nodes, Find(L"gallery_meeting_number"));
-    ASSERT_NE(nullptr, number);
-    EXPECT_EQ(ROLE_SYSTEM_TEXT, number->role);
-    EXPECT_EQ(std::wstring(Find(L"gallery_meeting_number")->GetText().GetData()), number->name);
-    EXPECT_FALSE(number->name.empty());
-
     // The native-window host takes the role the hosted window's own object gives.
     auto* host = static_cast<CWinObjectUI*>(Find(L"gallery_winobject"));
     CComPtr<IAccessible> hosted;

@@ -5,7 +5,7 @@
 #include "support/Log.h"
 #include "testing/MessagePump.h"
 #include "testing/UiTestWindow.h"
-#include "uitoolkit/controls/tests/PaintedPixels.h"
+#include "testing/PaintedPixels.h"
 #include "uitoolkit/controls/LinkOpener.h"
 #include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/controls/StandardControls.h"

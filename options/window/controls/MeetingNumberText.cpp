@@ -1,4 +1,4 @@
-#include "uitoolkit/controls/MeetingNumberText.h"
+#include "options/window/controls/MeetingNumberText.h"
 
 #include <cwchar>
 #include <cwctype>

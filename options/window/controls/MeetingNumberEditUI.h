@@ -6,7 +6,7 @@
 // personal meeting link or a join link keeps the part that belongs in the field. Notifications:
 // "textchanged", "return" and "win_down_arrow_pressed".
 
-#include "uitoolkit/controls/MeetingNumberText.h"
+#include "options/window/controls/MeetingNumberText.h"
 #include "uitoolkit/controls/NativeEditUI.h"
 
 namespace UiKit

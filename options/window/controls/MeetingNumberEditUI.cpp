@@ -1,4 +1,4 @@
-#include "uitoolkit/controls/MeetingNumberEditUI.h"
+#include "options/window/controls/MeetingNumberEditUI.h"
 
 #include "support/Clipboard.h"
 #include "support/Log.h"

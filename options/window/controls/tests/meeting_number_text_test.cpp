@@ -1,6 +1,6 @@
 // The meeting-number rules: grouping while typing and pasting, caret placement, modes and limits.
 
-#include "uitoolkit/controls/MeetingNumberText.h"
+#include "options/window/controls/MeetingNumberText.h"
 
 #include <gtest/gtest.h>
 
