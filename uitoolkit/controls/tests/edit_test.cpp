@@ -3,6 +3,7 @@
 // options window's controls.
 
 #include "support/Clipboard.h"
+#include "testing/NativeEditInput.h"
 #include "testing/PaintedPixels.h"
 #include "testing/UiTestWindow.h"
 #include "uitoolkit/controls/EditUI.h"
@@ -41,25 +42,9 @@ protected:
         window.PaintNow();
     }
 
-    HWND Focus(CNativeEditUI* control)
-    {
-        control->SetFocus();
-        return control->GetEditWnd();
-    }
-
-    static void Type(HWND hWnd, const std::wstring& keys)
-    {
-        for (wchar_t key : keys)
-            ::SendMessageW(hWnd, WM_CHAR, key, 1);
-    }
-
-    static std::pair<int, int> Selection(HWND hWnd)
-    {
-        DWORD start = 0;
-        DWORD end = 0;
-        ::SendMessageW(hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        return {static_cast<int>(start), static_cast<int>(end)};
-    }
+    HWND Focus(CNativeEditUI* control) { return testing_support::FocusNativeEdit(control); }
+    static void Type(HWND hWnd, const std::wstring& keys) { testing_support::TypeChars(hWnd, keys); }
+    static std::pair<int, int> Selection(HWND hWnd) { return testing_support::EditSelection(hWnd); }
 
     int InkIn(const RECT& rc) { return testing_support::InkIn(window, kWidth, kHeight, rc); }
     // Pixels of exactly the prompt's grey.
