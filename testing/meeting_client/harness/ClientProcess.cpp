@@ -3,6 +3,7 @@
 #include "support/Log.h"
 #include "testing/MessagePump.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,6 +57,14 @@ DWORD WindowProcess(HWND window)
     return process;
 }
 
+// Says on the test's error stream why a start failed, where a failed assertion on Start would not.
+bool StartFailed(const char* why)
+{
+    const DWORD error = GetLastError();
+    std::fprintf(stderr, "meeting client start: %s (last error %lu)\n", why, static_cast<unsigned long>(error));
+    return false;
+}
+
 bool WaitForProcessEnd(HANDLE process, DWORD limitMs)
 {
     return testing_support::PumpUntil([process] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; },
@@ -101,8 +110,9 @@ bool CloseAllClients(DWORD limitMs)
             TerminateProcess(process.Get(), 1);
             WaitForSingleObject(process.Get(), limitMs);
         }
-        if (!process.IsValid())
-            testing_support::PumpUntil([window] { return !IsWindow(window); }, limitMs);
+        // An ended process's window outlives it for a moment: wait for it, or the next rounds find it
+        // again at once and the close gives up while a dead client is being cleaned up.
+        testing_support::PumpUntil([window] { return !IsWindow(window); }, limitMs);
     }
     return FindClientHostWindow() == nullptr;
 }
@@ -137,8 +147,12 @@ bool CMeetingClientProcess::SetScript(const std::string& scriptJson)
 bool CMeetingClientProcess::Start(const std::string& scriptJson, const std::wstring& program)
 {
     CAutoFunTrace trace("CMeetingClientProcess::Start");
-    if (IsRunning() || !CloseAllClients() || !SetScript(scriptJson))
-        return false;
+    if (IsRunning())
+        return StartFailed("a client it started still runs");
+    if (!CloseAllClients())
+        return StartFailed("another client's window did not go");
+    if (!SetScript(scriptJson))
+        return StartFailed("the script could not be written");
     std::wstring path = program.empty() ? StandInProgram() : program;
     std::wstring commandLine = L"\"" + path + L"\" --script=" + m_scriptPath;
     STARTUPINFOW startup = {};
@@ -146,10 +160,10 @@ bool CMeetingClientProcess::Start(const std::string& scriptJson, const std::wstr
     PROCESS_INFORMATION info = {};
     if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &info))
-        return false;
+        return StartFailed("the program did not start");
     CKernelHandle thread(info.hThread);
     m_process.Reset(info.hProcess);
-    return WaitForWindow(10000);
+    return WaitForWindow(10000) || StartFailed("its window did not come");
 }
 
 bool CMeetingClientProcess::AttachToStarted(DWORD limitMs)
