@@ -14,6 +14,19 @@
 set -euo pipefail
 . "$(dirname "$0")/wine-env.sh"
 
+# Runs one step of the start with its streams in a file, not on the caller's pipes (Wine's background
+# services keep them), and says which step failed, with what it printed and the free space (a full
+# disk fails a prefix's boot without a word).
+step() {
+  local log="$WINEPREFIX/start-step.log"
+  "$@" </dev/null >"$log" 2>&1 && return 0
+  local status=$?
+  echo "wine-prefix.sh: '$*' failed with exit code $status in $WINEPREFIX" >&2
+  tail -n 20 "$log" >&2 2>/dev/null || true
+  df -h "$WINEPREFIX" >&2 2>/dev/null || true
+  return "$status"
+}
+
 # Starts the holder in a session of its own and waits until it says the desktop is up.
 hold_desktop() {
   local ready="$WINEPREFIX/desktop-held"
@@ -34,17 +47,17 @@ case "${1:-start}" in
 start)
   if [ ! -f "$WINEPREFIX/.configured" ]; then
     mkdir -p "$WINEPREFIX"
-    "$wine_system" wineboot -i </dev/null >/dev/null 2>&1
-    "$wine_system" reg add 'HKCU\Software\Wine' /v Version /d win10 /f </dev/null >/dev/null 2>&1
-    "$wine_system" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "${OV_WINE_GRAPHICS:-null}" /f </dev/null >/dev/null 2>&1
-    wineserver -w
+    step "$wine_system" wineboot -i
+    step "$wine_system" reg add 'HKCU\Software\Wine' /v Version /d win10 /f
+    step "$wine_system" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "${OV_WINE_GRAPHICS:-null}" /f
+    step wineserver -w
     touch "$WINEPREFIX/.configured"
   fi
   # A server that already runs for this prefix (an earlier start, a test run by hand) is kept.
   wineserver -p </dev/null >/dev/null 2>&1 || true
   # The driver is set on each start: a prefix an older picture run left on X11 gets its own back.
-  "$wine_system" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "${OV_WINE_GRAPHICS:-null}" /f </dev/null >/dev/null 2>&1
-  "$wine_system" wineboot </dev/null >/dev/null 2>&1
+  step "$wine_system" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "${OV_WINE_GRAPHICS:-null}" /f
+  step "$wine_system" wineboot
   [ -z "${2:-}" ] || hold_desktop "$2"
   ;;
 stop)
