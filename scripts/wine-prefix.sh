@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Creates the project's Wine prefix on first use (Windows 10, null graphics driver for
-# headless tests, or the driver OV_WINE_GRAPHICS names, as for the pictures' prefix), then starts one persistent wineserver and boots the prefix with all
-# standard streams on /dev/null, so Wine's background services never hold the caller's
-# pipes and each test does not pay for a server start.
+# Creates the project's Wine prefix on first use (Windows 10, null graphics driver for headless
+# tests, or the driver OV_WINE_GRAPHICS names, as for the pictures' prefix), then starts one
+# persistent wineserver and boots the prefix with its standard streams off the caller's pipes (in a
+# file of the prefix), so Wine's background services never hold them and each test does not pay for
+# a server start.
 #
 # Given a desktop holder (testing/DesktopHolder.cpp), the start also brings up the prefix's desktop
 # through it, with its streams on /dev/null, and it keeps the desktop until the stop. Otherwise the
