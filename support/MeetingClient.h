@@ -284,8 +284,10 @@ int PluginRequestPACList();
 int PluginIsClientRunning(bool* running);
 
 // How long a request waits for the client's window procedure (30 s unless changed); a client that
-// does not answer in time, or hangs, fails the request with PluginResultFailed. Returns the previous.
+// does not answer in time, or hangs, fails the request with PluginResultFailed. The setter returns the
+// previous value.
 DWORD PluginSetSendTimeout(DWORD milliseconds);
+DWORD PluginGetSendTimeout();
 
 bool WideToUtf8(const wchar_t* text, std::string& out);
 bool Utf8ToWide(const char* text, std::wstring& out);

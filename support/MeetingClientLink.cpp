@@ -214,6 +214,11 @@ DWORD PluginSetSendTimeout(DWORD milliseconds)
     return g_sendTimeoutMs.exchange(milliseconds);
 }
 
+DWORD PluginGetSendTimeout()
+{
+    return g_sendTimeoutMs.load();
+}
+
 int InitIPCChannel(IKivoOutlookPluginIPCSink* sink, HINSTANCE instance)
 {
     CAutoFunTrace trace("InitIPCChannel");
