@@ -108,6 +108,7 @@ ClientRule CClientScript::ParseRule(const Json::Value& value, const ClientRule& 
     rule.noReply = value.get("noReply", rule.noReply).asBool();
     if (value.isMember("when"))
         rule.immediate = value["when"].asString() == "immediate";
+    rule.hold = value.get("hold", rule.hold).asBool();
     rule.delayMs = value.get("delayMs", static_cast<Json::UInt>(rule.delayMs)).asUInt();
     rule.hangMs = value.get("hangMs", static_cast<Json::UInt>(rule.hangMs)).asUInt();
     rule.answer = static_cast<LRESULT>(value.get("answer", static_cast<Json::Int64>(rule.answer)).asInt64());

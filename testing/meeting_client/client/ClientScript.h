@@ -25,6 +25,7 @@ struct ClientRule
     bool noReply = false;
 
     bool immediate = false; // reply from inside the request's handler, else after delayMs
+    bool hold = false;      // keep the reply until the next request comes, and send it before serving that
     DWORD delayMs = 0;
     DWORD hangMs = 0;               // block the handler this long first
     LRESULT answer = 0;             // what the window procedure returns for the request

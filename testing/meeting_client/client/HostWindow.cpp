@@ -60,6 +60,7 @@ LRESULT CHostWindow::Serve(const ClientRequest& request)
     try
     {
         m_log.Write("request", DescribeRequest(request));
+        SendHeldReplies();
         ClientRule rule = m_script.Match(request.kind, request.op, request.key);
         if (rule.hangMs > 0)
             Sleep(rule.hangMs);
@@ -76,7 +77,11 @@ LRESULT CHostWindow::Serve(const ClientRequest& request)
         }
         if (hasReply && !rule.noReply)
         {
-            if (rule.immediate)
+            if (rule.hold)
+            {
+                m_held.push_back(pending);
+            }
+            else if (rule.immediate)
             {
                 SendReply(pending);
             }
@@ -98,6 +103,14 @@ LRESULT CHostWindow::Serve(const ClientRequest& request)
         m_log.Write("error", event);
         return 1;
     }
+}
+
+void CHostWindow::SendHeldReplies()
+{
+    std::vector<PendingReply> held;
+    held.swap(m_held);
+    for (const PendingReply& pending : held)
+        SendReply(pending);
 }
 
 LRESULT CHostWindow::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&)

@@ -9,6 +9,7 @@
 #include "testing/meeting_client/client/MeetingService.h"
 
 #include <map>
+#include <vector>
 
 class CHelperWindow : public CWindowImpl<CHelperWindow, CWindow, CNullTraits>
 {
@@ -57,6 +58,7 @@ private:
     // Logs and answers one request; returns the window procedure's answer.
     LRESULT Serve(const ClientRequest& request);
     void SendReply(const PendingReply& pending);
+    void SendHeldReplies();
     HWND ReplyTarget(const ClientRequest& request) const;
     HWND ReplySender(const std::string& replyFrom, HWND target) const;
 
@@ -66,5 +68,7 @@ private:
     CHelperWindow m_helper;
     ClientRequest m_startRequest;
     std::map<UINT_PTR, PendingReply> m_pending;
+    // Replies held back until the next request.
+    std::vector<PendingReply> m_held;
     UINT_PTR m_nextTimer = 1;
 };
