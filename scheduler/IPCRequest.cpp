@@ -3,6 +3,7 @@
 #include "scheduler/RequestTexts.h"
 #include "support/DebugText.h"
 #include "support/Log.h"
+#include "support/TickClock.h"
 
 namespace
 {
@@ -68,6 +69,7 @@ void CIPCRequest::Send()
         return;
     }
     m_handedOver = true;
+    m_handedOverAt = TickClockNow();
     const int result = SendToClient();
     if (result == PluginResultOk)
     {

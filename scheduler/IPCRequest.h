@@ -55,6 +55,8 @@ public:
     bool IsWaitingForReply() const { return m_state == REQUEST_PENDING || m_state == REQUEST_SENT; }
     // The client has the request, or is being handed it right now (it may answer from inside that).
     bool IsWithClient() const { return m_handedOver && IsWaitingForReply(); }
+    // When it was handed to the client (TickClockNow); 0 before.
+    ULONGLONG GetHandedOverAt() const { return m_handedOverAt; }
 
 private:
     int SendToClient() const;
@@ -68,6 +70,7 @@ private:
     IKivoOutlookPluginIPCSink* m_owner;
     int m_state = REQUEST_PENDING;
     bool m_handedOver = false;
+    ULONGLONG m_handedOverAt = 0;
     CMyString m_reply;
     std::vector<CMyString> m_replyKeys;
 };

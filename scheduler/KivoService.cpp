@@ -7,6 +7,7 @@
 #include "support/LogRedaction.h"
 #include "support/MessageBoxSeam.h"
 #include "support/Paths.h"
+#include "support/TickClock.h"
 
 #include <algorithm>
 
@@ -176,14 +177,55 @@ void CKivoService::PopupError(int code)
     ShowMessageBox(GetActiveWindow(), text.GetString(), caption.GetString(), MB_OK);
 }
 
+DWORD CKivoService::GetReplyTimeMs()
+{
+    return PluginGetSendTimeout();
+}
+
+bool CKivoService::IsReplyOverdue(ULONGLONG handedOverAt, ULONGLONG now)
+{
+    return now > handedOverAt && now - handedOverAt > GetReplyTimeMs();
+}
+
 void CKivoService::AddWithdrawn(const CIPCRequest& request)
 {
+    if (IsReplyOverdue(request.GetHandedOverAt(), TickClockNow()))
+        return;
     // A client that never answers must not make the marks grow without end.
     constexpr size_t kMaxWithdrawn = 64;
     if (m_withdrawn.size() >= kMaxWithdrawn)
         m_withdrawn.erase(m_withdrawn.begin());
-    m_withdrawn.push_back(
-        WithdrawnRequest{request.GetSequence(), request.GetExpectedReplyId(), request.GetMeetingKey()});
+    m_withdrawn.push_back(WithdrawnRequest{request.GetSequence(), request.GetExpectedReplyId(),
+                                           request.GetMeetingKey(), request.GetHandedOverAt()});
+}
+
+void CKivoService::ForgetOverdueReplies()
+{
+    const ULONGLONG now = TickClockNow();
+    m_withdrawn.erase(std::remove_if(m_withdrawn.begin(), m_withdrawn.end(),
+                                     [now](const WithdrawnRequest& mark) {
+                                         return IsReplyOverdue(mark.handedOverAt, now);
+                                     }),
+                      m_withdrawn.end());
+    for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
+    {
+        if (!slot || !IsHousekeeping(*slot) || slot->GetState() != REQUEST_SENT ||
+            !IsReplyOverdue(slot->GetHandedOverAt(), now))
+            continue;
+        LOG_INFO << L"request #" << slot->GetSequence() << L" of the link's own was not answered in time: "
+                 << L"it no longer waits";
+        // The pump deletes it; until then it is no candidate for a reply.
+        slot->Withdraw();
+    }
+}
+
+size_t CKivoService::GetWithdrawnCount() const
+{
+    const ULONGLONG now = TickClockNow();
+    return static_cast<size_t>(
+        std::count_if(m_withdrawn.begin(), m_withdrawn.end(), [now](const WithdrawnRequest& mark) {
+            return !IsReplyOverdue(mark.handedOverAt, now);
+        }));
 }
 
 bool CKivoService::FindReplyTarget(int id, const std::vector<CMyString>& replyKeys, CIPCRequest*& request,
@@ -218,13 +260,17 @@ bool CKivoService::FindReplyTarget(int id, const std::vector<CMyString>& replyKe
             }
         }
     }
-    // Otherwise the oldest request still waiting for the id, and only without one, the oldest mark.
-    for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
+    // Otherwise the oldest request a user waits on for the id, then the link's own, and only without
+    // either, the oldest mark.
+    for (const bool housekeeping : {false, true})
     {
-        if (waits(slot))
+        for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
         {
-            request = slot.get();
-            return true;
+            if (waits(slot) && IsHousekeeping(*slot) == housekeeping)
+            {
+                request = slot.get();
+                return true;
+            }
         }
     }
     for (size_t i = 0; i < m_withdrawn.size(); ++i)
@@ -252,8 +298,17 @@ bool CKivoService::AwaitsReplyId(int id) const
 void CKivoService::DeliverMeetingGoneReply(const wchar_t* text)
 {
     // Deletes still queued cannot have been answered yet.
-    const auto waitingDelete = [](const std::unique_ptr<CIPCRequest>& slot) {
+    const auto deleteWithClient = [](const std::unique_ptr<CIPCRequest>& slot) {
         return slot && slot->GetExpectedReplyId() == OperationDeleteMeeting && slot->IsWithClient();
+    };
+    // The meeting of the link's own delete was made a moment before and nobody holds its key: while a
+    // user waits on a delete, the reply is taken as the user's.
+    const bool userWaits =
+        std::any_of(m_queue.begin(), m_queue.end(), [&](const std::unique_ptr<CIPCRequest>& slot) {
+            return deleteWithClient(slot) && !IsHousekeeping(*slot);
+        });
+    const auto waitingDelete = [&](const std::unique_ptr<CIPCRequest>& slot) {
+        return deleteWithClient(slot) && !(userWaits && IsHousekeeping(*slot));
     };
     std::vector<CMyString> meetings;
     const auto note = [&meetings](const CMyString& key) {
@@ -279,7 +334,6 @@ void CKivoService::DeliverMeetingGoneReply(const wchar_t* text)
     {
         LOG_WARNING << L"a meeting-gone reply could answer the deletes of " << meetings.size()
                     << L" meetings: it ends none of them";
-        RetireOldestWithdrawnDelete();
         return;
     }
     // One meeting: its withdrawn deletes are answered too, its waiting ones take the reply.
@@ -302,21 +356,6 @@ void CKivoService::DeliverMeetingGoneReply(const wchar_t* text)
         PostPump();
 }
 
-void CKivoService::RetireOldestWithdrawnDelete()
-{
-    auto oldest = m_withdrawn.end();
-    for (auto mark = m_withdrawn.begin(); mark != m_withdrawn.end(); ++mark)
-    {
-        if (mark->expectedReplyId == OperationDeleteMeeting &&
-            (oldest == m_withdrawn.end() || mark->sequence < oldest->sequence))
-            oldest = mark;
-    }
-    if (oldest == m_withdrawn.end())
-        return;
-    LOG_INFO << L"withdrawn delete #" << oldest->sequence << L" no longer waits for its reply";
-    m_withdrawn.erase(oldest);
-}
-
 void CKivoService::RemoveOrphanedMeeting(const wchar_t* createReply)
 {
     CMyString key;
@@ -337,6 +376,7 @@ void CKivoService::OnClientReply(int id, const wchar_t* text)
     const int length = SafeStrLenW(text);
     DebugTextFormat(L"OnClientReply([%d],[%d characters])\n", id, length);
     LOG_INFO << L"Plugin<==Kivo [" << id << L"]" << RedactedForLog(length);
+    ForgetOverdueReplies();
     if (IsMeetingGoneReply(CMyString(text)) && (id == OperationDeleteMeeting || !AwaitsReplyId(id)))
     {
         DeliverMeetingGoneReply(text);
@@ -386,6 +426,7 @@ void CKivoService::Pump()
         StopPump();
         return;
     }
+    ForgetOverdueReplies();
     ++m_pumpDepth;
     // Callbacks may queue requests while this runs: they are visited in the same pass.
     for (size_t i = 0; i < m_queue.size(); ++i)

@@ -15,6 +15,11 @@
 // through the static functions, which do nothing (and say so) while there is none. Everything runs on
 // the thread that made the link; replies arrive as sent window messages and callbacks may run modal
 // loops, queue further requests or remove requests while the pump runs.
+//
+// A request the user waits on is answered or removed by its operation. What nobody waits on, the
+// marks of removed requests and the link's own deletes of orphaned meetings, is forgotten once its
+// reply is overdue (GetReplyTimeMs after it was sent), so a client that never answers one holds up
+// nothing for good.
 
 #include "scheduler/IPCRequest.h"
 #include "scheduler/KivoServiceCallback.h"
@@ -50,8 +55,13 @@ public:
     // Queues a request for the next pump; nothing without callback. Starts the pump when idle.
     void SendRequest(int kind, const wchar_t* payload, IKivoServiceCallback* callback);
     // Removes every request of the callback, in any state: none of them is sent or delivered again.
-    // A request the client already has leaves a mark behind that takes its late reply and drops it.
+    // A request the client already has leaves a mark behind that takes its late reply and drops it,
+    // unless that reply is already overdue.
     void RemoveRequest(IKivoServiceCallback* callback);
+
+    // How long the client may take to answer a request: as long as it may take to accept one (the
+    // link's send time-out).
+    static DWORD GetReplyTimeMs();
 
     // The message box of a send result code (caption string 101); nothing for 0.
     static void PopupError(int code);
@@ -66,8 +76,8 @@ public:
     bool IsPumpRunning() const { return m_pumpRunning; }
     // Requests queued and not yet deleted.
     size_t GetQueuedCount() const;
-    // Marks of removed requests whose reply may still come.
-    size_t GetWithdrawnCount() const { return m_withdrawn.size(); }
+    // Marks of removed requests whose reply may still come (not yet overdue).
+    size_t GetWithdrawnCount() const;
 
 private:
     CKivoService();
@@ -89,22 +99,32 @@ private:
         unsigned sequence;
         int expectedReplyId;
         CMyString meetingKey;
+        ULONGLONG handedOverAt;
     };
     // Where a reply goes: the waiting request or mark of its id that names the reply's meeting, else
-    // the oldest one of its id. False when nothing waits for the id.
+    // the oldest request a user waits on for its id, else the link's own, else the oldest mark. False
+    // when nothing waits for the id.
     bool FindReplyTarget(int id, const std::vector<CMyString>& replyKeys, CIPCRequest*& request,
                          size_t& withdrawn) const;
     // Whether a request or a mark waits for a reply of this id.
     bool AwaitsReplyId(int id) const;
     // A delete's word that its meeting is gone names no meeting, and the client may send it under
-    // another id than the delete's. It ends the waiting deletes only while every delete the client
-    // may still answer (waiting or withdrawn) is of one meeting; with deletes of several meetings it
-    // could be any one's, so it ends none.
+    // another id than the delete's. The deletes it may answer are those a user waits on and the marks
+    // of withdrawn ones, or, while no user waits on a delete, the link's own: it ends them only while
+    // all of them are of one meeting; with deletes of several meetings it could be any one's, so it
+    // ends none.
     void DeliverMeetingGoneReply(const wchar_t* text);
-    // A reply that could not be told apart was most likely the oldest withdrawn delete's, answered in
-    // order: that mark stops waiting, so that it cannot hold up later deletes for good.
-    void RetireOldestWithdrawnDelete();
     void AddWithdrawn(const CIPCRequest& request);
+    // Whether a reply to what was handed to the client at that time is overdue now.
+    static bool IsReplyOverdue(ULONGLONG handedOverAt, ULONGLONG now);
+    // Drops the marks whose reply is overdue and retires the link's own requests whose reply is:
+    // neither is a candidate for a reply any more.
+    void ForgetOverdueReplies();
+    // A request of the link's own, which nobody waits on.
+    bool IsHousekeeping(const CIPCRequest& request) const
+    {
+        return request.GetCallback() == &m_orphanRemoval;
+    }
     // A create answered after its request was withdrawn made a meeting nobody holds: it is deleted.
     void RemoveOrphanedMeeting(const wchar_t* createReply);
 

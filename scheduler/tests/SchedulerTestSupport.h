@@ -1,8 +1,8 @@
 #pragma once
 
 // Helpers of the tests that run the scheduling operations: a watch over wait dialogs, the options
-// windows put in place, scoped changes of the per-user switches, the data folder and the client's
-// capabilities, and readers of what the stand-in meeting client received.
+// windows put in place, scoped changes of the per-user switches, the data folder, the client's
+// capabilities and the clock, and readers of what the stand-in meeting client received.
 
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
@@ -10,6 +10,7 @@
 #include "options/window/MeetingOptionsWindows.h"
 #include "records/JsonText.h"
 #include "support/Registry.h"
+#include "support/TickClock.h"
 #include "testing/MessageBoxRecorder.h"
 #include "testing/ModalDriver.h"
 #include "testing/Scratch.h"
@@ -128,6 +129,27 @@ private:
 
     static inline int s_flags = 0;
     ClientCapabilitiesFunction m_previous = nullptr;
+};
+
+// The component's clock stands still while it lives and moves only when told: ages pass without
+// waiting for them.
+class CTickClockScope
+{
+public:
+    CTickClockScope() { m_previous = SetTickClockSource(&Now); }
+    ~CTickClockScope() { SetTickClockSource(m_previous); }
+    CTickClockScope(const CTickClockScope&) = delete;
+    CTickClockScope& operator=(const CTickClockScope&) = delete;
+
+    void Advance(ULONGLONG milliseconds) const { s_now += milliseconds; }
+    // Past the time the meeting client may take to answer what was sent until now.
+    void PassTheReplyTime() const { Advance(CKivoService::GetReplyTimeMs() + 1ULL); }
+
+private:
+    static ULONGLONG Now() { return s_now; }
+
+    static inline ULONGLONG s_now = 1000000;
+    TickClockSource m_previous = nullptr;
 };
 
 // A reference on the client link while it lives.

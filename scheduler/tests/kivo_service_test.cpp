@@ -1,5 +1,7 @@
 // The client link against the stand-in meeting client: the pump, reply matching, replies during a
-// send, failed sends, removal (also while the pump runs), the shared link and what reaches the logs.
+// send, failed sends, removal (also while the pump runs), what nobody waits on once its reply is
+// overdue, the shared link and what reaches the logs.
+#include "SchedulerTestSupport.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/JsonTranslator.h"
 #include "scheduler/KivoService.h"
@@ -110,6 +112,7 @@ protected:
         return PumpUntil([&] { return !link->IsPumpRunning(); });
     }
 
+    scheduler_testing::CTickClockScope clock;
     CClientInstallFixture install;
     CMeetingClientProcess client;
     CKivoService* link = nullptr;
@@ -433,14 +436,18 @@ TEST_F(KivoServiceTest, AMeetingGoneReplyEndsOnlyTheDeletesOfOneMeeting)
     link->OnClientReply(3, L"0;Error 3001");
     ASSERT_TRUE(remove.WaitFor(3)) << "one meeting left: the reply is its own";
 
-    // A withdrawn delete of another meeting may still be answered: the next such reply, most likely
-    // its late one, ends nothing and is taken as its; the one after that is the waiting delete's.
+    // A withdrawn delete of another meeting may still be answered: such a reply could be either's and
+    // ends nothing, however often it comes, until the withdrawn one's reply is overdue. The waiting
+    // delete, which a user waits on, takes the next one then.
     send(L"3;333", other);
     link->RemoveRequest(&other);
     send(L"3;111", remove);
     link->OnClientReply(3, L"0;Error 3001");
+    link->OnClientReply(3, L"0;Error 3001");
     settle();
     EXPECT_EQ(3u, remove.deliveries.size());
+    EXPECT_EQ(1u, link->GetWithdrawnCount());
+    clock.PassTheReplyTime();
     EXPECT_EQ(0u, link->GetWithdrawnCount());
     link->OnClientReply(3, L"0;Error 3001");
     ASSERT_TRUE(remove.WaitFor(4));
@@ -485,6 +492,67 @@ TEST_F(KivoServiceTest, AMeetingCreatedAfterItsRequestWasWithdrawnIsDeletedAgain
     link->OnClientReply(1, L"0;Error 3068");
     PumpUntil([] { return false; }, 100);
     EXPECT_EQ(3u, client.Events("request").size());
+}
+
+// The link's own delete of a meeting made after its create was withdrawn: nobody waits on it, so a
+// reply that names no meeting is the delete a user waits on, and only a reply that names the orphaned
+// meeting is the link's. A client that never answers it holds it no longer than its reply time.
+TEST_F(KivoServiceTest, TheLinksOwnDeleteGivesWayToTheUsersAndIsForgottenWhenOverdue)
+{
+    ASSERT_TRUE(client.Start(R"({"defaults": {"noReply": true}})"));
+    size_t sent = 0;
+    const auto send = [&](const wchar_t* payload, CRecordingCallback& callback) {
+        link->SendRequest(REQUEST_SCHEDULE, payload, &callback);
+        ASSERT_TRUE(client.WaitForEvents("request", ++sent));
+    };
+    // A create the user gave up on, answered afterwards: the link deletes the meeting it made.
+    CRecordingCallback ended;
+    const auto orphan = [&](const wchar_t* createReply) {
+        send(L"1;;;;;;;;;;;;;;{}", ended);
+        link->RemoveRequest(&ended);
+        link->OnClientReply(1, createReply);
+        ASSERT_TRUE(client.WaitForEvents("request", ++sent));
+    };
+    orphan(L"81000000123;invitation");
+    ASSERT_EQ("3;81000000123", ReceivedPayloads().back());
+
+    // Replies that name no meeting, one for each delete of the user's, errors and "gone" in turn.
+    CRecordingCallback remove;
+    const std::wstring unnamed[] = {L"0;Error 4242", L"0;Error 3001", L"0;error 3018", L"0;Error 4242",
+                                    L"0;Error 3001"};
+    for (const std::wstring& reply : unnamed)
+    {
+        SCOPED_TRACE(testing::PrintToString(reply));
+        const size_t before = remove.deliveries.size();
+        send(L"3;111", remove);
+        link->OnClientReply(3, reply.c_str());
+        ASSERT_TRUE(remove.WaitFor(before + 1));
+        EXPECT_EQ(reply, remove.deliveries.back().text);
+    }
+    // The orphaned meeting's own reply names it: it is the link's, and the user's delete still waits.
+    send(L"3;111", remove);
+    link->OnClientReply(3, L"81000000123");
+    ASSERT_TRUE(PumpUntil([&] { return link->GetQueuedCount() == 1; }));
+    EXPECT_EQ(std::size(unnamed), remove.deliveries.size());
+    link->OnClientReply(3, L"111");
+    ASSERT_TRUE(remove.WaitFor(std::size(unnamed) + 1));
+    ASSERT_TRUE(WaitForPumpToStop());
+
+    // Never answered, the link's delete is forgotten once its reply is overdue; a request the user waits
+    // on is not, and one removed only then leaves no mark.
+    orphan(L"81000000124;invitation");
+    CRecordingCallback fetch;
+    CRecordingCallback late;
+    send(L"4;222;", fetch);
+    send(L"4;333;", late);
+    clock.PassTheReplyTime();
+    ASSERT_TRUE(PumpUntil([&] { return link->GetQueuedCount() == 2; }));
+    link->RemoveRequest(&late);
+    EXPECT_EQ(0u, link->GetWithdrawnCount());
+    link->OnClientReply(4, FetchReply(222).c_str());
+    ASSERT_TRUE(fetch.WaitFor(1));
+    ASSERT_TRUE(WaitForPumpToStop()) << "nothing is left waiting";
+    EXPECT_TRUE(late.deliveries.empty());
 }
 
 TEST_F(KivoServiceTest, ReplyDuringTheSendIsDeliveredOnce)
