@@ -11,6 +11,7 @@
 #include "testing/RecordsTestSupport.h"
 #include "testing/FileWriteFaults.h"
 #include "testing/GdiplusSession.h"
+#include "testing/MessagePump.h"
 #include "testing/ToolkitWindowScript.h"
 #include "testing/meeting_client/harness/ClientInstallFixture.h"
 
@@ -29,6 +30,7 @@ using namespace scheduler_testing;
 using testing_support::CModalAnswer;
 using testing_support::CModalDriver;
 using testing_support::CToolkitWindowScript;
+using testing_support::PumpUntil;
 using testing_support::kOptionsWindowClass;
 using testing_support::kWarningDialogClass;
 
@@ -707,6 +709,84 @@ TEST_F(SchedulerCommitTest, ADeleteForgetsTheKeyOnlyWhenTheClientConfirmedIt)
         EXPECT_EQ("3 3", ReceivedOperations(client));
         if (cancel)
             ReportProblems(*cancel);
+    }
+}
+
+// The user stops waiting for a create; the client makes the meeting all the same and the link deletes
+// it again, but the client never answers that delete. The user's own deletes, answered "already gone"
+// or with an error in any order and as often as they come, each end at once as the client said: gone
+// forgets the key, an error shows its text and keeps the key. The same once the link's delete is
+// overdue and forgotten.
+TEST_F(SchedulerCommitTest, DeletesEndAsAnsweredWhileTheLinksOwnDeleteGoesUnanswered)
+{
+    constexpr char kGone[] = "0;Error 3001";
+    constexpr char kRefused[] = "0;Error 4242";
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> replies; // to the user's deletes, in order
+        bool overdue;                     // the link's delete waited past the client's reply time first
+    };
+    const Case cases[] = {
+        {"gone, then refused", {kGone, kRefused}, false},
+        {"refused, then gone", {kRefused, kGone}, false},
+        {"gone, again and again", {kGone, kGone, kGone}, false},
+        {"refused twice, gone, refused", {kRefused, kRefused, kGone, kRefused}, false},
+        {"gone, refused, gone, once the link's delete is overdue", {kGone, kRefused, kGone}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTickClockScope clock;
+        std::string rules = R"({"kind": 4, "op": "1", "times": 1, "hold": true},)"
+                            R"({"kind": 4, "op": "3", "key": "81000000001", "noReply": true})";
+        for (const char* reply : c.replies)
+            rules += "," + LiteralReply("3", 3, reply);
+        StartClient(Script(rules));
+        CModalDriver waits;
+        waits.Then(
+            CModalAnswer::Press(IDCANCEL).When([&](HWND) { return client.Events("request").size() >= 2; }));
+        waits.Then(UnlessItCloses());
+
+        // The create is given up; the client answers it only as the user goes on and reads a meeting.
+        CComPtr<IKivoScheduler> given = NewScheduler(L"null", Appointment(L"Given up", 30));
+        EXPECT_EQ(E_ABORT, given->Commit(0, NOT_SHOW_SETTING));
+        EXPECT_FALSE(MeetingInfo(NewScheduler(KeyInfo(L"81000000777"), L"{}")).empty());
+        ASSERT_TRUE(client.WaitForEvents("request", 4));
+        ASSERT_EQ("3;81000000001", ReceivedPayloads(client)[3]) << "the meeting nobody holds is deleted";
+        if (c.overdue)
+        {
+            clock.PassTheReplyTime();
+            ASSERT_TRUE(PumpUntil([] { return g_KivoService->GetQueuedCount() == 0; }));
+        }
+
+        CComObject<CKivoScheduler>* object = nullptr;
+        ASSERT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&object));
+        CComPtr<IKivoScheduler> scheduler(object);
+        std::string operations = "6 1 4 3";
+        for (const char* reply : c.replies)
+        {
+            SCOPED_TRACE(reply);
+            const bool gone = std::string(reply) == kGone;
+            const size_t shown = boxes.Calls().size();
+            SetInfo(scheduler, KeyInfo(L"81000000777"), L"{}");
+            EXPECT_EQ(gone ? S_OK : E_FAIL, scheduler->Delete(0));
+            EXPECT_TRUE(waits.Problems().empty()) << "the wait ended by itself";
+            EXPECT_EQ(gone ? L"" : L"81000000777", Text(object->GetMeetingKey()));
+            ASSERT_EQ(shown + (gone ? 0 : 1), boxes.Calls().size());
+            if (!gone)
+                EXPECT_EQ(L"Error 4242", boxes.Calls().back().text);
+            operations += " 3";
+        }
+        EXPECT_EQ(operations, ReceivedOperations(client));
+        // Unanswered, the link's delete took none of those replies and waits until its reply is overdue.
+        if (!c.overdue)
+        {
+            EXPECT_TRUE(PumpUntil([] { return g_KivoService->GetQueuedCount() == 1; }));
+            clock.PassTheReplyTime();
+        }
+        EXPECT_TRUE(PumpUntil([] { return g_KivoService->GetQueuedCount() == 0; }));
+        ReportProblems(waits);
     }
 }
 
