@@ -44,7 +44,7 @@ void RegisterLibraries(const CMyString& installFolder, bool registerDll)
         AppendPath(path, library.fileName);
         if (!PathFileExistsW(path.GetString()))
         {
-            DebugTextFormat(L"[%s] does not exist; it is not registered", path.GetString());
+            DebugTextFormat(L"[%s] is not existed", path.GetString());
             continue;
         }
         RunRegsvr32(library, path.GetString(), registerDll);

@@ -90,7 +90,7 @@ TEST_F(RecordedActionsTest, OnlyTheLibrariesThatArePresentAreRegisteredAndUnregi
     ASSERT_EQ(1u, g_launches.size());
     EXPECT_EQ(SystemFolder(), g_launches[0].folder);
     EXPECT_EQ(L"/s  \"" + folder.File(L"Mernow.dll") + L"\"", g_launches[0].parameters);
-    EXPECT_TRUE(Logged(L"[" + folder.File(L"Mernow64.dll") + L"] does not exist; it is not registered"));
+    EXPECT_TRUE(Logged(L"[" + folder.File(L"Mernow64.dll") + L"] is not existed"));
 
     std::ofstream(std::filesystem::path(folder.File(L"Mernow64.dll"))) << "stand-in";
     g_launches.clear();
