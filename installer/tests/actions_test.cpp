@@ -1,6 +1,8 @@
 // The custom actions' parts, linked in: which regsvr32 runs for which library (through the
-// registration seams), the host's disabled-items entries, texts missing from the resource library.
+// registration seams), the user's saved options as System removes them, the host's disabled-items
+// entries, texts missing from the resource library.
 
+#include "installer/DesktopUserFolder.h"
 #include "installer/DisabledItems.h"
 #include "installer/InstallFolder.h"
 #include "installer/LyncRegistration.h"
@@ -8,6 +10,8 @@
 #include "installer/tests/InstallerTestSupport.h"
 #include "support/DebugText.h"
 #include "support/Process.h"
+#include "support/ProcessUser.h"
+#include "testing/UserToken.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +121,40 @@ TEST_F(RecordedActionsTest, WithoutTheResourceLibraryTheFriendlyNameFallsBackAnd
     EXPECT_EQ(L"REG_SZ ", after.at(std::wstring(L"HKLM(32)\\") + kLyncApplication15 + L" : Name"));
     RemoveOutlookAddin(folder.Path().c_str());
     RemoveLyncApplication();
+}
+
+// As System (a deferred action of Windows Installer) the removal works in the desktop user's folder
+// only as that user: without that user's token nothing there goes.
+TEST_F(RecordedActionsTest, AsSystemTheSavedOptionsGoOnlyAsTheDesktopUser)
+{
+    CUserDataFiles files;
+    CInstallFolder folder{};
+    struct AsSystem
+    {
+        AsSystem() : previousClass(SetProcessUserClassSource([] { return int(UserClassSystem); })) {}
+        ~AsSystem()
+        {
+            SetProcessUserClassSource(previousClass);
+            SetDesktopUserSeams(previousSeams);
+        }
+        void WithUserToken(CKernelHandle (*token)())
+        {
+            DesktopUserSeams seams;
+            seams.userToken = token;
+            SetDesktopUserSeams(seams);
+        }
+        ProcessUserClassSource previousClass;
+        DesktopUserSeams previousSeams = SetDesktopUserSeams(DesktopUserSeams());
+    } asSystem;
+
+    asSystem.WithUserToken([] { return CKernelHandle(); });
+    RemoveOutlookAddin(folder.Path().c_str());
+    EXPECT_EQ(std::vector<std::wstring>(std::begin(CUserDataFiles::kNames), std::end(CUserDataFiles::kNames)),
+              files.Present());
+
+    asSystem.WithUserToken(&testing_support::OwnImpersonationToken);
+    RemoveOutlookAddin(folder.Path().c_str());
+    EXPECT_EQ((std::vector<std::wstring>{L"userSetting.json", L"alternateHosts.json"}), files.Present());
 }
 
 TEST(DisabledItems, EntriesThatNameTheAddinsOwnLibrariesGoWhateverTheirLayout)
