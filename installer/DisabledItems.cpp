@@ -3,6 +3,8 @@
 #include "support/Log.h"
 #include "support/Registry.h"
 
+#include <cwchar>
+#include <string>
 #include <vector>
 
 namespace
@@ -11,51 +13,45 @@ namespace
 // The add-in's libraries as the host names them in an entry.
 constexpr const wchar_t* AddinLibraryNames[] = {L"Mernow.dll", L"Mernow64.dll"};
 
-constexpr DWORD EntryHeaderBytes = 3 * sizeof(DWORD);
-
-DWORD ReadNumber(const BYTE* data)
+// Characters that end a file name in an entry's text (a space or a dot may be part of one).
+bool EndsFileName(wchar_t c)
 {
-    return static_cast<DWORD>(data[0]) | (static_cast<DWORD>(data[1]) << 8) |
-           (static_cast<DWORD>(data[2]) << 16) | (static_cast<DWORD>(data[3]) << 24);
+    return c < 0x20 || std::wcschr(L"\\/:\"<>|*?", c) != nullptr;
+}
+
+std::wstring WideText(const BYTE* data, DWORD size)
+{
+    std::wstring text(size / sizeof(wchar_t), L'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<wchar_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    return text;
+}
+
+bool HoldsFileName(const std::wstring& text, const wchar_t* name)
+{
+    const size_t length = std::wcslen(name);
+    for (size_t at = 0; at + length <= text.size(); ++at)
+    {
+        if ((at > 0 && !EndsFileName(text[at - 1])) ||
+            (at + length < text.size() && !EndsFileName(text[at + length])))
+            continue;
+        if (::CompareStringOrdinal(text.c_str() + at, static_cast<int>(length), name, static_cast<int>(length),
+                                   TRUE) == CSTR_EQUAL)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
-bool DisabledItemLibraryPath(const BYTE* data, DWORD size, CMyString& path)
+bool NamesAddinLibrary(const BYTE* data, DWORD size)
 {
-    path.Empty();
-    if (!data || size < EntryHeaderBytes)
+    if (!data)
         return false;
-    const DWORD pathBytes = ReadNumber(data + sizeof(DWORD));
-    // At least one character and its terminator, whole characters, inside the data.
-    if (pathBytes < 2 * sizeof(wchar_t) || pathBytes % sizeof(wchar_t) != 0 ||
-        pathBytes > size - EntryHeaderBytes)
-        return false;
-    const BYTE* text = data + EntryHeaderBytes;
-    const DWORD characters = pathBytes / sizeof(wchar_t);
-    std::wstring library;
-    for (DWORD i = 0; i < characters; ++i)
-    {
-        const wchar_t c = static_cast<wchar_t>(text[2 * i] | (text[2 * i + 1] << 8));
-        if (c == L'\0')
-            break;
-        library += c;
-    }
-    if (library.empty())
-        return false;
-    path = library.c_str();
-    return true;
-}
-
-bool IsAddinLibraryPath(const CMyString& path)
-{
-    const int slash = path.ReverseFind(L'\\');
-    const int forward = path.ReverseFind(L'/');
-    const int start = (slash > forward ? slash : forward) + 1;
-    const CMyString fileName = path.Mid(start);
+    const std::wstring text = WideText(data, size);
     for (const wchar_t* name : AddinLibraryNames)
     {
-        if (fileName.CompareNoCase(name) == 0)
+        if (HoldsFileName(text, name))
             return true;
     }
     return false;
@@ -71,11 +67,8 @@ int RemoveAddinFromDisabledItems(HKEY root, const wchar_t* key)
     for (const CMyString& name : names)
     {
         // Values that are not binary, or longer than an entry of ours, read as nothing.
-        if (!RegGetBinary(root, key, name.GetString(), data.data(), DisabledItemMaxBytes))
-            continue;
-        CMyString library;
-        if (!DisabledItemLibraryPath(data.data(), DisabledItemMaxBytes, library) ||
-            !IsAddinLibraryPath(library))
+        if (!RegGetBinary(root, key, name.GetString(), data.data(), DisabledItemMaxBytes) ||
+            !NamesAddinLibrary(data.data(), DisabledItemMaxBytes))
             continue;
         if (RegDeleteValueView(root, key, name.GetString()))
             ++removed;

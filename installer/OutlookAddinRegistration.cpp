@@ -1,5 +1,6 @@
 #include "installer/OutlookAddinRegistration.h"
 
+#include "installer/DesktopUserFolder.h"
 #include "installer/DisabledItems.h"
 #include "installer/InstallerRegistry.h"
 #include "installer/UserFolderFiles.h"
@@ -44,7 +45,7 @@ void RegisterLibraries(const CMyString& installFolder, bool registerDll)
         AppendPath(path, library.fileName);
         if (!PathFileExistsW(path.GetString()))
         {
-            DebugTextFormat(L"[%s] does not exist; it is not registered", path.GetString());
+            DebugTextFormat(L"[%s] is not existed", path.GetString());
             continue;
         }
         RunRegsvr32(library, path.GetString(), registerDll);
@@ -70,22 +71,12 @@ void WriteAddinKey(const RegistryPlace& place, const CMyString& friendlyName)
     RegSetDWORD(place.root, OutlookAddinKey, L"LoadBehavior", LoadAtStartup, place.view);
 }
 
-// The desktop user's data folder of the add-in, without creating it.
-bool UserDataFolder(CMyString& folder)
-{
-    if (!GetInteractiveUserAppDataFolder(folder))
-        return false;
-    AppendPath(folder, AppDataProductFolderName);
-    return true;
-}
-
-// The user can write the folder while this may run as System: only regular files are deleted, never
-// through a link (installer/UserFolderFiles.h).
+// The user can write the folder, and name another, while this may run as System: the folder is found
+// and worked in as the desktop user (installer/DesktopUserFolder.h), and only regular files are
+// deleted, never through a link (installer/UserFolderFiles.h).
 void DeleteSavedDefaultOptions()
 {
-    CMyString folder;
-    if (UserDataFolder(folder))
-        RemoveUserFolderFiles(folder, L"defaultSetting*.json");
+    WorkInUserDataFolder([](const CMyString& folder) { RemoveUserFolderFiles(folder, L"defaultSetting*.json"); });
 }
 
 } // namespace

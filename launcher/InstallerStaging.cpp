@@ -72,11 +72,11 @@ std::vector<std::wstring> StagingParents()
     return parents;
 }
 
-// The offered installer, held so that no one writes, renames or deletes it while it is copied; none
-// when it is no regular file or a link.
-CKernelHandle OpenOffered(const std::wstring& offered, LONGLONG& size)
+// A regular file that is no link, of up to kMaxInstallerBytes, held for reading so that no one writes,
+// renames or deletes it while it is held; none otherwise.
+CKernelHandle OpenRegularFileHeld(const std::wstring& path, LONGLONG& size)
 {
-    CKernelHandle file(::CreateFileW(offered.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    CKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     FILE_ATTRIBUTE_TAG_INFO tag = {};
     LARGE_INTEGER length = {};
@@ -85,12 +85,26 @@ CKernelHandle OpenOffered(const std::wstring& offered, LONGLONG& size)
         !::GetFileSizeEx(file.Get(), &length) || length.QuadPart <= 0 ||
         length.QuadPart > CStagedInstaller::kMaxInstallerBytes)
     {
-        LOG_WARNING << L"the offered installer is no regular file of up to "
-                    << CStagedInstaller::kMaxInstallerBytes << L" bytes";
+        LOG_WARNING << L"the installer is no regular file of up to " << CStagedInstaller::kMaxInstallerBytes
+                    << L" bytes";
         return CKernelHandle();
     }
     size = length.QuadPart;
     return file;
+}
+
+// The folder, a directory that is no link, held so that no one renames or deletes it while it is
+// held (reading and adding to it stay possible); none otherwise.
+CKernelHandle HoldFolder(const std::wstring& folder)
+{
+    CKernelHandle held(::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
+    if (!held || !::GetFileInformationByHandleEx(held.Get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
+        !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return CKernelHandle();
+    return held;
 }
 
 bool CopyAll(HANDLE from, HANDLE to, LONGLONG size)
@@ -167,23 +181,13 @@ bool CStagedInstaller::Stage(const std::wstring& offered)
     const size_t slash = offered.find_last_of(L"\\/");
     const std::wstring name = slash == std::wstring::npos ? offered : offered.substr(slash + 1);
     LONGLONG size = 0;
-    const CKernelHandle source = OpenOffered(offered, size);
+    const CKernelHandle source = OpenRegularFileHeld(offered, size);
     if (!source || name.empty() || !MakePrivateFolder())
         return false;
     CMyString path(m_folder.c_str());
     AppendPath(path, name.c_str());
     m_path = path.GetString();
-    bool copied = false;
-    {
-        CKernelHandle copy(::CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-        copied = copy && CopyAll(source.Get(), copy.Get(), size);
-    }
-    // Held for reading from now on, so that msiexec may read it too.
-    if (copied)
-        m_copy.Reset(::CreateFileW(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!m_copy)
+    if (!CopyAndHold(source.Get(), size))
     {
         LOG_ERROR << L"the installer could not be copied to its private folder, error " << ::GetLastError();
         Discard();
@@ -192,9 +196,28 @@ bool CStagedInstaller::Stage(const std::wstring& offered)
     return true;
 }
 
+bool CStagedInstaller::CopyAndHold(HANDLE source, LONGLONG size)
+{
+    m_heldFolder = HoldFolder(m_folder);
+    if (!m_heldFolder)
+        return false;
+    {
+        CKernelHandle copy(::CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!copy || !CopyAll(source, copy.Get(), size))
+            return false;
+    }
+    // Held for reading from now on, so that msiexec may read it too; whatever the file holds from now on
+    // is what the check reads and msiexec installs.
+    LONGLONG held = 0;
+    m_copy = OpenRegularFileHeld(m_path, held);
+    return m_copy && held == size;
+}
+
 void CStagedInstaller::Discard()
 {
     m_copy.Reset();
+    m_heldFolder.Reset();
     if (!m_path.empty())
         ::DeleteFileW(m_path.c_str());
     if (!m_folder.empty())

@@ -2,12 +2,15 @@
 // there could be swapped before msiexec reads it (or while Windows Installer reads it during the
 // installation). It is therefore copied, through one handle that denies others' writes, into a new
 // folder that only this process's owner and System may write, and it is that copy which is checked
-// and run. The copy is held, denying writes, while it is checked and msiexec is started; once msiexec
-// has started it stays, since the installation reads it, and otherwise it goes with the object.
+// and run. Once copied, the copy and its folder are held open without letting anyone, their owner
+// included, write, delete or rename them; the check reads the copy through that handle, and both
+// handles go to msiexec when it starts (before it runs), so the bytes checked stay the bytes at that
+// path until msiexec, and with it the installation, has ended, whether or not the launcher is still
+// running. If msiexec does not start, the copy goes with the object.
 //
 //     CStagedInstaller staged;
 //     if (staged.Stage(offeredPath) && IsInstallerTrusted(staged.Handle(), staged.Path(), launcher) &&
-//         StartProgram({msiexec, L"/qb /i \"" + staged.Path() + L"\"", staged.Folder()}))
+//         StartProgram({msiexec, L"/qb /i \"" + staged.Path() + L"\"", staged.Folder(), staged.Held()}))
 //         staged.KeepForInstallation();
 #pragma once
 
@@ -16,6 +19,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 class CStagedInstaller
 {
@@ -37,8 +41,11 @@ public:
     const std::wstring& Path() const { return m_path; }
     // The copy, open for reading; others may read it, not write, rename or delete it.
     HANDLE Handle() const { return m_copy.Get(); }
+    // The copy and its folder as held (neither may be written, renamed or deleted meanwhile), for the
+    // program that installs from the copy to hold until it ends.
+    std::vector<HANDLE> Held() const { return {m_copy.Get(), m_heldFolder.Get()}; }
 
-    // The copy and its folder stay when the object goes (the handle is closed).
+    // The copy and its folder stay when the object goes (its handles are closed).
     void KeepForInstallation();
 
     // Where the private folders are made; tests point it at a scratch folder. Empty: the system's
@@ -47,10 +54,12 @@ public:
 
 private:
     bool MakePrivateFolder();
+    bool CopyAndHold(HANDLE source, LONGLONG size);
     void Discard();
 
     std::wstring m_folder;
     std::wstring m_path;
     CKernelHandle m_copy;
+    CKernelHandle m_heldFolder;
     bool m_keep = false;
 };

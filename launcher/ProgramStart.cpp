@@ -19,6 +19,18 @@ bool IsExistingFile(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Copies of the handles in the process, closed only with it (it does not know them).
+bool HandOver(const std::vector<HANDLE>& held, HANDLE process)
+{
+    for (HANDLE handle : held)
+    {
+        HANDLE copy = nullptr;
+        if (!::DuplicateHandle(::GetCurrentProcess(), handle, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+            return false;
+    }
+    return true;
+}
+
 bool CreateProgramProcess(const ProgramStart& start)
 {
     if (start.program.empty() || !IsExistingFile(start.program))
@@ -34,14 +46,24 @@ bool CreateProgramProcess(const ProgramStart& start)
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION info = {};
-    if (!::CreateProcessW(start.program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                          start.folder.empty() ? nullptr : start.folder.c_str(), &startup, &info))
+    if (!::CreateProcessW(start.program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                          nullptr, start.folder.empty() ? nullptr : start.folder.c_str(), &startup, &info))
     {
         DebugTextFormat(L"fail to Launch process, error %d", static_cast<int>(::GetLastError()));
         return false;
     }
     CKernelHandle process(info.hProcess);
     CKernelHandle thread(info.hThread);
+    // A program that could not be given all it must hold is ended before it ran.
+    const bool handedOver = HandOver(start.held, process.Get());
+    if (!handedOver || ::ResumeThread(thread.Get()) == static_cast<DWORD>(-1))
+    {
+        DebugTextFormat(handedOver ? L"fail to Launch process, error %d"
+                                   : L"cannot give the program the handles it must hold, error %d",
+                        static_cast<int>(::GetLastError()));
+        ::TerminateProcess(process.Get(), ERROR_CANCELLED);
+        return false;
+    }
     return true;
 }
 } // namespace

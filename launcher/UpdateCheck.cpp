@@ -112,7 +112,8 @@ bool CUpdateCheck::StartInstaller(bool& refused)
         DebugText(L"the installer is gone or not acceptable");
         return false;
     }
-    // What is checked is what runs: a private copy, held while it is checked and msiexec starts.
+    // What is checked is what runs: a private copy, held from its check until msiexec, which is given
+    // the copy's handles before it runs, ends (launcher/InstallerStaging.h).
     CStagedInstaller staged;
     if (!staged.Stage(installer.GetString()))
     {
@@ -128,7 +129,7 @@ bool CUpdateCheck::StartInstaller(bool& refused)
     if (msiexec.empty())
         return false;
     refused = false;
-    if (!StartProgram({msiexec, L"/qb /i \"" + staged.Path() + L"\"", staged.Folder()}))
+    if (!StartProgram({msiexec, L"/qb /i \"" + staged.Path() + L"\"", staged.Folder(), staged.Held()}))
     {
         DebugText(L"fail to Launch process");
         return false;

@@ -158,16 +158,13 @@ bool GetAppDataFolder(CMyString& out)
     return true;
 }
 
-bool GetInteractiveUserAppDataFolder(CMyString& out)
+bool GetUserAppDataFolder(HANDLE user, CMyString& out)
 {
-    CAutoFunTrace trace(L"GetInteractiveUserAppDataFolder");
-    if (GetProcessUserClass() != UserClassSystem)
+    CAutoFunTrace trace(L"GetUserAppDataFolder");
+    if (!user)
         return GetAppDataFolder(out);
-    CKernelHandle token = DuplicateExplorerToken();
-    if (!token)
-        return false;
     wchar_t folder[PathCapacity] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, token.Get(), SHGFP_TYPE_CURRENT, folder)))
+    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, user, SHGFP_TYPE_CURRENT, folder) != S_OK || folder[0] == L'\0')
         return false;
     out = folder;
     return true;

@@ -34,10 +34,11 @@ CMyString GetFileExtension(const wchar_t* path, bool withDot);
 // kind gets the application-data folder itself.
 int GetAppDataProductPath(const wchar_t* name, wchar_t* out);
 bool GetAppDataFolder(CMyString& out);
-// The application-data folder of the desktop user: a process running as System (an installer's
-// deferred action) finds that user's, through the desktop shell's token, where its own would be
-// System's; false when there is no desktop user then. Any other process gets its own.
-bool GetInteractiveUserAppDataFolder(CMyString& out);
+// The application-data folder of the user of a token (TOKEN_QUERY | TOKEN_IMPERSONATE), as the shell
+// finds it in that user's registry and environment; a null token is the process's own user
+// (GetAppDataFolder). A caller working for another user looks it up while impersonating that user,
+// so that the folder is reached with that user's rights.
+bool GetUserAppDataFolder(HANDLE user, CMyString& out);
 // Below the Windows folder: "Downloaded Program Files" and "Temp".
 bool GetDownloadedProgramFilesFolder(CMyString& out);
 bool GetWindowsTempFolder(CMyString& out);

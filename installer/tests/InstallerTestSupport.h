@@ -35,6 +35,8 @@ using testing_support::RegistryTable;
 constexpr wchar_t kAddinKey[] = L"Software\\Microsoft\\Office\\Outlook\\Addins\\OVOutlookPlugin.OutlookConnector";
 constexpr wchar_t kAddinsParent[] = L"Software\\Microsoft\\Office\\Outlook\\Addins";
 constexpr wchar_t kDisabledItems16[] = L"Software\\Microsoft\\Office\\16.0\\Outlook\\Resiliency\\DisabledItems";
+constexpr wchar_t kDisabledItems14[] = L"Software\\Microsoft\\Office\\14.0\\Outlook\\Resiliency\\DisabledItems";
+constexpr wchar_t kDisabledItems12[] = L"Software\\Microsoft\\Office\\12.0\\Outlook\\Resiliency\\DisabledItems";
 constexpr wchar_t kSettingsKey[] = L"SOFTWARE\\Orvantel\\OutlookPlugin";
 constexpr wchar_t kSipCommandKey[] = L"SOFTWARE\\Classes\\sip\\shell\\open\\command";
 // Spelled as the table spells it: rows start with the place's path ("Software\\Microsoft\\Office").
@@ -108,9 +110,17 @@ inline std::vector<BYTE> DisabledItemData(const std::wstring& path, const std::w
     return data;
 }
 
+// A host's disabled-items entry that is the library's path as plain wide text, with its terminator.
+inline std::vector<BYTE> WideTextData(const std::wstring& text)
+{
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(text.c_str());
+    return std::vector<BYTE>(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
+}
+
 // The registry as the actions find it on a machine with the host and Lync: the shared parents exist
-// (so the table shows that they are kept), the disabled-items list holds our entry and another
-// add-in's, and the add-in has settings. Put back when the object goes.
+// (so the table shows that they are kept), the disabled-items lists hold our entries (in two layouts,
+// of two host versions) and other add-ins' (one of a library whose name starts with ours), and the
+// add-in has settings. Put back when the object goes.
 class CActionRegistry
 {
 public:
@@ -131,6 +141,10 @@ public:
                   DisabledItemData(L"c:\\program files\\other\\otheraddin.dll", L"Other add-in"));
         SetBinary(HKEY_CURRENT_USER, kDisabledItems16, L"5B1C02",
                   DisabledItemData(L"C:\\Program Files\\Orvantel\\Mernow64.dll", L"Orvantel Meetings for Outlook"));
+        SetBinary(HKEY_CURRENT_USER, kDisabledItems14, L"6D2E04",
+                  WideTextData(L"C:\\Program Files\\Other\\MernowSync.dll"));
+        SetBinary(HKEY_CURRENT_USER, kDisabledItems12, L"1A0C03",
+                  WideTextData(L"C:\\Program Files\\Orvantel\\Mernow.dll"));
         SetDword(HKEY_CURRENT_USER, kSettingsKey, L"autoUpdate", 1);
         SetDword(HKEY_LOCAL_MACHINE, kSettingsKey, L"syncPresence", 1);
     }
@@ -343,11 +357,14 @@ inline std::vector<std::wstring> SettingsRemovedRows(const RegistryTable& before
     return rows;
 }
 
-// Our entry of the host's disabled-items list, as removed.
-inline std::wstring OurDisabledItemRemovedRow(const RegistryTable& before)
+// Our entries of the host's disabled-items lists, as removed.
+inline std::vector<std::wstring> OurDisabledItemsRemovedRows(const RegistryTable& before)
 {
-    const std::wstring row = std::wstring(L"HKCU\\") + kDisabledItems16 + L" : 5B1C02";
-    return L"- " + row + L" = " + before.at(row);
+    std::vector<std::wstring> rows;
+    for (const std::wstring& row : {std::wstring(L"HKCU\\") + kDisabledItems16 + L" : 5B1C02",
+                                    std::wstring(L"HKCU\\") + kDisabledItems12 + L" : 1A0C03"})
+        rows.push_back(L"- " + row + L" = " + before.at(row));
+    return rows;
 }
 
 } // namespace installer_test

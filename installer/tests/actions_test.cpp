@@ -1,6 +1,8 @@
 // The custom actions' parts, linked in: which regsvr32 runs for which library (through the
-// registration seams), the host's disabled-items entries, texts missing from the resource library.
+// registration seams), the user's saved options as System removes them, the host's disabled-items
+// entries, texts missing from the resource library.
 
+#include "installer/DesktopUserFolder.h"
 #include "installer/DisabledItems.h"
 #include "installer/InstallFolder.h"
 #include "installer/LyncRegistration.h"
@@ -8,6 +10,8 @@
 #include "installer/tests/InstallerTestSupport.h"
 #include "support/DebugText.h"
 #include "support/Process.h"
+#include "support/ProcessUser.h"
+#include "testing/UserToken.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +94,7 @@ TEST_F(RecordedActionsTest, OnlyTheLibrariesThatArePresentAreRegisteredAndUnregi
     ASSERT_EQ(1u, g_launches.size());
     EXPECT_EQ(SystemFolder(), g_launches[0].folder);
     EXPECT_EQ(L"/s  \"" + folder.File(L"Mernow.dll") + L"\"", g_launches[0].parameters);
-    EXPECT_TRUE(Logged(L"[" + folder.File(L"Mernow64.dll") + L"] does not exist; it is not registered"));
+    EXPECT_TRUE(Logged(L"[" + folder.File(L"Mernow64.dll") + L"] is not existed"));
 
     std::ofstream(std::filesystem::path(folder.File(L"Mernow64.dll"))) << "stand-in";
     g_launches.clear();
@@ -119,72 +123,120 @@ TEST_F(RecordedActionsTest, WithoutTheResourceLibraryTheFriendlyNameFallsBackAnd
     RemoveLyncApplication();
 }
 
-TEST(DisabledItems, OnlyEntriesOfTheAddinsOwnLibrariesGo)
+// As System (a deferred action of Windows Installer) the removal works in the desktop user's folder
+// only as that user: without that user's token nothing there goes.
+TEST_F(RecordedActionsTest, AsSystemTheSavedOptionsGoOnlyAsTheDesktopUser)
+{
+    CUserDataFiles files;
+    CInstallFolder folder{};
+    struct AsSystem
+    {
+        AsSystem() : previousClass(SetProcessUserClassSource([] { return int(UserClassSystem); })) {}
+        ~AsSystem()
+        {
+            SetProcessUserClassSource(previousClass);
+            SetDesktopUserSeams(previousSeams);
+        }
+        void WithUserToken(CKernelHandle (*token)())
+        {
+            DesktopUserSeams seams;
+            seams.userToken = token;
+            SetDesktopUserSeams(seams);
+        }
+        ProcessUserClassSource previousClass;
+        DesktopUserSeams previousSeams = SetDesktopUserSeams(DesktopUserSeams());
+    } asSystem;
+
+    asSystem.WithUserToken([] { return CKernelHandle(); });
+    RemoveOutlookAddin(folder.Path().c_str());
+    EXPECT_EQ(std::vector<std::wstring>(std::begin(CUserDataFiles::kNames), std::end(CUserDataFiles::kNames)),
+              files.Present());
+
+    asSystem.WithUserToken(&testing_support::OwnImpersonationToken);
+    RemoveOutlookAddin(folder.Path().c_str());
+    EXPECT_EQ((std::vector<std::wstring>{L"userSetting.json", L"alternateHosts.json"}), files.Present());
+}
+
+TEST(DisabledItems, EntriesThatNameTheAddinsOwnLibrariesGoWhateverTheirLayout)
 {
     testing_support::CScratchRegistryKey scratch(L"disabled");
     const std::wstring key = scratch.Path();
     std::vector<BYTE> oversize = DisabledItemData(L"C:\\Orvantel\\Mernow.dll", std::wstring(600, L'n'));
     ASSERT_GT(oversize.size(), DisabledItemMaxBytes);
-    // An entry whose numbers put the path beyond what is read, with our library's name inside.
+    // An entry whose numbers put the path beyond what is read.
     std::vector<BYTE> overrun = DisabledItemData(L"C:\\Orvantel\\Mernow.dll", L"Ours");
     overrun[4] = 0xF0;
     overrun[5] = 0x04;
+    // Four numbers before the path in place of three.
+    std::vector<BYTE> fourNumbers(4, 0);
+    const std::vector<BYTE> threeNumbers = DisabledItemData(L"C:\\Orvantel\\Mernow64.dll", L"Ours");
+    fourNumbers.insert(fourNumbers.end(), threeNumbers.begin(), threeNumbers.end());
     const struct
     {
         const wchar_t* name;
         std::vector<BYTE> data;
+        bool ours;
     } binary[] = {
-        {L"a32", DisabledItemData(L"C:\\Orvantel\\Mernow.dll", L"Ours")},
-        {L"b_other", DisabledItemData(L"C:\\Other\\other.dll", L"Other")},
-        {L"c64", DisabledItemData(L"C:\\ORVANTEL\\MERNOW64.DLL", L"Ours")},
-        {L"d_slash", DisabledItemData(L"c:/orvantel/mernow.dll", L"Ours")},
-        {L"e_long", oversize},
-        // Other add-ins' entries that hold our name somewhere.
-        {L"f_prefix", DisabledItemData(L"C:\\Other\\NotMernow.dll", L"Other")},
-        {L"g_folder", DisabledItemData(L"C:\\Mernow\\helper.dll", L"Mernow helper")},
-        {L"h_suffix", DisabledItemData(L"C:\\Other\\Mernow.dll.bak", L"Other")},
-        {L"i_named", DisabledItemData(L"C:\\Other\\other.dll", L"Mernow.dll")},
-        {L"j_longer", DisabledItemData(L"C:\\Other\\Mernow64.dllx", L"Other")},
-        {L"k_overrun", overrun},
-        {L"l_empty", {}},
+        {L"a32", DisabledItemData(L"C:\\Orvantel\\Mernow.dll", L"Ours"), true},
+        {L"b_other", DisabledItemData(L"C:\\Other\\other.dll", L"Other"), false},
+        {L"c64", DisabledItemData(L"C:\\ORVANTEL\\MERNOW64.DLL", L"Ours"), true},
+        {L"d_slash", DisabledItemData(L"c:/orvantel/mernow.dll", L"Ours"), true},
+        {L"e_long", oversize, false},
+        {L"f_overrun", overrun, true},
+        {L"g_four_numbers", fourNumbers, true},
+        // The path as plain wide text, as the older hosts write it.
+        {L"h_plain", WideTextData(L"C:\\Program Files\\Orvantel\\Mernow.dll"), true},
+        {L"i_plain_name", WideTextData(L"mernow64.DLL"), true},
+        {L"j_quoted", WideTextData(L"\"C:\\Orvantel\\Mernow.dll\" Orvantel Meetings"), true},
+        {L"k_named", DisabledItemData(L"C:\\Other\\other.dll", L"Mernow.dll"), true},
+        // Other add-ins' entries that hold our name inside another file's name.
+        {L"l_sync", DisabledItemData(L"C:\\Other\\MernowSync.dll", L"Mernow Sync"), false},
+        {L"m_sync_plain", WideTextData(L"C:\\Other\\MernowSync.dll"), false},
+        {L"n_prefix", DisabledItemData(L"C:\\Other\\NotMernow.dll", L"Other"), false},
+        {L"o_blank_before", WideTextData(L"C:\\Other\\My Mernow.dll"), false},
+        {L"p_folder", DisabledItemData(L"C:\\Mernow\\helper.dll", L"Mernow helper"), false},
+        {L"q_suffix", DisabledItemData(L"C:\\Other\\Mernow.dll.bak", L"Other"), false},
+        {L"r_longer", WideTextData(L"C:\\Other\\Mernow64.dllx"), false},
+        {L"s_empty", {}, false},
     };
+    std::vector<std::wstring> kept;
+    int ours = 0;
     for (const auto& entry : binary)
+    {
         ASSERT_TRUE(SetBinary(HKEY_CURRENT_USER, key.c_str(), entry.name, entry.data));
-    ASSERT_TRUE(SetText(HKEY_CURRENT_USER, key.c_str(), L"m_text", L"C:\\Orvantel\\Mernow.dll"));
+        if (entry.ours)
+            ++ours;
+        else
+            kept.push_back(entry.name);
+    }
+    // Text values are not the host's entries.
+    ASSERT_TRUE(SetText(HKEY_CURRENT_USER, key.c_str(), L"t_text", L"C:\\Orvantel\\Mernow.dll"));
+    kept.push_back(L"t_text");
 
-    EXPECT_EQ(3, RemoveAddinFromDisabledItems(HKEY_CURRENT_USER, key.c_str()));
+    EXPECT_EQ(ours, RemoveAddinFromDisabledItems(HKEY_CURRENT_USER, key.c_str()));
     std::vector<std::wstring> left;
     for (const auto& [row, data] : testing_support::ReadRegistryTable({{HKEY_CURRENT_USER, key, 0}}))
         if (row.find(L" : ") != std::wstring::npos)
             left.push_back(row.substr(row.find(L" : ") + 3));
-    // Text values are not the host's entries; an entry too long to read is not ours to judge.
-    EXPECT_EQ((std::vector<std::wstring>{L"b_other", L"e_long", L"f_prefix", L"g_folder", L"h_suffix",
-                                         L"i_named", L"j_longer", L"k_overrun", L"l_empty", L"m_text"}),
-              left);
+    EXPECT_EQ(kept, left);
     EXPECT_EQ(0, RemoveAddinFromDisabledItems(HKEY_CURRENT_USER, key.c_str()));
     EXPECT_EQ(0, RemoveAddinFromDisabledItems(HKEY_CURRENT_USER, (key + L"\\missing").c_str()));
 }
 
-TEST(DisabledItems, TheLibraryIsReadWhereTheEntrysNumbersPutIt)
+TEST(DisabledItems, TheNameCountsOnlyWholeAndWithinTheData)
 {
-    const std::vector<BYTE> data = DisabledItemData(L"C:\\Orvantel\\Mernow64.dll", L"Orvantel Meetings");
-    CMyString path;
-    ASSERT_TRUE(DisabledItemLibraryPath(data.data(), static_cast<DWORD>(data.size()), path));
-    EXPECT_EQ(CMyString(L"C:\\Orvantel\\Mernow64.dll"), path);
-    EXPECT_TRUE(IsAddinLibraryPath(path));
-    EXPECT_TRUE(IsAddinLibraryPath(L"mernow.DLL"));
-    EXPECT_FALSE(IsAddinLibraryPath(L"C:\\Mernow.dll\\other.dll"));
-
-    // Too short for the numbers, a length that is odd, zero or beyond the data: no path.
-    EXPECT_FALSE(DisabledItemLibraryPath(nullptr, 10, path));
-    EXPECT_FALSE(DisabledItemLibraryPath(data.data(), 11, path));
-    for (BYTE length : {BYTE(0), BYTE(2), BYTE(7), BYTE(0xFF)})
-    {
-        std::vector<BYTE> changed = data;
-        changed[4] = length;
-        EXPECT_FALSE(DisabledItemLibraryPath(changed.data(), 40, path)) << static_cast<int>(length);
-        EXPECT_TRUE(path.IsEmpty());
-    }
+    const std::vector<BYTE> bare = WideTextData(L"Mernow.dll");
+    // Without its terminator the name ends with the data; one byte less cuts it.
+    const DWORD nameBytes = static_cast<DWORD>(bare.size() - sizeof(wchar_t));
+    EXPECT_TRUE(NamesAddinLibrary(bare.data(), nameBytes));
+    EXPECT_FALSE(NamesAddinLibrary(bare.data(), nameBytes - 1));
+    EXPECT_FALSE(NamesAddinLibrary(nullptr, 40));
+    for (const wchar_t* text : {L"x:Mernow.dll", L"a\\Mernow64.dll\\b", L"a/mernow.dll|b", L"<MERNOW.DLL>"})
+        EXPECT_TRUE(NamesAddinLibrary(WideTextData(text).data(), static_cast<DWORD>(WideTextData(text).size())))
+            << CMyString(text).ToUtf8();
+    for (const wchar_t* text : {L"Mernow.dl", L"Mernow.dll_", L"_Mernow.dll", L"Mernow.dll.", L"Mernow32.dll"})
+        EXPECT_FALSE(NamesAddinLibrary(WideTextData(text).data(), static_cast<DWORD>(WideTextData(text).size())))
+            << CMyString(text).ToUtf8();
 }
 
 TEST(InstallFolder, OnlyAbsoluteFoldersWithoutQuotesAreUsable)

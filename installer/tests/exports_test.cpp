@@ -37,21 +37,23 @@ protected:
     CLibraryHandle m_felsup{LoadLibraryW((ProgramFolder() + L"\\Felsup.dll").c_str())};
 };
 
-// What a registration adds: the add-in key in its three places, and our disabled-items entry gone
-// while the other add-in's stays.
+// What a registration adds: the add-in key in its three places, and our disabled-items entries gone
+// while the other add-ins' stay.
 std::vector<std::wstring> AddinInstallDifference(const RegistryTable& before)
 {
     std::vector<std::wstring> lines = AddinKeyRows(L"+", L"Orvantel Meetings for Outlook");
-    lines.push_back(OurDisabledItemRemovedRow(before));
+    for (const std::wstring& row : OurDisabledItemsRemovedRows(before))
+        lines.push_back(row);
     return lines;
 }
 
 // What a removal takes away from the state before the registration: the settings and their keys
-// (their parents stay), and the disabled-items entry the registration removed.
+// (their parents stay), and the disabled-items entries the registration removed.
 std::vector<std::wstring> AddinUninstallDifference(const RegistryTable& before)
 {
     std::vector<std::wstring> lines = SettingsRemovedRows(before);
-    lines.push_back(OurDisabledItemRemovedRow(before));
+    for (const std::wstring& row : OurDisabledItemsRemovedRows(before))
+        lines.push_back(row);
     return lines;
 }
 

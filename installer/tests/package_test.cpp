@@ -42,7 +42,8 @@ TEST_F(PackageTest, InstallAgainAndRemoveUnderWindowsInstaller)
 
     // What the installation changed, row by row.
     std::vector<std::wstring> expected = AddinKeyRows(L"+", L"Orvantel Meetings for Outlook");
-    expected.push_back(OurDisabledItemRemovedRow(before));
+    for (const std::wstring& row : OurDisabledItemsRemovedRows(before))
+        expected.push_back(row);
     for (const std::wstring& row : LyncInstallRows(folder, m_lyncCommand))
         expected.push_back(row);
     EXPECT_EQ(SortedText(expected), SortedText(RegistryDifference(before, installed)));
@@ -56,7 +57,8 @@ TEST_F(PackageTest, InstallAgainAndRemoveUnderWindowsInstaller)
     // parents stay, and so do Lync's emptied option keys.
     ASSERT_EQ(0, m_installation.Remove());
     std::vector<std::wstring> removed = SettingsRemovedRows(before);
-    removed.push_back(OurDisabledItemRemovedRow(before));
+    for (const std::wstring& row : OurDisabledItemsRemovedRows(before))
+        removed.push_back(row);
     for (const std::wstring& row : LyncRemovalLeftovers())
         removed.push_back(row);
     EXPECT_EQ(SortedText(removed), SortedText(RegistryDifference(before, ReadActionTable())));
@@ -73,7 +75,7 @@ TEST_F(PackageTest, RemovalWhenTheAddinWasNeverRegistered)
     EXPECT_EQ(L"", RegisteredAddinServer());
 
     // The removal finds nothing of its own but the add-in's settings, which go; another program's
-    // disabled entry, our old one and the sip: handler stay as they were.
+    // disabled entries, our old ones and the sip: handler stay as they were.
     ASSERT_EQ(0, m_installation.Remove());
     const std::vector<std::wstring> removed = SettingsRemovedRows(before);
     EXPECT_EQ(SortedText(removed), SortedText(RegistryDifference(before, ReadActionTable())));

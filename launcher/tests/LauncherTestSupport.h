@@ -3,6 +3,7 @@
 #pragma once
 
 #include "launcher/ProgramStart.h"
+#include "platform/Handles.h"
 #include "platform/atl/Atl.h"
 #include "testing/RunProgram.h"
 #include "testing/RegistryTable.h"
@@ -25,17 +26,24 @@ inline std::wstring BuildFolder()
     return path.substr(0, path.find_last_of(L'\\'));
 }
 
-// Records every program start of the launcher's code instead of starting it; one at a time.
+// Records every program start of the launcher's code instead of starting it; one at a time. A start
+// that succeeds holds copies of the handles it was given, as the started program would, until
+// LetGo or the recorder's end.
 class CStartRecorder
 {
 public:
     explicit CStartRecorder(bool succeed = true)
     {
         Starts().clear();
+        Held().clear();
         Succeed() = succeed;
         m_previous = SetProgramStarter(&Record);
     }
-    ~CStartRecorder() { SetProgramStarter(m_previous); }
+    ~CStartRecorder()
+    {
+        SetProgramStarter(m_previous);
+        LetGo();
+    }
     CStartRecorder(const CStartRecorder&) = delete;
     CStartRecorder& operator=(const CStartRecorder&) = delete;
 
@@ -49,12 +57,29 @@ public:
         static bool succeed = true;
         return succeed;
     }
+    // What the started programs hold now.
+    static std::vector<CKernelHandle>& Held()
+    {
+        static std::vector<CKernelHandle> held;
+        return held;
+    }
+    // The started programs end.
+    static void LetGo() { Held().clear(); }
 
 private:
     static bool Record(const ProgramStart& start)
     {
         Starts().push_back(start);
-        return Succeed();
+        if (!Succeed())
+            return false;
+        for (HANDLE handle : start.held)
+        {
+            HANDLE copy = nullptr;
+            EXPECT_TRUE(::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), &copy, 0, FALSE,
+                                          DUPLICATE_SAME_ACCESS));
+            Held().emplace_back(copy);
+        }
+        return true;
     }
 
     ProgramStarter m_previous = nullptr;

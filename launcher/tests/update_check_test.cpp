@@ -371,6 +371,7 @@ TEST_F(UpdateCheckTest, UpdateRunsTheSystemsMsiexecOnTheQuotedInstallerAndStores
     EXPECT_EQ(L"/qb /i \"" + copyFolder + L"\\Orvantel setup %TEMP%.msi\"", starts.Starts()[0].parameters);
     EXPECT_EQ("msi", FileBytes(copyFolder + L"\\Orvantel setup %TEMP%.msi"))
         << "it stays for the installation";
+    starts.LetGo();
     std::filesystem::remove_all(copyFolder);
     EXPECT_EQ(0, ReadDword(kSettingsKey, L"autoUpdate")) << "the box was checked";
     EXPECT_TRUE(check.Has(L"version.json")) << "the installer's files stay for the installer";
@@ -378,9 +379,9 @@ TEST_F(UpdateCheckTest, UpdateRunsTheSystemsMsiexecOnTheQuotedInstallerAndStores
 
 namespace
 {
-// What is checked is what runs: the signature is checked on a private copy, held while it is checked
-// and msiexec starts, so replacing the offered file after the check changes nothing, and the copy
-// itself cannot be changed meanwhile.
+// What is checked is what runs: the signature is checked on a private copy, held from before its check
+// until msiexec, which holds it from its start, ends; so replacing the offered file after the check
+// changes nothing, and the copy itself cannot be changed meanwhile.
 struct CheckedCopy
 {
     std::string bytes; // read through the handle the check got
@@ -429,8 +430,21 @@ TEST_F(UpdateCheckTest, AnInstallerReplacedAfterItsCheckIsNotWhatRuns)
     EXPECT_FALSE(g_checked.copyWritable);
     EXPECT_FALSE(g_checked.copyMovable);
     EXPECT_EQ(L"/qb /i \"" + g_checked.path + L"\"", starts.Starts()[0].parameters);
-    EXPECT_EQ("signed msi", FileBytes(g_checked.path)) << "msiexec runs the checked bytes";
     EXPECT_EQ("evil", FileBytes(g_checked.offered));
+
+    // The launcher has let go: msiexec holds the copy and its folder from its start to its end.
+    const std::wstring folder = ParentOf(g_checked.path);
+    EXPECT_EQ(2u, starts.Starts()[0].held.size());
+    CKernelHandle writer(::CreateFileW(g_checked.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_FALSE(writer.IsValid());
+    EXPECT_FALSE(::DeleteFileW(g_checked.path.c_str()));
+    EXPECT_FALSE(::MoveFileW(g_checked.path.c_str(), (g_checked.path + L".moved").c_str()));
+    EXPECT_FALSE(::MoveFileW(folder.c_str(), (folder + L".moved").c_str()));
+    EXPECT_EQ("signed msi", FileBytes(g_checked.path)) << "msiexec runs the checked bytes";
+
+    starts.LetGo();
+    EXPECT_TRUE(::DeleteFileW(g_checked.path.c_str())) << "once msiexec has ended the copy may be cleared away";
 }
 
 TEST_F(UpdateCheckTest, CancelCloseRefusalAndAFailedStart)

@@ -2,6 +2,7 @@
 #include "support/Paths.h"
 #include "support/ProcessUser.h"
 #include "testing/Scratch.h"
+#include "testing/UserToken.h"
 
 #include <gtest/gtest.h>
 
@@ -149,24 +150,23 @@ TEST(WellKnownFolders, AreBuiltFromTheWindowsAndShellFolders)
     EXPECT_STREQ(appData, folder.GetString());
 }
 
-TEST(WellKnownFolders, AProcessRunningAsSystemFindsTheDesktopUsersDataFolder)
+TEST(WellKnownFolders, AUsersTokenFindsThatUsersDataFolder)
 {
     CMyString own;
     ASSERT_TRUE(GetAppDataFolder(own));
     CMyString folder;
-    EXPECT_TRUE(GetInteractiveUserAppDataFolder(folder));
+    EXPECT_TRUE(GetUserAppDataFolder(nullptr, folder));
     EXPECT_EQ(own, folder);
 
-    // Here the desktop shell runs as the same user, so System is shown the same folder.
-    ProcessUserClassSource previous = SetProcessUserClassSource([] { return int(UserClassSystem); });
+    // A token of this process's user, as a process working for the desktop user holds that user's, is
+    // asked while it is impersonated; here it is the same user.
+    const CKernelHandle user = testing_support::OwnImpersonationToken();
+    ASSERT_TRUE(user);
+    CImpersonation asUser;
+    ASSERT_TRUE(asUser.Begin(user.Get()));
     folder.Empty();
-    const bool found = GetInteractiveUserAppDataFolder(folder);
-    SetProcessUserClassSource(previous);
-    ASSERT_EQ(DuplicateExplorerToken().IsValid(), found);
-    if (found)
-    {
-        EXPECT_EQ(own, folder);
-    }
+    EXPECT_TRUE(GetUserAppDataFolder(user.Get(), folder));
+    EXPECT_EQ(own, folder);
 }
 
 TEST(IsExistingFolder, OnlyExistingDirectories)

@@ -17,6 +17,7 @@ using namespace demo_text;
 using namespace testing_support;
 
 constexpr wchar_t kDisabledItems[] = L"Software\\Microsoft\\Office\\16.0\\Outlook\\Resiliency\\DisabledItems";
+constexpr wchar_t kOlderDisabledItems[] = L"Software\\Microsoft\\Office\\14.0\\Outlook\\Resiliency\\DisabledItems";
 constexpr wchar_t kSipCommand[] = L"SOFTWARE\\Classes\\sip\\shell\\open\\command";
 constexpr wchar_t kLyncCommand[] = L"\"C:\\Program Files\\Microsoft Office\\root\\Office16\\lync.exe\" \"%1\"";
 
@@ -50,6 +51,9 @@ void PrepareMachine()
     const std::vector<BYTE> other = DisabledEntry(L"C:\\Program Files\\Other\\other.dll", L"Another add-in");
     RegSetKeyValueW(HKEY_CURRENT_USER, kDisabledItems, L"4A2B01", REG_BINARY, ours.data(), DWORD(ours.size()));
     RegSetKeyValueW(HKEY_CURRENT_USER, kDisabledItems, L"7C3D02", REG_BINARY, other.data(), DWORD(other.size()));
+    // An older host's entry: the library's path alone, as wide text.
+    const wchar_t oursAsText[] = L"C:\\Program Files\\OvPluginTest\\Mernow64.dll";
+    RegSetKeyValueW(HKEY_CURRENT_USER, kOlderDisabledItems, L"2E6F03", REG_BINARY, oursAsText, DWORD(sizeof(oursAsText)));
     RegSetKeyValueW(HKEY_CURRENT_USER, kSipCommand, nullptr, REG_SZ, kLyncCommand, DWORD(sizeof(kLyncCommand)));
     const DWORD autoUpdate = 1;
     RegSetKeyValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Orvantel\\OutlookPlugin", L"autoUpdate", REG_DWORD, &autoUpdate,
@@ -73,7 +77,8 @@ int Run()
 
     Heading("Installer: the machine before");
     PrepareMachine();
-    printf("Lync is the sip: handler, the host has disabled our add-in and another one, the add-in has a setting.\n");
+    printf("Lync is the sip: handler, the host has disabled our add-in (in two of its versions) and another one, the\n"
+           "add-in has a setting.\n");
     const RegistryTable before = ReadRegistryTable(places);
 
     Heading("Installer: msiexec /i OvTestPackage.msi (registry difference)");
