@@ -7,6 +7,7 @@
 #include "scheduler/TickGetUserProfile.h"
 #include "records/JsonText.h"
 #include "records/ProfileCheck.h"
+#include "support/FileRead.h"
 #include "support/FileReplace.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"
@@ -43,33 +44,20 @@ CMyString MemberText(const Json::Value& object, const char* name)
     return value ? ReadText(*value) : CMyString();
 }
 
-enum class FileRead
-{
-    Missing,  // no file, or an empty one
-    Read,     // text holds it
-    Unusable, // larger than allowed, or it could not be read
-};
-
-// A settings file of at most maxBytes.
-FileRead ReadSettingsFile(const CMyString& path, DWORD maxBytes, CMyString& text)
+// A settings file of at most maxBytes; an empty one counts as absent. A file that cannot be read now
+// is left as it is and read again next time.
+FileReadResult ReadSettingsFile(const CMyString& path, DWORD maxBytes, CMyString& text)
 {
     text.Empty();
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (path.IsEmpty() || !GetFileAttributesExW(path.GetString(), GetFileExInfoStandard, &data))
-        return FileRead::Missing;
-    if (data.nFileSizeHigh != 0 || data.nFileSizeLow > maxBytes)
-    {
-        LOG_ERROR << L"a settings file of " << data.nFileSizeLow << L" bytes and more is not read";
-        return FileRead::Unusable;
-    }
-    if (data.nFileSizeLow == 0)
-        return FileRead::Missing;
-    if (!text.ReadFromFile(path.GetString()))
-    {
-        LOG_ERROR << L"a settings file cannot be read, error " << GetLastError();
-        return FileRead::Unusable;
-    }
-    return FileRead::Read;
+    if (path.IsEmpty())
+        return FileReadResult::Absent;
+    const FileReadResult read = text.ReadFileText(path.GetString(), maxBytes);
+    if (read == FileReadResult::TooLarge)
+        LOG_ERROR << L"a settings file of more than " << maxBytes << L" bytes is not read";
+    else if (read == FileReadResult::Unreadable)
+        LOG_WARNING << L"a settings file cannot be read now (another program may hold it), error "
+                    << GetLastError() << L": it is left as it is";
+    return read == FileReadResult::Read && text.IsEmpty() ? FileReadResult::Absent : read;
 }
 
 // What a settings file holds: its members "profile" and "pac" when present.
@@ -286,6 +274,7 @@ bool CGlobalInfo::SetProfile(const CMyString& text)
         LOG_ERROR << L"a profile is refused, the held one stays: " << problem.GetString();
         return false;
     }
+    CatchUpUserSetting();
     // Another user's profile: that user's conference list goes first.
     if (!text.IsEmpty() && !m_profileText.IsEmpty() && text != m_profileText)
         SetPacList(CMyString());
@@ -309,6 +298,7 @@ void CGlobalInfo::ParseProfileProto()
 void CGlobalInfo::SetPacList(const CMyString& text)
 {
     CAutoFunTrace trace(L"CGlobalInfo::SetPacList");
+    CatchUpUserSetting();
     m_pacList.reset();
     m_settingJson.Empty();
     auto list = std::make_unique<PacMeetingList>();
@@ -356,20 +346,15 @@ void CGlobalInfo::LoadUserSetting()
     CMyString text;
     UserSettingFile file;
     CMyString problem;
-    switch (ReadSettingsFile(path, kMaxUserSettingFileBytes, text))
+    const FileReadResult read = ReadSettingsFile(path, kMaxUserSettingFileBytes, text);
+    m_userSettingUnread = read == FileReadResult::Unreadable;
+    if (read == FileReadResult::TooLarge ||
+        (read == FileReadResult::Read && !ReadUserSettingFile(text, file, problem)))
     {
-    case FileRead::Read:
-        if (ReadUserSettingFile(text, file, problem))
-            break;
         // A cut, garbled or foreign file is kept for inspection; the next save writes a whole one.
-        LOG_ERROR << L"the user settings are not taken: " << problem.GetString();
+        if (!problem.IsEmpty())
+            LOG_ERROR << L"the user settings are not taken: " << problem.GetString();
         SetFileAside(path.GetString());
-        break;
-    case FileRead::Unusable:
-        SetFileAside(path.GetString());
-        break;
-    default:
-        break;
     }
     if (file.hasProfile)
     {
@@ -382,9 +367,21 @@ void CGlobalInfo::LoadUserSetting()
     ParseProfileProto();
 }
 
+void CGlobalInfo::CatchUpUserSetting()
+{
+    if (m_userSettingUnread)
+        LoadUserSetting();
+}
+
 void CGlobalInfo::SaveUserSetting() const
 {
     CAutoFunTrace trace(L"CGlobalInfo::SaveUserSetting");
+    if (m_userSettingUnread)
+    {
+        // What the file holds was never seen: writing the state would replace it with less.
+        LOG_WARNING << L"the user settings file could not be read since the start: it is left as it is";
+        return;
+    }
     const CMyString path = GetDataFilePath(kUserSettingFileName);
     if (path.IsEmpty() || !GetUserSettingJson().WriteToFile(path.GetString()))
         LOG_ERROR << L"the user settings cannot be written";
@@ -394,11 +391,11 @@ bool CGlobalInfo::LoadAlternateHosts(std::vector<BuddyInfo>& hosts) const
 {
     CAutoFunTrace trace(L"CGlobalInfo::LoadAlternateHosts");
     CMyString text;
-    const FileRead read =
+    const FileReadResult read =
         ReadSettingsFile(GetDataFilePath(kAlternateHostsFileName), kMaxAlternateHostsFileBytes, text);
-    if (read == FileRead::Unusable)
+    if (read == FileReadResult::TooLarge || read == FileReadResult::Unreadable)
         return false;
-    if (read == FileRead::Missing)
+    if (read == FileReadResult::Absent)
         text = L"[]";
     Json::Value saved;
     if (!ParseJsonDocument(text, saved) || !saved.isArray())
@@ -422,9 +419,10 @@ bool CGlobalInfo::SaveAlternateHosts()
     CMyString text;
     switch (ReadSettingsFile(path, kMaxAlternateHostsFileBytes, text))
     {
-    case FileRead::Unusable:
+    case FileReadResult::TooLarge:
+    case FileReadResult::Unreadable:
         return false;
-    case FileRead::Missing:
+    case FileReadResult::Absent:
         text = L"[]";
         break;
     default:

@@ -68,7 +68,9 @@ public:
     CMyString GetUserSettingJson() const;
 
     // Reads "userSetting.json": a file that is too large, no single JSON object, or whose profile or
-    // conference list is no usable text is taken for nothing (logged) and set aside.
+    // conference list is no usable text is taken for nothing (logged) and set aside. A file that
+    // cannot be read now (another program holds it without sharing or has locked it) is left alone:
+    // it is read again before the state first changes, and until it has been read no save writes it.
     void LoadUserSetting();
     void SaveUserSetting() const;
 
@@ -99,6 +101,9 @@ public:
 
 private:
     void ParseProfileProto();
+    // Reads the settings file when it could not be read before, so that a reply lands on what the
+    // file held, as it would have had the file been read at the start.
+    void CatchUpUserSetting();
 
     CMyString m_profileText;
     CMyString m_pacText;
@@ -112,6 +117,8 @@ private:
     std::unique_ptr<PacMeetingList> m_pacList;
     std::vector<BuddyInfo> m_pendingHosts;
     int m_startCount = 0;
+    // The last LoadUserSetting found the file there but could not read it.
+    bool m_userSettingUnread = false;
     CMyString m_dataFolder;
     CSilentUpdateUserProfile m_silentRefresh{*this};
 };

@@ -1,6 +1,7 @@
 #include "support/FileReplace.h"
 
 #include "platform/Handles.h"
+#include "support/FileRead.h"
 #include "support/Log.h"
 
 #include <atomic>
@@ -39,6 +40,8 @@ IFileWriteCalls& Calls()
 }
 
 constexpr int kNameAttempts = 16;
+// Files kept aside per name: ".corrupt", then ".corrupt1" to ".corrupt15".
+constexpr int kAsideNames = 16;
 constexpr size_t kChunkBytes = 1 << 20;
 
 // A new, empty file beside path that no one else uses; its name goes to temporary.
@@ -58,6 +61,12 @@ CKernelHandle CreateTemporaryBeside(const std::wstring& path, std::wstring& temp
     return CKernelHandle();
 }
 
+std::wstring NotSetAside()
+{
+    LOG_ERROR << L"a settings file that cannot be used cannot be moved aside, error " << GetLastError();
+    return std::wstring();
+}
+
 bool WriteAllBytes(HANDLE file, const void* data, size_t bytes)
 {
     const BYTE* next = static_cast<const BYTE*>(data);
@@ -70,6 +79,31 @@ bool WriteAllBytes(HANDLE file, const void* data, size_t bytes)
         bytes -= chunk;
     }
     return true;
+}
+
+// A file another program has open (a scanner, an indexer, a backup) cannot be replaced until it lets
+// go, which a scanner does within moments: the move is tried again a few times, briefly, since this
+// runs on the host's user-interface thread. A file that cannot be read now (open elsewhere without
+// sharing, or locked in part) is not replaced even where the system would let it go. A holder that
+// stays keeps the old file whole.
+bool MoveOver(const std::wstring& temporary, const std::wstring& target)
+{
+    static const DWORD kWaitsMs[] = {10, 30, 60};
+    for (size_t attempt = 0;; ++attempt)
+    {
+        const bool readable = CheckFileReadable(target.c_str()) != FileReadResult::Unreadable;
+        if (readable && Calls().MoveFile(temporary.c_str(), target.c_str(), true))
+            return true;
+        const DWORD error = GetLastError();
+        const bool held = !readable || error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+                          error == ERROR_LOCK_VIOLATION;
+        if (!held || attempt == sizeof(kWaitsMs) / sizeof(kWaitsMs[0]))
+        {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(kWaitsMs[attempt]);
+    }
 }
 
 } // namespace
@@ -90,7 +124,7 @@ bool ReplaceFileContent(const wchar_t* path, const void* data, size_t bytes)
     const bool written = WriteAllBytes(file.Get(), data, bytes) && Calls().FlushFile(file.Get());
     const DWORD writeError = written ? ERROR_SUCCESS : GetLastError();
     file.Reset();
-    if (written && Calls().MoveFile(temporary.c_str(), target.c_str(), true))
+    if (written && MoveOver(temporary, target))
         return true;
     LOG_ERROR << L"the file is kept as it was: "
               << (written ? L"it cannot be replaced, error " : L"the new content cannot be written, error ")
@@ -105,20 +139,34 @@ std::wstring SetFileAside(const wchar_t* path)
     if (!path || !*path || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
         return std::wstring();
     const std::wstring base = std::wstring(path) + L".corrupt";
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt)
+    std::wstring oldest;
+    FILETIME oldestWritten = {};
+    for (int number = 0; number < kAsideNames; ++number)
     {
-        const std::wstring aside = attempt == 0 ? base : base + std::to_wstring(attempt);
-        if (GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES)
+        const std::wstring aside = number == 0 ? base : base + std::to_wstring(number);
+        WIN32_FILE_ATTRIBUTE_DATA taken = {};
+        if (GetFileAttributesExW(aside.c_str(), GetFileExInfoStandard, &taken))
+        {
+            if (oldest.empty() || CompareFileTime(&taken.ftLastWriteTime, &oldestWritten) < 0)
+            {
+                oldest = aside;
+                oldestWritten = taken.ftLastWriteTime;
+            }
             continue;
+        }
         if (Calls().MoveFile(path, aside.c_str(), false))
         {
-            LOG_WARNING << L"an unreadable file was moved aside";
+            LOG_WARNING << L"a settings file that cannot be used was moved aside";
             return aside;
         }
-        break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)
+            return NotSetAside();
     }
-    LOG_ERROR << L"an unreadable file cannot be moved aside, error " << GetLastError();
-    return std::wstring();
+    // Every name is taken: the newest bad file takes the place of the one kept longest.
+    if (oldest.empty() || !Calls().MoveFile(path, oldest.c_str(), true))
+        return NotSetAside();
+    LOG_WARNING << L"a settings file that cannot be used was moved aside over the oldest one kept";
+    return oldest;
 }
 
 IFileWriteCalls* SetFileWriteCalls(IFileWriteCalls* calls)

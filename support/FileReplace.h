@@ -2,14 +2,15 @@
 
 // Files that must never be left half-written (the per-user settings and caches). The new content goes
 // to a temporary file in the same folder, which then takes the old file's place in one move; a write
-// that fails on the way (a full disk, a read-only folder) removes its temporary file and leaves the
-// old file as it was.
+// that fails on the way (a full disk, a read-only folder, the old file held open by another program
+// beyond a few brief retries) removes its temporary file and leaves the old file as it was.
 //
 //     if (!ReplaceFileContent(path, bytes.data(), bytes.size()))
 //         LOG_ERROR << L"not saved";            // the previous file is still whole
 //
-// A file that cannot be read any more is moved aside rather than overwritten, so that what it held
-// stays for whoever wants to look and the next write starts afresh:
+// A file whose content was read and found unusable is moved aside rather than overwritten, so that
+// what it held stays for whoever wants to look and the next write starts afresh (a file that could
+// not be read now is no such file: it is left alone, support/FileRead.h):
 //
 //     SetFileAside(path);                       // "userSetting.json" becomes "userSetting.json.corrupt"
 
@@ -21,8 +22,9 @@
 // Writes data as the whole new content of path; true once the new file is in place.
 bool ReplaceFileContent(const wchar_t* path, const void* data, size_t bytes);
 
-// Renames path to path + ".corrupt" (then ".corrupt1", ".corrupt2" ... when taken); the new name, or
-// empty when the file is missing or cannot be moved.
+// Renames path to path + ".corrupt" (then ".corrupt1" to ".corrupt15" when taken; with all sixteen
+// taken, over the one last written longest ago); the new name, or empty when the file is missing or
+// cannot be moved.
 std::wstring SetFileAside(const wchar_t* path);
 
 // The system calls under ReplaceFileContent and SetFileAside. Tests put their own in place to make a

@@ -21,7 +21,10 @@
 // - ReadFromFile: TRUE when the file was read (the string then holds its text, which may be empty);
 //   FALSE when the file is missing, empty, larger than the caller's bound or unreadable, and the
 //   string is unchanged;
-//   FALSE with the string empty when memory for the text could not be allocated.
+//   FALSE with the string empty when memory for the text could not be allocated. ReadFileText tells
+//   these apart.
+enum class FileReadResult; // support/FileRead.h
+
 class CMyString
 {
 public:
@@ -132,12 +135,17 @@ public:
     BOOL WriteToFile(const wchar_t* path) const;
     // UTF-16LE after the mark FF FE; UTF-8 after EF BB BF, or without a mark when the bytes are valid
     // UTF-8; otherwise 8-bit text in the ANSI code page. A file of more than maxBytes bytes is
-    // refused before anything is read: each caller bounds it by what its file holds.
+    // refused before anything is read: each caller bounds it by what its file holds. Other programs
+    // may have the file open meanwhile (support/FileRead.h).
     static constexpr DWORD kMaxFileBytes = 0x7FFFFFF0; // the most one text can hold
     BOOL ReadFromFile(const wchar_t* path, DWORD maxBytes = kMaxFileBytes);
+    // The same read, saying what came of it: Read, and the string holds the file's text (empty for an
+    // empty file); otherwise the string is as it was (empty when memory failed, which is Unreadable).
+    FileReadResult ReadFileText(const wchar_t* path, DWORD maxBytes = kMaxFileBytes);
 
 private:
     void Adopt(wchar_t* buffer);
+    FileReadResult TakeFile(const wchar_t* path, DWORD maxBytes, bool takeEmpty, size_t& bytesRead);
     bool AssignRange(const wchar_t* text, int count);
     int ReplaceText(const wchar_t* oldText, int oldLength, const wchar_t* newText, int newLength);
     void TrimLeftText(const wchar_t* text, int length);

@@ -2,11 +2,10 @@
 #include "support/MyString.h"
 #include "support/MyStringPrivate.h"
 
-#include "platform/Handles.h"
+#include "support/FileRead.h"
 #include "support/FileReplace.h"
 #include "support/TextConversion.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,46 +14,27 @@ using namespace mystring_detail;
 namespace
 {
 
-// No one else may open the file while it is read or written.
-HANDLE OpenUnshared(const wchar_t* path, DWORD access, DWORD disposition)
+// The file's bytes: UTF-16LE after the mark FF FE (up to a zero unit), UTF-8 after EF BB BF or when
+// they are valid UTF-8, else ANSI text (up to a zero byte).
+wchar_t* DecodeFileText(const BYTE* head, size_t bytes)
 {
-    if (!path)
-        return INVALID_HANDLE_VALUE;
-    return CreateFileW(path, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-bool ReadAll(HANDLE file, void* data, DWORD bytes)
-{
-    BYTE* next = static_cast<BYTE*>(data);
-    while (bytes > 0)
-    {
-        DWORD read = 0;
-        if (!ReadFile(file, next, bytes, &read, nullptr) || read == 0)
-            return false;
-        next += read;
-        bytes -= read;
-    }
-    return true;
-}
-
-// The file's bytes, zero-filled beyond them: UTF-16LE after the mark FF FE, UTF-8 after EF BB BF or
-// when they are valid UTF-8, else ANSI text.
-wchar_t* DecodeFileText(const wchar_t* raw, DWORD bytes)
-{
-    const BYTE* head = reinterpret_cast<const BYTE*>(raw);
+    if (bytes == 0)
+        return AllocText(1);
     if (bytes >= 2 && head[0] == 0xFF && head[1] == 0xFE)
-        return DuplicateRange(raw + 1, SafeStrLenW(raw + 1));
-
-    const char* bytesText = reinterpret_cast<const char*>(raw);
-    if (bytes >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF)
-        bytesText += 3;
-    if (!*bytesText)
+    {
+        const wchar_t* units = reinterpret_cast<const wchar_t*>(head + 2);
+        return DuplicateRange(units, static_cast<int>(wcsnlen(units, (bytes - 2) / sizeof(wchar_t))));
+    }
+    const size_t skipped = bytes >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF ? 3 : 0;
+    const char* bytesText = reinterpret_cast<const char*>(head) + skipped;
+    const int length = static_cast<int>(strnlen(bytesText, bytes - skipped));
+    if (length == 0)
         return AllocText(1);
     // Without a mark the text is UTF-8 when it is valid as such (plain ASCII included); only bytes
     // that are no UTF-8 are read in the ANSI code page, as older files were written.
     std::wstring text;
-    if (!WidenText(CP_UTF8, bytesText, -1, text, MB_ERR_INVALID_CHARS) &&
-        !WidenText(CP_ACP, bytesText, -1, text))
+    if (!WidenText(CP_UTF8, bytesText, length, text, MB_ERR_INVALID_CHARS) &&
+        !WidenText(CP_ACP, bytesText, length, text))
         return AllocText(1);
     return DuplicateRange(text.c_str(), static_cast<int>(text.size()));
 }
@@ -84,30 +64,37 @@ BOOL CMyString::WriteToFile(const wchar_t* path) const
     return ReplaceFileContent(path, content.data(), content.size()) ? TRUE : FALSE;
 }
 
+FileReadResult CMyString::ReadFileText(const wchar_t* path, DWORD maxBytes)
+{
+    size_t bytes = 0;
+    return TakeFile(path, maxBytes, true, bytes);
+}
+
 BOOL CMyString::ReadFromFile(const wchar_t* path, DWORD maxBytes)
 {
-    CKernelHandle file(OpenUnshared(path, GENERIC_READ, OPEN_EXISTING));
-    if (!file.IsValid())
-        return FALSE;
-    LARGE_INTEGER size = {};
-    // Refused before anything is read: the caller's bound, and what one text can hold.
-    const LONGLONG bound = static_cast<LONGLONG>(maxBytes < kMaxFileBytes ? maxBytes : kMaxFileBytes);
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > bound)
-        return FALSE;
-    const DWORD bytes = static_cast<DWORD>(size.QuadPart);
+    size_t bytes = 0;
+    return TakeFile(path, maxBytes, false, bytes) == FileReadResult::Read && bytes > 0 ? TRUE : FALSE;
+}
 
-    // Zero-filled room past the bytes ends the text whichever width it has.
-    std::unique_ptr<wchar_t[]> raw(AllocText((static_cast<size_t>(bytes) + 10) / sizeof(wchar_t) + 1));
-    if (!raw)
+FileReadResult CMyString::TakeFile(const wchar_t* path, DWORD maxBytes, bool takeEmpty, size_t& bytesRead)
+{
+    std::vector<BYTE> bytes;
+    // The caller's bound, and what one text can hold.
+    FileReadResult result = ReadFileBytes(path, maxBytes < kMaxFileBytes ? maxBytes : kMaxFileBytes, bytes);
+    bytesRead = bytes.size();
+    if (result == FileReadResult::Read && (takeEmpty || !bytes.empty()))
     {
-        Empty();
-        return FALSE;
+        wchar_t* text = DecodeFileText(bytes.data(), bytes.size());
+        if (text)
+        {
+            Adopt(text);
+            return result;
+        }
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        result = FileReadResult::Unreadable;
     }
-    if (!ReadAll(file.Get(), raw.get(), bytes))
-        return FALSE;
-
-    wchar_t* text = DecodeFileText(raw.get(), bytes);
-    Empty();
-    m_pBuffer = text;
-    return text ? TRUE : FALSE;
+    // Without memory for the text the string is left empty.
+    if (result == FileReadResult::Unreadable && GetLastError() == ERROR_NOT_ENOUGH_MEMORY)
+        Empty();
+    return result;
 }

@@ -1,6 +1,7 @@
 #include "support/ResourceStream.h"
 
 #include "platform/Handles.h"
+#include "support/FileRead.h"
 
 #include <cstring>
 
@@ -57,8 +58,7 @@ HRESULT CreateFileStream(LPCWSTR path, CComPtr<IStream>& stream)
     stream = nullptr;
     if (!path)
         return E_INVALIDARG;
-    CKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, nullptr));
+    CKernelHandle file = OpenFileForReading(path, FILE_FLAG_RANDOM_ACCESS);
     if (!file)
         return LastErrorOr(E_FAIL);
     LARGE_INTEGER length = {};

@@ -12,7 +12,7 @@
 // HRESULT of the resource functions when the resource is missing, E_FAIL when it is empty.
 HRESULT CreateResourceStream(HINSTANCE module, LPCWSTR name, LPCWSTR type, CComPtr<IStream>& stream);
 
-// Reads the file at `path` whole (opened for reading while others may read and write it) into a
+// Reads the file at `path` whole (shared with every other reader and writer, support/FileRead.h) into a
 // movable global memory block and makes a stream on it that frees the block when released.
 // E_INVALIDARG for a null path, the HRESULT of the file functions when it cannot be opened or read,
 // E_FAIL when it is empty or larger than 2 GB.

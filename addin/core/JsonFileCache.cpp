@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "records/JsonText.h"
+#include "support/FileRead.h"
 
 bool CJsonFileCache::Stamp::operator==(const Stamp& other) const
 {
@@ -35,7 +36,10 @@ CJsonFileCache::Content CJsonFileCache::Load(const CMyString& path, const Stamp&
         return content;
     }
     CMyString text;
-    if (!text.ReadFromFile(path))
+    const FileReadResult read = text.ReadFileText(path);
+    if (read == FileReadResult::Absent)
+        content.state = Missing;
+    else if (read != FileReadResult::Read)
         content.state = Unreadable;
     else if (text.IsEmpty())
         content.state = Empty;
@@ -54,7 +58,9 @@ const CJsonFileCache::Content& CJsonFileCache::Read(const CMyString& path)
     m_content = Load(path, stamp);
     m_path = path;
     m_stamp = stamp;
-    m_valid = true;
+    // A file that cannot be read now (another program holds it) is read again next time, although
+    // its time stamp will not have changed.
+    m_valid = m_content.state != Unreadable;
     return m_content;
 }
 

@@ -21,7 +21,8 @@ public:
     {
         Missing,    // no such file
         Empty,      // a file with no text
-        Unreadable, // the file cannot be read
+        Unreadable, // the file cannot be read now (another program holds it): neither set aside nor
+                    // written over, and read again at the next Read
         Garbled,    // text that is not JSON
         NotObject,  // JSON, but no object
         Object,     // a JSON object, in root

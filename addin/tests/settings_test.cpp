@@ -7,6 +7,7 @@
 #include "addin/tests/GlobalStateTestSupport.h"
 
 #include "addin/core/AddinState.h"
+#include "testing/FileHolder.h"
 #include "testing/FileWriteFaults.h"
 #include "testing/MessageBoxRecorder.h"
 
@@ -258,6 +259,33 @@ TEST_F(Ex2SmtpTest, AFileWithoutAJsonObjectIsNeitherReadNorOverwritten)
     m_file.Write("");
     ASSERT_TRUE(Save(L"/o=Org/cn=anna", {L"new@example.com"}));
     EXPECT_EQ("{\"/o=Org/cn=anna\":[\"new@example.com\"]}\n", FileAsUtf8());
+}
+
+TEST_F(Ex2SmtpTest, ACacheHeldByAnotherProgramIsReadAgainOnceLetGoAndNeverSetAside)
+{
+    const CMyString anna(L"/o=Org/cn=anna");
+    ASSERT_TRUE(Save(L"/o=Org/cn=anna", {L"anna@example.com"}));
+    for (const auto& mode : testing_support::kFileHolderModes)
+    {
+        SCOPED_TRACE(mode.name);
+        CAddinState info;
+        std::vector<CMyString> found;
+        {
+            testing_support::CFileHolder holder(m_file.Path().wstring(), mode);
+            ASSERT_TRUE(holder.IsHolding());
+            EXPECT_EQ(mode.readable, info.LoadEx2Smtp(anna, found));
+            const bool saved = info.SaveEx2Smtp(CMyString(L"/o=Org/cn=bob"), {CMyString(L"bob@example.com")});
+            EXPECT_FALSE(saved && !mode.readable) << "no file is written over unread";
+        }
+        // Let go: read again, although its time stamp did not change.
+        found.clear();
+        EXPECT_TRUE(info.LoadEx2Smtp(anna, found));
+        ASSERT_EQ(1u, found.size());
+        EXPECT_EQ(L"anna@example.com", std::wstring(found[0].GetString()));
+        std::filesystem::path aside = m_file.Path();
+        aside += L".corrupt";
+        EXPECT_FALSE(std::filesystem::exists(aside));
+    }
 }
 
 TEST(PopupError, EachErrorCodeShowsItsTextUnderTheProductCaption)

@@ -10,6 +10,7 @@
 #include "testing/RecordsTestSupport.h"
 #include "support/ProcessUser.h"
 #include "support/Registry.h"
+#include "testing/FileHolder.h"
 #include "testing/FileWriteFaults.h"
 #include "platform/Handles.h"
 #include "records/JsonText.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ namespace
 {
 
 namespace pb = com::vandrel::webapp::proto;
+using testing_support::CFileHolder;
 using testing_support::CFileWriteFaults;
 using testing_support::CScratchFolder;
 
@@ -102,6 +105,26 @@ void WriteLargeFile(const std::wstring& path, LONGLONG bytes)
 bool FileExists(const std::wstring& path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The names in a folder.
+std::vector<std::wstring> FolderNames(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().wstring());
+    return names;
+}
+
+// Saves the settings file of a session that held the profile and conference list; its bytes.
+std::string SaveSessionSetting(const std::wstring& folder, const CMyString& profile, const CMyString& pac)
+{
+    CGlobalInfo session;
+    session.SetDataFolder(folder.c_str());
+    EXPECT_TRUE(session.SetProfile(profile));
+    session.SetPacList(pac);
+    session.SaveUserSetting();
+    return FileBytes(folder + L"\\userSetting.json");
 }
 
 // Nesting of arrays this deep.
@@ -266,6 +289,45 @@ TEST_F(ComponentStateTest, SettingsFilesThatDoNotFitAreTakenForNothing)
     loaded.LoadUserSetting();
     EXPECT_TRUE(loaded.GetProfileText().IsEmpty());
     EXPECT_FALSE(FileExists(UserSettingPath()));
+}
+
+TEST_F(ComponentStateTest, ASettingsFileUnreadableAtTheStartIsReadBeforeTheFirstReplyLands)
+{
+    const CMyString profile = ProfileReply("ann-1");
+    const CMyString pac = PacReply("Ann's conference");
+    const std::string saved = SaveSessionSetting(folder.Path(), profile, pac);
+
+    // A state of its own loads the file while another program holds it without sharing.
+    const auto loadWhileHeld = [this](CGlobalInfo& loaded) {
+        loaded.SetDataFolder(folder.Path().c_str());
+        auto holder = std::make_unique<CFileHolder>(UserSettingPath(), testing_support::kFileHolderModes[0]);
+        EXPECT_TRUE(holder->IsHolding());
+        loaded.LoadUserSetting();
+        EXPECT_TRUE(loaded.GetProfileText().IsEmpty());
+        return holder;
+    };
+
+    // Still held when a reply comes: the reply is taken, and the file is not written over.
+    {
+        CGlobalInfo loaded;
+        auto holder = loadWhileHeld(loaded);
+        EXPECT_TRUE(loaded.SetProfile(ProfileReply("bo-2")));
+        EXPECT_EQ(L"bo-2", Text(loaded.GetUserProfile()->GetUserId()));
+        holder->Release();
+        loaded.SaveUserSetting();
+        EXPECT_EQ(saved, FileBytes(UserSettingPath()));
+    }
+
+    // Let go before the reply: the file is read first, so the same user's reply keeps the conference
+    // list it holds, and the save writes back what it held.
+    CGlobalInfo loaded;
+    loadWhileHeld(loaded); // and let go at once
+    EXPECT_TRUE(loaded.GetPacText().IsEmpty());
+    EXPECT_TRUE(loaded.SetProfile(profile));
+    EXPECT_EQ(Text(pac), Text(loaded.GetPacText()));
+    loaded.SaveUserSetting();
+    EXPECT_EQ(saved, FileBytes(UserSettingPath()));
+    EXPECT_EQ(std::vector<std::wstring>{L"userSetting.json"}, FolderNames(folder.Path()));
 }
 
 TEST_F(ComponentStateTest, UserSettingRoundTrip)
@@ -587,6 +649,31 @@ TEST_F(UserProfileObjectTest, ObjectsShareTheLinkAndTheStartedState)
     EXPECT_FALSE(GetGlobalInfo().IsStarted());
     EXPECT_EQ(L"{\"pac\":\"\",\"profile\":\"{\\\"roomMeetingId\\\":8}\"}\n",
               FileText(folder.Path(L"userSetting.json")));
+}
+
+TEST_F(UserProfileObjectTest, ASettingsFileHeldByAnotherProgramIsNeitherSetAsideNorWrittenOver)
+{
+    const std::wstring path = folder.Path(L"userSetting.json");
+    const std::string held = SaveSessionSetting(folder.Path(), ProfileReply("ann-1"), PacReply("Ann's conference"));
+    const std::wstring heldText = FileText(path);
+    for (const auto& mode : testing_support::kFileHolderModes)
+    {
+        for (const bool savedWhileHeld : {false, true})
+        {
+            SCOPED_TRACE(std::string(mode.name) + (savedWhileHeld ? ", saved while held" : ", saved after"));
+            CFileHolder holder(path, mode);
+            ASSERT_TRUE(holder.IsHolding());
+            ASSERT_EQ(S_OK, Create(first));
+            if (mode.readable)
+                EXPECT_EQ(heldText, UserConfig(first));
+            if (!savedWhileHeld)
+                holder.Release();
+            first.Release();
+            holder.Release();
+            EXPECT_EQ(held, FileBytes(path));
+            EXPECT_EQ(std::vector<std::wstring>{L"userSetting.json"}, FolderNames(folder.Path()));
+        }
+    }
 }
 
 TEST_F(UserProfileObjectTest, InitTakesTheHostDescription)

@@ -1,8 +1,11 @@
 // Settings files are replaced whole or not at all: a full disk, a read-only folder, a failed flush or
-// a locked file leave the old file as it was and no temporary file behind; unreadable files are moved
-// aside under a free name.
+// a locked file leave the old file as it was and no temporary file behind; unusable files are moved
+// aside under a free name, over the oldest when all are taken. Files another program holds open are
+// read where it shares them, and never replaced while they cannot be read.
+#include "support/FileRead.h"
 #include "support/FileReplace.h"
 #include "support/MyString.h"
+#include "testing/FileHolder.h"
 #include "testing/FileWriteFaults.h"
 #include "testing/Scratch.h"
 
@@ -13,10 +16,12 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
 
+using testing_support::CFileHolder;
 using testing_support::CFileWriteFaults;
 
 std::string ReadBytes(const std::wstring& path)
@@ -132,6 +137,94 @@ TEST(FileReplaceTest, UnreadableFilesAreMovedAsideUnderAFreeName)
         EXPECT_TRUE(SetFileAside(path.c_str()).empty());
     }
     EXPECT_EQ("kept", ReadBytes(path));
+}
+
+TEST(FileReplaceTest, WithEveryAsideNameTakenTheOneWrittenLongestAgoMakesRoom)
+{
+    testing_support::CScratchFolder folder;
+    const std::wstring path = folder.Path(L"userSetting.json");
+    SYSTEMTIME day = {2024, 5, 0, 1, 12, 0, 0, 0};
+    for (int number = 0; number < 16; ++number)
+    {
+        const std::wstring aside = path + L".corrupt" + (number ? std::to_wstring(number) : L"");
+        WriteBytes(aside, "aside " + std::to_string(number));
+        // Written on 1 May, but number 7 on 30 April.
+        day.wDay = number == 7 ? 30 : 1;
+        day.wMonth = number == 7 ? 4 : 5;
+        FILETIME written = {};
+        SystemTimeToFileTime(&day, &written);
+        CKernelHandle file(CreateFileW(aside.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &written));
+    }
+    WriteBytes(path, "the newest bad file");
+    EXPECT_EQ(path + L".corrupt7", SetFileAside(path.c_str()));
+    EXPECT_EQ("the newest bad file", ReadBytes(path + L".corrupt7"));
+    EXPECT_EQ("aside 6", ReadBytes(path + L".corrupt6"));
+    EXPECT_EQ(16u, FolderEntries(folder.Path()).size()) << "the bad file went aside, nothing else came";
+}
+
+TEST(FileReplaceTest, AFileHeldByAnotherProgramIsReadWhereItSharesAndNeverReplacedUnread)
+{
+    testing_support::CScratchFolder folder;
+    const std::wstring path = folder.Path(L"userSetting.json");
+    const std::string held = Utf16File(L"{\"profile\":\"held\"}");
+    for (const auto& mode : testing_support::kFileHolderModes)
+    {
+        SCOPED_TRACE(mode.name);
+        WriteBytes(path, held);
+        CFileHolder holder(path, mode);
+        ASSERT_TRUE(holder.IsHolding());
+
+        std::vector<BYTE> bytes;
+        const FileReadResult expected = mode.readable ? FileReadResult::Read : FileReadResult::Unreadable;
+        EXPECT_EQ(expected, ReadFileBytes(path.c_str(), 1000, bytes));
+        EXPECT_EQ(mode.readable ? held : std::string(), std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(expected, CheckFileReadable(path.c_str()));
+        CMyString text(L"before");
+        EXPECT_EQ(mode.readable, text.ReadFromFile(path.c_str()) != FALSE);
+        EXPECT_EQ(mode.readable ? L"{\"profile\":\"held\"}" : L"before", std::wstring(text.GetString()));
+
+        // A write while it is held: the file is whole, and as it was where it could not be read.
+        const bool written = CMyString(L"{\"profile\":\"new\"}").WriteToFile(path.c_str());
+        EXPECT_FALSE(written && !mode.readable);
+        holder.Release();
+        EXPECT_EQ(written ? Utf16File(L"{\"profile\":\"new\"}") : held, ReadBytes(path));
+        EXPECT_EQ(std::set<std::wstring>{L"userSetting.json"}, FolderEntries(folder.Path()));
+        EXPECT_TRUE(CMyString(L"{}").WriteToFile(path.c_str())) << "written once let go";
+    }
+}
+
+TEST(FileReplaceTest, ReadsTellAMissingFileFromOneTooLargeOrEmpty)
+{
+    testing_support::CScratchFolder folder;
+    const std::wstring path = folder.Path(L"version.json");
+    const struct
+    {
+        const char* name;
+        std::wstring path;
+        const char* bytes; // null: no file
+        DWORD bound;
+        FileReadResult expected;
+    } cases[] = {
+        {"no file", path, nullptr, 100, FileReadResult::Absent},
+        {"no folder", folder.Path(L"gone\\version.json"), nullptr, 100, FileReadResult::Absent},
+        {"no path", L"", nullptr, 100, FileReadResult::Absent},
+        {"above the bound", path, "0123456789", 9, FileReadResult::TooLarge},
+        {"at the bound", path, "0123456789", 10, FileReadResult::Read},
+        {"empty", path, "", 10, FileReadResult::Read},
+        {"a folder", folder.Path(), nullptr, 100, FileReadResult::Unreadable},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(path.c_str());
+        if (c.bytes)
+            WriteBytes(path, c.bytes);
+        CMyString text(L"before");
+        EXPECT_EQ(c.expected, text.ReadFileText(c.path.c_str(), c.bound));
+        const bool read = c.expected == FileReadResult::Read;
+        EXPECT_EQ(read ? c.bytes : "before", text.ToUtf8()) << "an empty file reads as no text";
+    }
 }
 
 TEST(FileReplaceTest, TextFilesWithoutAMarkAreReadAsUtf8UnlessTheyAreNot)

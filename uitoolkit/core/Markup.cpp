@@ -1,12 +1,13 @@
 #include "uitoolkit/core/Markup.h"
 #include "support/Log.h"
 
-#include "platform/Handles.h"
+#include "support/FileRead.h"
 #include "uitoolkit/core/PaintManagerUI.h"
 
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
+#include <vector>
 
 namespace UiKit
 {
@@ -300,29 +301,23 @@ bool CMarkup::LoadFromFile(LPCWSTR pstrFilename, int encoding) noexcept
     Release();
     CUiString sFile = CPaintManagerUI::GetResourcePath();
     sFile += pstrFilename;
-    CKernelHandle file(::CreateFileW(sFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return Failed(L"Error opening file", L"");
-    const DWORD dwSize = ::GetFileSize(file.Get(), nullptr);
-    if (dwSize == 0)
-        return Failed(L"File is empty", L"");
-    if (dwSize > kMaxFileSize)
-        return Failed(L"File too large", L"");
-    BYTE* pByte = static_cast<BYTE*>(malloc(dwSize));
-    if (!pByte)
-        return Failed(L"Allocate Memory Fail", L"");
-    DWORD dwRead = 0;
-    ::ReadFile(file.Get(), pByte, dwSize, &dwRead, nullptr);
-    file.Reset();
-    if (dwRead != dwSize)
+    std::vector<BYTE> bytes;
+    switch (ReadFileBytes(sFile, kMaxFileSize, bytes))
     {
-        free(pByte);
+    case FileReadResult::Read:
+        break;
+    case FileReadResult::TooLarge:
+        return Failed(L"File too large", L"");
+    case FileReadResult::Unreadable:
+        if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY)
+            return Failed(L"Allocate Memory Fail", L"");
         return Failed(L"Could not read file", L"");
+    default:
+        return Failed(L"Error opening file", L"");
     }
-    const bool ok = LoadFromMem(pByte, dwSize, encoding);
-    free(pByte);
-    return ok;
+    if (bytes.empty())
+        return Failed(L"File is empty", L"");
+    return LoadFromMem(bytes.data(), static_cast<DWORD>(bytes.size()), encoding);
 }
 
 void CMarkup::Release() noexcept

@@ -3,7 +3,7 @@
 
 #include "uitoolkit/core/RenderEngine.h"
 
-#include "platform/Handles.h"
+#include "support/FileRead.h"
 #include "support/Log.h"
 #include "uitoolkit/core/ImageDecode.h"
 #include "uitoolkit/core/PaintManagerUI.h"
@@ -31,21 +31,11 @@ std::vector<BYTE> ReadResource(HINSTANCE module, LPCWSTR name, LPCWSTR type)
     return std::vector<BYTE>(bytes, bytes + size);
 }
 
-// The whole content of a file; empty when it cannot be opened, is empty or is read short.
+// The whole content of a file; empty when it cannot be read or is empty.
 std::vector<BYTE> ReadWholeFile(LPCWSTR path)
 {
-    CKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return {};
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > INT_MAX)
-        return {};
-    std::vector<BYTE> bytes(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-        read != bytes.size())
-        return {};
+    std::vector<BYTE> bytes;
+    ReadFileBytes(path, INT_MAX, bytes);
     return bytes;
 }
 
