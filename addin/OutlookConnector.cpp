@@ -49,11 +49,14 @@ HRESULT COutlookConnector::OnConnection(IDispatch* Application, ext_ConnectMode,
     });
 }
 
-HRESULT COutlookConnector::OnDisconnection(ext_DisconnectMode, SAFEARRAY**)
+HRESULT COutlookConnector::OnDisconnection(ext_DisconnectMode RemoveMode, SAFEARRAY**)
 {
     return AtlGuardedCall([&] {
         CAutoFunTrace trace(L"COutlookConnector::OnDisconnection");
-        Disconnect();
+        // While the host runs on, everything stays: a window open now keeps its product object and works
+        // again once the add-in is connected again.
+        if (RemoveMode == ext_dm_HostShutdown)
+            Disconnect();
         return S_OK;
     });
 }
@@ -185,6 +188,9 @@ void COutlookConnector::BindAppEvents()
         const HRESULT hr = m_inspectorsEvents.Advise(inspectors);
         if (FAILED(hr))
             LOG_WARNING << L"cannot sink the inspectors, error " << hr;
+        // Windows that opened before this connection (while the add-in was off, or before the host
+        // started it) get their product objects as new ones do; those attached already stay as they are.
+        ForEachElement(inspectors, [this](IDispatch* inspector) { OnNewInspector(inspector); });
     }
 }
 

@@ -6,9 +6,16 @@
 // appointment event manager.
 //
 // Initialisation runs at the first of OnStartupComplete and GetCustomUI; ribbon callbacks before
-// it fail with E_FAIL. OnDisconnection drops every connection the add-in holds to the host (its
-// own event sinks, the explorer windows and the appointments), so a later OnConnection starts
-// afresh without connecting anything twice.
+// it fail with E_FAIL. It attaches the explorers and the appointment windows open at that moment,
+// and later ones as they open; none twice.
+//
+// A disconnection while the host runs on (the user turns the add-in off) changes nothing: the
+// explorers and the appointment windows stay attached with their product objects, and a later
+// connection, of this object or of a new one, finds them; releasing this object drops only its own
+// event sinks and ribbons. A disconnection because the host shuts down drops every connection the
+// add-in holds to the host (its own event sinks, the explorer windows and the appointments) and lets
+// go of the scheduling component's profile object while the host still runs, not from a static
+// destructor at process exit; a connection after it attaches the open windows afresh.
 #pragma once
 
 #include "MernowLib.h"

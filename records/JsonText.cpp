@@ -1,5 +1,6 @@
 #include "records/JsonText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -34,7 +35,9 @@ const Json::CharReaderBuilder& StrictReaderSettings()
         Json::CharReaderBuilder::strictMode(&made.settings_);
         made["collectComments"] = false;
         made["strictRoot"] = false;
-        made["stackLimit"] = kMaxJsonDocumentDepth;
+        // The nesting is checked before the reader runs (ScanOutsideStrings); the reader's own limit
+        // counts the values inside the innermost container as one level more.
+        made["stackLimit"] = kMaxJsonDocumentDepth + 1;
         return made;
     }();
     return builder;
@@ -66,10 +69,20 @@ bool IsValidUtf8(const std::string& bytes)
            WidenText(CP_UTF8, bytes.data(), static_cast<int>(bytes.size()), ignored, MB_ERR_INVALID_CHARS);
 }
 
-// The reader skips comments between an object's members whatever its settings say, so the strict form
-// finds them itself: a slash outside a string can only start a comment.
-bool HasCommentOutsideStrings(const std::string& text)
+// What the strict form checks itself, outside strings: comments (the reader skips them between an
+// object's members whatever its settings say; a slash outside a string can only start one) and how
+// many arrays and objects stand one inside another (the reader's own limit counts every value, the
+// numbers and strings inside the innermost container included).
+struct TTextOutsideStrings
 {
+    bool hasComment = false;
+    int deepestNesting = 0;
+};
+
+TTextOutsideStrings ScanOutsideStrings(const std::string& text)
+{
+    TTextOutsideStrings scanned;
+    int nesting = 0;
     bool inString = false;
     for (size_t at = 0; at < text.size(); ++at)
     {
@@ -83,10 +96,17 @@ bool HasCommentOutsideStrings(const std::string& text)
         }
         else if (c == '"')
             inString = true;
+        else if (c == '[' || c == '{')
+            scanned.deepestNesting = std::max(scanned.deepestNesting, ++nesting);
+        else if (c == ']' || c == '}')
+            --nesting;
         else if (c == '/')
-            return true;
+        {
+            scanned.hasComment = true;
+            break;
+        }
     }
-    return false;
+    return scanned;
 }
 
 bool ParseWith(const Json::CharReaderBuilder& settings, const std::string& utf8, Json::Value& root)
@@ -138,7 +158,10 @@ bool ParseJson(const CMyString& text, Json::Value& root)
 
 bool ParseJsonDocument(const std::string& utf8, Json::Value& root)
 {
-    if (utf8.size() > static_cast<size_t>(INT_MAX) || !IsValidUtf8(utf8) || HasCommentOutsideStrings(utf8))
+    if (utf8.size() > static_cast<size_t>(INT_MAX) || !IsValidUtf8(utf8))
+        return false;
+    const TTextOutsideStrings scanned = ScanOutsideStrings(utf8);
+    if (scanned.hasComment || scanned.deepestNesting > kMaxJsonDocumentDepth)
         return false;
     return ParseWith(StrictReaderSettings(), utf8, root);
 }

@@ -15,12 +15,14 @@
 bool ParseJson(const std::string& utf8, Json::Value& root);
 bool ParseJson(const CMyString& text, Json::Value& root);
 
-// Nesting deeper than this is refused by the strict form; no document we exchange comes near it.
+// The most arrays and objects the strict form takes one inside another; the values inside the innermost
+// do not count (64 nested arrays are taken, empty or holding a number; 65 are refused). No document we
+// exchange comes near it.
 constexpr int kMaxJsonDocumentDepth = 64;
 
 // The strict form for documents handed in from outside our code: one JSON value with nothing after it
 // but blanks, no comments, valid UTF-8 (a wide text: no unpaired surrogate), at most
-// kMaxJsonDocumentDepth levels of nesting. False (root unchanged) otherwise.
+// kMaxJsonDocumentDepth arrays and objects nested. False (root unchanged) otherwise.
 bool ParseJsonDocument(const std::string& utf8, Json::Value& root);
 bool ParseJsonDocument(const CMyString& text, Json::Value& root);
 

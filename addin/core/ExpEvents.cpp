@@ -92,19 +92,11 @@ HRESULT CExpEvents::GetSelectedAppts(std::vector<CComPtr<IDispatch>>& items)
         LOG_INFO << L"None selection";
         return S_OK;
     }
-    CComVariant count;
-    if (FAILED(DispGetProperty(selection, L"Count", &count)) || FAILED(count.ChangeType(VT_I4)))
-        return S_OK;
     // Every qualifying item counts, also those behind a mail message or a received request.
-    for (LONG i = 1; i <= V_I4(&count); ++i)
-    {
-        CComVariant element;
-        if (FAILED(DispGetIndexedProperty(selection, L"Item", CComVariant(i), &element)) ||
-            V_VT(&element) != VT_DISPATCH || !IsAppointmentItem(V_DISPATCH(&element)) ||
-            IsReceivedMeeting(V_DISPATCH(&element)))
-            continue;
-        items.push_back(CComPtr<IDispatch>(V_DISPATCH(&element)));
-    }
+    ForEachElement(selection, [&items](IDispatch* element) {
+        if (IsAppointmentItem(element) && !IsReceivedMeeting(element))
+            items.push_back(CComPtr<IDispatch>(element));
+    });
     return S_OK;
 }
 

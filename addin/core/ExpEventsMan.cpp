@@ -3,6 +3,7 @@
 
 #include "addin/core/AddinState.h"
 #include "addin/core/ExpEvents.h"
+#include "addin/core/ItemValues.h"
 #include "platform/host/HostObjectModel.h"
 #include "support/Log.h"
 #include "support/Result.h"
@@ -40,18 +41,7 @@ HRESULT CExpEventsMan::Init(IDispatch* application)
 
 void CExpEventsMan::AttachOpenExplorers(IDispatch* application, IDispatch* explorers)
 {
-    CComVariant count;
-    if (explorers && SUCCEEDED(DispGetProperty(explorers, L"Count", &count)) &&
-        SUCCEEDED(count.ChangeType(VT_I4)))
-    {
-        for (LONG i = 1; i <= V_I4(&count); ++i)
-        {
-            CComVariant explorer;
-            if (SUCCEEDED(DispGetIndexedProperty(explorers, L"Item", CComVariant(i), &explorer)) &&
-                V_VT(&explorer) == VT_DISPATCH && V_DISPATCH(&explorer))
-                OnNewExplorer(V_DISPATCH(&explorer));
-        }
-    }
+    ForEachElement(explorers, [this](IDispatch* explorer) { OnNewExplorer(explorer); });
     CComVariant active;
     if (SUCCEEDED(DispCallMethod(application, L"ActiveExplorer", {}, &active)) &&
         V_VT(&active) == VT_DISPATCH && V_DISPATCH(&active))

@@ -6,6 +6,8 @@
 #include "platform/host/HostObjectModel.h"
 #include "support/MyString.h"
 
+#include <functional>
+
 // The value of a property converted to `type`; an empty value when it cannot be read or converted.
 inline CComVariant ReadItemValue(IDispatch* object, LPCOLESTR name, VARTYPE type)
 {
@@ -31,6 +33,20 @@ inline bool ReadItemBool(IDispatch* object, LPCOLESTR name, bool fallback)
 {
     const CComVariant value = ReadItemValue(object, name, VT_BOOL);
     return V_VT(&value) == VT_BOOL ? V_BOOL(&value) != VARIANT_FALSE : fallback;
+}
+
+// Calls `visit` with each object of a host collection (Count, Item(1) to Item(Count)) that can be read;
+// nothing for a null or unreadable collection.
+inline void ForEachElement(IDispatch* collection, const std::function<void(IDispatch*)>& visit)
+{
+    const LONG count = ReadItemLong(collection, L"Count", 0);
+    for (LONG i = 1; i <= count; ++i)
+    {
+        CComVariant element;
+        if (SUCCEEDED(DispGetIndexedProperty(collection, L"Item", CComVariant(i), &element)) &&
+            V_VT(&element) == VT_DISPATCH && V_DISPATCH(&element))
+            visit(V_DISPATCH(&element));
+    }
 }
 
 // The object answers the host's appointment interface.

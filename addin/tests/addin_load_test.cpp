@@ -1,8 +1,8 @@
 // The registered add-in library in the simulated host: created by ProgID, started, serving its
 // ribbons; initialised once, whichever start-up call comes first; ribbon callbacks before that
 // fail cleanly; callbacks reach the explorer's or the appointment's product object by the
-// control's context; a disconnection leaves the host without connections and a second connection
-// does not sink anything twice.
+// control's context; a disconnection at the host's shutdown leaves the host without connections, one
+// while it runs leaves everything in place, and a connection after either sinks nothing twice.
 #include "addin/tests/AddinTestSupport.h"
 
 #include "addin/core/RibbonControls.h"
@@ -199,33 +199,50 @@ TEST_F(AddinLoadTest, AttachesNewAppointmentWindowsUnlessTheyShowAReceivedReques
     }
 }
 
-TEST_F(AddinLoadTest, DisconnectionLeavesNoConnectionAndReconnectionSinksOnce)
+// Turned off while the host runs on, the add-in keeps every connection and answers as before; at the
+// host's shutdown it keeps none. Connected again after either, it sinks each source once and serves
+// every open window, the appointment window open across it included.
+TEST_F(AddinLoadTest, ReconnectionAfterEitherDisconnectionSinksOnceAndServesTheOpenWindows)
 {
+    const std::vector<size_t> connected = {1, 1, 1, 1, 1};
     ASSERT_EQ(S_OK, m_addin.Start());
     CSimExplorer* second = m_host.OpenExplorer(m_host.Calendar(), L"Second");
-    EXPECT_EQ((std::vector<size_t>{1, 1, 1, 1, 1}), HostConnections(m_host));
+    CSimAppointment* open = ShowAppointment(0);
+    EXPECT_EQ(connected, HostConnections(m_host));
 
     // A repeated connection while connected.
     ASSERT_EQ(S_OK, m_addin.Connect());
     ASSERT_EQ(S_OK, m_addin.StartupComplete());
-    EXPECT_EQ((std::vector<size_t>{1, 1, 1, 1, 1}), HostConnections(m_host));
+    EXPECT_EQ(connected, HostConnections(m_host));
 
-    ASSERT_EQ(S_OK, m_addin.Disconnect(ext_dm_UserClosed));
-    EXPECT_EQ((std::vector<size_t>{0, 0, 0, 0, 0}), HostConnections(m_host));
-    bool visible = true;
-    EXPECT_EQ(E_FAIL, AskVisible(second, L"ovExplr_ScheduleMeeting", visible));
+    for (ext_DisconnectMode mode : {ext_dm_UserClosed, ext_dm_HostShutdown})
+    {
+        const bool shutdown = mode == ext_dm_HostShutdown;
+        SCOPED_TRACE(shutdown ? "the host shuts down" : "turned off while the host runs");
+        ASSERT_EQ(S_OK, m_addin.Disconnect(mode));
+        const std::vector<size_t> none = {0, 0, 0, 0, 0};
+        EXPECT_EQ(shutdown ? none : connected, HostConnections(m_host));
+        bool visible = false;
+        EXPECT_EQ(shutdown ? E_FAIL : S_OK, AskVisible(second, L"ovExplr_ScheduleMeeting", visible));
 
-    // Connected again: every open window is attached again, later ones as they open.
-    ASSERT_EQ(S_OK, m_addin.Connect(ext_cm_AfterStartup));
-    ASSERT_EQ(S_OK, m_addin.StartupComplete());
-    EXPECT_EQ((std::vector<size_t>{1, 1, 1, 1, 1}), HostConnections(m_host));
-    EXPECT_EQ(S_OK, AskVisible(second, L"ovExplr_ScheduleMeeting", visible));
-    EXPECT_TRUE(visible);
+        ASSERT_EQ(S_OK, m_addin.Connect(ext_cm_AfterStartup));
+        ASSERT_EQ(S_OK, m_addin.StartupComplete());
+        EXPECT_EQ(connected, HostConnections(m_host));
+        visible = false;
+        EXPECT_EQ(S_OK, AskVisible(second, L"ovExplr_ScheduleMeeting", visible));
+        EXPECT_TRUE(visible);
+        visible = false;
+        EXPECT_EQ(S_OK, AskVisible(open->ShownInspector(), L"ovAppnt_Add", visible));
+        EXPECT_TRUE(visible) << "the appointment window open across it has its product object";
+    }
+
+    // Later windows are served as they open.
     ASSERT_EQ(S_OK, second->Close());
     EXPECT_EQ((std::vector<size_t>{1, 1, 1, 1}), HostConnections(m_host));
     m_host.OpenExplorer(m_host.Calendar(), L"Third");
-    EXPECT_EQ((std::vector<size_t>{1, 1, 1, 1, 1}), HostConnections(m_host));
+    EXPECT_EQ(connected, HostConnections(m_host));
     CSimAppointment* item = ShowAppointment(0);
+    bool visible = false;
     EXPECT_EQ(S_OK, AskVisible(item->ShownInspector(), L"ovAppnt_Add", visible));
     EXPECT_TRUE(visible);
 }

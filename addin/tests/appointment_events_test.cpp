@@ -69,6 +69,11 @@ protected:
     {
         return window->FindEvents(DIID_InspectorEvents)->GetConnectionCount();
     }
+    static ULONG References(CSimItem* item)
+    {
+        item->GetDispatch()->AddRef();
+        return item->GetDispatch()->Release();
+    }
     bool Attached(CSimItem* item) const { return m_manager->IsAttached(item->GetDispatch()); }
     bool Detached(const wchar_t* subject) const
     {
@@ -496,12 +501,8 @@ TEST_F(AppointmentEventsTest, AManagerThatGoesUnhooksTheItemsItAttached)
 
 TEST_F(AppointmentEventsTest, AClosedWindowsItemIsLetGoSoonAfterItCloses)
 {
-    const auto references = [](CSimItem* item) {
-        item->GetDispatch()->AddRef();
-        return item->GetDispatch()->Release();
-    };
     CSimAppointment* closed = NewAppointment(L"Closed");
-    const ULONG before = references(closed);
+    const ULONG before = References(closed);
     ASSERT_EQ(S_OK, closed->Display());
     const std::wstring window = closed->ShownInspector()->Label();
     CSimAppointment* open = Show(L"Open");
@@ -512,7 +513,7 @@ TEST_F(AppointmentEventsTest, AClosedWindowsItemIsLetGoSoonAfterItCloses)
     ASSERT_TRUE(PumpUntil([&] { return !Attached(closed); }));
     EXPECT_TRUE(Detached(L"Closed"));
     EXPECT_EQ(0u, ItemConnections(closed));
-    EXPECT_EQ(before, references(closed)) << "every reference the add-in took is given back";
+    EXPECT_EQ(before, References(closed)) << "every reference the add-in took is given back";
     EXPECT_TRUE(Attached(open));
     EXPECT_EQ(1u, m_manager->GetSinkCount());
 
@@ -523,4 +524,48 @@ TEST_F(AppointmentEventsTest, AClosedWindowsItemIsLetGoSoonAfterItCloses)
     EXPECT_FALSE(m_host.HasObject(item));
     EXPECT_FALSE(m_host.HasObject(window));
     EXPECT_TRUE(Attached(open));
+}
+
+// The user turns the add-in off and on again while an appointment window stays open: the host
+// disconnects it and connects it again, the same object or, having let that go, a new one. The window
+// keeps its one attachment and its product object, whose add button reaches its scheduler; closed
+// later, it is let go once, with every reference the add-in took.
+TEST_F(AppointmentEventsTest, AWindowOpenWhileTheAddinIsTurnedOffAndOnWorksAndIsLetGoOnceLater)
+{
+    for (bool newObject : {false, true})
+    {
+        SCOPED_TRACE(newObject ? "a new object connected" : "the same object connected again");
+        const wchar_t* subject = newObject ? L"Across a new object" : L"Across a reconnection";
+        CSimAppointment* item = NewAppointment(subject);
+        const ULONG before = References(item);
+        ASSERT_EQ(S_OK, item->Display());
+        ASSERT_EQ(S_OK, m_addin.Disconnect(ext_dm_UserClosed));
+        if (newObject)
+        {
+            CComObject<COutlookConnector>* connector = nullptr;
+            ASSERT_EQ(S_OK, CComObject<COutlookConnector>::CreateInstance(&connector));
+            const CComPtr<CComObject<COutlookConnector>> held(connector);
+            ASSERT_EQ(S_OK, m_addin.Attach(connector->GetUnknown(), L"in process"));
+            m_connector = held; // the old object goes, with its own event sinks
+        }
+        ASSERT_EQ(S_OK, m_addin.Connect(ext_cm_AfterStartup));
+        std::wstring xml;
+        ASSERT_EQ(S_OK, m_addin.GetCustomUI(CSimAddinHost::RibbonIdOf(item->ShownInspector()).c_str(), xml));
+
+        ASSERT_EQ(S_OK, m_addin.PressButton(item->ShownInspector(), L"ovAppnt_Add"));
+        ASSERT_NE(nullptr, SchedulerOf(subject));
+        EXPECT_EQ(std::vector<std::wstring>{L"OnAttach 0"}, SchedulerOf(subject)->Operations());
+        EXPECT_EQ(1u, m_manager->GetAttachedCount());
+        EXPECT_EQ(1u, m_manager->GetSinkCount());
+        EXPECT_EQ(1u, ItemConnections(item));
+        EXPECT_EQ(1u, WindowConnections(item->ShownInspector()));
+        EXPECT_EQ((std::vector<size_t>{1, 1, 1, 1}), HostConnections(m_host));
+
+        ASSERT_EQ(S_OK, item->Close(olDiscard));
+        ASSERT_TRUE(PumpUntil([&] { return !Attached(item); }));
+        EXPECT_TRUE(Detached(subject));
+        EXPECT_EQ(0u, ItemConnections(item));
+        EXPECT_EQ(before, References(item));
+        EXPECT_EQ(0u, m_manager->GetSinkCount());
+    }
 }

@@ -183,28 +183,58 @@ TEST_F(ConnectorTest, RepeatedConnectionKeepsOneConnectionPerSource)
     EXPECT_EQ(scheduler, m_addinState.GetSchedulerModule());
 }
 
-TEST_F(ConnectorTest, DisconnectionReleasesTheWindowsAndReconnectionAttachesAgain)
+// A disconnection while the host runs on leaves the windows attached with their product objects and
+// the profile object in place; one because the host shuts down lets all of it go, the scheduling
+// component's profile object with the host rather than at process exit. Either way a connection after
+// it serves each open window through one product object, whose buttons work.
+TEST_F(ConnectorTest, DisconnectionKeepsOrReleasesTheWindowsByItsModeAndAConnectionAfterServesThem)
 {
+    const struct
+    {
+        const char* name;
+        ext_DisconnectMode mode;
+        bool released;
+    } cases[] = {
+        {"turned off while the host runs", ext_dm_UserClosed, false},
+        {"the host shuts down", ext_dm_HostShutdown, true},
+    };
+    const std::vector<size_t> connected = {1, 1, 1, 1};
+    const std::vector<size_t> none = {0, 0, 0, 0};
     ASSERT_EQ(S_OK, m_addin.Start());
-    ShowAppointment(L"Review");
-    ASSERT_EQ(1u, TheAppointmentManager()->GetAttachedCount());
-    EXPECT_TRUE(m_addinState.HasUserProfileProxy());
+    CSimAppointment* item = ShowAppointment(L"Review");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(1u, TheAppointmentManager()->GetAttachedCount());
+        ASSERT_TRUE(m_addinState.HasUserProfileProxy());
 
-    ASSERT_EQ(S_OK, m_addin.Disconnect(ext_dm_UserClosed));
-    // The scheduling component's profile object goes with the host, not at process exit.
-    EXPECT_FALSE(m_addinState.HasUserProfileProxy());
-    EXPECT_EQ((std::vector<size_t>{0, 0, 0, 0}), HostConnections(m_host));
-    EXPECT_EQ(0u, TheAppointmentManager()->GetAttachedCount());
-    EXPECT_EQ(0u, TheEventDispatcher()->GetExplorerServiceCount());
-    for (const auto& product : g_products)
-        EXPECT_EQ(1, product->unadvised);
-    EXPECT_FALSE(m_connector->IsInitialised());
+        ASSERT_EQ(S_OK, m_addin.Disconnect(c.mode));
+        EXPECT_EQ(!c.released, m_addinState.HasUserProfileProxy());
+        EXPECT_EQ(c.released ? none : connected, HostConnections(m_host));
+        EXPECT_EQ(c.released ? 0u : 1u, TheAppointmentManager()->GetAttachedCount());
+        EXPECT_EQ(c.released ? 0u : 1u, TheEventDispatcher()->GetExplorerServiceCount());
+        for (const auto& product : g_products)
+            EXPECT_EQ(c.released ? 1 : 0, product->unadvised);
+        EXPECT_EQ(!c.released, m_connector->IsInitialised());
 
-    ASSERT_EQ(S_OK, m_addin.Connect(ext_cm_AfterStartup));
-    std::wstring xml;
-    ASSERT_EQ(S_OK, m_addin.GetCustomUI(kExplorerRibbonId, xml));
-    EXPECT_EQ((std::vector<size_t>{1, 1, 1, 1}), HostConnections(m_host));
-    EXPECT_EQ(1u, TheEventDispatcher()->GetExplorerServiceCount());
+        ASSERT_EQ(S_OK, m_addin.Connect(ext_cm_AfterStartup));
+        std::wstring xml;
+        ASSERT_EQ(S_OK, m_addin.GetCustomUI(kExplorerRibbonId, xml));
+        EXPECT_EQ(connected, HostConnections(m_host));
+        EXPECT_EQ(1u, TheEventDispatcher()->GetExplorerServiceCount());
+        EXPECT_EQ(1u, TheAppointmentManager()->GetAttachedCount());
+        std::vector<CComObject<CRecordingProduct>*> live;
+        for (CComObject<CRecordingProduct>* product : Products(EProductObject::Appointment))
+        {
+            if (product->unadvised == 0)
+                live.push_back(product);
+            product->calls.clear();
+        }
+        ASSERT_EQ(1u, live.size()) << "one product object for the window";
+        EXPECT_EQ(L"Review", live[0]->Subject());
+        EXPECT_EQ(S_OK, m_addin.PressButton(item->ShownInspector(), L"ovAppnt_Add"));
+        EXPECT_EQ((std::vector<std::wstring>{L"visible ovAppnt_Add", L"click ovAppnt_Add"}), live[0]->calls);
+    }
 }
 
 TEST_F(ConnectorTest, WithoutAnApplicationItStillServesTheRibbon)

@@ -3,7 +3,8 @@
 // of a new appointment's window creates a meeting whose invitation goes into the body, whose join
 // link goes into the location and whose key and segment identifier are stored on the item; a moved
 // appointment is committed again silently; an invitation the user edited is written anew with its
-// old text on the clipboard; the cancel button deletes the meeting. A wait the user cancels and an
+// old text on the clipboard; the cancel button deletes the meeting; a window left open while the add-in
+// is turned off and on again still creates its meeting. A wait the user cancels and an
 // error reply leave the appointment as it was; a new meeting that cannot be read back keeps its key.
 // Every dialog is answered by the modal driver, and the component's options window and warnings by
 // clicks at their buttons: the component's windows are out of reach of any seam here.
@@ -209,6 +210,25 @@ TEST_F(MeetingRoadTest, AddButtonCreatesTheMeetingAndASavedMoveUpdatesItSilently
     EXPECT_EQ(1u, m_windows.ShownOf(testing_support::kOptionsWindowClass)) << "a save shows no options";
     EXPECT_EQ(1u, m_windows.ShownOf(testing_support::kWarningDialogClass))
         << "the hour-long meeting of a 40-minute account is warned about once, on the first silent commit";
+}
+
+// The user turns the add-in off and on again in the host's add-in list while a new appointment's window
+// stays open: the host disconnects the add-in, lets its object go and connects a new one. The window's
+// add button then creates the meeting as before, and the window closes cleanly afterwards.
+TEST_F(MeetingRoadTest, AWindowOpenWhileTheAddinIsTurnedOffAndOnCreatesItsMeeting)
+{
+    WaitDialogsCloseByThemselves();
+    CSimAppointment* item = OpenAppointment();
+    ASSERT_EQ(S_OK, m_addin->Disconnect(ext_dm_UserClosed));
+    ASSERT_EQ(S_OK, m_addin->LoadFromDll(MernowPath().c_str(), CLSID_OutlookConnector));
+    ASSERT_EQ(S_OK, m_addin->Connect(ext_cm_AfterStartup));
+
+    ASSERT_EQ(S_OK, Press(item, L"ovAppnt_Add"));
+    EXPECT_EQ(kKey, Stored(item, L"ovMeetingKey"));
+    EXPECT_TRUE(Contains(item->ReadText(L"Body"), L"Meeting ID: 81000000001"));
+    EXPECT_EQ("1 4", MeetingOperations(m_client)) << "one meeting created and read back";
+    EXPECT_TRUE(Visible(item, L"ovAppnt_Cancel"));
+    ASSERT_EQ(S_OK, item->Close(olDiscard));
 }
 
 // The invitation the user rewrote in part is replaced, its old text put on the clipboard first. A

@@ -193,3 +193,49 @@ TEST(JsonText, DocumentParseTakesOneCleanValueOnly)
     EXPECT_TRUE(ParseJsonDocument(CMyString(L"{\"s\":\"caf\u00E9\"}"), value));
     EXPECT_EQ(L"caf\u00E9", W(ReadText(value["s"])));
 }
+
+namespace
+{
+// One container around a text: an array, or an object holding it as its member (empty without it).
+std::string InArray(const std::string& inside)
+{
+    return "[" + inside + "]";
+}
+
+std::string InObject(const std::string& inside)
+{
+    return inside.empty() ? std::string("{}") : "{\"a\":" + inside + "}";
+}
+} // namespace
+
+// "Nested 64 deep" counts arrays and objects only: 64 are taken and 65 refused, whatever the innermost
+// holds (nothing, a number, a string full of brackets) and whether they are arrays or objects.
+TEST(JsonText, DocumentParseTakesAtMostTheMaximumOfNestedContainers)
+{
+    const struct
+    {
+        const char* name;
+        std::string (*container)(const std::string& inside, int level); // level 0: the innermost
+    } kinds[] = {
+        {"arrays", [](const std::string& inside, int) { return InArray(inside); }},
+        {"objects", [](const std::string& inside, int) { return InObject(inside); }},
+        {"arrays and objects in turn",
+         [](const std::string& inside, int level) { return level % 2 ? InObject(inside) : InArray(inside); }},
+    };
+    const char* const innermost[] = {"", "1", "\"[[[{{{\""};
+    for (const auto& kind : kinds)
+    {
+        for (const char* inside : innermost)
+        {
+            for (int depth : {kMaxJsonDocumentDepth - 1, kMaxJsonDocumentDepth, kMaxJsonDocumentDepth + 1})
+            {
+                std::string text = inside;
+                for (int level = 0; level < depth; ++level)
+                    text = kind.container(text, level);
+                Json::Value value(7);
+                EXPECT_EQ(depth <= kMaxJsonDocumentDepth, ParseJsonDocument(text, value))
+                    << kind.name << ", " << depth << " deep, holding [" << inside << "]";
+            }
+        }
+    }
+}

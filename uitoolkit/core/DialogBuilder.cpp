@@ -3,6 +3,7 @@
 #include "support/Log.h"
 #include "uitoolkit/core/AttributeValues.h"
 #include "uitoolkit/core/ContainerUI.h"
+#include "uitoolkit/core/GridLayouts.h"
 #include "uitoolkit/core/LayoutBudget.h"
 
 #include <algorithm>
@@ -41,7 +42,12 @@ void IDialogBuilderCallback::OnBuildComplete(CControlUI*, STRINGorID)
 
 CDialogBuilder::CDialogBuilder() = default;
 
-CDialogBuilder::CDialogBuilder(const CDialogBuilder* pIncluder) : m_pIncluder(pIncluder)
+CDialogBuilder::CDialogBuilder(CLayoutChain within) : m_within(within), m_chain(within)
+{
+}
+
+CDialogBuilder::CDialogBuilder(const CDialogBuilder* pIncluder)
+    : m_pIncluder(pIncluder), m_within(pIncluder->m_chain), m_chain(pIncluder->m_chain)
 {
 }
 
@@ -50,34 +56,12 @@ CMarkup* CDialogBuilder::GetMarkup()
     return &m_xml;
 }
 
-std::wstring CDialogBuilder::SourceKey(STRINGorID xml, LPCWSTR type)
-{
-    if (xml.IsId())
-    {
-        std::wstring key = L"#" + std::to_wstring(reinterpret_cast<UINT_PTR>(xml.m_lpstr)) + L":";
-        if (type && IS_INTRESOURCE(type))
-            key += std::to_wstring(reinterpret_cast<UINT_PTR>(type));
-        else if (type)
-            key += type;
-        return key;
-    }
-    return xml.m_lpstr ? xml.m_lpstr : L"";
-}
-
 int CDialogBuilder::Depth() const
 {
     int depth = 0;
     for (const CDialogBuilder* p = m_pIncluder; p; p = p->m_pIncluder)
         ++depth;
     return depth;
-}
-
-bool CDialogBuilder::IsInChain(const std::wstring& key) const
-{
-    for (const CDialogBuilder* p = this; p; p = p->m_pIncluder)
-        if (p->m_sourceKey == key)
-            return true;
-    return false;
 }
 
 bool CDialogBuilder::Load(STRINGorID xml, LPCWSTR type)
@@ -125,7 +109,13 @@ CControlUI* CDialogBuilder::Create(STRINGorID xml, LPCWSTR type, IDialogBuilderC
     // parent's place in the tree.
     CLayoutBudget::CScope build;
     const CLayoutBudget::CDepthGuard depth(*build, build.BeganBuild() ? TreeDepth(pParent) : build->Depth());
-    m_sourceKey = SourceKey(xml, type);
+    const std::wstring key = LayoutSourceKey(xml, type);
+    if (m_within.Holds(key))
+    {
+        LOG_ERROR << L"CDialogBuilder: a layout leads back to itself; refused";
+        return nullptr;
+    }
+    m_chain = m_within.With(key);
     if (!Load(xml, type))
         return nullptr;
     m_pCallback = pCallback;
@@ -257,13 +247,12 @@ void CDialogBuilder::BuildInclude(CMarkupNode& node, CControlUI* pParent, CPaint
     const int count = countText ? std::max(_wtoi(countText), 0) : 1;
     // A layout loaded from a resource includes other resources of the same type by their decimal ids.
     const STRINGorID xml = m_pstrType ? STRINGorID(static_cast<UINT>(_wtoi(source))) : STRINGorID(source);
-    const std::wstring key = SourceKey(xml, m_pstrType);
     if (Depth() + 1 >= kMaxIncludeDepth)
     {
         LOG_ERROR << L"CDialogBuilder: includes nest deeper than " << kMaxIncludeDepth << L"; include skipped";
         return;
     }
-    if (IsInChain(key))
+    if (m_chain.Holds(LayoutSourceKey(xml, m_pstrType)))
     {
         LOG_ERROR << L"CDialogBuilder: a layout includes itself; include skipped";
         return;
@@ -283,6 +272,13 @@ CControlUI* CDialogBuilder::MakeControl(LPCWSTR pstrClass)
     CControlUI* pControl = CPaintManagerUI::CreateControl(pstrClass);
     if (!pControl && m_pCallback)
         pControl = m_pCallback->CreateControl(pstrClass);
+    // A child layout builds its tree when it is attached, long after this build: it keeps the layouts
+    // that lead to it.
+    if (pControl)
+    {
+        if (auto* pChild = static_cast<CChildLayoutUI*>(pControl->GetInterface(UiInterface::kChildLayout)))
+            pChild->SetBuiltWithin(m_chain);
+    }
     return pControl;
 }
 

@@ -6,6 +6,7 @@
 // below the resource path. Failures answer null and leave nothing behind.
 
 #include "uitoolkit/core/ControlUI.h"
+#include "uitoolkit/core/LayoutChain.h"
 #include "uitoolkit/core/Markup.h"
 #include "uitoolkit/core/UiTypes.h"
 
@@ -26,14 +27,18 @@ protected:
 };
 
 // A build stays within the limits of CLayoutBudget (nesting, controls, includes): past one, the
-// offending element is skipped with a logged error and the rest builds.
+// offending element is skipped with a logged error and the rest builds. A layout that leads back to
+// itself (CLayoutChain), through includes or child layouts, is refused at its first repetition.
 class CDialogBuilder
 {
 public:
-    // Includes nest at most this deep; a layout already being built is never included again.
+    // Includes nest at most this deep.
     static constexpr int kMaxIncludeDepth = 16;
 
     CDialogBuilder();
+    // A builder for a layout that other layouts lead to (a child layout's): a layout on `within` is
+    // refused.
+    explicit CDialogBuilder(CLayoutChain within);
     CDialogBuilder(const CDialogBuilder&) = delete;
     CDialogBuilder& operator=(const CDialogBuilder&) = delete;
 
@@ -49,8 +54,6 @@ private:
     explicit CDialogBuilder(const CDialogBuilder* pIncluder);
 
     bool Load(STRINGorID xml, LPCWSTR type);
-    static std::wstring SourceKey(STRINGorID xml, LPCWSTR type);
-    bool IsInChain(const std::wstring& key) const;
     int Depth() const;
 
     void ApplyDefinitions(CMarkupNode& root, CPaintManagerUI* pManager);
@@ -66,7 +69,9 @@ private:
     IDialogBuilderCallback* m_pCallback = nullptr;
     LPCWSTR m_pstrType = nullptr;
     const CDialogBuilder* m_pIncluder = nullptr;
-    std::wstring m_sourceKey;
+    // The layouts that lead to this one, and with it once it is loaded; child layouts made here keep it.
+    CLayoutChain m_within;
+    CLayoutChain m_chain;
 };
 
 } // namespace UiKit

@@ -355,34 +355,30 @@ void CChildLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
         CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 
+void CChildLayoutUI::SetBuiltWithin(const CLayoutChain& chain)
+{
+    m_builtWithin = chain;
+}
+
 void CChildLayoutUI::Init()
 {
     if (m_sXmlFile.IsEmpty())
         return;
     // The tree is built as part of the build that attaches this layout, below this layout's place in
-    // the window's tree; a layout that is being built already (this one naming itself, or two naming
-    // each other) is refused, as a layout that includes itself is.
+    // the window's tree. A layout that leads here (this one naming its own file, or two naming each
+    // other) is refused by the builder at once, as a layout that includes itself is.
     CLayoutBudget::CScope build;
-    const std::wstring source = LayoutSourceKey(m_sXmlFile.GetData());
-    if (build->IsBeingBuilt(source))
-    {
-        LOG_ERROR << L"CChildLayoutUI: a child layout names a layout that is being built; skipped";
-        RemoveAll();
-        return;
-    }
     int depth = 0;
     for (const CControlUI* p = this; p; p = p->GetParent())
         ++depth;
     const CLayoutBudget::CDepthGuard placed(*build, depth);
-    build->EnterSource(source);
-    CDialogBuilder builder;
+    CDialogBuilder builder(m_builtWithin);
     CControlUI* pRoot = builder.Create(m_sXmlFile.GetData(), nullptr, nullptr, m_pManager, nullptr);
     if (!pRoot || !Add(pRoot))
     {
         delete pRoot;
         RemoveAll();
     }
-    build->LeaveSource();
 }
 
 // --- flowing layout ------------------------------------------------------------------------------------

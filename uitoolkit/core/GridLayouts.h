@@ -5,6 +5,7 @@
 // placed like words, wrapping to new lines, optionally reporting the height it needs).
 
 #include "uitoolkit/core/ContainerUI.h"
+#include "uitoolkit/core/LayoutChain.h"
 
 namespace UiKit
 {
@@ -62,9 +63,13 @@ public:
 
     void SetChildLayoutXML(LPCWSTR pstrXml);
     CUiString GetChildLayoutXML() const;
+    // The layouts that lead to the markup this layout was made from (the dialog builder sets it): a
+    // layout among them is not built again.
+    void SetBuiltWithin(const CLayoutChain& chain);
 
 private:
     CUiString m_sXmlFile;
+    CLayoutChain m_builtWithin;
 };
 
 class CEditStyleLayoutUI : public CContainerUI

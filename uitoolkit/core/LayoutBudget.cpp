@@ -3,7 +3,6 @@
 #include "support/Log.h"
 
 #include <algorithm>
-#include <cwctype>
 
 namespace UiKit
 {
@@ -96,30 +95,6 @@ bool CLayoutBudget::TakeIncludes(int repeats)
     }
     m_includes += std::max(repeats, 0);
     return true;
-}
-
-bool CLayoutBudget::IsBeingBuilt(const std::wstring& source) const
-{
-    return std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end();
-}
-
-void CLayoutBudget::EnterSource(const std::wstring& source)
-{
-    m_sources.push_back(source);
-}
-
-void CLayoutBudget::LeaveSource()
-{
-    if (!m_sources.empty())
-        m_sources.pop_back();
-}
-
-std::wstring LayoutSourceKey(const wchar_t* source)
-{
-    std::wstring key = source ? source : L"";
-    for (wchar_t& ch : key)
-        ch = ch == L'/' ? L'\\' : static_cast<wchar_t>(std::towlower(ch));
-    return key;
 }
 
 } // namespace UiKit

@@ -1,17 +1,15 @@
 #pragma once
 
-// The limits of one build of a layout. A layout file may be hostile: it may nest without end, name
-// itself as a child layout, include a layout thousands of times or make millions of controls. One build
-// counts across every layout it includes and every child layout built while it runs (child layouts are
-// built when their tree is attached to a window, so attaching a tree is a build of its own); past a
-// limit the offending element is skipped with a logged error and the rest builds.
+// The limits of one build of a layout. A layout file may be hostile: it may nest without end, include a
+// layout thousands of times or make millions of controls (a layout that leads back to itself is refused
+// by its chain, LayoutChain.h). One build counts across every layout it includes and every child layout
+// built while it runs (child layouts are built when their tree is attached to a window, so attaching a
+// tree is a build of its own); past a limit the offending element is skipped with a logged error and
+// the rest builds.
 //
 //     CLayoutBudget::CScope build;        // joins the build running on this thread, or begins one
 //     if (!build->TakeControl())          // one more control?
 //         continue;
-
-#include <string>
-#include <vector>
 
 namespace UiKit
 {
@@ -70,12 +68,6 @@ public:
     // or when the build would include more than it may.
     bool TakeIncludes(int repeats);
 
-    // The layouts being built now (child layouts and includes), outermost first. A layout already among
-    // them is refused: it would build itself again without end.
-    bool IsBeingBuilt(const std::wstring& source) const;
-    void EnterSource(const std::wstring& source);
-    void LeaveSource();
-
     int ControlsMade() const { return m_controls; }
 
 private:
@@ -85,14 +77,9 @@ private:
     int m_depth = 0;
     int m_controls = 0;
     int m_includes = 0;
-    std::vector<std::wstring> m_sources;
     bool m_nestingReported = false;
     bool m_controlsReported = false;
     bool m_includesReported = false;
 };
-
-// The key under which a layout source is compared: a file name or markup text, case and slash
-// direction aside.
-std::wstring LayoutSourceKey(const wchar_t* source);
 
 } // namespace UiKit

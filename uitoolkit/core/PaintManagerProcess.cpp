@@ -1,5 +1,6 @@
 // What every paint manager of the process shares: the module and the resource module, the resource
-// path, the colour adjustment, the managers that see messages first, and the update-rectangle pen.
+// path, the colour adjustment, the list of further control factories, the managers that see messages
+// first, and the update-rectangle pen.
 
 #include "uitoolkit/core/PaintManagerUI.h"
 
@@ -31,6 +32,12 @@ CUiString& ResourceZip()
 {
     static CUiString zip;
     return zip;
+}
+
+CStdPtrArray& Plugins()
+{
+    static CStdPtrArray plugins;
+    return plugins;
 }
 
 constexpr short kHue = 180;
@@ -136,6 +143,11 @@ bool CPaintManagerUI::IsCachedResourceZip()
     return false;
 }
 
+HANDLE CPaintManagerUI::GetResourceZipHandle()
+{
+    return nullptr;
+}
+
 void CPaintManagerUI::GetHSL(short* H, short* S, short* L)
 {
     if (H)
@@ -144,6 +156,11 @@ void CPaintManagerUI::GetHSL(short* H, short* S, short* L)
         *S = kSaturation;
     if (L)
         *L = kLightness;
+}
+
+CStdPtrArray* CPaintManagerUI::GetPlugins()
+{
+    return &Plugins();
 }
 
 const CStdPtrArray& CPaintManagerUI::GetPreMessages()

@@ -677,6 +677,11 @@ void CPaintManagerUI::RemoveAllOptionGroups()
 
 // --- parent resource -------------------------------------------------------------------------------
 
+CPaintManagerUI* CPaintManagerUI::GetParentResource() const
+{
+    return m_pParentResourcePM;
+}
+
 bool CPaintManagerUI::UseParentResource(CPaintManagerUI* pm)
 {
     CAutoFunTrace trace(L"CPaintManagerUI::UseParentResource");

@@ -99,7 +99,12 @@ public:
     static void SetResourcePath(LPCWSTR pStrPath);
     static const CUiString& GetResourceZip();
     static bool IsCachedResourceZip();
+    // Skins come from the resource module and files only: no archive is ever opened, so this is null.
+    static HANDLE GetResourceZipHandle();
     static void GetHSL(short* H, short* S, short* L);
+    // The list of further control factories: nothing adds one, so it stays empty and the dialog builder
+    // makes every control with CreateControl or its callback.
+    static CStdPtrArray* GetPlugins();
     // Managers with a window, child windows first (used by TranslateMessage).
     static const CStdPtrArray& GetPreMessages();
 
@@ -165,6 +170,7 @@ public:
     void RemoveOptionGroup(LPCWSTR pStrGroupName, CControlUI* pControl);
     void RemoveAllOptionGroups();
 
+    CPaintManagerUI* GetParentResource() const;
     bool UseParentResource(CPaintManagerUI* pm);
 
     // --- control factory and registry ----------------------------------------------------------------

@@ -1,6 +1,8 @@
 // Tile, tab, child and flowing layouts: columns and rows of tiles, tab selection and removal, a child
-// layout built from a second resource, and the flow of children into lines with its estimated height.
+// layout built from a second resource, child layouts that lead back to their own layout, and the flow
+// of children into lines with its estimated height.
 
+#include "testing/Scratch.h"
 #include "testing/UiTestWindow.h"
 #include "testing/quarn/QuarnTestIds.h"
 #include "uitoolkit/core/DialogBuilder.h"
@@ -9,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace UiKit;
 using testing_support::CScaleGuard;
@@ -29,6 +35,22 @@ template <class T> std::unique_ptr<T> Build(const wchar_t* markup, CPaintManager
 RECT Pos(CContainerUI& c, int i)
 {
     return c.GetItemAt(i)->GetPos();
+}
+
+// A tree as its class names without "UI", children in brackets: "VerticalLayout(Control,Control)".
+std::wstring Shape(CControlUI* control)
+{
+    std::wstring shape = control->GetClass();
+    shape.resize(shape.size() - 2);
+    auto* container = static_cast<CContainerUI*>(control->GetInterface(L"Container"));
+    if (!container)
+        container = static_cast<CChildLayoutUI*>(control->GetInterface(L"ChildLayout"));
+    if (!container || container->GetCount() == 0)
+        return shape;
+    shape += L"(";
+    for (int i = 0; i < container->GetCount(); ++i)
+        shape += (i ? L"," : L"") + Shape(container->GetItemAt(i));
+    return shape + L")";
 }
 
 } // namespace
@@ -132,6 +154,69 @@ TEST(ChildLayout, BuildsItsTreeFromAnotherLayout)
     root->SetPos(RECT{0, 0, 200, 90}, true);
     EXPECT_EQ(100, inner->GetItemAt(0)->GetPos().right);
     EXPECT_EQ(60, inner->GetItemAt(0)->GetPos().top) << "the third of three stretch rows";
+}
+
+// A layout that leads back to itself through child layouts (or an include) is refused where it would
+// be built the second time; the same layout used side by side, or by an include beside a child layout,
+// is no circle and is built each time.
+TEST(ChildLayout, ALayoutLeadingBackToItselfIsRefusedAtOnceAndOneUsedTwiceIsBuiltTwice)
+{
+    typedef std::vector<std::pair<std::wstring, std::string>> TFiles;
+    const std::string cell = "<Window><VerticalLayout><Control/><Control/></VerticalLayout></Window>";
+    const struct
+    {
+        const char* name;
+        TFiles files; // the first is the window's layout
+        const wchar_t* shape;
+    } cases[] = {
+        {"naming its own file",
+         {{L"self.xml", "<Window><VerticalLayout><ChildLayout xmlfile=\"self.xml\"/></VerticalLayout></Window>"}},
+         L"VerticalLayout(ChildLayout)"},
+        {"naming its own file otherwise spelled",
+         {{L"self.xml", "<Window><VerticalLayout><ChildLayout xmlfile=\".\\SELF.XML\"/></VerticalLayout></Window>"}},
+         L"VerticalLayout(ChildLayout)"},
+        {"two naming each other",
+         {{L"ping.xml", "<Window><VerticalLayout><ChildLayout xmlfile=\"pong.xml\"/></VerticalLayout></Window>"},
+          {L"pong.xml", "<Window><HorizontalLayout><ChildLayout xmlfile=\"ping.xml\"/></HorizontalLayout></Window>"}},
+         L"VerticalLayout(ChildLayout(HorizontalLayout(ChildLayout)))"},
+        {"a child layout that includes the window's layout",
+         {{L"top.xml", "<Window><VerticalLayout><ChildLayout xmlfile=\"part.xml\"/></VerticalLayout></Window>"},
+          {L"part.xml", "<Window><HorizontalLayout><Include source=\"top.xml\"/></HorizontalLayout></Window>"}},
+         L"VerticalLayout(ChildLayout(HorizontalLayout))"},
+        {"one layout twice side by side",
+         {{L"main.xml", "<Window><HorizontalLayout><ChildLayout xmlfile=\"cell.xml\"/>"
+                        "<ChildLayout xmlfile=\"cell.xml\"/></HorizontalLayout></Window>"},
+          {L"cell.xml", cell}},
+         L"HorizontalLayout(ChildLayout(VerticalLayout(Control,Control)),"
+         L"ChildLayout(VerticalLayout(Control,Control)))"},
+        {"one layout as a child layout and as an include",
+         {{L"main.xml", "<Window><VerticalLayout><ChildLayout xmlfile=\"row.xml\"/><Include source=\"row.xml\"/>"
+                        "</VerticalLayout></Window>"},
+          {L"row.xml", "<Window><HorizontalLayout><ChildLayout xmlfile=\"cell.xml\"/></HorizontalLayout></Window>"},
+          {L"cell.xml", cell}},
+         L"VerticalLayout(ChildLayout(HorizontalLayout(ChildLayout(VerticalLayout(Control,Control)))),"
+         L"HorizontalLayout(ChildLayout(VerticalLayout(Control,Control))))"},
+    };
+    struct CPathKept
+    {
+        const CUiString old = CPaintManagerUI::GetResourcePath();
+        ~CPathKept() { CPaintManagerUI::SetResourcePath(old.GetData()); }
+    } kept;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        testing_support::CScratchFolder folder(L"uikit_child_layouts");
+        for (const auto& file : c.files)
+            std::ofstream(std::filesystem::path(folder.Path(file.first.c_str())), std::ios::binary) << file.second;
+        CPaintManagerUI::SetResourcePath(folder.Path().c_str());
+        CUiTestWindow window;
+        ASSERT_NE(nullptr, window.CreateHidden(200, 100));
+        CDialogBuilder builder;
+        CControlUI* root = builder.Create(c.files.front().first.c_str(), nullptr, nullptr, &window.Manager());
+        ASSERT_NE(nullptr, root);
+        ASSERT_TRUE(window.Attach(root)); // the child layouts build here
+        EXPECT_EQ(std::wstring(c.shape), Shape(root));
+    }
 }
 
 TEST(EditStyleLayout, FlowsIntoLinesAndEstimatesItsHeight)

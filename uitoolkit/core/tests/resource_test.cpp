@@ -53,6 +53,12 @@ TEST(ManagerSettings, InstanceAndResourceModule)
     EXPECT_EQ(100, l);
     EXPECT_TRUE(CPaintManagerUI::GetResourceZip().IsEmpty());
     EXPECT_FALSE(CPaintManagerUI::IsCachedResourceZip());
+    EXPECT_EQ(nullptr, CPaintManagerUI::GetResourceZipHandle());
+    // One list for the process, and nothing registers a factory in it.
+    CStdPtrArray* plugins = CPaintManagerUI::GetPlugins();
+    ASSERT_NE(nullptr, plugins);
+    EXPECT_EQ(plugins, CPaintManagerUI::GetPlugins());
+    EXPECT_TRUE(plugins->IsEmpty());
 }
 
 TEST(ManagerFonts, SizesAreClampedAndFacesCut)
@@ -90,7 +96,9 @@ TEST(ManagerFonts, ChildLooksUpItsParentsFontsAndColours)
         parent.AddFont(L"Tahoma", 10 + i, false, false, false, true);
     child.AddFont(L"Arial", 8, false, false, false, true);
     child.AddFont(L"Arial", 9, false, false, false, true);
+    EXPECT_EQ(nullptr, child.GetParentResource());
     ASSERT_TRUE(child.UseParentResource(&parent));
+    EXPECT_EQ(&parent, child.GetParentResource());
     EXPECT_EQ(parent.GetFont(5), child.GetFont(5));
     EXPECT_EQ(child.GetFontInfo(0)->hFont, child.GetFont(0));
     EXPECT_EQ(parent.GetDefaultFontInfo(), child.GetFontInfo(99)); // the top-most manager's default
@@ -106,7 +114,10 @@ TEST(ManagerFonts, ChildLooksUpItsParentsFontsAndColours)
     // No cycles.
     EXPECT_FALSE(parent.UseParentResource(&child));
     EXPECT_FALSE(child.UseParentResource(&child));
+    EXPECT_EQ(nullptr, parent.GetParentResource()) << "a refused parent is not set";
+    EXPECT_EQ(&parent, child.GetParentResource()) << "nor does a refusal clear the one set";
     EXPECT_TRUE(child.UseParentResource(nullptr));
+    EXPECT_EQ(nullptr, child.GetParentResource());
     EXPECT_EQ(0xFF123456u, child.GetDefaultFontColor());
 }
 
