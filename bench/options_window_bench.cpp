@@ -6,13 +6,16 @@
 //  - the same window holding the largest options it takes (every text at its limit, the most
 //    alternative hosts and countries: BM_OptionsWindow_LargestOptions); aim: well under a second, and
 //    within a few times BM_OptionsWindow.
+//  - the window built from the largest input the limits table admits: that profile (the most tracking
+//    fields with every text at its limit, the most users to schedule for) with those options
+//    (BM_OptionsWindow_LargestInput); aim: well under a second.
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "options/window/SettingWindow.h"
-#include "options/window/tests/LargestMeetingOptions.h"
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
 #include "records/Base64.h"
+#include "testing/LargestServiceInput.h"
 #include "testing/UiTestWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -144,6 +147,32 @@ INT_PTR CALLBACK PlainDialog(HWND, UINT message, WPARAM, LPARAM)
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
+// Builds and paints the window holding the options, for the profile in place.
+void BuildAndPaintWith(benchmark::State& state, const CMyString& options)
+{
+    testing_support::CDibPixels dib(560, 1200);
+    for (auto _ : state)
+    {
+        CUiSettingWnd window(CMyString(""));
+        if (FAILED(window.SetData(options)))
+        {
+            state.SkipWithError("the largest options were refused");
+            break;
+        }
+        HWND hWnd = window.CreateOptionsWindow(nullptr);
+        testing_support::PrintClient(hWnd, dib);
+        benchmark::DoNotOptimize(dib.Raw(10, 10));
+        ::DestroyWindow(hWnd);
+    }
+}
+
+CMyString Utf8Text(const std::string& utf8)
+{
+    CMyString text;
+    text.FromUtf8(utf8.c_str());
+    return text;
+}
+
 } // namespace
 
 static void BM_OptionsWindow(benchmark::State& state)
@@ -166,24 +195,22 @@ static void BM_OptionsWindow_LargestOptions(benchmark::State& state)
 {
     CHighDpi::SetScale(100);
     UseEverything();
-    CMyString options;
-    options.FromUtf8(options_testing::LargestAcceptedMeetingOptions().c_str());
-    testing_support::CDibPixels dib(560, 1200);
-    for (auto _ : state)
-    {
-        CUiSettingWnd window(CMyString(""));
-        if (FAILED(window.SetData(options)))
-        {
-            state.SkipWithError("the largest options were refused");
-            break;
-        }
-        HWND hWnd = window.CreateOptionsWindow(nullptr);
-        testing_support::PrintClient(hWnd, dib);
-        benchmark::DoNotOptimize(dib.Raw(10, 10));
-        ::DestroyWindow(hWnd);
-    }
+    BuildAndPaintWith(state, Utf8Text(service_testing::LargestAcceptedMeetingOptions()));
 }
 BENCHMARK(BM_OptionsWindow_LargestOptions)->Unit(benchmark::kMillisecond);
+
+static void BM_OptionsWindow_LargestInput(benchmark::State& state)
+{
+    CHighDpi::SetScale(100);
+    UseEverything();
+    if (!GetGlobalInfo().SetProfile(Utf8Text(service_testing::LargestAcceptedProfile())))
+    {
+        state.SkipWithError("the largest profile was refused");
+        return;
+    }
+    BuildAndPaintWith(state, Utf8Text(service_testing::LargestAcceptedMeetingOptions()));
+}
+BENCHMARK(BM_OptionsWindow_LargestInput)->Unit(benchmark::kMillisecond);
 
 static void BM_OptionsWindow_Floor(benchmark::State& state)
 {

@@ -1,11 +1,11 @@
 #include "options/window/SettingWindow.h"
 
 #include "options/window/MarkupText.h"
-#include "options/window/MeetingOptionsCheck.h"
 #include "options/window/OptionsContext.h"
 #include "options/window/ToolkitResources.h"
 #include "options/window/UiFontFace.h"
 #include "options/window/WarningDialog.h"
+#include "records/ServiceLimits.h"
 #include "records/SettingsHelpers.h"
 #include "support/Log.h"
 #include "support/ProcessUser.h"
@@ -317,9 +317,21 @@ void CUiSettingWnd::LimitTextFields()
 {
     // Before any text goes in: the text services lay out a long line glyph by glyph, and what the
     // fields hold must pass as a meeting's options again.
-    LimitField(m_ui.thirdPartyEdit, meeting_option_limits::kThirdPartyAudio);
-    LimitField(m_ui.joinDomainsEdit, meeting_option_limits::kJoinDomains);
-    LimitField(m_ui.passwordEdit, meeting_option_limits::kPassword);
+    LimitField(m_ui.thirdPartyEdit, service_limits::kThirdPartyAudio);
+    LimitField(m_ui.joinDomainsEdit, service_limits::kJoinDomains);
+    LimitField(m_ui.passwordEdit, service_limits::kPassword);
+}
+
+void CUiSettingWnd::ShowText(CControlUI* edit, const CMyString& value, CMyString& shown)
+{
+    edit->SetText(value.GetString());
+    shown = edit->GetText().GetData();
+}
+
+CMyString CUiSettingWnd::EditedText(const CControlUI* edit, const CMyString& shown, const CMyString& value)
+{
+    const CMyString text(edit->GetText().GetData());
+    return text == shown ? value : text;
 }
 
 void CUiSettingWnd::ShowDurationWarning()

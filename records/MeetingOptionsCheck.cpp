@@ -1,11 +1,11 @@
-#include "options/window/MeetingOptionsCheck.h"
+#include "records/MeetingOptionsCheck.h"
 
 #include "records/JsonText.h"
-#include "support/Log.h"
+#include "records/ServiceLimits.h"
 
 #include <string>
 
-namespace limits = meeting_option_limits;
+namespace limits = service_limits;
 
 namespace
 {
@@ -145,6 +145,8 @@ bool HasUnpairedSurrogate(const CMyString& text)
 class CChecker
 {
 public:
+    explicit CChecker(size_t trackingFieldLimit) : m_trackingFieldLimit(trackingFieldLimit) {}
+
     bool Failed() const { return !m_reason.IsEmpty(); }
     const CMyString& Reason() const { return m_reason; }
 
@@ -274,10 +276,10 @@ private:
             Refuse(name + " is not an array");
             return;
         }
-        if (value.size() > limits::kTrackingFields)
+        if (value.size() > m_trackingFieldLimit)
         {
             Refuse(name + " has " + std::to_string(value.size()) + " entries, more than the " +
-                   std::to_string(limits::kTrackingFields) + " it may have");
+                   std::to_string(m_trackingFieldLimit) + " it may have");
             return;
         }
         for (Json::ArrayIndex i = 0; i < value.size() && !Failed(); ++i)
@@ -317,18 +319,17 @@ private:
         }
     }
 
+    size_t m_trackingFieldLimit;
     CMyString m_reason;
 };
 
-} // namespace
-
-bool ParseMeetingOptions(const CMyString& text, Json::Value& options, CMyString& reason)
+bool ParseOptions(const CMyString& text, int textLimit, size_t trackingFieldLimit, Json::Value& options,
+                  CMyString& reason)
 {
     reason.Empty();
-    if (text.GetLength() > limits::kDocument)
+    if (text.GetLength() > textLimit)
     {
-        reason.Format(L"the text has %d characters, more than the %d meeting options may have",
-                      text.GetLength(), limits::kDocument);
+        reason.Format(L"the text has %d characters, more than the %d it may have", text.GetLength(), textLimit);
         return false;
     }
     if (HasUnpairedSurrogate(text))
@@ -347,7 +348,7 @@ bool ParseMeetingOptions(const CMyString& text, Json::Value& options, CMyString&
         reason = L"the text is not a JSON object";
         return false;
     }
-    CChecker checker;
+    CChecker checker(trackingFieldLimit);
     try
     {
         checker.CheckTexts(parsed);
@@ -371,15 +372,15 @@ bool ParseMeetingOptions(const CMyString& text, Json::Value& options, CMyString&
     return true;
 }
 
-CMyString CutToLimit(const CMyString& text, int limit, const wchar_t* field)
+} // namespace
+
+bool ParseMeetingOptions(const CMyString& text, Json::Value& options, CMyString& reason)
 {
-    if (text.GetLength() <= limit)
-        return text;
-    LOG_WARNING << field << L" has " << text.GetLength() << L" characters; the first " << limit
-                << L" are taken";
-    int keep = limit > 0 ? limit : 0;
-    // A pair of surrogates stays whole or goes whole.
-    if (keep > 0 && text.GetAt(keep - 1) >= 0xD800 && text.GetAt(keep - 1) <= 0xDBFF)
-        --keep;
-    return text.Left(keep);
+    return ParseOptions(text, limits::kOptionsText, limits::kOptionsTrackingFields, options, reason);
+}
+
+bool CheckFetchedMeeting(const CMyString& meetingJson, CMyString& reason)
+{
+    Json::Value options;
+    return ParseOptions(meetingJson, limits::kMeetingText, limits::kTrackingFields, options, reason);
 }
