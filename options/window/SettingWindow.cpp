@@ -75,6 +75,21 @@ CMyString PersonalMeetingText(const CMyString& caption, const CMyString& number)
     return text;
 }
 
+// The users to schedule for as the combo box's items, each with its index as item data.
+void FillScheduleForCombo(HWND combo, const std::vector<BossInfo>& bosses)
+{
+    size_t chars = 0;
+    for (const BossInfo& boss : bosses)
+        chars += static_cast<size_t>(boss.displayName.GetLength());
+    CComboFill fill(combo, bosses.size(), chars);
+    for (size_t i = 0; i < bosses.size(); ++i)
+    {
+        ::SendMessageW(combo, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(bosses[i].displayName.GetString()));
+        ::SendMessageW(combo, CB_SETITEMDATA, i, static_cast<LPARAM>(i));
+        ::SendMessageW(combo, CB_SETITEMHEIGHT, i, kScheduleForItemHeight);
+    }
+}
+
 } // namespace
 
 LONG ScheduleForDropBottom(LONG top, int bosses)
@@ -400,13 +415,7 @@ void CUiSettingWnd::BuildScheduleForRow()
         {
             const HWND combo = m_scheduleForCombo.Get();
             m_scheduleForItems = m_bosses;
-            for (size_t i = 0; i < m_scheduleForItems.size(); ++i)
-            {
-                ::SendMessageW(combo, CB_INSERTSTRING, i,
-                               reinterpret_cast<LPARAM>(m_scheduleForItems[i].displayName.GetString()));
-                ::SendMessageW(combo, CB_SETITEMDATA, i, static_cast<LPARAM>(i));
-                ::SendMessageW(combo, CB_SETITEMHEIGHT, i, kScheduleForItemHeight);
-            }
+            FillScheduleForCombo(combo, m_scheduleForItems);
             ::SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kScheduleForFieldHeight);
             ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
         }
