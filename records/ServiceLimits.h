@@ -38,8 +38,10 @@ constexpr int kTrackingId = 256;
 constexpr int kTrackingLabel = 256;
 // A tracking field's value for a meeting: typed (the row's box takes 50 characters) or one offered.
 constexpr int kTrackingValue = 1024;
-// A tracking field's offered values, joined by "^^^": a drop-down list of some hundred entries.
-constexpr int kTrackingOffered = 2048;
+// A tracking field's offered values, joined by "^^^": a drop-down list of some hundred short entries.
+// No longer than a value, so that whichever the user picks, the meeting's options can hold it.
+constexpr int kTrackingOffered = 1024;
+static_assert(kTrackingOffered <= kTrackingValue, "an offered value is a tracking field's value");
 // A dial-in country's code (two or three letters, a region suffix at most) and the choice's hash.
 constexpr int kCountryCode = 16;
 constexpr int kCountryHash = 256;
@@ -47,13 +49,16 @@ constexpr int kCountryHash = 256;
 // --- Lists ---------------------------------------------------------------------------------------
 
 // Alternative hosts of a meeting: a team or a department at most; each is an element of the people
-// picker, and the window with all of them is built and painted well under a second.
+// picker (some 0.1 ms to build, lay out and paint), so all of them add a few ten milliseconds.
 constexpr size_t kAlternateHosts = 300;
-// Tracking fields an account defines, or a fetched meeting holds: a handful; each is a row of the
-// window with its own combo box.
-constexpr size_t kTrackingFields = 100;
+// Tracking fields an account defines, or a fetched meeting holds: a handful, and fifty leaves ten
+// times that. Each is a row of the window with its own native combo box (a window with an edit and a
+// list), some 4 ms to make, fill, lay out, paint and destroy: the rows are what the window's time
+// grows with (bench/options_window_bench.cpp).
+constexpr size_t kTrackingFields = 50;
 // Tracking fields of a meeting's options: the account's, and those the meeting had that the account
-// no longer defines (kept as they were).
+// no longer defines (kept as they were), each at most kTrackingFields; so the options the window
+// writes for any meeting that was let in pass the options' check again.
 constexpr size_t kOptionsTrackingFields = 2 * kTrackingFields;
 // Dial-in countries: there are some 250 countries and regions.
 constexpr size_t kDialinCountries = 300;
