@@ -218,7 +218,7 @@ bool CheckProfileMessage(const Json::Value& value, const std::wstring& name, CPr
         return problem.NotA(name, L"a profile message in base64");
     const size_t fields = static_cast<size_t>(message.tracking_fields_size());
     if (fields > limits::kTrackingFields)
-        return problem.TooMany(L"the profile's tracking fields", fields, limits::kTrackingFields);
+        return problem.TooMany(L"the profile's list of tracking fields", fields, limits::kTrackingFields);
     for (int i = 0; i < message.tracking_fields_size(); ++i)
     {
         if (!CheckTrackingField(message.tracking_fields(i), L"the profile's tracking field " + std::to_wstring(i),
