@@ -252,36 +252,35 @@ private:
             Refuse(name + " is not a decimal number");
     }
 
-    void CheckTextList(const Json::Value& value, const std::string& name, size_t count, int limit)
+    // An array of at most `count` entries; refused otherwise.
+    bool CheckArray(const Json::Value& value, const std::string& name, size_t count)
     {
         if (!value.isArray())
         {
             Refuse(name + " is not an array");
-            return;
+            return false;
         }
         if (value.size() > count)
         {
             Refuse(name + " has " + std::to_string(value.size()) + " entries, more than the " +
                    std::to_string(count) + " it may have");
-            return;
+            return false;
         }
+        return true;
+    }
+
+    void CheckTextList(const Json::Value& value, const std::string& name, size_t count, int limit)
+    {
+        if (!CheckArray(value, name, count))
+            return;
         for (Json::ArrayIndex i = 0; i < value.size() && !Failed(); ++i)
             CheckText(value[i], name + " entry " + std::to_string(i), limit);
     }
 
     void CheckTrackingFields(const Json::Value& value, const std::string& name)
     {
-        if (!value.isArray())
-        {
-            Refuse(name + " is not an array");
+        if (!CheckArray(value, name, m_trackingFieldLimit))
             return;
-        }
-        if (value.size() > m_trackingFieldLimit)
-        {
-            Refuse(name + " has " + std::to_string(value.size()) + " entries, more than the " +
-                   std::to_string(m_trackingFieldLimit) + " it may have");
-            return;
-        }
         for (Json::ArrayIndex i = 0; i < value.size() && !Failed(); ++i)
         {
             const Json::Value& entry = value[i];

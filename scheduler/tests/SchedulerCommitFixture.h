@@ -161,17 +161,7 @@ protected:
         return meeting.m_str ? meeting.m_str : L"";
     }
 
-    // The "setting" of the last commit the client received; null when there was none.
-    Json::Value LastCommittedSetting() const
-    {
-        Json::Value setting;
-        for (const std::string& payload : ReceivedPayloads(client))
-        {
-            if (payload[0] == '1' || payload[0] == '2')
-                setting = CommitDocument(payload)["setting"];
-        }
-        return setting;
-    }
+    Json::Value LastCommittedSetting() const { return scheduler_testing::LastCommittedSetting(client); }
 
     size_t WarningsShown() const { return windows.ShownOf(kWarningDialogClass); }
     size_t OptionsShown() const { return windows.ShownOf(kOptionsWindowClass); }
