@@ -67,7 +67,7 @@ constexpr size_t kBosses = 1000;
 
 // --- Whole texts ---------------------------------------------------------------------------------
 
-// A profile reply: a few kilobytes; a thousand users to schedule for and a hundred tracking fields of
+// A profile reply: a few kilobytes; a thousand users to schedule for and fifty tracking fields of
 // common length fit many times.
 constexpr int kProfileText = 1024 * 1024;
 // A fetched meeting as meeting-info JSON, its invitation texts included: a few ten thousand characters.
