@@ -1,19 +1,23 @@
 // The meeting options window's figures beside their floor:
-//  - creating the window for an account and client that offer every option, building its layout and
-//    painting it once (BM_OptionsWindow), against a native dialog made from a dialog template with the
-//    same number of controls (labels, check boxes, option buttons, push buttons, combo boxes) and
-//    painted once with WM_PRINT (BM_OptionsWindow_Floor); aim: at most 1 times the floor.
+//  - creating the window for an account and client that offer every option, building its layout,
+//    painting it once as the user first sees it (the layout, the window and its native children) and
+//    destroying it (BM_OptionsWindow), against a native dialog made from a dialog template with the
+//    same number of controls (labels, check boxes, option buttons, push buttons, combo boxes), painted
+//    once the same way and destroyed (BM_OptionsWindow_Floor); aim: at most 1 times the floor.
 //  - the same window holding the largest options it takes (every text at its limit, the most
 //    alternative hosts and countries: BM_OptionsWindow_LargestOptions); aim: well under a second, and
 //    within a few times BM_OptionsWindow.
+//  - the window built from the largest input the limits table admits: that profile (the most tracking
+//    fields with every text at its limit, the most users to schedule for) with those options
+//    (BM_OptionsWindow_LargestInput); aim: well under a second, under half a second of CPU time.
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "options/window/SettingWindow.h"
-#include "options/window/tests/LargestMeetingOptions.h"
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
 #include "records/Base64.h"
-#include "testing/UiTestWindow.h"
+#include "testing/LargestServiceInput.h"
+#include "uitoolkit/core/HighDpi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,31 +148,16 @@ INT_PTR CALLBACK PlainDialog(HWND, UINT message, WPARAM, LPARAM)
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-} // namespace
-
-static void BM_OptionsWindow(benchmark::State& state)
+// The window's first paint as the user gets it: the toolkit lays its tree out as it paints, then the
+// native children paint. (WM_PRINTCLIENT alone would paint a tree that was never laid out.)
+void PaintFirstTime(HWND hWnd)
 {
-    CHighDpi::SetScale(100);
-    UseEverything();
-    testing_support::CDibPixels dib(560, 1200);
-    for (auto _ : state)
-    {
-        CUiSettingWnd window(CMyString(""));
-        HWND hWnd = window.CreateOptionsWindow(nullptr);
-        testing_support::PrintClient(hWnd, dib);
-        benchmark::DoNotOptimize(dib.Raw(10, 10));
-        ::DestroyWindow(hWnd);
-    }
+    ::UpdateWindow(hWnd);
 }
-BENCHMARK(BM_OptionsWindow)->Unit(benchmark::kMillisecond);
 
-static void BM_OptionsWindow_LargestOptions(benchmark::State& state)
+// Builds and paints the window holding the options, for the profile in place.
+void BuildAndPaintWith(benchmark::State& state, const CMyString& options)
 {
-    CHighDpi::SetScale(100);
-    UseEverything();
-    CMyString options;
-    options.FromUtf8(options_testing::LargestAcceptedMeetingOptions().c_str());
-    testing_support::CDibPixels dib(560, 1200);
     for (auto _ : state)
     {
         CUiSettingWnd window(CMyString(""));
@@ -178,24 +167,64 @@ static void BM_OptionsWindow_LargestOptions(benchmark::State& state)
             break;
         }
         HWND hWnd = window.CreateOptionsWindow(nullptr);
-        testing_support::PrintClient(hWnd, dib);
-        benchmark::DoNotOptimize(dib.Raw(10, 10));
+        PaintFirstTime(hWnd);
         ::DestroyWindow(hWnd);
     }
 }
+
+CMyString Utf8Text(const std::string& utf8)
+{
+    CMyString text;
+    text.FromUtf8(utf8.c_str());
+    return text;
+}
+
+} // namespace
+
+static void BM_OptionsWindow(benchmark::State& state)
+{
+    CHighDpi::SetScale(100);
+    UseEverything();
+    for (auto _ : state)
+    {
+        CUiSettingWnd window(CMyString(""));
+        HWND hWnd = window.CreateOptionsWindow(nullptr);
+        PaintFirstTime(hWnd);
+        ::DestroyWindow(hWnd);
+    }
+}
+BENCHMARK(BM_OptionsWindow)->Unit(benchmark::kMillisecond);
+
+static void BM_OptionsWindow_LargestOptions(benchmark::State& state)
+{
+    CHighDpi::SetScale(100);
+    UseEverything();
+    BuildAndPaintWith(state, Utf8Text(service_testing::LargestAcceptedMeetingOptions()));
+}
 BENCHMARK(BM_OptionsWindow_LargestOptions)->Unit(benchmark::kMillisecond);
+
+static void BM_OptionsWindow_LargestInput(benchmark::State& state)
+{
+    CHighDpi::SetScale(100);
+    UseEverything();
+    if (!GetGlobalInfo().SetProfile(Utf8Text(service_testing::LargestAcceptedProfile())))
+    {
+        state.SkipWithError("the largest profile was refused");
+        return;
+    }
+    BuildAndPaintWith(state, Utf8Text(service_testing::LargestAcceptedMeetingOptions()));
+}
+BENCHMARK(BM_OptionsWindow_LargestInput)->Unit(benchmark::kMillisecond);
 
 static void BM_OptionsWindow_Floor(benchmark::State& state)
 {
     const int count = OptionsWindowControlCount();
     const std::vector<WORD> words = DialogTemplate(count);
-    testing_support::CDibPixels dib(560, 1200);
     for (auto _ : state)
     {
         HWND dialog = ::CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(words.data()),
                                                    nullptr, &PlainDialog, 0);
-        ::SendMessageW(dialog, WM_PRINT, reinterpret_cast<WPARAM>(dib.DC()), PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
-        benchmark::DoNotOptimize(dib.Raw(10, 10));
+        PaintFirstTime(dialog);
         ::DestroyWindow(dialog);
     }
     state.counters["controls"] = count;

@@ -55,12 +55,17 @@ void CSchedulerOptionsContext::SetAlternateHosts(const std::vector<BuddyInfo>& h
     GetGlobalInfo().SetAlternateHosts(hosts);
 }
 
-bool CSchedulerOptionsContext::FetchMeeting(HWND parent, const CMyString& meetingKey, CMyString& meetingJson)
+bool CSchedulerOptionsContext::FetchMeeting(HWND parent, const CMyString& meetingKey, CMyString& meetingJson,
+                                            CMyString& refusal)
 {
     CTickGetMeeting fetch;
     fetch.SetMeetingKey(meetingKey);
     if (fetch.Action(parent) != kTickSucceeded)
+    {
+        if (fetch.WasRefused())
+            refusal = fetch.GetErrorText();
         return false;
+    }
     meetingJson = fetch.GetJsonMeetingInfo();
     return true;
 }

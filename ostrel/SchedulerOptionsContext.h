@@ -19,7 +19,8 @@ public:
     CMyString DataFilePath(const wchar_t* name) override;
     bool LoadAlternateHosts(std::vector<BuddyInfo>& hosts) override;
     void SetAlternateHosts(const std::vector<BuddyInfo>& hosts) override;
-    bool FetchMeeting(HWND parent, const CMyString& meetingKey, CMyString& meetingJson) override;
+    bool FetchMeeting(HWND parent, const CMyString& meetingKey, CMyString& meetingJson,
+                      CMyString& refusal) override;
 };
 
 // Puts the scheduler's context in place for the meeting options windows.

@@ -1,6 +1,7 @@
 #include "records/ProfileCheck.h"
 
 #include <cmath>
+#include <string>
 
 #include <json/value.h>
 
@@ -8,35 +9,42 @@
 #include "records/JsonText.h"
 #include "records/MessageParse.h"
 #include "records/RecordUtil.h"
+#include "records/ServiceLimits.h"
 
 namespace
 {
 
-bool IsBoolean(const Json::Value& value)
-{
-    return value.isBool();
-}
+namespace limits = service_limits;
+namespace pb = com::vandrel::webapp::proto;
 
-bool IsTextUpTo(const Json::Value& value, int maxLength)
+// The first problem found, named for the log and the user: what was wrong, never a value.
+class CProblem
 {
-    CMyString text;
-    return ReadString(value, text) && text.GetLength() <= maxLength;
-}
+public:
+    bool Found() const { return !m_text.IsEmpty(); }
+    const CMyString& Text() const { return m_text; }
 
-bool IsName(const Json::Value& value)
-{
-    return IsTextUpTo(value, kMaxProfileNameLength);
-}
+    bool Refuse(const std::wstring& what)
+    {
+        if (!Found())
+            m_text = what.c_str();
+        return false;
+    }
+    bool NotA(const std::wstring& name, const wchar_t* form) { return Refuse(name + L" is not " + form); }
+    bool TooLong(const std::wstring& name, size_t length, size_t limit)
+    {
+        return Refuse(name + L" has " + std::to_wstring(length) + L" characters, more than the " +
+                      std::to_wstring(limit) + L" it may have");
+    }
+    bool TooMany(const std::wstring& name, size_t count, size_t limit)
+    {
+        return Refuse(name + L" has " + std::to_wstring(count) + L" entries, more than the " +
+                      std::to_wstring(limit) + L" it may have");
+    }
 
-bool IsAudioText(const Json::Value& value)
-{
-    return IsTextUpTo(value, kMaxProfileAudioTextLength);
-}
-
-bool IsLink(const Json::Value& value)
-{
-    return IsTextUpTo(value, kMaxProfileLinkLength);
-}
+private:
+    CMyString m_text;
+};
 
 // A whole number: the JSON library holds large ones as floating-point values.
 bool IsWholeNumber(const Json::Value& value)
@@ -47,13 +55,6 @@ bool IsWholeNumber(const Json::Value& value)
         return true;
     const double number = value.asDouble();
     return std::isfinite(number) && std::trunc(number) == number;
-}
-
-// A 64-bit word, signed or not (bits above 31 carry the options).
-bool IsWord(const Json::Value& value)
-{
-    int64_t word = 0;
-    return IsWholeNumber(value) && ReadInt64(value, word);
 }
 
 // A meeting number from 0: as a number, or as a string of its digits.
@@ -79,106 +80,186 @@ bool IsMeetingNumberOrNone(const Json::Value& value)
     return (value.isString() && value.asString().empty()) || IsMeetingNumber(value);
 }
 
-// Each member present has its form; absent members are allowed.
-struct MemberRule
+bool CheckBoolean(const Json::Value& value, const std::wstring& name, CProblem& problem)
 {
-    const char* name;
-    bool (*check)(const Json::Value& value);
-};
-
-template <size_t N> bool MembersFit(const Json::Value& object, const MemberRule (&rules)[N])
-{
-    if (!object.isObject())
-        return false;
-    for (const MemberRule& rule : rules)
-    {
-        const Json::Value* member = FindMember(object, rule.name);
-        if (member && !rule.check(*member))
-            return false;
-    }
-    return true;
+    return value.isBool() || problem.NotA(name, L"a boolean");
 }
 
-bool IsListOf(const Json::Value& value, bool (*check)(const Json::Value&))
-{
-    if (!value.isArray() || value.size() > static_cast<Json::ArrayIndex>(kMaxProfileListLength))
-        return false;
-    for (const Json::Value& item : value)
-    {
-        if (!check(item))
-            return false;
-    }
-    return true;
-}
-
-bool IsBoss(const Json::Value& value)
-{
-    static const MemberRule kRules[] = {
-        {"email", &IsName}, {"displayName", &IsName}, {"pmi", &IsMeetingNumberOrNone}};
-    const Json::Value* email = FindMember(value, "email");
-    return MembersFit(value, kRules) && email && !email->asString().empty();
-}
-
-bool IsBossList(const Json::Value& value)
-{
-    return IsListOf(value, &IsBoss);
-}
-
-bool IsCountryList(const Json::Value& value)
-{
-    return IsListOf(value, &IsName);
-}
-
-bool IsDialinCountries(const Json::Value& value)
-{
-    static const MemberRule kRules[] = {{"hash", &IsName},
-                                        {"includedTollfree", &IsBoolean},
-                                        {"selectedCountries", &IsCountryList},
-                                        {"allCountries", &IsCountryList}};
-    return MembersFit(value, kRules);
-}
-
-bool IsInt(const Json::Value& value)
-{
-    int number = 0;
-    return ReadInt(value, number);
-}
-
-bool IsUpgradeInfo(const Json::Value& value)
-{
-    static const MemberRule kRules[] = {{"isShowUpgradeLink", &IsInt},
-                                        {"upgradeLink", &IsLink},
-                                        {"contactEmail", &IsName},
-                                        {"contactName", &IsName}};
-    return MembersFit(value, kRules);
-}
-
-bool IsProfileMessage(const Json::Value& value)
+bool CheckText(const Json::Value& value, const std::wstring& name, int limit, CProblem& problem)
 {
     CMyString text;
-    com::vandrel::webapp::proto::UserProfile message;
-    return ReadString(value, text) && !text.IsEmpty() && MergeMessageBase64(message, text);
+    if (!ReadString(value, text))
+        return problem.NotA(name, L"a string");
+    return text.GetLength() <= limit || problem.TooLong(name, static_cast<size_t>(text.GetLength()), limit);
+}
+
+// A 64-bit word, signed or not (bits above 31 carry the options).
+bool CheckWord(const Json::Value& value, const std::wstring& name, CProblem& problem)
+{
+    int64_t word = 0;
+    return (IsWholeNumber(value) && ReadInt64(value, word)) || problem.NotA(name, L"a whole number of 64 bits");
+}
+
+bool CheckMeetingNumber(const Json::Value& value, const std::wstring& name, CProblem& problem)
+{
+    CMyString digits;
+    if (ReadString(value, digits) && digits.GetLength() > limits::kMeetingNumber)
+        return problem.TooLong(name, static_cast<size_t>(digits.GetLength()), limits::kMeetingNumber);
+    return IsMeetingNumberOrNone(value) || problem.NotA(name, L"a meeting number");
+}
+
+bool CheckInt(const Json::Value& value, const std::wstring& name, CProblem& problem)
+{
+    int number = 0;
+    return ReadInt(value, number) || problem.NotA(name, L"a whole number");
+}
+
+// A member, when present, passes its check.
+template <typename Check>
+bool CheckMember(const Json::Value& object, const char* member, const std::wstring& owner, Check check)
+{
+    const Json::Value* value = FindMember(object, member);
+    const std::wstring name = owner + L" \"" + TextFromUtf8(member).GetString() + L"\"";
+    return !value || check(*value, name);
+}
+
+template <typename Check>
+bool CheckList(const Json::Value& value, const std::wstring& name, size_t limit, CProblem& problem, Check check)
+{
+    if (!value.isArray())
+        return problem.NotA(name, L"a list");
+    if (value.size() > limit)
+        return problem.TooMany(name, value.size(), limit);
+    for (Json::ArrayIndex i = 0; i < value.size(); ++i)
+    {
+        if (!check(value[i], name + L" entry " + std::to_wstring(i)))
+            return false;
+    }
+    return true;
+}
+
+bool CheckBoss(const Json::Value& value, const std::wstring& name, CProblem& problem)
+{
+    if (!value.isObject())
+        return problem.NotA(name, L"a user");
+    const Json::Value* email = FindMember(value, "email");
+    if (!email || (email->isString() && email->asString().empty()))
+        return problem.Refuse(name + L" has no e-mail address");
+    const auto text = [&problem](int limit) {
+        return [&problem, limit](const Json::Value& v, const std::wstring& n) { return CheckText(v, n, limit, problem); };
+    };
+    return CheckMember(value, "email", name, text(limits::kEmail)) &&
+           CheckMember(value, "displayName", name, text(limits::kDisplayName)) &&
+           CheckMember(value, "pmi", name, [&problem](const Json::Value& v, const std::wstring& n) {
+               return CheckMeetingNumber(v, n, problem);
+           });
+}
+
+bool CheckDialinCountries(const Json::Value& value, const std::wstring& name, CProblem& problem)
+{
+    if (!value.isObject())
+        return problem.NotA(name, L"a dial-in country choice");
+    const auto countries = [&problem](const Json::Value& v, const std::wstring& n) {
+        return CheckList(v, n, limits::kDialinCountries, problem, [&problem](const Json::Value& c, const std::wstring& cn) {
+            return CheckText(c, cn, limits::kCountryCode, problem);
+        });
+    };
+    return CheckMember(value, "hash", name,
+                       [&problem](const Json::Value& v, const std::wstring& n) {
+                           return CheckText(v, n, limits::kCountryHash, problem);
+                       }) &&
+           CheckMember(value, "includedTollfree", name,
+                       [&problem](const Json::Value& v, const std::wstring& n) { return CheckBoolean(v, n, problem); }) &&
+           CheckMember(value, "selectedCountries", name, countries) &&
+           CheckMember(value, "allCountries", name, countries);
+}
+
+bool CheckUpgradeInfo(const Json::Value& value, const std::wstring& name, CProblem& problem)
+{
+    if (!value.isObject())
+        return problem.NotA(name, L"an upgrade description");
+    const auto text = [&problem](int limit) {
+        return [&problem, limit](const Json::Value& v, const std::wstring& n) { return CheckText(v, n, limit, problem); };
+    };
+    return CheckMember(value, "isShowUpgradeLink", name,
+                       [&problem](const Json::Value& v, const std::wstring& n) { return CheckInt(v, n, problem); }) &&
+           CheckMember(value, "upgradeLink", name, text(limits::kLink)) &&
+           CheckMember(value, "contactEmail", name, text(limits::kEmail)) &&
+           CheckMember(value, "contactName", name, text(limits::kDisplayName));
+}
+
+// A text of the profile message, counted as the records read it (UTF-8 to UTF-16).
+bool CheckMessageText(bool present, const std::string& utf8, const std::wstring& name, int limit, CProblem& problem)
+{
+    if (!present)
+        return true;
+    const int length = TextFromUtf8(utf8).GetLength();
+    return length <= limit || problem.TooLong(name, static_cast<size_t>(length), limit);
+}
+
+bool CheckTrackingField(const pb::TrackingField& field, const std::wstring& name, CProblem& problem)
+{
+    return CheckMessageText(field.has_id(), field.id(), name + L" id", limits::kTrackingId, problem) &&
+           CheckMessageText(field.has_tracking_field(), field.tracking_field(), name + L" label",
+                            limits::kTrackingLabel, problem) &&
+           CheckMessageText(field.has_tracking_value(), field.tracking_value(), name + L" offered values",
+                            limits::kTrackingOffered, problem) &&
+           CheckMessageText(field.has_mt_value(), field.mt_value(), name + L" value", limits::kTrackingValue,
+                            problem);
+}
+
+// The profile message: well-formed, with the tracking fields and default join domains the options
+// window takes.
+bool CheckProfileMessage(const Json::Value& value, const std::wstring& name, CProblem& problem)
+{
+    CMyString text;
+    pb::UserProfile message;
+    if (!ReadString(value, text) || text.IsEmpty() || !MergeMessageBase64(message, text))
+        return problem.NotA(name, L"a profile message in base64");
+    const size_t fields = static_cast<size_t>(message.tracking_fields_size());
+    if (fields > limits::kTrackingFields)
+        return problem.TooMany(L"the profile's list of tracking fields", fields, limits::kTrackingFields);
+    for (int i = 0; i < message.tracking_fields_size(); ++i)
+    {
+        if (!CheckTrackingField(message.tracking_fields(i), L"the profile's tracking field " + std::to_wstring(i),
+                                problem))
+            return false;
+    }
+    return CheckMessageText(message.has_default_join_domains(), message.default_join_domains(),
+                            L"the profile's default join domains", limits::kJoinDomains, problem);
+}
+
+using KeyCheck = bool (*)(const Json::Value& value, const std::wstring& name, CProblem& problem);
+
+bool CheckAudioText(const Json::Value& value, const std::wstring& name, CProblem& problem)
+{
+    return CheckText(value, name, limits::kThirdPartyAudio, problem);
+}
+
+bool CheckBosses(const Json::Value& value, const std::wstring& name, CProblem& problem)
+{
+    return CheckList(value, name, limits::kBosses, problem,
+                     [&problem](const Json::Value& v, const std::wstring& n) { return CheckBoss(v, n, problem); });
 }
 
 struct ProfileKey
 {
     const char* name;
-    bool (*check)(const Json::Value& value);
-    const wchar_t* form; // what the value must be, for the problem text
+    KeyCheck check;
 };
 
 const ProfileKey kProfileKeys[] = {
-    {"enableThirdPartyAudio", &IsBoolean, L"a boolean"},
-    {"use3rdPartyAsDefaultAudio", &IsBoolean, L"a boolean"},
-    {"useRandomPasswordByDefault", &IsBoolean, L"a boolean"},
-    {"thirdPartyAudio", &IsAudioText, L"a string of at most 4096 characters"},
-    {"roomMeetingId", &IsMeetingNumberOrNone, L"a meeting number"},
-    {"bosses", &IsBossList, L"a list of at most 1000 users with their e-mail addresses"},
-    {"userOption", &IsWord, L"a whole number of 64 bits"},
-    {"availableDialinCountry", &IsDialinCountries, L"a dial-in country choice"},
-    {"supportFeatureOptions", &IsWord, L"a whole number of 64 bits"},
-    {"upgradeInfo", &IsUpgradeInfo, L"an upgrade description"},
-    {"proto", &IsProfileMessage, L"a profile message in base64"},
+    {"enableThirdPartyAudio", &CheckBoolean},
+    {"use3rdPartyAsDefaultAudio", &CheckBoolean},
+    {"useRandomPasswordByDefault", &CheckBoolean},
+    {"thirdPartyAudio", &CheckAudioText},
+    {"roomMeetingId", &CheckMeetingNumber},
+    {"bosses", &CheckBosses},
+    {"userOption", &CheckWord},
+    {"availableDialinCountry", &CheckDialinCountries},
+    {"supportFeatureOptions", &CheckWord},
+    {"upgradeInfo", &CheckUpgradeInfo},
+    {"proto", &CheckProfileMessage},
 };
 
 } // namespace
@@ -186,9 +267,10 @@ const ProfileKey kProfileKeys[] = {
 bool CheckProfileText(const CMyString& text, CMyString& problem)
 {
     problem.Empty();
-    if (text.GetLength() > kMaxProfileTextLength)
+    if (text.GetLength() > limits::kProfileText)
     {
-        problem.Format(L"the profile is longer than %d characters", kMaxProfileTextLength);
+        problem.Format(L"the profile has %d characters, more than the %d it may have", text.GetLength(),
+                       limits::kProfileText);
         return false;
     }
     Json::Value profile;
@@ -198,6 +280,7 @@ bool CheckProfileText(const CMyString& text, CMyString& problem)
         return false;
     }
     bool named = false;
+    CProblem found;
     try
     {
         for (const ProfileKey& key : kProfileKeys)
@@ -206,17 +289,18 @@ bool CheckProfileText(const CMyString& text, CMyString& problem)
             if (!value)
                 continue;
             named = true;
-            if (!key.check(*value))
-            {
-                problem.Format(L"\"%s\" of the profile is not %s", TextFromUtf8(key.name).GetString(),
-                               key.form);
-                return false;
-            }
+            const std::wstring name = std::wstring(L"the profile's \"") + TextFromUtf8(key.name).GetString() + L"\"";
+            if (!key.check(*value, name, found))
+                break;
         }
     }
     catch (...)
     {
-        problem = L"the profile could not be read";
+        found.Refuse(L"the profile could not be read");
+    }
+    if (found.Found())
+    {
+        problem = found.Text();
         return false;
     }
     if (!named)

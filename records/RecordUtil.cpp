@@ -1,5 +1,7 @@
 #include "records/RecordUtil.h"
 
+#include "records/ServiceLimits.h"
+
 #include <cwchar>
 
 CMyString DecimalText(int64_t value)
@@ -23,7 +25,7 @@ bool IsMeetingNumberText(const CMyString& digits)
     int count = 0;
     for (const wchar_t* c = text; *c; ++c)
     {
-        if (*c < L'0' || *c > L'9' || ++count > kMaxMeetingNumberLength)
+        if (*c < L'0' || *c > L'9' || ++count > service_limits::kMeetingNumber)
             return false;
     }
     while (text[0] == L'0' && text[1])

@@ -19,9 +19,6 @@ CMyString DecimalText(int64_t value);
 // Wide text of UTF-8 bytes (up to an embedded zero); invalid sequences become replacement characters.
 CMyString TextFromUtf8(const std::string& utf8);
 
-// Characters of a meeting number's text, leading zeros included.
-constexpr int kMaxMeetingNumberLength = 32;
-
-// A meeting number as the client's messages hold it: at most kMaxMeetingNumberLength ASCII digits
+// A meeting number as the client's messages hold it: at most service_limits::kMeetingNumber ASCII digits
 // (leading zeros allowed) whose value fits a signed 64-bit number.
 bool IsMeetingNumberText(const CMyString& digits);

@@ -4,6 +4,7 @@
 
 #include "platform/atl/AtlModule.h"
 #include "scheduler/OstrelModule.h"
+#include "scheduler/RequestTexts.h"
 #include "scheduler/TickGetUserProfile.h"
 #include "records/JsonText.h"
 #include "records/ProfileCheck.h"
@@ -257,21 +258,31 @@ ImageEx* CGlobalInfo::GetWaitPicture()
     return m_waitPicture.get();
 }
 
-bool CGlobalInfo::FetchUserProfile(HWND parent)
+ProfileFetch CGlobalInfo::FetchUserProfile(HWND parent, bool withMessages)
 {
     CAutoFunTrace trace(L"CGlobalInfo::FetchUserProfile");
-    CTickGetUserProfile fetch(*this);
-    fetch.Action(parent);
-    return !m_profileText.IsEmpty();
+    CTickGetUserProfile fetch(*this, withMessages);
+    const int result = fetch.Action(parent);
+    ProfileFetch outcome;
+    outcome.held = !m_profileText.IsEmpty();
+    outcome.refused = fetch.WasReplyRefused();
+    if (result == kTickSucceeded)
+        return outcome;
+    outcome.failure = fetch.GetFailureText();
+    if (outcome.failure.IsEmpty())
+        outcome.failure = result == kTickCancelled ? GetInterruptedRequestText() : GetUnusableReplyText();
+    return outcome;
 }
 
-bool CGlobalInfo::SetProfile(const CMyString& text)
+bool CGlobalInfo::SetProfile(const CMyString& text, CMyString* problemOut)
 {
     CAutoFunTrace trace(L"CGlobalInfo::SetProfile");
     CMyString problem;
     if (!CheckProfileText(text, problem))
     {
         LOG_ERROR << L"a profile is refused, the held one stays: " << problem.GetString();
+        if (problemOut)
+            *problemOut = problem;
         return false;
     }
     CatchUpUserSetting();

@@ -50,13 +50,15 @@ public:
     void Init();
     void Uninit();
     bool IsStarted() const { return m_startCount > 0; }
-    // Fetches the profile through the meeting client under parent; true when a profile text is held
-    // afterwards (also one read earlier).
-    bool FetchUserProfile(HWND parent);
+    // Fetches the profile through the meeting client under parent. withMessages: what keeps it from
+    // being asked for is shown in a message box; without, nothing is shown and the outcome's failure
+    // says it. The outcome's held is true when a profile text is held afterwards (also one read
+    // earlier).
+    ProfileFetch FetchUserProfile(HWND parent, bool withMessages = true);
 
-    // Takes a profile text that passes CheckProfileText; false (logged, the held profile kept) for
-    // any other.
-    bool SetProfile(const CMyString& text);
+    // Takes a profile text that passes CheckProfileText; false (logged, the held profile kept, problem
+    // naming the cause when given) for any other.
+    bool SetProfile(const CMyString& text, CMyString* problem = nullptr);
     void SetPacList(const CMyString& text);
     CMyString GetProfileText() const { return m_profileText; }
     CMyString GetPacText() const { return m_pacText; }

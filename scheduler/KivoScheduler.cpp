@@ -210,10 +210,7 @@ STDMETHODIMP CKivoScheduler::GetMeetingInfo(__int64 hWndParent, BSTR* lpbstrMeet
                 return E_FAIL;
             CClientInstallHold installHold;
             if (!GetSetting(ParentWindow(hWndParent), m_meetingKey))
-            {
-                m_actionError = GetUnusableReplyText();
                 return E_FAIL;
-            }
         }
         return CopyText(m_meetingMessage, lpbstrMeetingInfo);
     });
@@ -316,30 +313,37 @@ HRESULT CKivoScheduler::UpdateSettingAndCommit(HWND parent, SETTING_DIALOG_SHOW_
 {
     CAutoFunTrace trace(L"CKivoScheduler::UpdateSettingAndCommit");
     IMeetingOptionsUi* ui = OptionsUi();
-    if (!ui || !UpdateUserProfile(parent))
+    if (!ui)
+    {
+        m_actionError = GetResourceString(kCommitFailedTextId);
+        return E_FAIL;
+    }
+    if (!UpdateUserProfile(parent))
         return E_FAIL;
     if (ShouldUsePmiSettings())
     {
         const CMyString personalMeeting = GetGlobalInfo().GetUserConfig()->GetPersonalMeetingId();
-        GetSetting(parent, personalMeeting.IsEmpty() ? CMyString(L"0") : personalMeeting);
+        // A personal meeting that cannot be used is not replaced by the defaults unasked.
+        if (FetchSettings(parent, personalMeeting.IsEmpty() ? CMyString(L"0") : personalMeeting) ==
+            SettingsFetch::Refused)
+            return E_FAIL;
     }
     if (m_settings.IsEmpty())
     {
-        if (!GetSetting(parent, m_meetingKey))
-            return E_FAIL;
+        // A cancelled fetch, or one whose failure the wait dialog already showed, is not shown again.
+        const SettingsFetch loaded = FetchSettings(parent, m_meetingKey);
+        if (loaded != SettingsFetch::Taken)
+            return loaded == SettingsFetch::Cancelled ? E_ABORT : E_FAIL;
         m_lastCommittedSettings = m_settings;
     }
     std::unique_ptr<IMeetingOptionsWindow> window = ui->CreateOptionsWindow(m_owner);
     CMyString refusal;
     if (FAILED(window->SetData(m_settings, refusal)))
     {
-        // The meeting's options as the client sent them cannot be shown or sent back.
+        // Options that passed where they entered always pass here (ServiceLimits.h): this is a fault.
         LOG_ERROR << L"the meeting's options are refused: " << refusal.GetString();
-        m_actionError = GetUnusableReplyText();
-        m_actionError += L" (";
-        m_actionError += refusal;
-        m_actionError += L")";
-        return E_INVALIDARG;
+        m_actionError = GetRefusedMeetingText(refusal);
+        return E_FAIL;
     }
     window->SetInvitees(m_invitees);
     window->SetMeetingKey(m_meetingKey);
@@ -356,6 +360,7 @@ HRESULT CKivoScheduler::UpdateSettingAndCommit(HWND parent, SETTING_DIALOG_SHOW_
     case 0:
         return E_ABORT;
     default:
+        m_actionError = GetResourceString(kCommitFailedTextId);
         return E_FAIL;
     }
     // The options window deals with the duration itself when it is shown.
@@ -419,7 +424,12 @@ bool CKivoScheduler::DeleteScheduledMeeting(HWND parent)
     // Only a delete the client confirmed forgets the meeting: after a cancel, a failed send or an
     // unusable reply the meeting may still be there, and its key is what finds it again.
     if (result != kTickSucceeded)
+    {
+        m_actionError = removal.GetErrorText();
+        if (m_actionError.IsEmpty())
+            m_actionError = result == kTickCancelled ? GetInterruptedRequestText() : GetUnusableReplyText();
         return false;
+    }
     m_meetingKey.Empty();
     m_meetingMessage.Empty();
     m_keyOnlyPending = false;
@@ -432,29 +442,55 @@ bool CKivoScheduler::DeleteScheduledMeeting(HWND parent)
 bool CKivoScheduler::GetSetting(HWND parent, const CMyString& key)
 {
     CAutoFunTrace trace(L"CKivoScheduler::GetSetting");
+    return FetchSettings(parent, key) == SettingsFetch::Taken;
+}
+
+CKivoScheduler::SettingsFetch CKivoScheduler::FetchSettings(HWND parent, const CMyString& key)
+{
     if (key.IsEmpty())
     {
         IMeetingOptionsUi* ui = OptionsUi();
         if (!ui)
-            return false;
+        {
+            m_actionError = GetResourceString(kCommitFailedTextId);
+            return SettingsFetch::Failed;
+        }
         m_settings = ui->CreateOptionsWindow(m_owner)->GetData();
-        return true;
+        return SettingsFetch::Taken;
     }
     CTickGetMeeting fetch;
     fetch.SetMeetingKey(key);
-    if (fetch.Action(parent) != kTickSucceeded)
-        return false;
-    m_settings = fetch.GetJsonMeetingInfo();
-    m_meetingMessage = fetch.GetPBMeetingInfo();
-    return true;
+    const int result = fetch.Action(parent);
+    if (result == kTickSucceeded)
+    {
+        m_settings = fetch.GetJsonMeetingInfo();
+        m_meetingMessage = fetch.GetPBMeetingInfo();
+        return SettingsFetch::Taken;
+    }
+    // What was held stays; the text says why nothing new was taken.
+    m_actionError = fetch.GetErrorText();
+    if (m_actionError.IsEmpty())
+        m_actionError = result == kTickCancelled ? GetInterruptedRequestText() : GetUnusableReplyText();
+    if (fetch.WasRefused())
+        return SettingsFetch::Refused;
+    return result == kTickCancelled ? SettingsFetch::Cancelled : SettingsFetch::Failed;
 }
 
 bool CKivoScheduler::UpdateUserProfile(HWND parent)
 {
     CAutoFunTrace trace(L"CKivoScheduler::UpdateUserProfile");
-    if (!m_profileFetched)
-        m_profileFetched = GetGlobalInfo().FetchUserProfile(parent);
-    return m_profileFetched;
+    if (m_profileFetched)
+        return true;
+    // Nothing is shown on the way: the commit's failure says it once.
+    const ProfileFetch fetch = GetGlobalInfo().FetchUserProfile(parent, false);
+    // A reply that could not be taken leaves a profile that may not be the client's user's.
+    if (fetch.held && !fetch.refused)
+    {
+        m_profileFetched = true;
+        return true;
+    }
+    m_actionError = fetch.failure.IsEmpty() ? GetUnusableReplyText() : fetch.failure;
+    return false;
 }
 
 bool CKivoScheduler::ShouldUsePmiSettings()

@@ -50,9 +50,11 @@ public:
     // True when the meeting is gone (or there was none).
     bool DeleteScheduledMeeting(HWND parent);
     // Fills the settings (and the meeting message) from the meeting of key, or from the defaults of a
-    // new meeting without key; false when the meeting could not be fetched.
+    // new meeting without key; false, with the action error set and the held ones kept, when the
+    // meeting could not be fetched or cannot be used.
     bool GetSetting(HWND parent, const CMyString& key);
-    // Fetches the profile once per object; true when one is held.
+    // Fetches the profile once per object; true when the client's profile is held. False, with the
+    // action error set, when none is held or the client's reply could not be taken.
     bool UpdateUserProfile(HWND parent);
     bool ShouldUsePmiSettings();
     bool NeedDurationWarning() const;
@@ -60,6 +62,16 @@ public:
     static bool IsAppointmentChanged(const CMyString& previous, const CMyString& current);
 
 private:
+    // How fetching a meeting's settings ended.
+    enum class SettingsFetch
+    {
+        Taken,
+        Cancelled, // by the user, or the wait dialog showed why
+        Failed,
+        Refused, // the meeting came back beyond what can be taken
+    };
+    // GetSetting, telling how it ended.
+    SettingsFetch FetchSettings(HWND parent, const CMyString& key);
     // False, with the action error set, when there is no link to the meeting client.
     bool RequireLink();
     // False, with the action error set, when the meeting key may not enter a request.

@@ -97,7 +97,7 @@ STDMETHODIMP CKivoUserProfile::StartGet(__int64 hWndParent, VARIANT_BOOL bSilent
         return S_OK;
     AtlGuardedCall([&] {
         CClientInstallHold installHold;
-        GetGlobalInfo().FetchUserProfile(reinterpret_cast<HWND>(static_cast<INT_PTR>(hWndParent)));
+        GetGlobalInfo().FetchUserProfile(reinterpret_cast<HWND>(static_cast<INT_PTR>(hWndParent)), true);
         return S_OK;
     });
     return S_OK;

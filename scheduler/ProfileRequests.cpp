@@ -18,13 +18,21 @@ constexpr UINT kNotInstalledTextId = 105;
 constexpr int kClientStateNotInstalled = 0;
 constexpr int kClientStateNoProfile = 1;
 
-// The install probe and the install state: false when nothing may be sent; else the state.
-bool ClientMayBeAsked(CGlobalInfo& state, bool withMessages, int& clientState)
+void SetFailure(CMyString* failure, const CMyString& text)
+{
+    if (failure)
+        *failure = text;
+}
+
+// The install probe and the install state: false when nothing may be sent (failure, when given, says
+// why); else the state.
+bool ClientMayBeAsked(CGlobalInfo& state, bool withMessages, int& clientState, CMyString* failure)
 {
     if (g_KivoService && PluginProbeInstall() != PluginResultOk)
     {
         if (withMessages)
             CKivoService::PopupError(PluginResultUnknownVersion);
+        SetFailure(failure, CKivoService::GetErrorText(PluginResultUnknownVersion));
         return false;
     }
     clientState = state.GetClientState();
@@ -33,6 +41,7 @@ bool ClientMayBeAsked(CGlobalInfo& state, bool withMessages, int& clientState)
         if (withMessages)
             ShowMessageBox(GetActiveWindow(), state.LoadString(kNotInstalledTextId).GetString(),
                            state.LoadString(kCaptionTextId).GetString(), MB_OK);
+        SetFailure(failure, state.LoadString(kNotInstalledTextId));
         return false;
     }
     return true;
@@ -41,17 +50,20 @@ bool ClientMayBeAsked(CGlobalInfo& state, bool withMessages, int& clientState)
 } // namespace
 
 ProfileRequestOutcome TryProfileRequest(CGlobalInfo& state, IKivoServiceCallback* callback,
-                                        const CMyString& payload, bool withMessages)
+                                        const CMyString& payload, bool withMessages, CMyString* failure)
 {
     CAutoFunTrace trace(L"TryProfileRequest");
     int clientState = kClientStateNotInstalled;
-    if (!ClientMayBeAsked(state, withMessages, clientState))
+    if (!ClientMayBeAsked(state, withMessages, clientState, failure))
         return ProfileRequestFailed;
     if (clientState == kClientStateNoProfile)
         return ProfileRequestNotNeeded;
     const CMyString request = payload.IsEmpty() ? BuildProfileRequest() : payload;
     if (!CKivoService::SendThroughLink(REQUEST_PROFILE, request.GetString(), callback))
+    {
+        SetFailure(failure, CKivoService::GetErrorText(PluginResultFailed));
         return ProfileRequestFailed;
+    }
     return ProfileRequestSent;
 }
 
@@ -59,7 +71,7 @@ bool TryPacListRequest(CGlobalInfo& state, IKivoServiceCallback* callback, bool 
 {
     CAutoFunTrace trace(L"TryPacListRequest");
     int clientState = kClientStateNotInstalled;
-    if (!ClientMayBeAsked(state, withMessages, clientState))
+    if (!ClientMayBeAsked(state, withMessages, clientState, nullptr))
         return false;
     if (!HasClientCapability(kCapabilityPacList))
         return false;

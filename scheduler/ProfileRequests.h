@@ -24,9 +24,19 @@ enum ProfileRequestOutcome
     ProfileRequestNotNeeded, // the client's install state asks for no profile
 };
 
-// Queues the profile request (payload, or "6;;" when it is empty) for callback.
+// Queues the profile request (payload, or "6;;" when it is empty) for callback. When it fails, failure
+// (when given) receives what the user is told, or is to be told by the caller.
 ProfileRequestOutcome TryProfileRequest(CGlobalInfo& state, IKivoServiceCallback* callback,
-                                        const CMyString& payload, bool withMessages);
+                                        const CMyString& payload, bool withMessages,
+                                        CMyString* failure = nullptr);
+
+// How a profile fetch under the wait dialog ended, for a caller that tells the user itself.
+struct ProfileFetch
+{
+    bool held = false;    // a profile text is held afterwards (also one read earlier)
+    bool refused = false; // the client's reply could not be taken: the held profile is not its
+    CMyString failure;    // what went wrong, for the user; empty after a success
+};
 // Queues the conference-list request for callback; false when it was not sent (also when the client
 // does not offer the list).
 bool TryPacListRequest(CGlobalInfo& state, IKivoServiceCallback* callback, bool withMessages);

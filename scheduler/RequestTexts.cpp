@@ -22,6 +22,31 @@ constexpr UINT kHostsNotAddedTextId = 138;
 constexpr UINT kMeetingNotFoundTextId = 110;
 // Shown when the meeting client's reply does not fit the request: it could not complete the request.
 constexpr UINT kUnusableReplyTextId = 109;
+constexpr UINT kInterruptedTextId = 104;
+// Shown when a profile or a meeting the client sent is beyond what the component takes; "%s" is the
+// cause.
+constexpr UINT kRefusedProfileTextId = 158;
+constexpr UINT kRefusedMeetingTextId = 159;
+
+// The resource library's text, or ours where it has none.
+CMyString TextOrFallback(UINT id, const wchar_t* fallback)
+{
+    CMyString text = GetResourceString(id);
+    return text.IsEmpty() ? CMyString(fallback) : text;
+}
+
+// The text with its first "%s" replaced by the cause (never used as a format: the resource library is
+// not ours); without one, the cause follows in brackets.
+CMyString WithCause(const CMyString& text, const CMyString& cause)
+{
+    const int place = text.Find(L"%s");
+    CMyString result = place < 0 ? text : text.Left(place);
+    if (place < 0)
+        result += L" (";
+    result += cause;
+    result += place < 0 ? CMyString(L")") : text.Mid(place + 2);
+    return result;
+}
 
 bool IsAllZero(const CMyString& digits)
 {
@@ -277,6 +302,27 @@ CommitReplyResult EvaluateCommitReply(const CMyString& reply, const CMyString& m
 CMyString GetUnusableReplyText()
 {
     return GetResourceString(kUnusableReplyTextId);
+}
+
+CMyString GetInterruptedRequestText()
+{
+    return GetResourceString(kInterruptedTextId);
+}
+
+CMyString GetRefusedProfileText(const CMyString& cause)
+{
+    return WithCause(TextOrFallback(kRefusedProfileTextId,
+                                    L"Orvantel Meetings sent account settings that cannot be used (%s). Please "
+                                    L"restart Orvantel Meetings and try again, or ask your account administrator."),
+                     cause);
+}
+
+CMyString GetRefusedMeetingText(const CMyString& cause)
+{
+    return WithCause(TextOrFallback(kRefusedMeetingTextId,
+                                    L"Orvantel Meetings sent options of this meeting that cannot be used (%s). "
+                                    L"Please change the meeting in Orvantel Meetings and try again."),
+                     cause);
 }
 
 bool IsMeetingNotFoundReply(const CMyString& reply)

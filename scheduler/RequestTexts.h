@@ -91,6 +91,12 @@ CommitReplyResult EvaluateCommitReply(const CMyString& reply, const CMyString& m
 
 // The text for a reply that does not fit its request.
 CMyString GetUnusableReplyText();
+// The text for a wait for the meeting client that ended before its answer (the user cancelled).
+CMyString GetInterruptedRequestText();
+// The texts for a profile, and for a fetched meeting, that the client sent and no check can take; each
+// names the cause (what was wrong, never a value) and what the user can do.
+CMyString GetRefusedProfileText(const CMyString& cause);
+CMyString GetRefusedMeetingText(const CMyString& cause);
 
 // The whole reply says that the meeting does not exist ("0;Error 3001", any case).
 bool IsMeetingNotFoundReply(const CMyString& reply);

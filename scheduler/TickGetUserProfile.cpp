@@ -12,7 +12,9 @@ int CTickGetUserProfile::Action(HWND parent)
     m_heldProfile = m_state.GetProfileText();
     m_heldPac = m_state.GetPacText();
     m_pacRequested = false;
-    switch (TryProfileRequest(m_state, this, m_payload, true))
+    m_failure.Empty();
+    m_refused = false;
+    switch (TryProfileRequest(m_state, this, m_payload, m_withMessages, &m_failure))
     {
     case ProfileRequestSent:
         return ShowModal(parent);
@@ -47,9 +49,12 @@ void CTickGetUserProfile::KivoFeedback(int id, const wchar_t* text)
 void CTickGetUserProfile::OnProfileReply(const wchar_t* text)
 {
     const CMyString profile(text);
-    if (!m_state.SetProfile(profile))
+    CMyString problem;
+    if (!m_state.SetProfile(profile, &problem))
     {
         // The held profile (and the file it is saved to) stays as it was.
+        m_refused = true;
+        m_failure = GetRefusedProfileText(problem);
         EndWithResult(kTickFailed);
         return;
     }
@@ -76,6 +81,9 @@ void CTickGetUserProfile::OnSendFailed(const wchar_t* code)
         EndWithResult(kTickSucceeded);
         return;
     }
-    CKivoService::PopupError(code ? _wtoi(code) : 0);
+    const int result = code ? _wtoi(code) : 0;
+    if (m_withMessages)
+        CKivoService::PopupError(result);
+    m_failure = CKivoService::GetErrorText(result);
     EndWithResult(kTickFailed);
 }

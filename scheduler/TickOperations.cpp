@@ -5,6 +5,7 @@
 #include "scheduler/KivoService.h"
 #include "scheduler/RequestTexts.h"
 #include "records/MeetingInfo.h"
+#include "records/MeetingOptionsCheck.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"
 
@@ -205,15 +206,22 @@ int CTickGetMeeting::Action(HWND parent)
 {
     CAutoFunTrace trace(L"CTickGetMeeting::Action");
     m_meetingMessage.Empty();
+    m_meetingJson.Empty();
+    m_errorText.Empty();
+    m_refused = false;
     m_answered = 0;
     CMyString request;
     if (!BuildFetchRequest(m_meetingKey, request))
     {
         LOG_ERROR << L"no meeting is fetched for an unusable key";
+        m_errorText = GetInvalidMeetingKeyText();
         return kTickFailed;
     }
     if (!QueueRequest(REQUEST_SCHEDULE, request.GetString()))
+    {
+        m_errorText = NoLinkText();
         return kTickFailed;
+    }
     return ShowModal(parent);
 }
 
@@ -228,6 +236,7 @@ void CTickGetMeeting::KivoKeyedFeedback(int id, const wchar_t* text, const std::
     if (id == kFailedSendId)
     {
         PopupSendFailure(text);
+        m_errorText = CKivoService::GetErrorText(text ? _wtoi(text) : 0);
         EndWithResult(kTickCancelled);
         return;
     }
@@ -235,29 +244,44 @@ void CTickGetMeeting::KivoKeyedFeedback(int id, const wchar_t* text, const std::
     if (IsMeetingNotFoundReply(reply))
     {
         CKivoService::PopupError(kMeetingNotFoundCode);
+        m_errorText = CKivoService::GetErrorText(kMeetingNotFoundCode);
         EndWithResult(kTickCancelled);
         return;
     }
     if (m_answered)
         return;
     m_answered = 1;
+    TakeReply(id, reply, replyKeys);
+}
+
+void CTickGetMeeting::TakeReply(int id, const CMyString& reply, const std::vector<CMyString>& replyKeys)
+{
     // Only the meeting asked for counts: anything else is a failure and brings nothing.
-    if (id != OperationFetchMeeting || !ReadFetchedMeeting(reply, replyKeys, m_meetingKey, m_meetingMessage))
+    CMyString message;
+    if (id != OperationFetchMeeting || !ReadFetchedMeeting(reply, replyKeys, m_meetingKey, message) ||
+        message.IsEmpty())
+    {
         LOG_ERROR << L"the fetch reply does not bring the meeting asked for";
+        m_errorText = GetUnusableReplyText();
+        return;
+    }
+    CMeetingInfo meeting;
+    meeting.ParseBase64(message);
+    const CMyString json = meeting.ToJson();
+    CMyString cause;
+    if (!CheckFetchedMeeting(json, cause))
+    {
+        LOG_ERROR << L"the fetched meeting cannot be used: " << cause.GetString();
+        m_refused = true;
+        m_errorText = GetRefusedMeetingText(cause);
+        return;
+    }
+    m_meetingMessage = message;
+    m_meetingJson = json;
 }
 
 void CTickGetMeeting::OnTick()
 {
     if (m_answered)
         EndWithResult(m_meetingMessage.IsEmpty() ? kTickFailed : kTickSucceeded);
-}
-
-CMyString CTickGetMeeting::GetJsonMeetingInfo() const
-{
-    const CMyString message = GetPBMeetingInfo();
-    if (message.IsEmpty())
-        return CMyString();
-    CMeetingInfo meeting;
-    meeting.ParseBase64(message);
-    return meeting.ToJson();
 }

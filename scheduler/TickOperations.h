@@ -83,13 +83,26 @@ public:
     void KivoFeedback(int id, const wchar_t* text) override;
     void KivoKeyedFeedback(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys) override;
 
-    // The meeting's base64 message once a reply brought the meeting asked for; empty otherwise.
+    // The meeting's base64 message once a reply brought the meeting asked for, in a form every later
+    // step takes (CheckFetchedMeeting); empty otherwise.
     CMyString GetPBMeetingInfo() const { return m_meetingMessage; }
     // The meeting-info JSON of that message; empty without one.
-    CMyString GetJsonMeetingInfo() const;
+    CMyString GetJsonMeetingInfo() const { return m_meetingJson; }
+    // Why no meeting came back: what the user was told (a failed send, a meeting gone), the text for a
+    // reply that did not fit or for a meeting no check can take (naming the cause); empty after a
+    // success or a cancel.
+    CMyString GetErrorText() const { return m_errorText; }
+    // The meeting came back but could not be taken: the caller keeps what it held and tells the user.
+    bool WasRefused() const { return m_refused; }
 
 private:
+    // Takes the reply's meeting when it is the one asked for and every later step can take it.
+    void TakeReply(int id, const CMyString& reply, const std::vector<CMyString>& replyKeys);
+
     CMyString m_meetingKey;
     CMyString m_meetingMessage;
+    CMyString m_meetingJson;
+    CMyString m_errorText;
+    bool m_refused = false;
     int m_answered = 0;
 };

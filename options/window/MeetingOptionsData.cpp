@@ -2,7 +2,8 @@
 
 #include "options/window/CountryTable.h"
 #include "options/window/DefaultSettingsFile.h"
-#include "options/window/MeetingOptionsCheck.h"
+#include "records/MeetingOptionsCheck.h"
+#include "records/ServiceLimits.h"
 #include "options/window/OptionsContext.h"
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/InviteeList.h"
@@ -84,12 +85,6 @@ const CUserProfile& Profile()
     return OptionsContext().Profile();
 }
 
-// The configuration's 3rd-party audio text as the meeting's options may hold it.
-CMyString ConfiguredThirdPartyAudio()
-{
-    return CutToLimit(Config().GetThirdPartyAudioText(), meeting_option_limits::kThirdPartyAudio,
-                      L"the configuration's 3rd-party audio text");
-}
 
 } // namespace
 
@@ -141,7 +136,7 @@ void CMeetingOptionsData::ApplyConfigDefaults()
     // A new meeting with 3rd-party audio by default needs its text before any SetData.
     m_thirdPartyAudioAllowed = config.IsThirdPartyAudioEnabled();
     if (m_thirdPartyAudio.IsEmpty())
-        m_thirdPartyAudio = ConfiguredThirdPartyAudio();
+        m_thirdPartyAudio = config.GetThirdPartyAudioText();
     if (config.UseRandomPasswordByDefault())
     {
         m_passwordOn = true;
@@ -177,8 +172,7 @@ void CMeetingOptionsData::ApplyProfileDefaults()
     }
     profile.GetTrackingFields(m_trackingFields);
     m_signedInUsersOnly = profile.CanRestrictJoinDomains() && profile.IsSignedInUsersDefault();
-    m_joinDomains = CutToLimit(profile.GetDefaultJoinDomains(), meeting_option_limits::kJoinDomains,
-                               L"the profile's default join domains");
+    m_joinDomains = profile.GetDefaultJoinDomains();
     m_telephonyAllowed = profile.IsTelephonyAllowed();
 }
 
@@ -264,7 +258,7 @@ void CMeetingOptionsData::TakeUserValues()
     const UserConfig& config = Config();
     m_thirdPartyAudioAllowed = config.IsThirdPartyAudioEnabled();
     if (m_thirdPartyAudio.IsEmpty())
-        m_thirdPartyAudio = ConfiguredThirdPartyAudio();
+        m_thirdPartyAudio = config.GetThirdPartyAudioText();
     m_audioOption = NormalisedAudioOption(m_audioOption);
     m_personalMeetingNumber = m_organizerIsBoss ? m_scheduleFor.pmi : config.GetPersonalMeetingId();
 }
@@ -290,21 +284,7 @@ void CMeetingOptionsData::TakeGatedValues(const Json::Value& settings)
         TakeTextList(*value, m_alternateHosts);
 
     if (const Json::Value* value = FindMember(settings, "trackingFields"))
-    {
-        for (const Json::Value& entry : *value)
-        {
-            const Json::Value* id = FindMember(entry, "id");
-            const Json::Value* chosen = FindMember(entry, "mtValue");
-            if (!id || !chosen)
-                continue;
-            const CMyString fieldId = ReadText(*id);
-            for (TrackingFieldInfo& field : m_trackingFields)
-            {
-                if (field.id == fieldId)
-                    field.mtValue = ReadText(*chosen);
-            }
-        }
-    }
+        TakeTrackingValues(*value);
 
     if (const Json::Value* value = FindMember(settings, "availableDialinCountry"))
     {
@@ -317,6 +297,44 @@ void CMeetingOptionsData::TakeGatedValues(const Json::Value& settings)
         if (const Json::Value* all = FindMember(*value, "allCountries"))
             TakeTextList(*all, m_dialinCountries.allCountries);
     }
+}
+
+void CMeetingOptionsData::TakeTrackingValues(const Json::Value& entries)
+{
+    m_otherTrackingFields = Json::Value(Json::arrayValue);
+    for (const Json::Value& entry : entries)
+    {
+        const Json::Value* id = FindMember(entry, "id");
+        const Json::Value* chosen = FindMember(entry, "mtValue");
+        const CMyString fieldId = id ? ReadText(*id) : CMyString();
+        bool known = false;
+        for (TrackingFieldInfo& field : m_trackingFields)
+        {
+            if (!id || field.id != fieldId)
+                continue;
+            known = true;
+            if (chosen)
+                field.mtValue = ReadText(*chosen);
+        }
+        if (!known)
+            m_otherTrackingFields.append(entry);
+    }
+}
+
+Json::Value CMeetingOptionsData::TrackingFieldsToWrite() const
+{
+    Json::Value list = TrackingFieldsJson(m_trackingFields);
+    for (const Json::Value& entry : m_otherTrackingFields)
+    {
+        // Only a profile that changed while these options were held gives more than a meeting has.
+        if (list.size() >= service_limits::kOptionsTrackingFields)
+        {
+            LOG_WARNING << L"more tracking fields than a meeting's options may hold; the account's are kept";
+            break;
+        }
+        list.append(entry);
+    }
+    return list;
 }
 
 void CMeetingOptionsData::GetData(CMyString& out)
@@ -350,7 +368,7 @@ void CMeetingOptionsData::WriteGatedValues()
 {
     const CUserProfile& profile = Profile();
     if (profile.GetProto() && !m_trackingFields.empty())
-        m_held["trackingFields"] = TrackingFieldsJson(m_trackingFields);
+        m_held["trackingFields"] = TrackingFieldsToWrite();
     if (profile.GetProto() && (profile.CanRequireSignedInUsers() || profile.CanRestrictJoinDomains()))
     {
         m_held["isSignedInUsersMeetingOn"] = m_signedInUsersOnly;

@@ -9,7 +9,8 @@
 //     CMyString json;
 //     options.GetData(json);
 //
-// Members of the JSON this object does not handle travel on unchanged from SetData to GetData. The
+// Members of the JSON this object does not handle travel on unchanged from SetData to GetData, and so
+// do the meeting's tracking fields that the account does not define. The
 // options the meeting client offers only in some versions (recording, mute on entry, alternative
 // hosts, dial-in countries) are written only while the client reports them.
 
@@ -98,6 +99,9 @@ protected:
     bool m_cloudRecording = false;
     std::vector<CMyString> m_alternateHosts;
     std::vector<TrackingFieldInfo> m_trackingFields;
+    // Entries of the meeting's "trackingFields" for fields the account does not define, sent back as
+    // they came.
+    Json::Value m_otherTrackingFields{Json::arrayValue};
     DialinCountryInfo m_dialinCountries;
     BossInfo m_scheduleFor;
 
@@ -123,6 +127,11 @@ private:
     void TakeMeetingValues(const Json::Value& settings);
     void TakeUserValues();
     void TakeGatedValues(const Json::Value& settings);
+    // The meeting's values of the account's tracking fields; its entries for fields the account does
+    // not define are kept as they are.
+    void TakeTrackingValues(const Json::Value& entries);
+    // The account's fields with their values, then the meeting's others.
+    Json::Value TrackingFieldsToWrite() const;
     void WriteGatedValues();
 };
 

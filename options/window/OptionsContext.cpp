@@ -17,7 +17,7 @@ public:
     CMyString DataFilePath(const wchar_t*) override { return CMyString(); }
     bool LoadAlternateHosts(std::vector<BuddyInfo>&) override { return false; }
     void SetAlternateHosts(const std::vector<BuddyInfo>&) override {}
-    bool FetchMeeting(HWND, const CMyString&, CMyString&) override { return false; }
+    bool FetchMeeting(HWND, const CMyString&, CMyString&, CMyString&) override { return false; }
 
 private:
     CUserProfile m_profile;

@@ -50,8 +50,11 @@ public:
     virtual void SetAlternateHosts(const std::vector<BuddyInfo>& hosts) = 0;
 
     // Fetches the meeting of this key through the meeting client under a wait dialog owned by parent;
-    // true with the meeting-info JSON, false (meetingJson unchanged) when no meeting came back.
-    virtual bool FetchMeeting(HWND parent, const CMyString& meetingKey, CMyString& meetingJson) = 0;
+    // true with the meeting-info JSON, false (meetingJson unchanged) when no meeting came back. A
+    // meeting that came back but cannot be used leaves refusal with the text for the user (naming the
+    // cause); other failures the fetch has told the user itself, and refusal stays empty.
+    virtual bool FetchMeeting(HWND parent, const CMyString& meetingKey, CMyString& meetingJson,
+                              CMyString& refusal) = 0;
 };
 
 // The context in use.

@@ -1,11 +1,11 @@
 #include "options/window/SettingWindow.h"
 
 #include "options/window/MarkupText.h"
-#include "options/window/MeetingOptionsCheck.h"
 #include "options/window/OptionsContext.h"
 #include "options/window/ToolkitResources.h"
 #include "options/window/UiFontFace.h"
 #include "options/window/WarningDialog.h"
+#include "records/ServiceLimits.h"
 #include "records/SettingsHelpers.h"
 #include "support/Log.h"
 #include "support/ProcessUser.h"
@@ -73,6 +73,21 @@ CMyString PersonalMeetingText(const CMyString& caption, const CMyString& number)
     CMyString text = caption;
     text += FormatMeetingNumber(number, CMyString(L"-"));
     return text;
+}
+
+// The users to schedule for as the combo box's items, each with its index as item data.
+void FillScheduleForCombo(HWND combo, const std::vector<BossInfo>& bosses)
+{
+    size_t chars = 0;
+    for (const BossInfo& boss : bosses)
+        chars += static_cast<size_t>(boss.displayName.GetLength());
+    CComboFill fill(combo, bosses.size(), chars);
+    for (size_t i = 0; i < bosses.size(); ++i)
+    {
+        ::SendMessageW(combo, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(bosses[i].displayName.GetString()));
+        ::SendMessageW(combo, CB_SETITEMDATA, i, static_cast<LPARAM>(i));
+        ::SendMessageW(combo, CB_SETITEMHEIGHT, i, kScheduleForItemHeight);
+    }
 }
 
 } // namespace
@@ -317,9 +332,21 @@ void CUiSettingWnd::LimitTextFields()
 {
     // Before any text goes in: the text services lay out a long line glyph by glyph, and what the
     // fields hold must pass as a meeting's options again.
-    LimitField(m_ui.thirdPartyEdit, meeting_option_limits::kThirdPartyAudio);
-    LimitField(m_ui.joinDomainsEdit, meeting_option_limits::kJoinDomains);
-    LimitField(m_ui.passwordEdit, meeting_option_limits::kPassword);
+    LimitField(m_ui.thirdPartyEdit, service_limits::kThirdPartyAudio);
+    LimitField(m_ui.joinDomainsEdit, service_limits::kJoinDomains);
+    LimitField(m_ui.passwordEdit, service_limits::kPassword);
+}
+
+void CUiSettingWnd::ShowText(CControlUI* edit, const CMyString& value, CMyString& shown)
+{
+    edit->SetText(value.GetString());
+    shown = edit->GetText().GetData();
+}
+
+CMyString CUiSettingWnd::EditedText(const CControlUI* edit, const CMyString& shown, const CMyString& value)
+{
+    const CMyString text(edit->GetText().GetData());
+    return text == shown ? value : text;
 }
 
 void CUiSettingWnd::ShowDurationWarning()
@@ -388,13 +415,7 @@ void CUiSettingWnd::BuildScheduleForRow()
         {
             const HWND combo = m_scheduleForCombo.Get();
             m_scheduleForItems = m_bosses;
-            for (size_t i = 0; i < m_scheduleForItems.size(); ++i)
-            {
-                ::SendMessageW(combo, CB_INSERTSTRING, i,
-                               reinterpret_cast<LPARAM>(m_scheduleForItems[i].displayName.GetString()));
-                ::SendMessageW(combo, CB_SETITEMDATA, i, static_cast<LPARAM>(i));
-                ::SendMessageW(combo, CB_SETITEMHEIGHT, i, kScheduleForItemHeight);
-            }
+            FillScheduleForCombo(combo, m_scheduleForItems);
             ::SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kScheduleForFieldHeight);
             ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
         }

@@ -140,6 +140,15 @@ private:
         UiKit::CRichEditUI* peopleEdit = nullptr;
     };
 
+    // The texts the edits were given, as they hold them. An edit whose layout takes fewer characters
+    // than the option's value holds less; the value is kept whole unless the user changes the edit.
+    struct ShownTexts
+    {
+        CMyString thirdPartyAudio;
+        CMyString password;
+        CMyString joinDomains;
+    };
+
     // Marks the window's own changes of its controls while it lives.
     class CShowingValues
     {
@@ -161,6 +170,10 @@ private:
     void WatchRichEdits();
     // Each text field takes no more than a meeting's options may hold.
     void LimitTextFields();
+    // Puts the value into the edit and notes what the edit holds of it.
+    static void ShowText(UiKit::CControlUI* edit, const CMyString& value, CMyString& shown);
+    // The edit's text, or the value it was given when the user left it as shown.
+    static CMyString EditedText(const UiKit::CControlUI* edit, const CMyString& shown, const CMyString& value);
     void ShowSignedInUsers();
     void BuildScheduleForRow();
     void ShowScheduleForRow();
@@ -217,6 +230,7 @@ private:
     bool m_meetingExists = false;
     // While the window itself puts values into its controls, their notifications are not the user's.
     bool m_showingValues = false;
+    ShownTexts m_shown;
     CMyString m_personalMeetingCaption;
     int m_audioGroupHeight = 140;
     int m_thirdPartyEditHeight = 85;

@@ -76,7 +76,7 @@ void CUiSettingWnd::UpdateDataToUI()
         m_ui.password->Selected(m_passwordOn);
     if (m_ui.passwordEdit)
     {
-        m_ui.passwordEdit->SetText(m_password.GetString());
+        ShowText(m_ui.passwordEdit, m_password, m_shown.password);
         m_ui.passwordEdit->SetEnabled(m_passwordOn);
     }
     Select(m_ui.joinBeforeHost, m_joinBeforeHost);
@@ -87,7 +87,7 @@ void CUiSettingWnd::UpdateDataToUI()
     }
     Select(m_ui.signedInUsers, m_signedInUsersOnly);
     if (m_ui.joinDomainsEdit)
-        m_ui.joinDomainsEdit->SetText(m_joinDomains.GetString());
+        ShowText(m_ui.joinDomainsEdit, m_joinDomains, m_shown.joinDomains);
     if (m_ui.personalMeeting)
     {
         const bool offered = !m_personalMeetingNumber.IsEmpty();
@@ -131,7 +131,7 @@ void CUiSettingWnd::ShowAudioOptions()
 {
     SetVisible(m_ui.audioBoth, m_telephonyAllowed);
     if (m_ui.thirdPartyEdit)
-        m_ui.thirdPartyEdit->SetText(m_thirdPartyAudio.GetString());
+        ShowText(m_ui.thirdPartyEdit, m_thirdPartyAudio, m_shown.thirdPartyAudio);
     m_audioOption = NormalisedAudioOption(m_audioOption);
     Select(m_ui.audioTelephony, m_audioOption == kAudioTelephony);
     Select(m_ui.audioVoip, m_audioOption == kAudioVoip);

@@ -7,6 +7,7 @@
 #include "options/window/ControlValues.h"
 #include "options/window/OptionsContext.h"
 #include "support/Log.h"
+#include "support/MessageBoxSeam.h"
 #include "uitoolkit/controls/LinkOpener.h"
 #include "uitoolkit/controls/RichEditUI.h"
 
@@ -19,6 +20,8 @@ namespace
 
 constexpr WORD kComboSelectionChanged = CBN_SELCHANGE; // 1
 constexpr WORD kComboEditChanged = CBN_EDITCHANGE;     // 5
+// The caption of every message box of the component.
+constexpr UINT kCaptionStringId = 101;
 
 void SetVisible(CControlUI* control, bool visible)
 {
@@ -187,9 +190,12 @@ void CUiSettingWnd::OnPersonalMeetingBox()
     if (IsSelected(m_ui.personalMeeting))
     {
         CMyString meetingJson;
-        if (!OptionsContext().FetchMeeting(GetHWND(), m_personalMeetingNumber, meetingJson))
+        CMyString refusal;
+        if (!OptionsContext().FetchMeeting(GetHWND(), m_personalMeetingNumber, meetingJson, refusal))
         {
             LOG_INFO << L"the personal meeting could not be fetched; the options stay as they were";
+            if (!refusal.IsEmpty())
+                ShowMessageBox(GetHWND(), refusal.GetString(), OptionsString(kCaptionStringId).GetString(), MB_OK);
             return;
         }
         if (FAILED(SetData(meetingJson)))

@@ -5,7 +5,7 @@
 
 #include "options/window/ControlValues.h"
 #include "options/window/DefaultSettingsFile.h"
-#include "options/window/MeetingOptionsCheck.h"
+#include "records/ServiceLimits.h"
 #include "options/window/OptionsContext.h"
 #include "records/SettingsHelpers.h"
 #include "records/WarningSwitch.h"
@@ -38,9 +38,7 @@ void CUiSettingWnd::UpdateDataFromUI()
             continue;
         m_audioOption = option;
         if (option == kAudioThirdParty && m_ui.thirdPartyEdit)
-            m_thirdPartyAudio =
-                CutToLimit(TextOf(m_ui.thirdPartyEdit), meeting_option_limits::kThirdPartyAudio,
-                           L"the 3rd-party audio text");
+            m_thirdPartyAudio = EditedText(m_ui.thirdPartyEdit, m_shown.thirdPartyAudio, m_thirdPartyAudio);
         break;
     }
 
@@ -50,16 +48,14 @@ void CUiSettingWnd::UpdateDataFromUI()
         if (!m_passwordOn)
             m_password.Empty();
         else if (m_ui.passwordEdit)
-            m_password =
-                CutToLimit(TextOf(m_ui.passwordEdit), meeting_option_limits::kPassword, L"the password");
+            m_password = EditedText(m_ui.passwordEdit, m_shown.password, m_password);
     }
     if (m_ui.signedInUsers)
     {
         m_signedInUsersOnly = m_ui.signedInUsers->IsSelected();
         if (m_signedInUsersOnly && m_ui.joinDomainsEdit &&
             OptionsContext().Profile().CanRestrictJoinDomains())
-            m_joinDomains = CutToLimit(TextOf(m_ui.joinDomainsEdit), meeting_option_limits::kJoinDomains,
-                                       L"the join domains");
+            m_joinDomains = EditedText(m_ui.joinDomainsEdit, m_shown.joinDomains, m_joinDomains);
     }
     ReadRecordingChoice();
     ReadAlternateHosts();
@@ -84,17 +80,22 @@ void CUiSettingWnd::ReadAlternateHosts()
     TakeTypedAlternateHosts(true);
     std::set<CMyString> emails;
     m_ui.peoplePicker->CopyEmailsTo(emails);
+    // Hosts the meeting had stay as the service holds them, also in a form the typed ones may not take.
+    const std::set<CMyString> held(m_alternateHosts.begin(), m_alternateHosts.end());
     m_alternateHosts.clear();
     std::vector<BuddyInfo> hosts;
     for (CMyString email : emails)
     {
-        email.TrimSpaces();
-        if (!email.IsValidEmail() || email.GetLength() > meeting_option_limits::kEmail)
-            continue;
-        if (m_alternateHosts.size() == meeting_option_limits::kAlternateHosts)
+        if (held.count(email) == 0)
+        {
+            email.TrimSpaces();
+            if (!email.IsValidEmail() || email.GetLength() > service_limits::kEmail)
+                continue;
+        }
+        if (m_alternateHosts.size() == service_limits::kAlternateHosts)
         {
             LOG_WARNING << L"more alternative hosts than a meeting may have; the first "
-                        << meeting_option_limits::kAlternateHosts << L" are taken";
+                        << service_limits::kAlternateHosts << L" are taken";
             break;
         }
         m_alternateHosts.push_back(email);

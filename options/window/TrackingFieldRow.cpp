@@ -81,8 +81,10 @@ void CTrackingFieldRow::Build(HWND parent, HFONT font, CContainerUI* panel, cons
         ::SendMessageW(m_combo.Get(), CB_LIMITTEXT, kTrackingFieldTextLimit, 0);
         m_valueHost->SetWinObject(m_combo.Get());
         m_valueHost->SetText(field.mtValue.GetString());
+        const std::vector<CMyString> offered = OfferedValues(field.trackingValue);
+        CComboFill fill(m_combo.Get(), offered.size(), static_cast<size_t>(field.trackingValue.GetLength()));
         int position = 0;
-        for (const CMyString& value : OfferedValues(field.trackingValue))
+        for (const CMyString& value : offered)
             ::SendMessageW(m_combo.Get(), CB_INSERTSTRING, position++, reinterpret_cast<LPARAM>(value.GetString()));
     }
     if (!field.required)
@@ -168,4 +170,15 @@ void CreateScaledComboBox(CWindowHandle& holder, HWND parent, const RECT& rect, 
     // A window held before stays: its creator destroys it.
     holder.Release();
     holder.Reset(combo);
+}
+
+CComboFill::CComboFill(HWND combo, size_t items, size_t chars) : m_combo(combo)
+{
+    ::SendMessageW(m_combo, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageW(m_combo, CB_INITSTORAGE, items, static_cast<LPARAM>((chars + items) * sizeof(wchar_t)));
+}
+
+CComboFill::~CComboFill()
+{
+    ::SendMessageW(m_combo, WM_SETREDRAW, TRUE, 0);
 }

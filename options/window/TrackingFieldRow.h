@@ -2,7 +2,8 @@
 
 // One row of the meeting options window's tracking-field panel: the field's label over an editable
 // native combo box that offers the field's values (joined by "^^^" in the profile), with a hint when
-// the field is optional. And the DPI-scaled creation of a native combo box inside a toolkit window.
+// the field is optional. And the DPI-scaled creation and filling of a native combo box inside a
+// toolkit window.
 //
 //     CTrackingFieldRow row;
 //     row.Build(window, font, panel, field, 0);
@@ -60,3 +61,21 @@ private:
 // held before without destroying it).
 void CreateScaledComboBox(CWindowHandle& holder, HWND parent, const RECT& rect, LPCWSTR name, DWORD style,
                           DWORD exStyle, int id);
+
+// While it lasts, items go into the combo box's list in one batch: the list's storage is reserved once
+// for `items` texts of `chars` characters in all, and the list neither repaints nor updates its scroll
+// bar per item (each a call to the window system); it repaints once as the scope ends.
+//
+//     CComboFill fill(combo, texts.size(), totalLength);
+//     for (...) ::SendMessageW(combo, CB_INSERTSTRING, ...);
+class CComboFill
+{
+public:
+    CComboFill(HWND combo, size_t items, size_t chars);
+    ~CComboFill();
+    CComboFill(const CComboFill&) = delete;
+    CComboFill& operator=(const CComboFill&) = delete;
+
+private:
+    HWND m_combo;
+};

@@ -216,6 +216,18 @@ inline Json::Value CommitDocument(const std::string& payload)
     return document;
 }
 
+// The "setting" of the last commit (create or update) the client received; null when there was none.
+inline Json::Value LastCommittedSetting(const meeting_client_testing::CMeetingClientProcess& client)
+{
+    Json::Value setting;
+    for (const std::string& payload : ReceivedPayloads(client))
+    {
+        if (payload[0] == '1' || payload[0] == '2')
+            setting = CommitDocument(payload)["setting"];
+    }
+    return setting;
+}
+
 inline std::wstring Text(const CMyString& text)
 {
     return text.GetString();

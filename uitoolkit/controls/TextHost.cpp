@@ -173,9 +173,12 @@ void CTxtWinHost::PlaceClientRect(const RECT& rc)
     m_extent.cx = ::MulDiv(rc.right - rc.left, kHimetricPerInch, ppiX > 0 ? ppiX : 96);
     m_extent.cy = ::MulDiv(rc.bottom - rc.top, kHimetricPerInch, ppiY > 0 ? ppiY : 96);
     // The services here ignore the view-inset bit; the client-rectangle bit makes them read the rectangle.
+    // Wrapping follows the width (see TxGetPropertyBits).
     const DWORD bits = TXTBIT_VIEWINSETCHANGE | TXTBIT_CLIENTRECTCHANGE;
+    DWORD wrap = 0;
+    TxGetPropertyBits(TXTBIT_WORDWRAP, &wrap);
     if (m_services)
-        m_services->OnTxPropertyBitsChange(bits, bits);
+        m_services->OnTxPropertyBitsChange(bits | TXTBIT_WORDWRAP, bits | wrap);
 }
 
 void CTxtWinHost::ApplyFont(HFONT hFont)
@@ -555,7 +558,9 @@ HRESULT CTxtWinHost::TxGetPropertyBits(DWORD dwMask, DWORD* pdwBits)
         bits |= TXTBIT_HIDESELECTION;
     if (m_flags & kAutoWordSel)
         bits |= TXTBIT_AUTOWORDSEL;
-    if (m_flags & kWordWrap)
+    // Not before the control has a width: text set before the first layout would be wrapped at no width
+    // at all, a line per word (thousands of lines for a long text), and wrapped again once laid out.
+    if ((m_flags & kWordWrap) && m_rcClient.right > m_rcClient.left)
         bits |= TXTBIT_WORDWRAP;
     if (m_flags & kAllowBeep)
         bits |= TXTBIT_ALLOWBEEP;

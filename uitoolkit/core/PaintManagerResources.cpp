@@ -154,6 +154,10 @@ void CPaintManagerUI::NeedUpdate()
 
 void CPaintManagerUI::Invalidate(RECT& rcItem)
 {
+    // A control not laid out yet (no size) has nothing on screen; asking the system costs a round trip
+    // to its window server for every text or state set while a window is built.
+    if (::IsRectEmpty(&rcItem))
+        return;
     if (m_invalidationHolds > 0)
     {
         RECT joined = {};

@@ -5,10 +5,11 @@
 #include "options/window/CountryTable.h"
 #include "options/window/DefaultSettingsFile.h"
 #include "options/window/MeetingOptionsData.h"
-#include "options/window/tests/LargestMeetingOptions.h"
 #include "options/window/tests/OptionsTestSupport.h"
+#include "records/ServiceLimits.h"
 #include "records/SettingsHelpers.h"
 #include "records/WarningSwitch.h"
+#include "testing/LargestServiceInput.h"
 
 #include <gtest/gtest.h>
 
@@ -336,9 +337,12 @@ TEST_F(MeetingOptionsDataTest, GatedValuesTravelThroughSetDataAndGetData)
     EXPECT_TRUE(data["enableAutoRecordingCloud"].asBool());
     EXPECT_EQ(2u, data["alternateHosts"].size());
     EXPECT_EQ("b@example.com", data["alternateHosts"][0].asString());
-    ASSERT_EQ(2u, data["trackingFields"].size()) << "unknown ids do not add fields";
+    // The account's fields with the meeting's values; the meeting's others follow as they came.
+    ASSERT_EQ(4u, data["trackingFields"].size());
     EXPECT_EQ("", data["trackingFields"][0]["mtValue"].asString()) << "ids match with case";
     EXPECT_EQ("X", data["trackingFields"][1]["mtValue"].asString());
+    EXPECT_EQ("F1", data["trackingFields"][2]["id"].asString());
+    EXPECT_EQ("none", data["trackingFields"][3]["mtValue"].asString());
     EXPECT_TRUE(data["isSignedInUsersMeetingOn"].asBool());
     EXPECT_EQ("example.net", data["restrictJoinDomains"].asString());
     const Json::Value& countries = data["availableDialinCountry"];
@@ -423,7 +427,9 @@ protected:
 // be written back).
 TEST_F(MeetingOptionsLimitsTest, SetDataRefusesWhatCannotBeAMeetingsOptions)
 {
-    const std::string secret = "hunter2-" + std::string(40, 's');
+    namespace limits = service_limits;
+    const std::string secret = "hunter2-" + std::string(limits::kPassword - 7, 's');
+    const auto past = [](int limit) { return static_cast<size_t>(limit) + 1; };
     struct Case
     {
         const char* name;
@@ -439,10 +445,9 @@ TEST_F(MeetingOptionsLimitsTest, SetDataRefusesWhatCannotBeAMeetingsOptions)
         {"an escaped lone low surrogate", CMyString("{\"topic\":\"\\udc00\"}")},
         {"an escaped lone high surrogate", CMyString("{\"topic\":\"\\ud800x\"}")},
         {"a member name of a lone surrogate", CMyString("{\"\\udc01\":1}")},
-        {"a text of more than a mebibyte", LongTextMember(L"invitationEmail", 1100000, L'x')},
+        {"a text past the limit of a whole text", LongTextMember(L"invitationEmail", limits::kOptionsText, L'x')},
         {"a 10-million-character password", LongTextMember(L"meetingPassword", 10000000, L'p')},
-        {"an 11-character password", Utf8Text(Member("meetingPassword", Quoted(secret.substr(0, 11))))},
-        {"a password of 48 characters", Utf8Text(Member("meetingPassword", Quoted(secret)))},
+        {"a password past its limit", Utf8Text(Member("meetingPassword", Quoted(secret)))},
         {"a password as number", CMyString("{\"meetingPassword\":123456}")},
         {"audio 99", CMyString("{\"audioOption\":99}")},
         {"audio -1", CMyString("{\"audioOption\":-1}")},
@@ -455,34 +460,47 @@ TEST_F(MeetingOptionsLimitsTest, SetDataRefusesWhatCannotBeAMeetingsOptions)
         {"signed-in users as 2", CMyString("{\"isSignedInUsersMeetingOn\":2}")},
         {"recording as text", CMyString("{\"enableAutoRecordingCloud\":\"yes\"}")},
         {"3rd-party audio as number", CMyString("{\"thirdPartyAudio\":5}")},
-        {"3rd-party audio of 1,025 characters",
-         Utf8Text(Member("thirdPartyAudio", Quoted(std::string(1025, 'd'))))},
-        {"join domains of 1,025 characters",
-         Utf8Text(Member("restrictJoinDomains", Quoted(std::string(1025, 'd'))))},
+        {"3rd-party audio past its limit",
+         Utf8Text(Member("thirdPartyAudio", Quoted(std::string(past(limits::kThirdPartyAudio), 'd'))))},
+        {"join domains past their limit",
+         Utf8Text(Member("restrictJoinDomains", Quoted(std::string(past(limits::kJoinDomains), 'd'))))},
         {"scheduleFor as object", CMyString("{\"scheduleFor\":{\"email\":\"a@example.com\"}}")},
-        {"scheduleFor of 255 characters", Utf8Text(Member("scheduleFor", Quoted(Address(255))))},
+        {"scheduleFor past its limit", Utf8Text(Member("scheduleFor", Quoted(Address(past(limits::kEmail)))))},
         {"a host as number", CMyString("{\"alternateHosts\":[\"a@example.com\",1]}")},
         {"a host as boolean", CMyString("{\"alternateHosts\":[true]}")},
         {"a host as null", CMyString("{\"alternateHosts\":[null]}")},
         {"a host as object", CMyString("{\"alternateHosts\":[{\"email\":\"a@example.com\"}]}")},
         {"hosts as one text", CMyString("{\"alternateHosts\":\"a@example.com\"}")},
-        {"101 hosts", Utf8Text(Member("alternateHosts", TextArray("a@example.com", 101)))},
+        {"hosts past their limit",
+         Utf8Text(Member("alternateHosts", TextArray("a@example.com", limits::kAlternateHosts + 1)))},
         {"100,000 hosts", Utf8Text(Member("alternateHosts", TextArray("a@example.com", 100000)))},
-        {"a host of 255 characters", Utf8Text(Member("alternateHosts", TextArray(Address(255), 1)))},
+        {"a host past its limit", Utf8Text(Member("alternateHosts", TextArray(Address(past(limits::kEmail)), 1)))},
         {"tracking fields as object", CMyString("{\"trackingFields\":{\"id\":\"f1\"}}")},
         {"a tracking field as number", CMyString("{\"trackingFields\":[5]}")},
         {"a tracking id as number", CMyString("{\"trackingFields\":[{\"id\":1,\"mtValue\":\"x\"}]}")},
-        {"a tracking value of 1,025 characters",
+        {"a tracking value past its limit",
          Utf8Text(Member("trackingFields",
-                         "[{\"id\":\"f1\",\"mtValue\":" + Quoted(std::string(1025, 'v')) + "}]"))},
+                         "[{\"id\":\"f1\",\"mtValue\":" + Quoted(std::string(past(limits::kTrackingValue), 'v')) +
+                             "}]"))},
+        {"a tracking id past its limit",
+         Utf8Text(Member("trackingFields", "[{\"id\":" + Quoted(std::string(past(limits::kTrackingId), 'i')) +
+                                               ",\"mtValue\":\"v\"}]"))},
+        {"more tracking fields than options carry",
+         Utf8Text(Member("trackingFields", "[" + Repeated("{\"id\":\"f\",\"mtValue\":\"v\"},",
+                                                          limits::kOptionsTrackingFields) +
+                                               "{\"id\":\"f\"}]"))},
         {"countries as array", CMyString("{\"availableDialinCountry\":[\"US\"]}")},
         {"a country as number", CMyString("{\"availableDialinCountry\":{\"selectedCountries\":[1]}}")},
         {"toll-free as 2", CMyString("{\"availableDialinCountry\":{\"includedTollfree\":2}}")},
-        {"301 countries",
-         Utf8Text(Member("availableDialinCountry", Member("allCountries", TextArray("US", 301))))},
-        {"a country code of 17 characters",
+        {"countries past their limit",
          Utf8Text(Member("availableDialinCountry",
-                         Member("selectedCountries", TextArray(std::string(17, 'U'), 1))))},
+                         Member("allCountries", TextArray("US", limits::kDialinCountries + 1))))},
+        {"a country code past its limit",
+         Utf8Text(Member("availableDialinCountry",
+                         Member("selectedCountries", TextArray(std::string(past(limits::kCountryCode), 'U'), 1))))},
+        {"a country hash past its limit",
+         Utf8Text(Member("availableDialinCountry",
+                         Member("hash", Quoted(std::string(past(limits::kCountryHash), 'h')))))},
         {"a number of another kind", CMyString("{\"originalMeetingNumber\":\"12a\"}")},
         {"a meeting number as number", CMyString("{\"originalMeetingNumber\":4155550100}")},
         {"an empty meeting number", CMyString("{\"originalMeetingNumber\":\"\"}")},
@@ -506,26 +524,41 @@ TEST_F(MeetingOptionsLimitsTest, SetDataRefusesWhatCannotBeAMeetingsOptions)
     }
 }
 
-// The largest options a meeting may have are taken whole and go round again unchanged.
-TEST_F(MeetingOptionsLimitsTest, TheLargestAcceptedOptionsGoRoundUnchanged)
+// The largest profile and options the limits table admits are taken whole and go round again
+// unchanged; so do they with every text of control characters, which JSON writes six times as long.
+TEST_F(MeetingOptionsLimitsTest, TheLargestAcceptedInputGoesRoundUnchanged)
 {
-    const std::string largest = LargestAcceptedMeetingOptions();
-    CMeetingOptionsData options(CMyString(""));
-    CMyString reason;
-    ASSERT_EQ(S_OK, options.SetData(Utf8Text(largest), &reason)) << reason.ToUtf8();
-    CMyString first;
-    options.GetData(first);
-    const Json::Value data = ParsedJson(first);
-    EXPECT_EQ(std::string(10, '7'), data["meetingPassword"].asString());
-    EXPECT_EQ(1024, Utf8Text(data["thirdPartyAudio"].asString()).GetLength());
-    EXPECT_EQ(100u, data["alternateHosts"].size());
-    EXPECT_EQ(3, data["audioOption"].asInt());
+    namespace limits = service_limits;
+    for (const char fill : {'\0', '\x01'})
+    {
+        SCOPED_TRACE(static_cast<int>(fill));
+        CMyString problem;
+        ASSERT_TRUE(GetGlobalInfo().SetProfile(Utf8Text(service_testing::LargestAcceptedProfile(fill)), &problem))
+            << problem.ToUtf8();
+        CMeetingOptionsData options(CMyString(""));
+        CMyString reason;
+        ASSERT_EQ(S_OK, options.SetData(Utf8Text(service_testing::LargestAcceptedMeetingOptions(fill)), &reason))
+            << reason.ToUtf8();
+        CMyString first;
+        options.GetData(first);
+        EXPECT_LE(first.GetLength(), limits::kOptionsText);
+        const Json::Value data = ParsedJson(first);
+        EXPECT_EQ(static_cast<size_t>(limits::kPassword), data["meetingPassword"].asString().size());
+        EXPECT_EQ(limits::kThirdPartyAudio, Utf8Text(data["thirdPartyAudio"].asString()).GetLength());
+        EXPECT_EQ(limits::kAlternateHosts, data["alternateHosts"].size());
+        EXPECT_EQ(limits::kDialinCountries, data["availableDialinCountry"]["selectedCountries"].size());
+        ASSERT_EQ(limits::kTrackingFields, data["trackingFields"].size());
+        EXPECT_EQ(service_testing::Filled(static_cast<size_t>(limits::kTrackingValue), fill),
+                  data["trackingFields"][0]["mtValue"].asString());
+        EXPECT_EQ(3, data["audioOption"].asInt());
 
-    CMeetingOptionsData again(CMyString(""));
-    ASSERT_EQ(S_OK, again.SetData(first, &reason)) << reason.ToUtf8();
-    CMyString second;
-    again.GetData(second);
-    EXPECT_EQ(W(first), W(second));
+        CMeetingOptionsData again(CMyString(""));
+        ASSERT_EQ(S_OK, again.SetData(first, &reason)) << reason.ToUtf8();
+        CMyString second;
+        again.GetData(second);
+        EXPECT_EQ(W(first), W(second));
+    }
+    UseProfile(ProfileSetup());
 
     // Values at their limits of every other kind, and what the window itself writes.
     for (const char* text : {"{\"enableAutoRecordingCloud\":1,\"isSignedInUsersMeetingOn\":0}",
@@ -533,6 +566,26 @@ TEST_F(MeetingOptionsLimitsTest, TheLargestAcceptedOptionsGoRoundUnchanged)
                              "{\"originalMeetingNumber\":\"4155550100\",\"meetingKey\":\"x\"}",
                              "{\"audioOption\":3.0} \r\n", "{\"topic\":[[[1,{\"a\":null}]]]}"})
         EXPECT_EQ(S_OK, CMeetingOptionsData(CMyString("")).SetData(CMyString(text))) << text;
+}
+
+// A meeting's tracking fields that the account does not define are sent back as they came, after the
+// account's own with the meeting's values.
+TEST_F(MeetingOptionsLimitsTest, TrackingFieldsTheAccountDoesNotDefineAreKept)
+{
+    CMeetingOptionsData options(CMyString(""));
+    ASSERT_EQ(S_OK, options.SetData(CMyString(
+                        R"({"trackingFields":[{"id":"gone","mtValue":"Old value","trackingField":"Gone",)"
+                        R"("required":true},{"id":"f1","mtValue":"B"},{"mtValue":"no id"}]})")));
+    const Json::Value fields = DataOf(options)["trackingFields"];
+    ASSERT_EQ(3u, fields.size()) << fields.toStyledString();
+    EXPECT_EQ("f1", fields[0]["id"].asString());
+    EXPECT_EQ("B", fields[0]["mtValue"].asString());
+    EXPECT_EQ("Cost centre", fields[0]["trackingField"].asString());
+    EXPECT_EQ("gone", fields[1]["id"].asString());
+    EXPECT_EQ("Old value", fields[1]["mtValue"].asString());
+    EXPECT_EQ("Gone", fields[1]["trackingField"].asString());
+    EXPECT_TRUE(fields[1]["required"].asBool());
+    EXPECT_EQ("no id", fields[2]["mtValue"].asString());
 }
 
 TEST_F(MeetingOptionsDataTest, TheOrganizersBossGivesScheduleForAndPersonalMeeting)

@@ -1,9 +1,12 @@
 // The meeting options window as the user works in it: each control's change and what the options then
 // hold, the rows a box shows or hides, the check that keeps Continue disabled (passwords, join
-// domains, 3rd-party audio, tracking fields), the window staying open while Continue is disabled, the
+// domains, 3rd-party audio, tracking fields), a value picked from a tracking field's list that the
+// options can hold, the window staying open while Continue is disabled, the
 // upgrade link opened only as a web or mail link, and leaving the personal meeting.
 
 #include "options/window/JoinDomains.h"
+#include "records/MeetingOptionsCheck.h"
+#include "records/ServiceLimits.h"
 #include "records/SettingsHelpers.h"
 #include "options/window/tests/SettingWindowFixture.h"
 #include "testing/ToolkitWindowDriver.h"
@@ -236,6 +239,31 @@ TEST_F(SettingWindowEventsTest, RequiredTrackingFieldsKeepContinueDisabledUntilA
     UseProfile(profile);
     Show();
     EXPECT_TRUE(ContinueEnabled()) << "an optional field may stay empty";
+}
+
+// Whichever value the user picks from a field's list, the meeting's options can hold it: the longest
+// list the profile may offer, one value long, chosen, passes the options' check again.
+TEST_F(SettingWindowEventsTest, TheLongestOfferedValueChosenPassesTheOptionsCheck)
+{
+    const std::string longest(static_cast<size_t>(service_limits::kTrackingOffered), 'v');
+    ProfileSetup profile;
+    profile.trackingFields = {{"cost", "Cost centre", longest, true}};
+    UseProfile(profile);
+    Show();
+    const auto& rows = m_window->GetTrackingRows();
+    ASSERT_EQ(1u, rows.size()) << "the profile was taken";
+    const HWND cost = rows[0]->GetCombo();
+    ::SendMessageW(cost, CB_SETCURSEL, 0, 0);
+    ::SendMessageW(m_window->GetHWND(), WM_COMMAND, MAKEWPARAM(kTrackingFieldComboId, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(cost));
+    Do({{L"btn_continue"}});
+
+    CMyString data;
+    m_window->GetData(data);
+    Json::Value options;
+    CMyString reason;
+    ASSERT_TRUE(ParseMeetingOptions(data, options, reason)) << reason.ToUtf8();
+    EXPECT_EQ(longest, options["trackingFields"][0]["mtValue"].asString());
 }
 
 TEST_F(SettingWindowEventsTest, TypedAlternativeHostsBecomePeople)

@@ -138,17 +138,7 @@ protected:
         return scheduler->Commit(0, SHOW_SETTING_ANYWAY);
     }
 
-    // The "setting" of the last commit the client received; null when there was none.
-    Json::Value LastCommittedSetting() const
-    {
-        Json::Value setting;
-        for (const std::string& payload : ReceivedPayloads(client))
-        {
-            if (payload[0] == '1' || payload[0] == '2')
-                setting = CommitDocument(payload)["setting"];
-        }
-        return setting;
-    }
+    Json::Value LastCommittedSetting() const { return scheduler_testing::LastCommittedSetting(client); }
 
     std::wstring CommittedMeetingNumber()
     {

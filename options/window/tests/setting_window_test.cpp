@@ -8,6 +8,7 @@
 #include "options/window/tests/ModalTestSupport.h"
 #include "options/window/tests/OptionsTestSupport.h"
 #include "options/window/tests/SettingWindowFixture.h"
+#include "records/ServiceLimits.h"
 #include "support/ProcessUser.h"
 #include "testing/UiTestWindow.h"
 #include "uitoolkit/controls/NativeEditUI.h"
@@ -94,16 +95,19 @@ TEST_F(SettingWindowTest, TextsComeFromTheStrings)
     EXPECT_TRUE(Selected(L"chk_auto_record"));
 }
 
-// Each text field takes no more than a meeting's options may hold, set before its text goes in; texts
-// of the user's configuration and profile beyond that are cut. A screen reader names the people
+// Each text field takes no more than a meeting's options may hold (the limits table), set before its
+// text goes in; the profile's texts at those limits show whole, and what the window holds is taken
+// again. The password edit keeps its layout's ten characters. A screen reader names the people
 // picker's edit after its label.
 TEST_F(SettingWindowTest, TextFieldsAreLimitedAndThePeoplePickerIsNamed)
 {
+    const size_t audioLimit = static_cast<size_t>(service_limits::kThirdPartyAudio);
+    const size_t domainsLimit = static_cast<size_t>(service_limits::kJoinDomains);
     ProfileSetup profile = Everything();
-    profile.config["thirdPartyAudio"] = std::string(3000, 'd');
+    profile.config["thirdPartyAudio"] = std::string(audioLimit, 'd');
     profile.config["use3rdPartyAsDefaultAudio"] = true;
     profile.wordA |= Bit(bits::kSignedInUsersDefault);
-    profile.joinDomains = std::string(3000, 'e');
+    profile.joinDomains = std::string(domainsLimit, 'e');
     UseProfile(profile);
     m_capabilities.Set(kAllGates);
     Open();
@@ -111,17 +115,17 @@ TEST_F(SettingWindowTest, TextFieldsAreLimitedAndThePeoplePickerIsNamed)
     auto* domains = dynamic_cast<CRichEditUI*>(Find(L"edit_siuwsd"));
     auto* password = dynamic_cast<CNativeEditUI*>(Find(L"edit_pwd"));
     ASSERT_TRUE(thirdParty && domains && password);
-    EXPECT_EQ(1024, thirdParty->GetLimitText());
-    EXPECT_EQ(1024, domains->GetLimitText());
+    EXPECT_EQ(service_limits::kThirdPartyAudio, thirdParty->GetLimitText());
+    EXPECT_EQ(service_limits::kJoinDomains, domains->GetLimitText());
     EXPECT_EQ(10u, password->GetMaxChar());
     EXPECT_TRUE(Selected(L"radiobtn_audio_3rd"));
-    EXPECT_EQ(1024u, Text(L"edit_3rdPartyAudio").size());
-    EXPECT_EQ(1024u, Text(L"edit_siuwsd").size());
+    EXPECT_EQ(audioLimit, Text(L"edit_3rdPartyAudio").size());
+    EXPECT_EQ(domainsLimit, Text(L"edit_siuwsd").size());
     CMyString data;
     m_window->GetData(data);
     const Json::Value options = ParsedJson(data);
-    EXPECT_EQ(1024u, options["thirdPartyAudio"].asString().size());
-    EXPECT_EQ(1024u, options["restrictJoinDomains"].asString().size());
+    EXPECT_EQ(audioLimit, options["thirdPartyAudio"].asString().size());
+    EXPECT_EQ(domainsLimit, options["restrictJoinDomains"].asString().size());
     EXPECT_EQ(S_OK, CUiSettingWnd(CMyString("")).SetData(data)) << "what the window holds is taken again";
 
     CBuddySelectBoxUI* picker = m_window->GetPeoplePicker();

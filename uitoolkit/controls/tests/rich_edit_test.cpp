@@ -234,6 +234,9 @@ TEST(TextHostAnswers, InterfacesFormatsBitsAndDetachedOwner)
 
     DWORD bits = 0;
     host->TxGetPropertyBits(0xFFFFFFFF, &bits);
+    EXPECT_FALSE(bits & TXTBIT_WORDWRAP) << "not laid out: no width to wrap at";
+    host->PlaceClientRect(RECT{0, 0, 120, 20});
+    host->TxGetPropertyBits(0xFFFFFFFF, &bits);
     EXPECT_TRUE(bits & TXTBIT_WORDWRAP);
     EXPECT_FALSE(bits & TXTBIT_MULTILINE);
     EXPECT_TRUE(bits & TXTBIT_RICHTEXT);
@@ -449,6 +452,30 @@ TEST_F(RichEditTest, HundredThousandCharactersPaintedAndScrolled)
     EXPECT_GT(bar->GetScrollPos(true), 0);
     rich->SetScrollPos(SIZE{0, 400}, true);
     EXPECT_EQ(400, bar->GetScrollPos(true));
+}
+
+// Text set before the control's first layout (as a window fills its fields while it is built) is
+// wrapped at the width the layout then gives, as text set afterwards is.
+TEST_F(RichEditTest, TextSetBeforeTheFirstLayoutWrapsAtTheWidthItIsGiven)
+{
+    std::wstring text;
+    while (text.size() < 3000)
+        text += L"Dial 555 0100 and then the code " + std::to_wstring(text.size()) + L" ";
+    auto* late = new CRichEditUI;
+    late->SetFixedHeight(40);
+    root->Add(late);
+    late->SetText(text.c_str());
+    window.PaintNow();
+    other->SetText(text.c_str());
+    window.PaintNow();
+    ASSERT_EQ(other->GetPos().right - other->GetPos().left, late->GetPos().right - late->GetPos().left);
+
+    LRESULT lateLines = 0;
+    LRESULT otherLines = 0;
+    late->TxSendMessage(EM_GETLINECOUNT, 0, 0, &lateLines);
+    other->TxSendMessage(EM_GETLINECOUNT, 0, 0, &otherLines);
+    EXPECT_GT(otherLines, 10);
+    EXPECT_EQ(otherLines, lateLines);
 }
 
 TEST_F(RichEditTest, ClickedWebLinkOpensThroughTheSeamOnce)

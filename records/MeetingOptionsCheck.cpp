@@ -1,11 +1,11 @@
-#include "options/window/MeetingOptionsCheck.h"
+#include "records/MeetingOptionsCheck.h"
 
 #include "records/JsonText.h"
-#include "support/Log.h"
+#include "records/ServiceLimits.h"
 
 #include <string>
 
-namespace limits = meeting_option_limits;
+namespace limits = service_limits;
 
 namespace
 {
@@ -145,6 +145,8 @@ bool HasUnpairedSurrogate(const CMyString& text)
 class CChecker
 {
 public:
+    explicit CChecker(size_t trackingFieldLimit) : m_trackingFieldLimit(trackingFieldLimit) {}
+
     bool Failed() const { return !m_reason.IsEmpty(); }
     const CMyString& Reason() const { return m_reason; }
 
@@ -250,36 +252,35 @@ private:
             Refuse(name + " is not a decimal number");
     }
 
-    void CheckTextList(const Json::Value& value, const std::string& name, size_t count, int limit)
+    // An array of at most `count` entries; refused otherwise.
+    bool CheckArray(const Json::Value& value, const std::string& name, size_t count)
     {
         if (!value.isArray())
         {
             Refuse(name + " is not an array");
-            return;
+            return false;
         }
         if (value.size() > count)
         {
             Refuse(name + " has " + std::to_string(value.size()) + " entries, more than the " +
                    std::to_string(count) + " it may have");
-            return;
+            return false;
         }
+        return true;
+    }
+
+    void CheckTextList(const Json::Value& value, const std::string& name, size_t count, int limit)
+    {
+        if (!CheckArray(value, name, count))
+            return;
         for (Json::ArrayIndex i = 0; i < value.size() && !Failed(); ++i)
             CheckText(value[i], name + " entry " + std::to_string(i), limit);
     }
 
     void CheckTrackingFields(const Json::Value& value, const std::string& name)
     {
-        if (!value.isArray())
-        {
-            Refuse(name + " is not an array");
+        if (!CheckArray(value, name, m_trackingFieldLimit))
             return;
-        }
-        if (value.size() > limits::kTrackingFields)
-        {
-            Refuse(name + " has " + std::to_string(value.size()) + " entries, more than the " +
-                   std::to_string(limits::kTrackingFields) + " it may have");
-            return;
-        }
         for (Json::ArrayIndex i = 0; i < value.size() && !Failed(); ++i)
         {
             const Json::Value& entry = value[i];
@@ -317,18 +318,17 @@ private:
         }
     }
 
+    size_t m_trackingFieldLimit;
     CMyString m_reason;
 };
 
-} // namespace
-
-bool ParseMeetingOptions(const CMyString& text, Json::Value& options, CMyString& reason)
+bool ParseOptions(const CMyString& text, int textLimit, size_t trackingFieldLimit, Json::Value& options,
+                  CMyString& reason)
 {
     reason.Empty();
-    if (text.GetLength() > limits::kDocument)
+    if (text.GetLength() > textLimit)
     {
-        reason.Format(L"the text has %d characters, more than the %d meeting options may have",
-                      text.GetLength(), limits::kDocument);
+        reason.Format(L"the text has %d characters, more than the %d it may have", text.GetLength(), textLimit);
         return false;
     }
     if (HasUnpairedSurrogate(text))
@@ -347,7 +347,7 @@ bool ParseMeetingOptions(const CMyString& text, Json::Value& options, CMyString&
         reason = L"the text is not a JSON object";
         return false;
     }
-    CChecker checker;
+    CChecker checker(trackingFieldLimit);
     try
     {
         checker.CheckTexts(parsed);
@@ -371,15 +371,15 @@ bool ParseMeetingOptions(const CMyString& text, Json::Value& options, CMyString&
     return true;
 }
 
-CMyString CutToLimit(const CMyString& text, int limit, const wchar_t* field)
+} // namespace
+
+bool ParseMeetingOptions(const CMyString& text, Json::Value& options, CMyString& reason)
 {
-    if (text.GetLength() <= limit)
-        return text;
-    LOG_WARNING << field << L" has " << text.GetLength() << L" characters; the first " << limit
-                << L" are taken";
-    int keep = limit > 0 ? limit : 0;
-    // A pair of surrogates stays whole or goes whole.
-    if (keep > 0 && text.GetAt(keep - 1) >= 0xD800 && text.GetAt(keep - 1) <= 0xDBFF)
-        --keep;
-    return text.Left(keep);
+    return ParseOptions(text, limits::kOptionsText, limits::kOptionsTrackingFields, options, reason);
+}
+
+bool CheckFetchedMeeting(const CMyString& meetingJson, CMyString& reason)
+{
+    Json::Value options;
+    return ParseOptions(meetingJson, limits::kMeetingText, limits::kTrackingFields, options, reason);
 }
