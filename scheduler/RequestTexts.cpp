@@ -23,29 +23,21 @@ constexpr UINT kMeetingNotFoundTextId = 110;
 // Shown when the meeting client's reply does not fit the request: it could not complete the request.
 constexpr UINT kUnusableReplyTextId = 109;
 constexpr UINT kInterruptedTextId = 104;
-// Shown when a profile or a meeting the client sent is beyond what the component takes; "%s" is the
-// cause.
-constexpr UINT kRefusedProfileTextId = 158;
-constexpr UINT kRefusedMeetingTextId = 159;
+// The texts for a profile or a meeting the client sent beyond what the component takes are the
+// component's own: the resource library has none for them, and an identifier it does not define may name
+// another text in another release of it. The cause goes between the two halves.
+constexpr wchar_t kRefusedProfileText[] = L"Orvantel Meetings sent account settings that cannot be used (";
+constexpr wchar_t kRefusedProfileAdvice[] =
+    L"). Please restart Orvantel Meetings and try again, or ask your account administrator.";
+constexpr wchar_t kRefusedMeetingText[] = L"Orvantel Meetings sent options of this meeting that cannot be used (";
+constexpr wchar_t kRefusedMeetingAdvice[] = L"). Please change the meeting in Orvantel Meetings and try again.";
 
-// The resource library's text, or ours where it has none.
-CMyString TextOrFallback(UINT id, const wchar_t* fallback)
+CMyString WithCause(const wchar_t* opening, const CMyString& cause, const wchar_t* advice)
 {
-    CMyString text = GetResourceString(id);
-    return text.IsEmpty() ? CMyString(fallback) : text;
-}
-
-// The text with its first "%s" replaced by the cause (never used as a format: the resource library is
-// not ours); without one, the cause follows in brackets.
-CMyString WithCause(const CMyString& text, const CMyString& cause)
-{
-    const int place = text.Find(L"%s");
-    CMyString result = place < 0 ? text : text.Left(place);
-    if (place < 0)
-        result += L" (";
-    result += cause;
-    result += place < 0 ? CMyString(L")") : text.Mid(place + 2);
-    return result;
+    CMyString text(opening);
+    text += cause;
+    text += advice;
+    return text;
 }
 
 bool IsAllZero(const CMyString& digits)
@@ -311,18 +303,12 @@ CMyString GetInterruptedRequestText()
 
 CMyString GetRefusedProfileText(const CMyString& cause)
 {
-    return WithCause(TextOrFallback(kRefusedProfileTextId,
-                                    L"Orvantel Meetings sent account settings that cannot be used (%s). Please "
-                                    L"restart Orvantel Meetings and try again, or ask your account administrator."),
-                     cause);
+    return WithCause(kRefusedProfileText, cause, kRefusedProfileAdvice);
 }
 
 CMyString GetRefusedMeetingText(const CMyString& cause)
 {
-    return WithCause(TextOrFallback(kRefusedMeetingTextId,
-                                    L"Orvantel Meetings sent options of this meeting that cannot be used (%s). "
-                                    L"Please change the meeting in Orvantel Meetings and try again."),
-                     cause);
+    return WithCause(kRefusedMeetingText, cause, kRefusedMeetingAdvice);
 }
 
 bool IsMeetingNotFoundReply(const CMyString& reply)
