@@ -1,6 +1,7 @@
 #include "records/ProfileCheck.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include <json/value.h>
@@ -97,7 +98,8 @@ bool CheckText(const Json::Value& value, const std::wstring& name, int limit, CP
 bool CheckWord(const Json::Value& value, const std::wstring& name, CProblem& problem)
 {
     int64_t word = 0;
-    return (IsWholeNumber(value) && ReadInt64(value, word)) || problem.NotA(name, L"a whole number of 64 bits");
+    return (IsWholeNumber(value) && ReadInt64(value, word)) ||
+           problem.NotA(name, L"a whole number of 64 bits");
 }
 
 bool CheckMeetingNumber(const Json::Value& value, const std::wstring& name, CProblem& problem)
@@ -114,17 +116,36 @@ bool CheckInt(const Json::Value& value, const std::wstring& name, CProblem& prob
     return ReadInt(value, number) || problem.NotA(name, L"a whole number");
 }
 
+using KeyCheck = bool (*)(const Json::Value& value, const std::wstring& name, CProblem& problem);
+using MemberCheck = std::function<bool(const Json::Value& value, const std::wstring& name)>;
+
+// The check, reporting to problem.
+MemberCheck Reporting(KeyCheck check, CProblem& problem)
+{
+    return [check, &problem](const Json::Value& value, const std::wstring& name) {
+        return check(value, name, problem);
+    };
+}
+
+// A string of at most limit characters, reporting to problem.
+MemberCheck TextWithin(int limit, CProblem& problem)
+{
+    return [limit, &problem](const Json::Value& value, const std::wstring& name) {
+        return CheckText(value, name, limit, problem);
+    };
+}
+
 // A member, when present, passes its check.
-template <typename Check>
-bool CheckMember(const Json::Value& object, const char* member, const std::wstring& owner, Check check)
+bool CheckMember(const Json::Value& object, const char* member, const std::wstring& owner,
+                 const MemberCheck& check)
 {
     const Json::Value* value = FindMember(object, member);
     const std::wstring name = owner + L" \"" + TextFromUtf8(member).GetString() + L"\"";
     return !value || check(*value, name);
 }
 
-template <typename Check>
-bool CheckList(const Json::Value& value, const std::wstring& name, size_t limit, CProblem& problem, Check check)
+bool CheckList(const Json::Value& value, const std::wstring& name, size_t limit, CProblem& problem,
+               const MemberCheck& check)
 {
     if (!value.isArray())
         return problem.NotA(name, L"a list");
@@ -145,31 +166,20 @@ bool CheckBoss(const Json::Value& value, const std::wstring& name, CProblem& pro
     const Json::Value* email = FindMember(value, "email");
     if (!email || (email->isString() && email->asString().empty()))
         return problem.Refuse(name + L" has no e-mail address");
-    const auto text = [&problem](int limit) {
-        return [&problem, limit](const Json::Value& v, const std::wstring& n) { return CheckText(v, n, limit, problem); };
-    };
-    return CheckMember(value, "email", name, text(limits::kEmail)) &&
-           CheckMember(value, "displayName", name, text(limits::kDisplayName)) &&
-           CheckMember(value, "pmi", name, [&problem](const Json::Value& v, const std::wstring& n) {
-               return CheckMeetingNumber(v, n, problem);
-           });
+    return CheckMember(value, "email", name, TextWithin(limits::kEmail, problem)) &&
+           CheckMember(value, "displayName", name, TextWithin(limits::kDisplayName, problem)) &&
+           CheckMember(value, "pmi", name, Reporting(&CheckMeetingNumber, problem));
 }
 
 bool CheckDialinCountries(const Json::Value& value, const std::wstring& name, CProblem& problem)
 {
     if (!value.isObject())
         return problem.NotA(name, L"a dial-in country choice");
-    const auto countries = [&problem](const Json::Value& v, const std::wstring& n) {
-        return CheckList(v, n, limits::kDialinCountries, problem, [&problem](const Json::Value& c, const std::wstring& cn) {
-            return CheckText(c, cn, limits::kCountryCode, problem);
-        });
+    const MemberCheck countries = [&problem](const Json::Value& v, const std::wstring& n) {
+        return CheckList(v, n, limits::kDialinCountries, problem, TextWithin(limits::kCountryCode, problem));
     };
-    return CheckMember(value, "hash", name,
-                       [&problem](const Json::Value& v, const std::wstring& n) {
-                           return CheckText(v, n, limits::kCountryHash, problem);
-                       }) &&
-           CheckMember(value, "includedTollfree", name,
-                       [&problem](const Json::Value& v, const std::wstring& n) { return CheckBoolean(v, n, problem); }) &&
+    return CheckMember(value, "hash", name, TextWithin(limits::kCountryHash, problem)) &&
+           CheckMember(value, "includedTollfree", name, Reporting(&CheckBoolean, problem)) &&
            CheckMember(value, "selectedCountries", name, countries) &&
            CheckMember(value, "allCountries", name, countries);
 }
@@ -178,18 +188,15 @@ bool CheckUpgradeInfo(const Json::Value& value, const std::wstring& name, CProbl
 {
     if (!value.isObject())
         return problem.NotA(name, L"an upgrade description");
-    const auto text = [&problem](int limit) {
-        return [&problem, limit](const Json::Value& v, const std::wstring& n) { return CheckText(v, n, limit, problem); };
-    };
-    return CheckMember(value, "isShowUpgradeLink", name,
-                       [&problem](const Json::Value& v, const std::wstring& n) { return CheckInt(v, n, problem); }) &&
-           CheckMember(value, "upgradeLink", name, text(limits::kLink)) &&
-           CheckMember(value, "contactEmail", name, text(limits::kEmail)) &&
-           CheckMember(value, "contactName", name, text(limits::kDisplayName));
+    return CheckMember(value, "isShowUpgradeLink", name, Reporting(&CheckInt, problem)) &&
+           CheckMember(value, "upgradeLink", name, TextWithin(limits::kLink, problem)) &&
+           CheckMember(value, "contactEmail", name, TextWithin(limits::kEmail, problem)) &&
+           CheckMember(value, "contactName", name, TextWithin(limits::kDisplayName, problem));
 }
 
 // A text of the profile message, counted as the records read it (UTF-8 to UTF-16).
-bool CheckMessageText(bool present, const std::string& utf8, const std::wstring& name, int limit, CProblem& problem)
+bool CheckMessageText(bool present, const std::string& utf8, const std::wstring& name, int limit,
+                      CProblem& problem)
 {
     if (!present)
         return true;
@@ -221,15 +228,13 @@ bool CheckProfileMessage(const Json::Value& value, const std::wstring& name, CPr
         return problem.TooMany(L"the profile's list of tracking fields", fields, limits::kTrackingFields);
     for (int i = 0; i < message.tracking_fields_size(); ++i)
     {
-        if (!CheckTrackingField(message.tracking_fields(i), L"the profile's tracking field " + std::to_wstring(i),
-                                problem))
+        if (!CheckTrackingField(message.tracking_fields(i),
+                                L"the profile's tracking field " + std::to_wstring(i), problem))
             return false;
     }
     return CheckMessageText(message.has_default_join_domains(), message.default_join_domains(),
                             L"the profile's default join domains", limits::kJoinDomains, problem);
 }
-
-using KeyCheck = bool (*)(const Json::Value& value, const std::wstring& name, CProblem& problem);
 
 bool CheckAudioText(const Json::Value& value, const std::wstring& name, CProblem& problem)
 {
@@ -238,8 +243,7 @@ bool CheckAudioText(const Json::Value& value, const std::wstring& name, CProblem
 
 bool CheckBosses(const Json::Value& value, const std::wstring& name, CProblem& problem)
 {
-    return CheckList(value, name, limits::kBosses, problem,
-                     [&problem](const Json::Value& v, const std::wstring& n) { return CheckBoss(v, n, problem); });
+    return CheckList(value, name, limits::kBosses, problem, Reporting(&CheckBoss, problem));
 }
 
 struct ProfileKey
@@ -289,7 +293,8 @@ bool CheckProfileText(const CMyString& text, CMyString& problem)
             if (!value)
                 continue;
             named = true;
-            const std::wstring name = std::wstring(L"the profile's \"") + TextFromUtf8(key.name).GetString() + L"\"";
+            const std::wstring name =
+                std::wstring(L"the profile's \"") + TextFromUtf8(key.name).GetString() + L"\"";
             if (!key.check(*value, name, found))
                 break;
         }

@@ -268,9 +268,7 @@ ProfileFetch CGlobalInfo::FetchUserProfile(HWND parent, bool withMessages)
     outcome.refused = fetch.WasReplyRefused();
     if (result == kTickSucceeded)
         return outcome;
-    outcome.failure = fetch.GetFailureText();
-    if (outcome.failure.IsEmpty())
-        outcome.failure = result == kTickCancelled ? GetInterruptedRequestText() : GetUnusableReplyText();
+    outcome.failure = GetFailedRequestText(fetch.GetFailureText(), result == kTickCancelled);
     return outcome;
 }
 

@@ -425,9 +425,7 @@ bool CKivoScheduler::DeleteScheduledMeeting(HWND parent)
     // unusable reply the meeting may still be there, and its key is what finds it again.
     if (result != kTickSucceeded)
     {
-        m_actionError = removal.GetErrorText();
-        if (m_actionError.IsEmpty())
-            m_actionError = result == kTickCancelled ? GetInterruptedRequestText() : GetUnusableReplyText();
+        m_actionError = GetFailedRequestText(removal.GetErrorText(), result == kTickCancelled);
         return false;
     }
     m_meetingKey.Empty();
@@ -468,9 +466,7 @@ CKivoScheduler::SettingsFetch CKivoScheduler::FetchSettings(HWND parent, const C
         return SettingsFetch::Taken;
     }
     // What was held stays; the text says why nothing new was taken.
-    m_actionError = fetch.GetErrorText();
-    if (m_actionError.IsEmpty())
-        m_actionError = result == kTickCancelled ? GetInterruptedRequestText() : GetUnusableReplyText();
+    m_actionError = GetFailedRequestText(fetch.GetErrorText(), result == kTickCancelled);
     if (fetch.WasRefused())
         return SettingsFetch::Refused;
     return result == kTickCancelled ? SettingsFetch::Cancelled : SettingsFetch::Failed;

@@ -296,9 +296,11 @@ CMyString GetUnusableReplyText()
     return GetResourceString(kUnusableReplyTextId);
 }
 
-CMyString GetInterruptedRequestText()
+CMyString GetFailedRequestText(const CMyString& said, bool cancelled)
 {
-    return GetResourceString(kInterruptedTextId);
+    if (!said.IsEmpty())
+        return said;
+    return cancelled ? GetResourceString(kInterruptedTextId) : GetUnusableReplyText();
 }
 
 CMyString GetRefusedProfileText(const CMyString& cause)

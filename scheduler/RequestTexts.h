@@ -91,8 +91,9 @@ CommitReplyResult EvaluateCommitReply(const CMyString& reply, const CMyString& m
 
 // The text for a reply that does not fit its request.
 CMyString GetUnusableReplyText();
-// The text for a wait for the meeting client that ended before its answer (the user cancelled).
-CMyString GetInterruptedRequestText();
+// Why a request to the meeting client failed: what the operation said, else the text for a wait that
+// ended before the answer (the user cancelled), else the one for a reply that did not fit.
+CMyString GetFailedRequestText(const CMyString& said, bool cancelled);
 // The texts for a profile, and for a fetched meeting, that the client sent and no check can take; each
 // names the cause (what was wrong, never a value) and what the user can do.
 CMyString GetRefusedProfileText(const CMyString& cause);

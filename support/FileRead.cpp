@@ -56,6 +56,13 @@ FileReadResult SizeToRead(HANDLE file, LARGE_INTEGER& size)
     return FileReadResult::Read;
 }
 
+// What a failed open means: Absent for a missing file or folder, else Unreadable.
+FileReadResult OpenFailureOf(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileReadResult::Absent
+                                                                          : FileReadResult::Unreadable;
+}
+
 } // namespace
 
 CKernelHandle OpenFileForReading(const wchar_t* path, DWORD flags)
@@ -66,12 +73,6 @@ CKernelHandle OpenFileForReading(const wchar_t* path, DWORD flags)
         return CKernelHandle();
     }
     return CKernelHandle(CreateFileW(path, GENERIC_READ, kShareWithEveryone, nullptr, OPEN_EXISTING, flags, nullptr));
-}
-
-FileReadResult OpenFailureOf(DWORD error)
-{
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileReadResult::Absent
-                                                                          : FileReadResult::Unreadable;
 }
 
 FileReadResult ReadFileBytes(const wchar_t* path, DWORD maxBytes, std::vector<BYTE>& bytes) noexcept

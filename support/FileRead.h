@@ -35,9 +35,6 @@ enum class FileReadResult
 // cannot be opened.
 CKernelHandle OpenFileForReading(const wchar_t* path, DWORD flags = FILE_ATTRIBUTE_NORMAL);
 
-// What a failed OpenFileForReading means: Absent for a missing file or folder, else Unreadable.
-FileReadResult OpenFailureOf(DWORD error);
-
 // Reads the whole file at path, of at most maxBytes, into bytes (emptied first; left empty unless
 // the answer is Read). Throws nothing.
 FileReadResult ReadFileBytes(const wchar_t* path, DWORD maxBytes, std::vector<BYTE>& bytes) noexcept;

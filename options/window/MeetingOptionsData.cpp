@@ -85,7 +85,6 @@ const CUserProfile& Profile()
     return OptionsContext().Profile();
 }
 
-
 } // namespace
 
 CMyString MakeRandomMeetingPassword()

@@ -21,7 +21,6 @@ using namespace UiKit;
 namespace
 {
 
-constexpr UINT kTitleStringId = 101;
 constexpr UINT kSignedInUsersStringId = 123;
 constexpr UINT kJoinDomainsStringId = 124;
 constexpr UINT kDomainsPromptStringId = 125;
@@ -119,7 +118,7 @@ CUiSettingWnd::~CUiSettingWnd()
 HWND CUiSettingWnd::CreateOptionsWindow(HWND parent)
 {
     UseComponentToolkitResources();
-    const CMyString title = OptionsString(kTitleStringId);
+    const CMyString title = OptionsString(kSettingWindowTitleStringId);
     if (!Create(parent, title.GetString(), kWindowStyle, kWindowExStyle))
         return nullptr;
     CenterWindow();

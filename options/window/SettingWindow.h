@@ -38,6 +38,8 @@
 
 // The layout of the window in the resource library.
 constexpr unsigned kSettingWindowLayoutId = 101;
+// The window's title, also the caption of the message boxes it shows.
+constexpr unsigned kSettingWindowTitleStringId = 101;
 // The control id of the schedule-for combo box.
 constexpr int kScheduleForComboId = 50000;
 

@@ -20,8 +20,6 @@ namespace
 
 constexpr WORD kComboSelectionChanged = CBN_SELCHANGE; // 1
 constexpr WORD kComboEditChanged = CBN_EDITCHANGE;     // 5
-// The caption of every message box of the component.
-constexpr UINT kCaptionStringId = 101;
 
 void SetVisible(CControlUI* control, bool visible)
 {
@@ -195,7 +193,7 @@ void CUiSettingWnd::OnPersonalMeetingBox()
         {
             LOG_INFO << L"the personal meeting could not be fetched; the options stay as they were";
             if (!refusal.IsEmpty())
-                ShowMessageBox(GetHWND(), refusal.GetString(), OptionsString(kCaptionStringId).GetString(), MB_OK);
+                ShowMessageBox(GetHWND(), refusal.GetString(), OptionsString(kSettingWindowTitleStringId).GetString(), MB_OK);
             return;
         }
         if (FAILED(SetData(meetingJson)))
