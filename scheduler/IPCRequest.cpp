@@ -3,7 +3,6 @@
 #include "scheduler/RequestTexts.h"
 #include "support/DebugText.h"
 #include "support/Log.h"
-#include "support/TickClock.h"
 
 namespace
 {
@@ -14,6 +13,11 @@ constexpr int kPacListReplyId = 9;
 unsigned g_lastSequence = 0;
 
 } // namespace
+
+bool IsSendableKind(int kind)
+{
+    return kind == REQUEST_SCHEDULE || kind == REQUEST_PROFILE || kind == REQUEST_PAC_LIST;
+}
 
 int ExpectedReplyId(int kind, const CMyString& payload)
 {
@@ -37,7 +41,7 @@ int ExpectedReplyId(int kind, const CMyString& payload)
 CIPCRequest::CIPCRequest(int kind, const CMyString& payload, IKivoServiceCallback* callback,
                          IKivoOutlookPluginIPCSink* owner)
     : m_kind(kind), m_sequence(++g_lastSequence), m_expectedReplyId(ExpectedReplyId(kind, payload)),
-      m_meetingKey(GetRequestMeetingKey(kind, payload)), m_payload(payload), m_callback(callback), m_owner(owner)
+      m_payload(payload), m_callback(callback), m_owner(owner)
 {
 }
 
@@ -56,31 +60,30 @@ int CIPCRequest::SendToClient() const
     }
 }
 
-void CIPCRequest::Send()
+int CIPCRequest::Send()
 {
     CAutoFunTrace trace(L"CIPCRequest::Send");
     // The payload itself stays out of every log: a commit text holds the meeting password.
     const CMyString description = DescribeRequestForLog(m_kind, m_payload);
     DebugTextFormat(L"Plugin==>Kivo [%s]\n", description.GetString());
     LOG_INFO << L"Plugin==>Kivo #" << m_sequence << L" [" << description.GetString() << L"]";
-    if (m_kind != REQUEST_SCHEDULE && m_kind != REQUEST_PROFILE && m_kind != REQUEST_PAC_LIST)
+    if (!IsSendableKind(m_kind))
     {
         LOG_ERROR << L"Unknown request type " << m_kind;
-        return;
+        return -1;
     }
     m_handedOver = true;
-    m_handedOverAt = TickClockNow();
     const int result = SendToClient();
     if (result == PluginResultOk)
     {
         // The client may have answered from inside its handling of the message.
         if (m_state == REQUEST_PENDING)
             m_state = REQUEST_SENT;
-        return;
+        return result;
     }
     LOG_ERROR << L"request not sent, result " << result;
     if (m_state == REQUEST_DONE)
-        return;
+        return result;
     m_state = REQUEST_DONE;
     if (m_callback)
     {
@@ -88,22 +91,22 @@ void CIPCRequest::Send()
         code.Format(L"%d", result);
         m_callback->KivoFeedback(kFailedSendId, code.GetString());
     }
+    return result;
 }
 
 void CIPCRequest::Deliver()
 {
     CAutoFunTrace trace(L"CIPCRequest::Deliver");
     if (m_callback)
-        m_callback->KivoKeyedFeedback(m_expectedReplyId, m_reply.GetString(), m_replyKeys);
+        m_callback->KivoReply(m_expectedReplyId, m_reply);
     m_state = REQUEST_DONE;
 }
 
-void CIPCRequest::OnReply(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys)
+void CIPCRequest::OnReply(const CClientReply& reply)
 {
-    if (id != m_expectedReplyId || !IsWaitingForReply())
+    if (!IsWaitingForReply())
         return;
-    m_reply = text ? text : L"";
-    m_replyKeys = replyKeys;
+    m_reply = reply;
     m_state = REQUEST_ANSWERED;
 }
 

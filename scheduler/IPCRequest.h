@@ -7,8 +7,6 @@
 #include "support/MeetingClient.h"
 #include "support/MyString.h"
 
-#include <vector>
-
 enum RequestKind : int
 {
     REQUEST_SCHEDULE = 0, // commit, delete and fetch texts; the reply id is the text's first field
@@ -32,31 +30,29 @@ public:
     CIPCRequest(const CIPCRequest&) = delete;
     CIPCRequest& operator=(const CIPCRequest&) = delete;
 
-    // Hands the request to the client. A failed send is delivered at once as kFailedSendId.
-    void Send();
-    // Gives the held reply, with the meeting keys read from it, to the callback; the request is done
+    // Hands the request to the client; the send's result (PluginResultOk, a failure, or -1 for a kind
+    // that cannot be sent, which stays queued). A failed send is delivered at once as kFailedSendId.
+    int Send();
+    // Gives the held reply to the callback, under the id the request waited for; the request is done
     // afterwards.
     void Deliver();
-    // Takes a reply of the expected id while the request waits for one, with the meeting keys the
-    // link read from it (GetReplyMeetingKeys), so that delivering it decodes nothing again.
-    void OnReply(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys = {});
+    // Takes the reply the link routed to it while it waits for one.
+    void OnReply(const CClientReply& reply);
     // The request's operation has ended: it is never sent or delivered again.
     void Withdraw();
 
     int GetKind() const { return m_kind; }
     // Unique in the process, increasing in the order requests were made.
     unsigned GetSequence() const { return m_sequence; }
-    // The meeting the request is about (fetch, delete, update); empty for the others.
-    const CMyString& GetMeetingKey() const { return m_meetingKey; }
     int GetState() const { return m_state; }
     int GetExpectedReplyId() const { return m_expectedReplyId; }
     const CMyString& GetPayload() const { return m_payload; }
     IKivoServiceCallback* GetCallback() const { return m_callback; }
     bool IsWaitingForReply() const { return m_state == REQUEST_PENDING || m_state == REQUEST_SENT; }
-    // The client has the request, or is being handed it right now (it may answer from inside that).
-    bool IsWithClient() const { return m_handedOver && IsWaitingForReply(); }
-    // When it was handed to the client (TickClockNow); 0 before.
-    ULONGLONG GetHandedOverAt() const { return m_handedOverAt; }
+    // The client has been handed the request (or is being handed it: it may answer from inside that).
+    bool WasHandedOver() const { return m_handedOver; }
+    // The reply routed to it, once it is answered.
+    const CClientReply& GetReply() const { return m_reply; }
 
 private:
     int SendToClient() const;
@@ -64,17 +60,16 @@ private:
     int m_kind;
     unsigned m_sequence;
     int m_expectedReplyId = 0;
-    CMyString m_meetingKey;
     CMyString m_payload;
     IKivoServiceCallback* m_callback;
     IKivoOutlookPluginIPCSink* m_owner;
     int m_state = REQUEST_PENDING;
     bool m_handedOver = false;
-    ULONGLONG m_handedOverAt = 0;
-    CMyString m_reply;
-    std::vector<CMyString> m_replyKeys;
+    CClientReply m_reply;
 };
 
+// Whether requests of this kind can be sent at all (the others wait, unsent, until removed).
+bool IsSendableKind(int kind);
 // The reply id that answers a request of this kind and payload; 0 for an unknown kind or a schedule
 // text whose first field is not a number.
 int ExpectedReplyId(int kind, const CMyString& payload);

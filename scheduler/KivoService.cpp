@@ -145,8 +145,10 @@ void CKivoService::RemoveRequest(IKivoServiceCallback* callback)
     {
         if (!slot || slot->GetCallback() != callback)
             continue;
-        if (slot->GetState() == REQUEST_SENT)
-            AddWithdrawn(*slot);
+        if (slot->GetState() == REQUEST_ANSWERED)
+            m_router.OnUndelivered(slot->GetReply(), slot->GetExpectedReplyId());
+        else if (slot->WasHandedOver() && slot->IsWaitingForReply())
+            m_router.OnEnded(slot->GetSequence());
         // While the pump runs, a request may be on its call stack: the pump deletes it afterwards.
         if (m_pumpDepth > 0)
             slot->Withdraw();
@@ -155,6 +157,7 @@ void CKivoService::RemoveRequest(IKivoServiceCallback* callback)
     }
     if (m_pumpDepth == 0)
         Compact();
+    ExecuteRouteSteps();
 }
 
 CMyString CKivoService::GetErrorText(int code)
@@ -177,198 +180,6 @@ void CKivoService::PopupError(int code)
     ShowMessageBox(GetActiveWindow(), text.GetString(), caption.GetString(), MB_OK);
 }
 
-DWORD CKivoService::GetReplyTimeMs()
-{
-    return PluginGetSendTimeout();
-}
-
-bool CKivoService::IsReplyOverdue(ULONGLONG handedOverAt, ULONGLONG now)
-{
-    return now > handedOverAt && now - handedOverAt > GetReplyTimeMs();
-}
-
-void CKivoService::AddWithdrawn(const CIPCRequest& request)
-{
-    if (IsReplyOverdue(request.GetHandedOverAt(), TickClockNow()))
-        return;
-    // A client that never answers must not make the marks grow without end.
-    constexpr size_t kMaxWithdrawn = 64;
-    if (m_withdrawn.size() >= kMaxWithdrawn)
-        m_withdrawn.erase(m_withdrawn.begin());
-    m_withdrawn.push_back(WithdrawnRequest{request.GetSequence(), request.GetExpectedReplyId(),
-                                           request.GetMeetingKey(), request.GetHandedOverAt()});
-}
-
-void CKivoService::ForgetOverdueReplies()
-{
-    const ULONGLONG now = TickClockNow();
-    m_withdrawn.erase(std::remove_if(m_withdrawn.begin(), m_withdrawn.end(),
-                                     [now](const WithdrawnRequest& mark) {
-                                         return IsReplyOverdue(mark.handedOverAt, now);
-                                     }),
-                      m_withdrawn.end());
-    for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
-    {
-        if (!slot || !IsHousekeeping(*slot) || slot->GetState() != REQUEST_SENT ||
-            !IsReplyOverdue(slot->GetHandedOverAt(), now))
-            continue;
-        LOG_INFO << L"request #" << slot->GetSequence() << L" of the link's own was not answered in time: "
-                 << L"it no longer waits";
-        // The pump deletes it; until then it is no candidate for a reply.
-        slot->Withdraw();
-    }
-}
-
-size_t CKivoService::GetWithdrawnCount() const
-{
-    const ULONGLONG now = TickClockNow();
-    return static_cast<size_t>(
-        std::count_if(m_withdrawn.begin(), m_withdrawn.end(), [now](const WithdrawnRequest& mark) {
-            return !IsReplyOverdue(mark.handedOverAt, now);
-        }));
-}
-
-bool CKivoService::FindReplyTarget(int id, const std::vector<CMyString>& replyKeys, CIPCRequest*& request,
-                                   size_t& withdrawn) const
-{
-    request = nullptr;
-    withdrawn = m_withdrawn.size();
-    const auto waits = [id](const std::unique_ptr<CIPCRequest>& slot) {
-        return slot && slot->GetExpectedReplyId() == id && slot->IsWaitingForReply();
-    };
-    const auto namesReply = [&replyKeys](const CMyString& key) {
-        return !key.IsEmpty() && std::find(replyKeys.begin(), replyKeys.end(), key) != replyKeys.end();
-    };
-    // A reply that names its meeting goes to the oldest request still waiting for that meeting (the
-    // meeting it brings is the one asked for), else to a mark of that meeting.
-    if (!replyKeys.empty())
-    {
-        for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
-        {
-            if (waits(slot) && namesReply(slot->GetMeetingKey()))
-            {
-                request = slot.get();
-                return true;
-            }
-        }
-        for (size_t i = 0; i < m_withdrawn.size(); ++i)
-        {
-            if (m_withdrawn[i].expectedReplyId == id && namesReply(m_withdrawn[i].meetingKey))
-            {
-                withdrawn = i;
-                return true;
-            }
-        }
-    }
-    // Otherwise the oldest request a user waits on for the id, then the link's own, and only without
-    // either, the oldest mark.
-    for (const bool housekeeping : {false, true})
-    {
-        for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
-        {
-            if (waits(slot) && IsHousekeeping(*slot) == housekeeping)
-            {
-                request = slot.get();
-                return true;
-            }
-        }
-    }
-    for (size_t i = 0; i < m_withdrawn.size(); ++i)
-    {
-        if (m_withdrawn[i].expectedReplyId == id)
-        {
-            withdrawn = i;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool CKivoService::AwaitsReplyId(int id) const
-{
-    const bool requestWaits =
-        std::any_of(m_queue.begin(), m_queue.end(), [id](const std::unique_ptr<CIPCRequest>& slot) {
-            return slot && slot->GetExpectedReplyId() == id && slot->IsWaitingForReply();
-        });
-    return requestWaits ||
-           std::any_of(m_withdrawn.begin(), m_withdrawn.end(),
-                       [id](const WithdrawnRequest& mark) { return mark.expectedReplyId == id; });
-}
-
-void CKivoService::DeliverMeetingGoneReply(const wchar_t* text)
-{
-    // Deletes still queued cannot have been answered yet.
-    const auto deleteWithClient = [](const std::unique_ptr<CIPCRequest>& slot) {
-        return slot && slot->GetExpectedReplyId() == OperationDeleteMeeting && slot->IsWithClient();
-    };
-    // The meeting of the link's own delete was made a moment before and nobody holds its key: while a
-    // user waits on a delete, the reply is taken as the user's.
-    const bool userWaits =
-        std::any_of(m_queue.begin(), m_queue.end(), [&](const std::unique_ptr<CIPCRequest>& slot) {
-            return deleteWithClient(slot) && !IsHousekeeping(*slot);
-        });
-    const auto waitingDelete = [&](const std::unique_ptr<CIPCRequest>& slot) {
-        return deleteWithClient(slot) && !(userWaits && IsHousekeeping(*slot));
-    };
-    std::vector<CMyString> meetings;
-    const auto note = [&meetings](const CMyString& key) {
-        if (std::find(meetings.begin(), meetings.end(), key) == meetings.end())
-            meetings.push_back(key);
-    };
-    for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
-    {
-        if (waitingDelete(slot))
-            note(slot->GetMeetingKey());
-    }
-    for (const WithdrawnRequest& mark : m_withdrawn)
-    {
-        if (mark.expectedReplyId == OperationDeleteMeeting)
-            note(mark.meetingKey);
-    }
-    if (meetings.empty())
-    {
-        LOG_DEBUG << L"a meeting-gone reply matches no delete";
-        return;
-    }
-    if (meetings.size() > 1)
-    {
-        LOG_WARNING << L"a meeting-gone reply could answer the deletes of " << meetings.size()
-                    << L" meetings: it ends none of them";
-        return;
-    }
-    // One meeting: its withdrawn deletes are answered too, its waiting ones take the reply.
-    const CMyString& key = meetings.front();
-    m_withdrawn.erase(std::remove_if(m_withdrawn.begin(), m_withdrawn.end(),
-                                     [&key](const WithdrawnRequest& mark) {
-                                         return mark.expectedReplyId == OperationDeleteMeeting &&
-                                                mark.meetingKey == key;
-                                     }),
-                      m_withdrawn.end());
-    bool taken = false;
-    for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
-    {
-        if (!waitingDelete(slot))
-            continue;
-        slot->OnReply(OperationDeleteMeeting, text);
-        taken = true;
-    }
-    if (taken)
-        PostPump();
-}
-
-void CKivoService::RemoveOrphanedMeeting(const wchar_t* createReply)
-{
-    CMyString key;
-    CMyString error;
-    CMyString request;
-    if (EvaluateCommitReply(CMyString(createReply), CMyString(), key, error) != CommitReplyAccepted ||
-        !BuildDeleteRequest(key, request))
-        return;
-    // The user gave up on this meeting before the client answered: nothing holds its key, so it goes.
-    LOG_WARNING << L"a meeting created after its request was withdrawn is deleted again";
-    SendRequest(REQUEST_SCHEDULE, request.GetString(), &m_orphanRemoval);
-}
-
 void CKivoService::OnClientReply(int id, const wchar_t* text)
 {
     CAutoFunTrace trace(L"CKivoService::OnClientReply");
@@ -376,39 +187,79 @@ void CKivoService::OnClientReply(int id, const wchar_t* text)
     const int length = SafeStrLenW(text);
     DebugTextFormat(L"OnClientReply([%d],[%d characters])\n", id, length);
     LOG_INFO << L"Plugin<==Kivo [" << id << L"]" << RedactedForLog(length);
-    ForgetOverdueReplies();
-    if (IsMeetingGoneReply(CMyString(text)) && (id == OperationDeleteMeeting || !AwaitsReplyId(id)))
+    m_router.Route(CClientReply::Read(id, text));
+    ExecuteRouteSteps();
+}
+
+void CKivoService::HandOver(CIPCRequest& request)
+{
+    if (!IsSendableKind(request.GetKind()))
     {
-        DeliverMeetingGoneReply(text);
+        request.Send();
         return;
     }
-    CIPCRequest* target = nullptr;
-    size_t withdrawn = 0;
-    // The keys are read once here: the delivery hands them on with the reply.
-    const std::vector<CMyString> replyKeys = GetReplyMeetingKeys(id, CMyString(text));
-    if (!FindReplyTarget(id, replyKeys, target, withdrawn))
+    const bool own = IsOwnRequest(request);
+    const unsigned sequence = request.GetSequence();
+    ForgetGoneClients();
+    const unsigned requester = request.GetCallback() ? request.GetCallback()->GetRequester() : 0;
+    m_router.OnHandedOver(DescribeRoutedRequest(sequence, request.GetKind(), request.GetPayload(), requester), own);
+    const int result = request.Send();
+    if (result == PluginResultOk)
     {
-        LOG_DEBUG << L"reply " << id << L" matches no request";
-        return;
+        m_router.OnSent(sequence, reinterpret_cast<std::uintptr_t>(FindClientWindow()), TickClockNow());
+        // The router takes the replies of the link's own requests.
+        if (own)
+            request.Withdraw();
     }
-    if (!target)
+    else
     {
-        // The late reply of a request whose operation has ended: it answers nobody else.
-        LOG_INFO << L"reply " << id << L" of withdrawn request #" << m_withdrawn[withdrawn].sequence << L" dropped";
-        m_withdrawn.erase(m_withdrawn.begin() + static_cast<std::ptrdiff_t>(withdrawn));
-        if (id == OperationCreateMeeting)
-            RemoveOrphanedMeeting(text);
-        return;
+        m_router.OnSendFailed(sequence);
     }
-    // Requests with the same text (two fetches of one meeting) share the reply.
-    const CMyString payload = target->GetPayload();
+    ExecuteRouteSteps();
+}
+
+void CKivoService::ForgetGoneClients()
+{
+    for (const std::uintptr_t instance : m_router.GetClientInstances())
+    {
+        if (!IsWindow(reinterpret_cast<HWND>(instance)))
+            m_router.ForgetClientInstance(instance, TickClockNow());
+    }
+}
+
+void CKivoService::ExecuteRouteSteps()
+{
+    // Own requests queued here and deliveries may lead to further steps: taken until none are left.
+    for (std::vector<RouteStep> steps = m_router.TakeSteps(); !steps.empty(); steps = m_router.TakeSteps())
+    {
+        for (const RouteStep& step : steps)
+        {
+            if (step.kind == RouteStep::SendOwnRequest)
+                SendRequest(REQUEST_SCHEDULE, step.payload.GetString(), &m_ownRequests);
+            else
+                DeliverRoutedReply(step.sequence, step.reply);
+        }
+    }
+}
+
+void CKivoService::DeliverRoutedReply(unsigned sequence, const CClientReply& reply)
+{
     for (const std::unique_ptr<CIPCRequest>& slot : m_queue)
     {
-        if (slot && slot->GetExpectedReplyId() == id && slot->IsWaitingForReply() &&
-            (slot.get() == target || slot->GetPayload() == payload))
-            slot->OnReply(id, text, replyKeys);
+        if (!slot || slot->GetSequence() != sequence)
+            continue;
+        if (slot->IsWaitingForReply())
+        {
+            slot->OnReply(reply);
+            PostPump();
+        }
+        else
+        {
+            m_router.OnUndelivered(reply, slot->GetExpectedReplyId());
+        }
+        return;
     }
-    PostPump();
+    LOG_ERROR << L"the reply routed to request #" << sequence << L" finds it gone";
 }
 
 LRESULT CKivoService::OnTimer(UINT, WPARAM id, LPARAM, BOOL&)
@@ -426,7 +277,6 @@ void CKivoService::Pump()
         StopPump();
         return;
     }
-    ForgetOverdueReplies();
     ++m_pumpDepth;
     // Callbacks may queue requests while this runs: they are visited in the same pass.
     for (size_t i = 0; i < m_queue.size(); ++i)
@@ -437,7 +287,7 @@ void CKivoService::Pump()
         switch (request->GetState())
         {
         case REQUEST_PENDING:
-            request->Send();
+            HandOver(*request);
             break;
         case REQUEST_ANSWERED:
             request->Deliver();

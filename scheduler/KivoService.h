@@ -16,13 +16,13 @@
 // the thread that made the link; replies arrive as sent window messages and callbacks may run modal
 // loops, queue further requests or remove requests while the pump runs.
 //
-// A request the user waits on is answered or removed by its operation. What nobody waits on, the
-// marks of removed requests and the link's own deletes of orphaned meetings, is forgotten once its
-// reply is overdue (GetReplyTimeMs after it was sent), so a client that never answers one holds up
-// nothing for good.
+// Which request a reply answers is decided by the reply router (ReplyRouter.h), which the link tells
+// what it hands the client and what ends, and whose steps it carries out: deliveries, and requests of
+// the link's own (asking the client about a meeting, deleting a meeting made for a create that ended).
 
 #include "scheduler/IPCRequest.h"
 #include "scheduler/KivoServiceCallback.h"
+#include "scheduler/ReplyRouter.h"
 #include "support/MeetingClient.h"
 #include "support/Log.h"
 #include "support/MyTimer.h"
@@ -55,13 +55,8 @@ public:
     // Queues a request for the next pump; nothing without callback. Starts the pump when idle.
     void SendRequest(int kind, const wchar_t* payload, IKivoServiceCallback* callback);
     // Removes every request of the callback, in any state: none of them is sent or delivered again.
-    // A request the client already has leaves a mark behind that takes its late reply and drops it,
-    // unless that reply is already overdue.
+    // A request the client already has leaves a mark behind that takes its late reply and drops it.
     void RemoveRequest(IKivoServiceCallback* callback);
-
-    // How long the client may take to answer a request: as long as it may take to accept one (the
-    // link's send time-out).
-    static DWORD GetReplyTimeMs();
 
     // The message box of a send result code (caption string 101); nothing for 0.
     static void PopupError(int code);
@@ -76,8 +71,11 @@ public:
     bool IsPumpRunning() const { return m_pumpRunning; }
     // Requests queued and not yet deleted.
     size_t GetQueuedCount() const;
-    // Marks of removed requests whose reply may still come (not yet overdue).
-    size_t GetWithdrawnCount() const;
+    // Marks of removed requests whose reply may still come.
+    size_t GetWithdrawnCount() const { return m_router.GetEndedCount(); }
+    // Requests of the link's own whose reply may still come, and replies that wait to be told apart.
+    size_t GetOwnRequestCount() const { return m_router.GetOwnCount(); }
+    size_t GetWaitingReplyCount() const { return m_router.GetHeldCount(); }
 
 private:
     CKivoService();
@@ -92,52 +90,27 @@ private:
     // A pump as soon as the thread's loop gets to it, on top of the ticks.
     void PostPump();
     bool HasAnsweredRequest() const;
+    // Sends one request, telling the router before (a reply may come during the send) and after.
+    void HandOver(CIPCRequest& request);
+    // Carries out what the router decided.
+    void ExecuteRouteSteps();
+    void DeliverRoutedReply(unsigned sequence, const CClientReply& reply);
+    // What was handed to a client whose window is gone is answered no more. Checked as a request goes
+    // out: a client started since can only answer what it was handed.
+    void ForgetGoneClients();
+    bool IsOwnRequest(const CIPCRequest& request) const { return request.GetCallback() == &m_ownRequests; }
 
-    // A request removed after it was sent: its reply, should it still come, belongs to nobody.
-    struct WithdrawnRequest
-    {
-        unsigned sequence;
-        int expectedReplyId;
-        CMyString meetingKey;
-        ULONGLONG handedOverAt;
-    };
-    // Where a reply goes: the waiting request or mark of its id that names the reply's meeting, else
-    // the oldest request a user waits on for its id, else the link's own, else the oldest mark. False
-    // when nothing waits for the id.
-    bool FindReplyTarget(int id, const std::vector<CMyString>& replyKeys, CIPCRequest*& request,
-                         size_t& withdrawn) const;
-    // Whether a request or a mark waits for a reply of this id.
-    bool AwaitsReplyId(int id) const;
-    // A delete's word that its meeting is gone names no meeting, and the client may send it under
-    // another id than the delete's. The deletes it may answer are those a user waits on and the marks
-    // of withdrawn ones, or, while no user waits on a delete, the link's own: it ends them only while
-    // all of them are of one meeting; with deletes of several meetings it could be any one's, so it
-    // ends none.
-    void DeliverMeetingGoneReply(const wchar_t* text);
-    void AddWithdrawn(const CIPCRequest& request);
-    // Whether a reply to what was handed to the client at that time is overdue now.
-    static bool IsReplyOverdue(ULONGLONG handedOverAt, ULONGLONG now);
-    // Drops the marks whose reply is overdue and retires the link's own requests whose reply is:
-    // neither is a candidate for a reply any more.
-    void ForgetOverdueReplies();
-    // A request of the link's own, which nobody waits on.
-    bool IsHousekeeping(const CIPCRequest& request) const
-    {
-        return request.GetCallback() == &m_orphanRemoval;
-    }
-    // A create answered after its request was withdrawn made a meeting nobody holds: it is deleted.
-    void RemoveOrphanedMeeting(const wchar_t* createReply);
-
-    // Receives the answers to the deletes of orphaned meetings, which nobody waits for.
-    class COrphanRemoval : public IKivoServiceCallback
+    // The callback of the link's own requests: their replies end in the router; only a failed send
+    // reaches it.
+    class COwnRequests : public IKivoServiceCallback
     {
     public:
-        void KivoFeedback(int id, const wchar_t*) override { LOG_INFO << L"orphaned meeting removal: " << id; }
+        void KivoFeedback(int id, const wchar_t*) override { LOG_INFO << L"the link's own request: " << id; }
     };
-    COrphanRemoval m_orphanRemoval;
+    COwnRequests m_ownRequests;
+    CReplyRouter m_router;
 
     std::vector<std::unique_ptr<CIPCRequest>> m_queue;
-    std::vector<WithdrawnRequest> m_withdrawn;
     bool m_pumpRunning = false;
     bool m_pumpPosted = false;
     int m_pumpDepth = 0;

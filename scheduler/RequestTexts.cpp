@@ -3,16 +3,12 @@
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/IPCRequest.h"
 #include "records/JsonText.h"
-#include "records/MessageParse.h"
 #include "records/RecordUtil.h"
-#include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 
-#include <algorithm>
+#include <vector>
 
 namespace
 {
-
-namespace pb = com::vandrel::webapp::proto;
 
 // Resource strings of the commit error texts.
 constexpr UINT kSignInAgainTextId = 119;
@@ -38,38 +34,6 @@ CMyString WithCause(const wchar_t* opening, const CMyString& cause, const wchar_
     text += cause;
     text += advice;
     return text;
-}
-
-bool IsAllZero(const CMyString& digits)
-{
-    for (const wchar_t* c = digits.GetString(); *c; ++c)
-    {
-        if (*c != L'0')
-            return false;
-    }
-    return true;
-}
-
-// The keys of a base64 meeting message: field 12, and field 59 when it is above 0. None when the text
-// is not a well-formed meeting.
-std::vector<CMyString> MeetingKeysOf(const CMyString& message)
-{
-    std::vector<CMyString> keys;
-    pb::MeetingProto meeting;
-    if (message.IsEmpty() || !MergeMessageBase64(meeting, message))
-        return keys;
-    CMyString key;
-    if (meeting.has_meeting_key())
-    {
-        key.Format(L"%lld", static_cast<long long>(meeting.meeting_key()));
-        keys.push_back(key);
-    }
-    if (meeting.has_original_meeting_number() && meeting.original_meeting_number() > 0)
-    {
-        key.Format(L"%lld", static_cast<long long>(meeting.original_meeting_number()));
-        keys.push_back(key);
-    }
-    return keys;
 }
 
 bool ContainsAny(const CMyString& text, std::initializer_list<const wchar_t*> parts)
@@ -106,17 +70,30 @@ CMyString HostsNotAddedText(const CMyString& rest)
     return text;
 }
 
+// The JSON document of a commit text: what follows the first "{" (a field list has none).
+bool ReadCommitDocument(const CMyString& payload, Json::Value& document)
+{
+    const int documentStart = payload.Find(L'{');
+    return documentStart >= 0 && ParseJson(payload.Mid(documentStart), document);
+}
+
 // The meeting key inside a commit text: field 1 of a plain field list, else "meetingKey" of its JSON.
 CMyString CommitTextKey(const std::vector<CMyString>& fields, const CMyString& payload)
 {
     if (fields.size() > 1 && !fields[1].IsEmpty())
         return fields[1];
-    const int documentStart = payload.Find(L'{');
     Json::Value document;
-    if (documentStart < 0 || !ParseJson(payload.Mid(documentStart), document))
+    if (!ReadCommitDocument(payload, document))
         return CMyString();
     const Json::Value* key = FindMember(document, "meetingKey");
     return key ? ReadText(*key) : CMyString();
+}
+
+// A member of an object that is a string, as text; empty otherwise.
+CMyString StringMember(const Json::Value& object, const char* name)
+{
+    const Json::Value* member = FindMember(object, name);
+    return member && member->isString() ? ReadText(*member) : CMyString();
 }
 
 } // namespace
@@ -194,36 +171,6 @@ CMyString DescribeRequestForLog(int kind, const CMyString& payload)
     return text;
 }
 
-std::vector<CMyString> SplitReplyFields(const CMyString& reply)
-{
-    std::vector<CMyString> fields;
-    reply.Split(L";", fields);
-    return fields;
-}
-
-void SplitKeyReply(const CMyString& reply, CMyString& key, CMyString& rest)
-{
-    const int separator = reply.Find(L';');
-    if (separator < 0)
-    {
-        key = CleanMeetingKey(reply);
-        rest.Empty();
-        return;
-    }
-    key = CleanMeetingKey(reply.Left(separator));
-    rest = reply.Mid(separator + 1);
-}
-
-CMyString GetCommitReplyKey(const CMyString& reply)
-{
-    CMyString key;
-    CMyString rest;
-    SplitKeyReply(reply, key, rest);
-    if (key == L"0")
-        key.Empty();
-    return key;
-}
-
 CMyString GetCommitErrorText(const CMyString& rest)
 {
     if (rest.Find(L"100006000") >= 0 || EqualsNoCase(rest, L"Error 2") || EqualsNoCase(rest, L"Error 5003"))
@@ -233,62 +180,6 @@ CMyString GetCommitErrorText(const CMyString& rest)
     if (!ContainsAny(rest, {L"Error 1113", L"Error 1114", L"Error 1115"}) || rest.Find(L';') < 0)
         return rest;
     return HostsNotAddedText(rest);
-}
-
-DeleteReplyResult EvaluateDeleteReply(int id, const CMyString& text, const CMyString& meetingKey,
-                                      CMyString& errorText)
-{
-    errorText.Empty();
-    if (id == kFailedSendId)
-        return DeleteReplySendFailed;
-    if (id != OperationDeleteMeeting)
-    {
-        errorText = GetUnusableReplyText();
-        return DeleteReplyFailed;
-    }
-    if (IsMeetingGoneReply(text))
-        return DeleteReplySucceeded;
-    CMyString key;
-    CMyString rest;
-    SplitKeyReply(text, key, rest);
-    if (key.IsEmpty() || key == L"0")
-    {
-        errorText = rest.IsEmpty() ? GetUnusableReplyText() : rest;
-        return DeleteReplyFailed;
-    }
-    CMyString asked;
-    if (!CheckMeetingKey(meetingKey, asked) || key != asked)
-    {
-        errorText = GetUnusableReplyText();
-        return DeleteReplyFailed;
-    }
-    return DeleteReplySucceeded;
-}
-
-CommitReplyResult EvaluateCommitReply(const CMyString& reply, const CMyString& meetingKey, CMyString& key,
-                                      CMyString& errorText)
-{
-    key.Empty();
-    errorText.Empty();
-    CMyString replyKey;
-    CMyString rest;
-    SplitKeyReply(reply, replyKey, rest);
-    if (replyKey == L"0")
-    {
-        errorText = GetCommitErrorText(rest);
-        return CommitReplyRefused;
-    }
-    CMyString cleaned;
-    if (!CheckMeetingKey(replyKey, cleaned) || IsAllZero(cleaned))
-        return CommitReplyUnusable;
-    if (!meetingKey.IsEmpty())
-    {
-        CMyString asked;
-        if (!CheckMeetingKey(meetingKey, asked) || asked != cleaned)
-            return CommitReplyUnusable;
-    }
-    key = cleaned;
-    return CommitReplyAccepted;
 }
 
 CMyString GetUnusableReplyText()
@@ -313,41 +204,6 @@ CMyString GetRefusedMeetingText(const CMyString& cause)
     return WithCause(kRefusedMeetingText, cause, kRefusedMeetingAdvice);
 }
 
-bool IsMeetingNotFoundReply(const CMyString& reply)
-{
-    return EqualsNoCase(reply, L"0;Error 3001");
-}
-
-bool IsMeetingGoneReply(const CMyString& reply)
-{
-    return IsMeetingNotFoundReply(reply) || EqualsNoCase(reply, L"0;Error 3018");
-}
-
-CMyString GetFetchReplyMeeting(const CMyString& reply)
-{
-    const std::vector<CMyString> fields = SplitReplyFields(reply);
-    if (fields.size() <= static_cast<size_t>(kFetchReplyMeetingField))
-        return CMyString();
-    return fields[kFetchReplyMeetingField];
-}
-
-bool ReadFetchedMeeting(const CMyString& reply, const CMyString& meetingKey, CMyString& message)
-{
-    return ReadFetchedMeeting(reply, GetReplyMeetingKeys(OperationFetchMeeting, reply), meetingKey, message);
-}
-
-bool ReadFetchedMeeting(const CMyString& reply, const std::vector<CMyString>& replyKeys,
-                        const CMyString& meetingKey, CMyString& message)
-{
-    message.Empty();
-    CMyString asked;
-    if (!CheckMeetingKey(meetingKey, asked) ||
-        std::find(replyKeys.begin(), replyKeys.end(), asked) == replyKeys.end())
-        return false;
-    message = GetFetchReplyMeeting(reply);
-    return true;
-}
-
 CMyString GetRequestMeetingKey(int kind, const CMyString& payload)
 {
     if (kind != REQUEST_SCHEDULE)
@@ -366,18 +222,16 @@ CMyString GetRequestMeetingKey(int kind, const CMyString& payload)
     return CheckMeetingKey(key, cleaned) ? cleaned : CMyString();
 }
 
-std::vector<CMyString> GetReplyMeetingKeys(int id, const CMyString& reply)
+void GetCommitAppointment(const CMyString& payload, CMyString& subject, CMyString& startTime)
 {
-    if (id == OperationFetchMeeting)
-        return MeetingKeysOf(GetFetchReplyMeeting(reply));
-    std::vector<CMyString> keys;
-    if (id != OperationUpdateMeeting && id != OperationDeleteMeeting)
-        return keys;
-    CMyString key;
-    CMyString rest;
-    SplitKeyReply(reply, key, rest);
-    CMyString cleaned;
-    if (CheckMeetingKey(key, cleaned) && !IsAllZero(cleaned))
-        keys.push_back(cleaned);
-    return keys;
+    subject.Empty();
+    startTime.Empty();
+    Json::Value document;
+    if (!ReadCommitDocument(payload, document))
+        return;
+    const Json::Value* appointment = FindMember(document, "apptInfo");
+    if (!appointment)
+        return;
+    subject = StringMember(*appointment, "subject");
+    startTime = StringMember(*appointment, "startTime");
 }

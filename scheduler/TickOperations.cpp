@@ -1,5 +1,6 @@
 #include "scheduler/TickOperations.h"
 
+#include "scheduler/ClientReply.h"
 #include "scheduler/IPCRequest.h"
 #include "scheduler/JsonTranslator.h"
 #include "scheduler/KivoService.h"
@@ -45,7 +46,7 @@ bool CTickCommitMeet::SetMeetInfo(const CMyString& meetingKey, const CMyString& 
 int CTickCommitMeet::Action(HWND parent)
 {
     CAutoFunTrace trace(L"CTickCommitMeet::Action");
-    m_commitReply.Empty();
+    m_commitReply = CClientReply();
     m_committedKey.Empty();
     m_meetingMessage.Empty();
     m_errorText.Empty();
@@ -61,23 +62,23 @@ int CTickCommitMeet::Action(HWND parent)
 
 void CTickCommitMeet::KivoFeedback(int id, const wchar_t* text)
 {
-    KivoKeyedFeedback(id, text, GetReplyMeetingKeys(id, CMyString(text)));
+    KivoReply(id, CClientReply::Read(id, text));
 }
 
-void CTickCommitMeet::KivoKeyedFeedback(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys)
+void CTickCommitMeet::KivoReply(int id, const CClientReply& reply)
 {
-    CAutoFunTrace trace(L"CTickCommitMeet::KivoKeyedFeedback");
+    CAutoFunTrace trace(L"CTickCommitMeet::KivoReply");
     switch (id)
     {
     case OperationCreateMeeting:
     case OperationUpdateMeeting:
-        OnCommitReply(text);
+        OnCommitReply(reply);
         break;
     case OperationFetchMeeting:
-        OnFetchReply(text, replyKeys);
+        OnFetchReply(reply);
         break;
     case kFailedSendId:
-        PopupSendFailure(text);
+        PopupSendFailure(reply.GetText().GetString());
         EndWithResult(kTickCancelled);
         break;
     default:
@@ -86,14 +87,14 @@ void CTickCommitMeet::KivoKeyedFeedback(int id, const wchar_t* text, const std::
     }
 }
 
-void CTickCommitMeet::OnCommitReply(const wchar_t* text)
+void CTickCommitMeet::OnCommitReply(const CClientReply& reply)
 {
     // One commit reply per operation: a second one (repeated by the client) changes nothing.
-    if (!m_commitReply.IsEmpty() || !m_committedKey.IsEmpty())
+    if (!m_commitReply.GetText().IsEmpty() || !m_committedKey.IsEmpty())
         return;
-    m_commitReply = text;
+    m_commitReply = reply;
     CMyString key;
-    switch (EvaluateCommitReply(m_commitReply, m_meetingKey, key, m_errorText))
+    switch (EvaluateCommitReply(reply, m_meetingKey, key, m_errorText))
     {
     case CommitReplyAccepted:
         break;
@@ -115,11 +116,11 @@ void CTickCommitMeet::OnCommitReply(const wchar_t* text)
     }
 }
 
-void CTickCommitMeet::OnFetchReply(const wchar_t* text, const std::vector<CMyString>& replyKeys)
+void CTickCommitMeet::OnFetchReply(const CClientReply& reply)
 {
     if (m_committedKey.IsEmpty())
         return;
-    if (ReadFetchedMeeting(CMyString(text), replyKeys, m_committedKey, m_meetingMessage))
+    if (ReadFetchedMeeting(reply, m_committedKey, m_meetingMessage))
     {
         EndWithResult(kTickSucceeded);
         return;
@@ -131,7 +132,7 @@ void CTickCommitMeet::OnFetchReply(const wchar_t* text, const std::vector<CMyStr
 
 bool CTickCommitMeet::GetCommitResult(CMyString& meetingMessage, CMyString& error) const
 {
-    if (m_commitReply.IsEmpty())
+    if (m_commitReply.GetText().IsEmpty())
     {
         if (!m_notSentText.IsEmpty())
             error = m_notSentText;
@@ -148,11 +149,8 @@ bool CTickCommitMeet::ParseGetMeetingResult(CMeetingInfo& meeting) const
 {
     if (m_committedKey.IsEmpty())
         return false;
-    CMyString key;
-    CMyString rest;
-    SplitKeyReply(m_commitReply, key, rest);
     meeting.SetMeetingNumber(m_committedKey);
-    meeting.SetInvitation(rest);
+    meeting.SetInvitation(m_commitReply.GetRest());
     if (!m_meetingMessage.IsEmpty())
         meeting.ParseBase64(m_meetingMessage);
     return true;
@@ -181,15 +179,20 @@ int CTickDeleteMeet::Action(HWND parent)
 
 void CTickDeleteMeet::KivoFeedback(int id, const wchar_t* text)
 {
-    CAutoFunTrace trace(L"CTickDeleteMeet::KivoFeedback");
+    KivoReply(id, CClientReply::Read(id, text));
+}
+
+void CTickDeleteMeet::KivoReply(int id, const CClientReply& reply)
+{
+    CAutoFunTrace trace(L"CTickDeleteMeet::KivoReply");
     CMyString errorText;
-    switch (EvaluateDeleteReply(id, CMyString(text), m_meetingKey, errorText))
+    switch (EvaluateDeleteReply(id, reply, m_meetingKey, errorText))
     {
     case DeleteReplySucceeded:
         EndWithResult(kTickSucceeded);
         break;
     case DeleteReplySendFailed:
-        PopupSendFailure(text);
+        PopupSendFailure(reply.GetText().GetString());
         EndWithResult(kTickCancelled);
         break;
     default:
@@ -227,21 +230,21 @@ int CTickGetMeeting::Action(HWND parent)
 
 void CTickGetMeeting::KivoFeedback(int id, const wchar_t* text)
 {
-    KivoKeyedFeedback(id, text, GetReplyMeetingKeys(id, CMyString(text)));
+    KivoReply(id, CClientReply::Read(id, text));
 }
 
-void CTickGetMeeting::KivoKeyedFeedback(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys)
+void CTickGetMeeting::KivoReply(int id, const CClientReply& reply)
 {
-    CAutoFunTrace trace(L"CTickGetMeeting::KivoKeyedFeedback");
+    CAutoFunTrace trace(L"CTickGetMeeting::KivoReply");
     if (id == kFailedSendId)
     {
-        PopupSendFailure(text);
-        m_errorText = CKivoService::GetErrorText(text ? _wtoi(text) : 0);
+        const int code = _wtoi(reply.GetText().GetString());
+        PopupSendFailure(reply.GetText().GetString());
+        m_errorText = CKivoService::GetErrorText(code);
         EndWithResult(kTickCancelled);
         return;
     }
-    const CMyString reply(text);
-    if (IsMeetingNotFoundReply(reply))
+    if (reply.IsMeetingNotFound())
     {
         CKivoService::PopupError(kMeetingNotFoundCode);
         m_errorText = CKivoService::GetErrorText(kMeetingNotFoundCode);
@@ -251,15 +254,14 @@ void CTickGetMeeting::KivoKeyedFeedback(int id, const wchar_t* text, const std::
     if (m_answered)
         return;
     m_answered = 1;
-    TakeReply(id, reply, replyKeys);
+    TakeReply(id, reply);
 }
 
-void CTickGetMeeting::TakeReply(int id, const CMyString& reply, const std::vector<CMyString>& replyKeys)
+void CTickGetMeeting::TakeReply(int id, const CClientReply& reply)
 {
     // Only the meeting asked for counts: anything else is a failure and brings nothing.
     CMyString message;
-    if (id != OperationFetchMeeting || !ReadFetchedMeeting(reply, replyKeys, m_meetingKey, message) ||
-        message.IsEmpty())
+    if (id != OperationFetchMeeting || !ReadFetchedMeeting(reply, m_meetingKey, message) || message.IsEmpty())
     {
         LOG_ERROR << L"the fetch reply does not bring the meeting asked for";
         m_errorText = GetUnusableReplyText();

@@ -19,13 +19,17 @@ class CMeetingInfo;
 class CTickCommitMeet : public CTickDlg
 {
 public:
+    // Whose commit this is (NewRequesterId); 0, the default, tells nothing.
+    void SetRequester(unsigned requester) { m_requester = requester; }
+    unsigned GetRequester() const override { return m_requester; }
+
     // The commit text of the meeting; false when the key may not be sent (Action then fails).
     bool SetMeetInfo(const CMyString& meetingKey, const CMyString& apptJson, const CMyString& settingsJson);
 
     int Action(HWND parent) override;
     void OnTick() override {}
     void KivoFeedback(int id, const wchar_t* text) override;
-    void KivoKeyedFeedback(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys) override;
+    void KivoReply(int id, const CClientReply& reply) override;
 
     // False when no commit reply arrived (error then says why nothing was sent, when it is known).
     // Otherwise true; error holds the client's error text when it refused the commit, or the text for a
@@ -43,12 +47,13 @@ public:
     bool ParseGetMeetingResult(CMeetingInfo& meeting) const;
 
 private:
-    void OnCommitReply(const wchar_t* text);
-    void OnFetchReply(const wchar_t* text, const std::vector<CMyString>& replyKeys);
+    void OnCommitReply(const CClientReply& reply);
+    void OnFetchReply(const CClientReply& reply);
 
+    unsigned m_requester = 0;
     CMyString m_meetingKey;
     CMyString m_payload;
-    CMyString m_commitReply;
+    CClientReply m_commitReply;
     CMyString m_committedKey;
     CMyString m_meetingMessage;
     CMyString m_errorText;
@@ -63,6 +68,7 @@ public:
     int Action(HWND parent) override;
     void OnTick() override {}
     void KivoFeedback(int id, const wchar_t* text) override;
+    void KivoReply(int id, const CClientReply& reply) override;
 
     // The client's text for a refused delete, or why nothing was sent; empty otherwise.
     CMyString GetErrorText() const { return m_errorText; }
@@ -81,7 +87,7 @@ public:
     // Ends the dialog once an answer arrived: succeeded with a reply, failed without.
     void OnTick() override;
     void KivoFeedback(int id, const wchar_t* text) override;
-    void KivoKeyedFeedback(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys) override;
+    void KivoReply(int id, const CClientReply& reply) override;
 
     // The meeting's base64 message once a reply brought the meeting asked for, in a form every later
     // step takes (CheckFetchedMeeting); empty otherwise.
@@ -97,7 +103,7 @@ public:
 
 private:
     // Takes the reply's meeting when it is the one asked for and every later step can take it.
-    void TakeReply(int id, const CMyString& reply, const std::vector<CMyString>& replyKeys);
+    void TakeReply(int id, const CClientReply& reply);
 
     CMyString m_meetingKey;
     CMyString m_meetingMessage;

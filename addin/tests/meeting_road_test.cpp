@@ -154,6 +154,17 @@ protected:
         return count;
     }
 
+    // Whether the client has sent a reply that starts with text.
+    bool ClientReplied(const std::string& text) const
+    {
+        for (const Json::Value& reply : m_client.Events("reply"))
+        {
+            if (reply["text"].asString().rfind(text, 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
     // A meeting added to a new appointment, as the first case shows it.
     CSimAppointment* AppointmentWithMeeting(const std::string& rules = std::string())
     {
@@ -349,11 +360,18 @@ TEST_F(MeetingRoadTest, NewMeetingThatCannotBeReadBackKeepsItsKeyAndTheNextSaveW
 {
     const std::wstring notWritten = L"The meeting was saved, but its invitation could not be written into the "
                                     L"appointment yet. It will be written when you save the appointment again.";
-    // The last reply brings another meeting than the one created.
+    // The last reply brings another meeting than the one created: it is no reply to the fetch, and the
+    // user stops waiting once it came.
     const char* const replies[] = {"0;Error 4711", "0;Error 3001",
                                    "81000000777;1;2;3;4;5;6;7;8;9;10;11;12;13;YIna59+tAg=="};
     for (size_t i = 0; i < std::size(replies); ++i)
+    {
+        if (i + 1 == std::size(replies))
+            m_driver.Then(CModalAnswer::Press(IDCANCEL).When([this](HWND dialog) {
+                return IsWaitDialog(dialog) && ClientReplied("81000000777;");
+            }));
         m_driver.Then(CModalAnswer::Press(IDOK).When([](HWND dialog) { return !IsWaitDialog(dialog); }));
+    }
     WaitDialogsCloseByThemselves();
     size_t seen = 0;
     for (const char* reply : replies)

@@ -142,8 +142,8 @@ public:
     CTickClockScope& operator=(const CTickClockScope&) = delete;
 
     void Advance(ULONGLONG milliseconds) const { s_now += milliseconds; }
-    // Past the time the meeting client may take to answer what was sent until now.
-    void PassTheReplyTime() const { Advance(CKivoService::GetReplyTimeMs() + 1ULL); }
+    // Past the link's 30 s send time-out, which once limited how long a reply was waited for.
+    void PassThirtyOneSeconds() const { Advance(31000); }
 
 private:
     static ULONGLONG Now() { return s_now; }

@@ -1,6 +1,7 @@
-// The client link against the stand-in meeting client: the pump, reply matching, replies during a
-// send, failed sends, removal (also while the pump runs), what nobody waits on once its reply is
-// overdue, the shared link and what reaches the logs.
+// The client link against the stand-in meeting client: the pump, reply matching (the link's road to
+// the reply router: replies that name a meeting, replies that could answer several requests, the
+// link's own questions and deletes), replies during a send, failed sends, removal (also while the pump
+// runs), the shared link and what reaches the logs.
 #include "SchedulerTestSupport.h"
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/JsonTranslator.h"
@@ -44,12 +45,12 @@ public:
         if (onFeedback)
             onFeedback(id);
     }
-    void KivoKeyedFeedback(int id, const wchar_t* text, const std::vector<CMyString>& replyKeys) override
+    void KivoReply(int id, const CClientReply& reply) override
     {
         std::vector<std::wstring> keys;
-        for (const CMyString& key : replyKeys)
+        for (const CMyString& key : reply.GetMeetingKeys())
             keys.emplace_back(key.GetString());
-        deliveries.push_back(Delivery{id, text ? text : L"", keys});
+        deliveries.push_back(Delivery{id, reply.GetText().GetString(), keys});
         if (onFeedback)
             onFeedback(id);
     }
@@ -77,6 +78,23 @@ int ReplyWindowsOfThisThread()
     int count = 0;
     EnumThreadWindows(GetCurrentThreadId(), &CountReplyWindow, reinterpret_cast<LPARAM>(&count));
     return count;
+}
+
+// A fetch reply as the client sends it: fourteen fields, then the meeting of that key in base64
+// (with the number of the meeting it was made from, when there is one).
+std::wstring FetchReply(long long key, long long originalNumber = 0)
+{
+    com::vandrel::webapp::proto::MeetingProto meeting;
+    meeting.set_meeting_key(key);
+    if (originalNumber)
+        meeting.set_original_meeting_number(originalNumber);
+    const std::string message = EncodeBase64Text(meeting.SerializeAsString());
+    return std::to_wstring(key) + std::wstring(14, L';') + std::wstring(message.begin(), message.end());
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
 }
 
 class KivoServiceTest : public testing::Test
@@ -112,10 +130,45 @@ protected:
         return PumpUntil([&] { return !link->IsPumpRunning(); });
     }
 
+    // Queues a request and waits until the client has it.
+    bool SendAndWait(const wchar_t* payload, IKivoServiceCallback& callback)
+    {
+        link->SendRequest(REQUEST_SCHEDULE, payload, &callback);
+        return WaitForRequest(payload);
+    }
+
+    // Waits until the client has a request of that text, the link's own requests coming in between.
+    bool WaitForRequest(const wchar_t* payload)
+    {
+        const std::string wanted = Narrow(payload);
+        size_t found = 0;
+        const auto arrived = [&] {
+            const std::vector<std::string> received = ReceivedPayloads();
+            for (found = m_seenRequests; found < received.size(); ++found)
+            {
+                if (received[found] == wanted)
+                    return true;
+            }
+            return false;
+        };
+        if (!PumpUntil(arrived))
+            return false;
+        m_seenRequests = found + 1;
+        return true;
+    }
+
+    // Whether the client was asked about a meeting (the link's own fetch of it).
+    bool WasAskedAbout(const char* key) const
+    {
+        const std::vector<std::string> received = ReceivedPayloads();
+        return std::find(received.begin(), received.end(), std::string("4;") + key + ";") != received.end();
+    }
+
     scheduler_testing::CTickClockScope clock;
     CClientInstallFixture install;
     CMeetingClientProcess client;
     CKivoService* link = nullptr;
+    size_t m_seenRequests = 0;
 };
 
 TEST_F(KivoServiceTest, PumpRunsOnlyWhileRequestsAreQueued)
@@ -154,10 +207,12 @@ TEST_F(KivoServiceTest, PumpRunsOnlyWhileRequestsAreQueued)
     ASSERT_TRUE(WaitForPumpToStop());
 }
 
+// Fetches of one meeting share the reply that brings it; a fetch of another meeting does not take it.
 TEST_F(KivoServiceTest, EqualPayloadsShareOneReply)
 {
     ASSERT_TRUE(client.Start(R"({"rules": [
-        {"kind": 4, "op": "4", "key": "555", "times": 1, "delayMs": 300, "reply": {"id": 4, "text": "555;shared"}},
+        {"kind": 4, "op": "4", "key": "555", "times": 1, "delayMs": 300, "reply": {"id": 4, "text": ")" +
+                             Narrow(FetchReply(555)) + R"("}},
         {"kind": 4, "noReply": true}]})"));
     // The reply comes late enough for all three to be sent first.
     CRecordingCallback first;
@@ -169,21 +224,23 @@ TEST_F(KivoServiceTest, EqualPayloadsShareOneReply)
 
     ASSERT_TRUE(first.WaitFor(1));
     ASSERT_TRUE(second.WaitFor(1));
-    EXPECT_EQ(L"555;shared", first.deliveries[0].text);
-    EXPECT_EQ(L"555;shared", second.deliveries[0].text);
+    EXPECT_EQ(FetchReply(555), first.deliveries[0].text);
+    EXPECT_EQ(FetchReply(555), second.deliveries[0].text);
     EXPECT_EQ(3u, client.Events("request").size());
     EXPECT_TRUE(other.deliveries.empty());
 
-    // The other fetch still waits: the next reply of its id is its own.
-    link->OnClientReply(4, L"777;own");
+    // The other fetch still waits: the reply that brings its meeting is its own.
+    link->OnClientReply(4, FetchReply(777).c_str());
     ASSERT_TRUE(other.WaitFor(1));
-    EXPECT_EQ(L"777;own", other.deliveries[0].text);
+    EXPECT_EQ(FetchReply(777), other.deliveries[0].text);
     ASSERT_TRUE(WaitForPumpToStop());
     EXPECT_EQ(1u, first.deliveries.size());
     EXPECT_EQ(1u, second.deliveries.size());
 }
 
-TEST_F(KivoServiceTest, DifferentPayloadsOfOneIdAreAnsweredInOrder)
+// A reply that names no meeting while fetches of two meetings wait could be either's: it is given to
+// neither on a guess, but waits until only one of them can still be answered by it.
+TEST_F(KivoServiceTest, AReplyThatNamesNoMeetingWaitsUntilOnlyOneRequestIsLeft)
 {
     ASSERT_TRUE(client.Start(R"({"defaults": {"noReply": true}})"));
     CRecordingCallback first;
@@ -194,16 +251,22 @@ TEST_F(KivoServiceTest, DifferentPayloadsOfOneIdAreAnsweredInOrder)
 
     link->OnClientReply(3, L"111;wrong id");
     link->OnClientReply(4, L"one");
-    ASSERT_TRUE(first.WaitFor(1));
+    PumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(first.deliveries.empty());
     EXPECT_TRUE(second.deliveries.empty());
-    link->OnClientReply(4, L"two");
-    link->OnClientReply(4, L"three: nobody waits");
+    EXPECT_EQ(1u, link->GetWaitingReplyCount());
+
+    // The meeting of 111 comes: what waited can only be 222's now.
+    link->OnClientReply(4, FetchReply(111).c_str());
+    ASSERT_TRUE(first.WaitFor(1));
     ASSERT_TRUE(second.WaitFor(1));
+    link->OnClientReply(4, L"three: nobody waits");
     ASSERT_TRUE(WaitForPumpToStop());
     ASSERT_EQ(1u, first.deliveries.size());
     ASSERT_EQ(1u, second.deliveries.size());
-    EXPECT_EQ(L"one", first.deliveries[0].text);
-    EXPECT_EQ(L"two", second.deliveries[0].text);
+    EXPECT_EQ(FetchReply(111), first.deliveries[0].text);
+    EXPECT_EQ(L"one", second.deliveries[0].text);
+    EXPECT_EQ(0u, link->GetWaitingReplyCount());
 
     // A null reply text arrives as an empty one.
     link->SendRequest(REQUEST_SCHEDULE, L"3;111", &first);
@@ -323,31 +386,23 @@ TEST_F(KivoServiceTest, CallbacksAreNeverEnteredFromInsideASendOrAnotherCallback
     EXPECT_EQ(2u, operation.deliveries.size());
 }
 
-// A fetch reply as the client sends it: fourteen fields, then the meeting of that key in base64
-// (with the number of the meeting it was made from, when there is one).
-std::wstring FetchReply(long long key, long long originalNumber = 0)
-{
-    com::vandrel::webapp::proto::MeetingProto meeting;
-    meeting.set_meeting_key(key);
-    if (originalNumber)
-        meeting.set_original_meeting_number(originalNumber);
-    const std::string message = EncodeBase64Text(meeting.SerializeAsString());
-    return std::to_wstring(key) + std::wstring(14, L';') + std::wstring(message.begin(), message.end());
-}
-
 TEST_F(KivoServiceTest, ALateReplyOfAWithdrawnRequestAnswersNobodyElse)
 {
-    ASSERT_TRUE(client.Start(R"({"defaults": {"noReply": true}})"));
+    // The client has meeting 333 and answers the link's questions; the fetches below it leaves unanswered.
+    ASSERT_TRUE(client.Start(R"({"meetings": [{"meetingKey": "333", "apptInfo": {"subject": "Kept"}}], "rules": [
+        {"kind": 4, "op": "4", "key": "111", "noReply": true}, {"kind": 4, "op": "4", "key": "222", "noReply": true},
+        {"kind": 4, "op": "4", "key": "333", "times": 1, "noReply": true},
+        {"kind": 4, "op": "4", "key": "444", "times": 1, "noReply": true}]})"));
     CRecordingCallback ended;
     CRecordingCallback waiting;
-    link->SendRequest(REQUEST_SCHEDULE, L"4;111;", &ended);
-    ASSERT_TRUE(client.WaitForEvents("request", 1));
+    ASSERT_TRUE(SendAndWait(L"4;111;", ended));
     link->RemoveRequest(&ended);
     EXPECT_EQ(1u, link->GetWithdrawnCount()) << "the client has it: its reply may still come";
-    link->SendRequest(REQUEST_SCHEDULE, L"4;222;", &waiting);
-    ASSERT_TRUE(client.WaitForEvents("request", 2));
+    ASSERT_TRUE(SendAndWait(L"4;222;", waiting));
 
-    // Meeting 111's reply arrives while the fetch of 222 waits: it is dropped, not handed over.
+    // Meeting 111's reply arrives while the fetch of 222 waits: it is dropped, not handed over, however
+    // late it comes.
+    clock.PassThirtyOneSeconds();
     link->OnClientReply(4, FetchReply(111).c_str());
     PumpUntil([] { return false; }, 50);
     EXPECT_TRUE(waiting.deliveries.empty());
@@ -356,19 +411,17 @@ TEST_F(KivoServiceTest, ALateReplyOfAWithdrawnRequestAnswersNobodyElse)
     ASSERT_TRUE(waiting.WaitFor(1));
     EXPECT_EQ(FetchReply(222), waiting.deliveries[0].text);
 
-    // A reply that names no meeting goes to the request still waiting, not to a withdrawn one.
-    link->SendRequest(REQUEST_SCHEDULE, L"4;333;", &ended);
-    ASSERT_TRUE(client.WaitForEvents("request", 3));
+    // "Not there" names no meeting: it could be the withdrawn fetch's or the waiting one's. The link asks
+    // the client about both meetings; 333 is there, so the reply is the fetch of 444's.
+    ASSERT_TRUE(SendAndWait(L"4;333;", ended));
     link->RemoveRequest(&ended);
-    link->SendRequest(REQUEST_SCHEDULE, L"4;444;", &waiting);
-    ASSERT_TRUE(client.WaitForEvents("request", 4));
+    ASSERT_TRUE(SendAndWait(L"4;444;", waiting));
     link->OnClientReply(4, L"0;Error 3001");
     ASSERT_TRUE(waiting.WaitFor(2));
     EXPECT_EQ(L"0;Error 3001", waiting.deliveries[1].text);
     EXPECT_TRUE(ended.deliveries.empty());
-    EXPECT_EQ(1u, link->GetWithdrawnCount()) << "333's own reply is still awaited";
-    link->OnClientReply(4, FetchReply(333).c_str());
-    EXPECT_EQ(0u, link->GetWithdrawnCount());
+    EXPECT_TRUE(WasAskedAbout("333"));
+    EXPECT_TRUE(WasAskedAbout("444"));
 }
 
 // The meeting of a fetch reply is decoded once, as the reply is matched: the delivery hands on the
@@ -392,81 +445,75 @@ TEST_F(KivoServiceTest, AFetchReplyIsHandedOnWithTheKeysReadAsItWasMatched)
 }
 
 // A delete's word that its meeting is gone ("0;Error 3001", "0;Error 3018") names no meeting and may
-// come under any reply id: it ends the deletes of one meeting, and never one of another meeting.
-TEST_F(KivoServiceTest, AMeetingGoneReplyEndsOnlyTheDeletesOfOneMeeting)
+// come under any reply id. It ends the deletes of one meeting; while deletes of several meetings could
+// have it, the link asks the client about each meeting, and one that is still there was not the one gone.
+TEST_F(KivoServiceTest, AMeetingGoneReplyEndsOnlyTheDeletesOfAMeetingThatIsGone)
 {
-    ASSERT_TRUE(client.Start(R"({"defaults": {"noReply": true}})"));
-    const auto settle = [] { PumpUntil([] { return false; }, 50); };
+    // The client has meeting 333 and answers the link's questions; it leaves the deletes and the fetch of
+    // 222 unanswered (and deletes nothing).
+    ASSERT_TRUE(client.Start(R"({"meetings": [{"meetingKey": "333", "apptInfo": {"subject": "Kept"}}], "rules": [
+        {"kind": 4, "op": "3", "noReply": true, "reply": {"id": 3, "text": ""}},
+        {"kind": 4, "op": "4", "key": "222", "noReply": true}]})"));
     CRecordingCallback remove;
     CRecordingCallback other;
     CRecordingCallback fetch;
-    size_t sent = 0;
-    const auto send = [&](const wchar_t* payload, CRecordingCallback& callback) {
-        link->SendRequest(REQUEST_SCHEDULE, payload, &callback);
-        ASSERT_TRUE(client.WaitForEvents("request", ++sent));
-    };
 
     // Under an id nobody waits for, in any case of letters: the delete's own.
-    send(L"3;111", remove);
+    ASSERT_TRUE(SendAndWait(L"3;111", remove));
     link->OnClientReply(0, L"0;eRRoR 3018");
     ASSERT_TRUE(remove.WaitFor(1));
     EXPECT_EQ(3, remove.deliveries[0].id);
     EXPECT_EQ(L"0;eRRoR 3018", remove.deliveries[0].text);
 
     // A fetch waiting for id 4 keeps its own not-found reply; once none waits, the delete takes one.
-    send(L"4;222;", fetch);
-    send(L"3;111", remove);
+    ASSERT_TRUE(SendAndWait(L"4;222;", fetch));
+    ASSERT_TRUE(SendAndWait(L"3;111", remove));
     link->OnClientReply(4, L"0;Error 3001");
     ASSERT_TRUE(fetch.WaitFor(1));
-    settle();
     EXPECT_EQ(1u, remove.deliveries.size());
     link->OnClientReply(4, L"0;ERROR 3001");
     ASSERT_TRUE(remove.WaitFor(2));
 
-    // Deletes of two meetings wait: the reply could be either's, so it ends neither.
-    send(L"3;111", remove);
-    send(L"3;333", other);
+    // Deletes of two meetings wait: the reply could be either's. Meeting 333 is still there, so it is
+    // the delete of 111's; 333's delete waits for its own.
+    ASSERT_TRUE(SendAndWait(L"3;111", remove));
+    ASSERT_TRUE(SendAndWait(L"3;333", other));
     link->OnClientReply(3, L"0;Error 3001");
-    link->OnClientReply(1, L"0;Error 3018");
-    settle();
-    EXPECT_EQ(2u, remove.deliveries.size());
+    ASSERT_TRUE(remove.WaitFor(3));
+    EXPECT_TRUE(WasAskedAbout("333"));
     EXPECT_TRUE(other.deliveries.empty());
     link->OnClientReply(3, L"333");
     ASSERT_TRUE(other.WaitFor(1));
-    link->OnClientReply(3, L"0;Error 3001");
-    ASSERT_TRUE(remove.WaitFor(3)) << "one meeting left: the reply is its own";
 
-    // A withdrawn delete of another meeting may still be answered: such a reply could be either's and
-    // ends nothing, however often it comes, until the withdrawn one's reply is overdue. The waiting
-    // delete, which a user waits on, takes the next one then.
-    send(L"3;333", other);
+    // A withdrawn delete of another meeting may still be answered, however late: the reply could be
+    // either's, and again the meeting still there tells. The withdrawn one's own reply comes later.
+    ASSERT_TRUE(SendAndWait(L"3;333", other));
     link->RemoveRequest(&other);
-    send(L"3;111", remove);
-    link->OnClientReply(3, L"0;Error 3001");
-    link->OnClientReply(3, L"0;Error 3001");
-    settle();
-    EXPECT_EQ(3u, remove.deliveries.size());
-    EXPECT_EQ(1u, link->GetWithdrawnCount());
-    clock.PassTheReplyTime();
-    EXPECT_EQ(0u, link->GetWithdrawnCount());
+    ASSERT_TRUE(SendAndWait(L"3;111", remove));
+    clock.PassThirtyOneSeconds();
     link->OnClientReply(3, L"0;Error 3001");
     ASSERT_TRUE(remove.WaitFor(4));
+    EXPECT_EQ(1u, link->GetWithdrawnCount());
+    link->OnClientReply(3, L"0;Error 4242");
+    ASSERT_TRUE(PumpUntil([&] { return link->GetWithdrawnCount() == 0; })) << "the withdrawn delete's own reply";
+    EXPECT_EQ(1u, other.deliveries.size());
 
-    // A withdrawn delete of the same meeting is answered together with the waiting one.
-    send(L"3;111", other);
+    // A withdrawn delete of the same meeting: the reply is the older one's, and the meeting being gone,
+    // the waiting delete ends with it; its own reply, still to come, will be dropped.
+    ASSERT_TRUE(SendAndWait(L"3;111", other));
     link->RemoveRequest(&other);
-    send(L"3;111", remove);
+    ASSERT_TRUE(SendAndWait(L"3;111", remove));
     link->OnClientReply(9, L"0;error 3018");
     ASSERT_TRUE(remove.WaitFor(5));
-    EXPECT_EQ(0u, link->GetWithdrawnCount());
+    EXPECT_EQ(1u, link->GetWithdrawnCount());
     EXPECT_EQ(1u, other.deliveries.size());
 
     // A delete still queued has not reached the client: the reply is the one sent's.
-    send(L"3;111", remove);
+    ASSERT_TRUE(SendAndWait(L"3;111", remove));
     link->SendRequest(REQUEST_SCHEDULE, L"3;333", &other);
     link->OnClientReply(3, L"0;Error 3001");
     ASSERT_TRUE(remove.WaitFor(6));
-    ASSERT_TRUE(client.WaitForEvents("request", ++sent));
+    ASSERT_TRUE(WaitForRequest(L"3;333"));
     EXPECT_EQ(1u, other.deliveries.size());
     link->RemoveRequest(&other);
     ASSERT_TRUE(WaitForPumpToStop());
@@ -494,65 +541,50 @@ TEST_F(KivoServiceTest, AMeetingCreatedAfterItsRequestWasWithdrawnIsDeletedAgain
     EXPECT_EQ(3u, client.Events("request").size());
 }
 
-// The link's own delete of a meeting made after its create was withdrawn: nobody waits on it, so a
-// reply that names no meeting is the delete a user waits on, and only a reply that names the orphaned
-// meeting is the link's. A client that never answers it holds it no longer than its reply time.
-TEST_F(KivoServiceTest, TheLinksOwnDeleteGivesWayToTheUsersAndIsForgottenWhenOverdue)
+// The link's own delete of a meeting made after its create was withdrawn waits for its reply like any
+// request, here one the client never sends. Replies that name no meeting while it and a user's delete
+// wait are told apart by asking the client about both meetings: "gone" is not the reply of a delete whose
+// meeting is still there, and a refusal not the reply of the only delete of a meeting gone since.
+TEST_F(KivoServiceTest, TheLinksOwnDeleteIsToldApartFromTheUsersByAskingTheClient)
 {
-    ASSERT_TRUE(client.Start(R"({"defaults": {"noReply": true}})"));
-    size_t sent = 0;
-    const auto send = [&](const wchar_t* payload, CRecordingCallback& callback) {
-        link->SendRequest(REQUEST_SCHEDULE, payload, &callback);
-        ASSERT_TRUE(client.WaitForEvents("request", ++sent));
-    };
+    // The client has meeting 111 (which it refuses to delete); 555 and the orphaned meeting are not there.
+    ASSERT_TRUE(client.Start(R"({"meetings": [{"meetingKey": "111", "apptInfo": {"subject": "Kept"}}], "rules": [
+        {"kind": 4, "op": "3", "noReply": true, "reply": {"id": 3, "text": ""}}]})"));
     // A create the user gave up on, answered afterwards: the link deletes the meeting it made.
     CRecordingCallback ended;
-    const auto orphan = [&](const wchar_t* createReply) {
-        send(L"1;;;;;;;;;;;;;;{}", ended);
-        link->RemoveRequest(&ended);
-        link->OnClientReply(1, createReply);
-        ASSERT_TRUE(client.WaitForEvents("request", ++sent));
-    };
-    orphan(L"81000000123;invitation");
-    ASSERT_EQ("3;81000000123", ReceivedPayloads().back());
+    ASSERT_TRUE(SendAndWait(L"1;;;;;;;;;;;;;;{}", ended));
+    link->RemoveRequest(&ended);
+    link->OnClientReply(1, L"81000000123;invitation");
+    ASSERT_TRUE(PumpUntil([&] { return ReceivedPayloads().back() == "3;81000000123"; }));
+    EXPECT_EQ(1u, link->GetOwnRequestCount());
 
-    // Replies that name no meeting, one for each delete of the user's, errors and "gone" in turn.
-    CRecordingCallback remove;
-    const std::wstring unnamed[] = {L"0;Error 4242", L"0;Error 3001", L"0;error 3018", L"0;Error 4242",
-                                    L"0;Error 3001"};
-    for (const std::wstring& reply : unnamed)
+    // Replies that name no meeting, one for each delete of the user's: refusals of 111, "gone" of 555.
+    struct Case
     {
-        SCOPED_TRACE(testing::PrintToString(reply));
+        const wchar_t* key;
+        const wchar_t* reply;
+    };
+    const Case cases[] = {{L"111", L"0;Error 4242"}, {L"555", L"0;Error 3001"}, {L"555", L"0;error 3018"},
+                          {L"111", L"0;Error 4242"}, {L"555", L"0;Error 3001"}};
+    CRecordingCallback remove;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.reply)));
         const size_t before = remove.deliveries.size();
-        send(L"3;111", remove);
-        link->OnClientReply(3, reply.c_str());
+        ASSERT_TRUE(SendAndWait((L"3;" + std::wstring(c.key)).c_str(), remove));
+        link->OnClientReply(3, c.reply);
         ASSERT_TRUE(remove.WaitFor(before + 1));
-        EXPECT_EQ(reply, remove.deliveries.back().text);
+        EXPECT_EQ(c.reply, remove.deliveries.back().text);
     }
+    EXPECT_TRUE(WasAskedAbout("81000000123"));
     // The orphaned meeting's own reply names it: it is the link's, and the user's delete still waits.
-    send(L"3;111", remove);
+    ASSERT_TRUE(SendAndWait(L"3;111", remove));
     link->OnClientReply(3, L"81000000123");
-    ASSERT_TRUE(PumpUntil([&] { return link->GetQueuedCount() == 1; }));
-    EXPECT_EQ(std::size(unnamed), remove.deliveries.size());
+    ASSERT_TRUE(PumpUntil([&] { return link->GetOwnRequestCount() == 0; }));
+    EXPECT_EQ(std::size(cases), remove.deliveries.size());
     link->OnClientReply(3, L"111");
-    ASSERT_TRUE(remove.WaitFor(std::size(unnamed) + 1));
+    ASSERT_TRUE(remove.WaitFor(std::size(cases) + 1));
     ASSERT_TRUE(WaitForPumpToStop());
-
-    // Never answered, the link's delete is forgotten once its reply is overdue; a request the user waits
-    // on is not, and one removed only then leaves no mark.
-    orphan(L"81000000124;invitation");
-    CRecordingCallback fetch;
-    CRecordingCallback late;
-    send(L"4;222;", fetch);
-    send(L"4;333;", late);
-    clock.PassTheReplyTime();
-    ASSERT_TRUE(PumpUntil([&] { return link->GetQueuedCount() == 2; }));
-    link->RemoveRequest(&late);
-    EXPECT_EQ(0u, link->GetWithdrawnCount());
-    link->OnClientReply(4, FetchReply(222).c_str());
-    ASSERT_TRUE(fetch.WaitFor(1));
-    ASSERT_TRUE(WaitForPumpToStop()) << "nothing is left waiting";
-    EXPECT_TRUE(late.deliveries.empty());
 }
 
 TEST_F(KivoServiceTest, ReplyDuringTheSendIsDeliveredOnce)

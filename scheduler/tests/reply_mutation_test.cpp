@@ -2,9 +2,12 @@
 // (profile, create, update, fetch, delete) a few hundred replies that are cut, garbled, of another
 // meeting, of the wrong kind, with NULs or foreign letters, missing or late. Whatever arrives, the
 // caller gets a failure or the right meeting, nothing held changes on a failure, and no request is
-// answered with another's reply.
+// answered with another's reply. A request whose wait the user cancelled is still answered by the
+// client in the end (as the client answers every request it was handed): the link drops that late
+// answer, and the next request's reply is the next request's.
 #include "SchedulerTestSupport.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
+#include "scheduler/ClientReply.h"
 #include "scheduler/KivoScheduler.h"
 #include "scheduler/RequestTexts.h"
 #include "scheduler/TickGetUserProfile.h"
@@ -199,6 +202,17 @@ void SendStrayReply(int id, const std::string& text)
     SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
 }
 
+// The reply as the link reads it names a meeting, and not the one asked about.
+bool NamesAnotherMeeting(const Mutation& m, const wchar_t* askedKey)
+{
+    if (!*askedKey)
+        return false;
+    CMyString text;
+    text.FromUtf8(m.text.substr(0, m.text.find('\0')).c_str());
+    const CClientReply reply = CClientReply::Read(m.id, text.GetString());
+    return reply.NamesAnyMeeting() && !reply.NamesMeeting(askedKey);
+}
+
 long long KeyOf(const std::wstring& message)
 {
     CMeetingInfo meeting;
@@ -262,16 +276,29 @@ protected:
     }
 
     // The wait dialog of a reply that never comes is cancelled once the client has taken this round's
-    // request (not earlier: a request never sent would leave its scripted reply to the next round).
-    void CancelIfNeeded(CModalDriver& driver, const Mutation& m, int expectedId, const std::string& op)
+    // request (not earlier: a request never sent would leave its scripted reply to the next round). A
+    // reply that names another meeting than the one asked about is no reply to it either: the link drops
+    // it. True when the wait is cancelled.
+    bool CancelIfNeeded(CModalDriver& driver, const Mutation& m, int expectedId, const std::string& op,
+                        const wchar_t* askedKey = L"")
     {
-        if (m.noReply || m.id != expectedId)
+        const bool cancelled = m.noReply || m.id != expectedId || NamesAnotherMeeting(m, askedKey);
+        if (cancelled)
         {
             const ULONGLONG before = LogSize();
             driver.Then(CModalAnswer::Press(IDCANCEL).When(
                 [this, before, op](HWND) { return RequestLoggedSince(before, op); }));
         }
         driver.Then(UnlessItCloses());
+        return cancelled;
+    }
+
+    // The client's answer, at last, to the request of a round whose wait was cancelled: the request's
+    // own reply (a refusal) under the id it waited for.
+    static void AnswerLate(bool cancelled, int expectedId)
+    {
+        if (cancelled)
+            SendStrayReply(expectedId, "0;Error 2");
     }
 
     CComPtr<IKivoScheduler> NewScheduler(CComObject<CKivoScheduler>*& object, const std::wstring& key,
@@ -318,7 +345,7 @@ TEST_F(ReplyMutationTest, FetchedMeetingsAreTheOnesAskedForOrNothing)
         if (mutator.Below(4) == 0)
             SendStrayReply(4, FetchReply(kForeignKey, "Late"));
         CModalDriver driver;
-        CancelIfNeeded(driver, m, 4, "4");
+        CancelIfNeeded(driver, m, 4, "4", L"81000000777");
         CComObject<CKivoScheduler>* object = nullptr;
         CComPtr<IKivoScheduler> scheduler = NewScheduler(object, L"81000000777", L"Kept");
         CComBSTR meeting;
@@ -360,8 +387,9 @@ TEST_F(ReplyMutationTest, CreatesKeepTheKeyTheyWereGivenOrNone)
             ASSERT_TRUE(object->UpdateUserProfile(nullptr));
         }
         CModalDriver driver;
-        CancelIfNeeded(driver, m, 1, "1");
+        const bool cancelled = CancelIfNeeded(driver, m, 1, "1");
         const HRESULT hr = scheduler->Commit(0, NOT_SHOW_SETTING);
+        AnswerLate(cancelled, 1);
         const std::wstring key = Text(object->GetMeetingKey());
         if (hr == S_OK)
         {
@@ -409,8 +437,9 @@ TEST_F(ReplyMutationTest, UpdatesNeverChangeTheKey)
         // Each round moves the appointment, so that there is something to update.
         SetAppointment(scheduler, L"81000000777", (L"Moved " + std::to_wstring(++round)).c_str());
         CModalDriver driver;
-        CancelIfNeeded(driver, m, 2, "2");
+        const bool cancelled = CancelIfNeeded(driver, m, 2, "2", L"81000000777");
         const HRESULT hr = scheduler->Commit(0, NOT_SHOW_SETTING);
+        AnswerLate(cancelled, 2);
         EXPECT_TRUE(hr == S_OK || hr == E_FAIL || hr == E_ABORT) << hr;
         EXPECT_EQ(L"81000000777", Text(object->GetMeetingKey()));
         if (hr == S_OK)
@@ -448,13 +477,15 @@ TEST_F(ReplyMutationTest, DeletesForgetTheKeyOnlyWhenConfirmed)
             _stricmp(text.c_str(), "0;Error 3001") == 0 || _stricmp(text.c_str(), "0;Error 3018") == 0;
         const bool confirmed = !m.noReply && (gone || (m.id == 3 && key == "81000000777"));
         CModalDriver driver;
+        bool cancelled = false;
         if (confirmed)
             driver.Then(UnlessItCloses());
         else
-            CancelIfNeeded(driver, m, 3, "3");
+            cancelled = CancelIfNeeded(driver, m, 3, "3", L"81000000777");
         CComObject<CKivoScheduler>* object = nullptr;
         CComPtr<IKivoScheduler> scheduler = NewScheduler(object, L"81000000777", L"Gone");
         const HRESULT hr = scheduler->Delete(0);
+        AnswerLate(cancelled, 3);
         EXPECT_EQ(confirmed ? S_OK : E_FAIL, hr);
         EXPECT_EQ(confirmed ? L"" : L"81000000777", Text(object->GetMeetingKey()));
         ReportProblems(driver);

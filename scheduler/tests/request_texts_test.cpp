@@ -1,5 +1,5 @@
-// The texts exchanged with the meeting client: the meeting-key check, the request texts, both commit
-// text versions, and the reading of commit, delete and fetch replies.
+// The texts sent to the meeting client: the meeting-key check, the request texts, both commit text
+// versions, what a request asks, and the error text of a refused commit.
 #include "scheduler/GlobalInfo.h"
 #include "scheduler/IPCRequest.h"
 #include "scheduler/JsonTranslator.h"
@@ -258,35 +258,46 @@ TEST(CommitTextTest, AKeyThatIsNoNumberBuildsNothing)
     }
 }
 
-// ---------------------------------------------------------------------------------------------------
-// Replies.
-
-TEST(ReplyTest, CommitReplyKeys)
+// What the link matches replies by: the meeting of a fetch, delete or update, and the subject and
+// start a create or update sends.
+TEST(RequestTextTest, WhatARequestAsksAbout)
 {
+    const CMyString created = CJsonTranslator::TranslateV2(L"", kAppointment, kSettings);
+    const CMyString updated = CJsonTranslator::TranslateV2(L"812345", kAppointment, kSettings);
     struct Case
     {
-        const wchar_t* reply;
-        const wchar_t* key;
-        const wchar_t* rest;
-        const wchar_t* commitKey;
+        int kind;
+        CMyString payload;
+        const wchar_t* meeting;
+        const wchar_t* subject;
+        const wchar_t* start;
     };
     const Case cases[] = {
-        {L" 12 345 ;Invitation;more", L"12345", L"Invitation;more", L"12345"},
-        {L"0;Error 3068", L"0", L"Error 3068", L""},
-        {L";Error 2", L"", L"Error 2", L""},
-        {L"812", L"812", L"", L"812"},
-        {L"", L"", L"", L""},
+        {REQUEST_SCHEDULE, created, L"", L"Quarterly review", L"1767261600"},
+        {REQUEST_SCHEDULE, updated, L"812345", L"Quarterly review", L"1767261600"},
+        {REQUEST_SCHEDULE, CJsonTranslator::TranslateV2(L"", LR"({"subject":7,"startTime":1767261600})", L"{}"),
+         L"", L"", L""}, // members that are no strings
+        {REQUEST_SCHEDULE, CJsonTranslator::TranslateV1(L"812345", kAppointment, kSettings), L"812345", L"", L""},
+        {REQUEST_SCHEDULE, L"1;;;;;;;;;;;;;;not json", L"", L"", L""},
+        {REQUEST_SCHEDULE, L"3;812 345", L"812345", L"", L""},
+        {REQUEST_SCHEDULE, L"4;812345;", L"812345", L"", L""},
+        {REQUEST_SCHEDULE, L"4;81a;", L"", L"", L""},
+        {REQUEST_PROFILE, L"4;812345;", L"", L"", L""},
     };
     for (const Case& c : cases)
     {
-        CMyString key;
-        CMyString rest;
-        SplitKeyReply(c.reply, key, rest);
-        EXPECT_EQ(c.key, Text(key)) << c.reply;
-        EXPECT_EQ(c.rest, Text(rest)) << c.reply;
-        EXPECT_EQ(c.commitKey, Text(GetCommitReplyKey(c.reply))) << c.reply;
+        SCOPED_TRACE(testing::PrintToString(Text(c.payload)));
+        EXPECT_EQ(c.meeting, Text(GetRequestMeetingKey(c.kind, c.payload)));
+        CMyString subject(L"previous");
+        CMyString start(L"previous");
+        GetCommitAppointment(c.payload, subject, start);
+        EXPECT_EQ(c.subject, Text(subject));
+        EXPECT_EQ(c.start, Text(start));
     }
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Replies.
 
 TEST(ReplyTest, CommitErrorTexts)
 {
@@ -319,118 +330,6 @@ TEST(ReplyTest, CommitErrorTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text, Text(GetCommitErrorText(c.rest))) << c.rest;
-}
-
-TEST(ReplyTest, DeleteReplies)
-{
-    struct Case
-    {
-        int id;
-        const wchar_t* text;
-        DeleteReplyResult result;
-        const wchar_t* error;
-    };
-    const std::wstring unusable = GetResourceString(109).GetString();
-    const Case cases[] = {
-        {3, L"812345;", DeleteReplySucceeded, L""},
-        {3, L" 812 345", DeleteReplySucceeded, L""},
-        {3, L"0;Error 3018", DeleteReplySucceeded, L""},
-        {3, L"0;ERROR 3018", DeleteReplySucceeded, L""},
-        {3, L"0;error 3001", DeleteReplySucceeded, L""},
-        {3, L" 0 ;The meeting is in progress.", DeleteReplyFailed, L"The meeting is in progress."},
-        {3, L";gone", DeleteReplyFailed, L"gone"},
-        {3, L"0;Error 3018 ", DeleteReplyFailed, L"Error 3018 "},
-        {753, L"5", DeleteReplySendFailed, L""},
-        // Only the success form for the key asked for counts as deleted.
-        {3, L"", DeleteReplyFailed, unusable.c_str()},
-        {3, L"0", DeleteReplyFailed, unusable.c_str()},
-        {3, L"7;", DeleteReplyFailed, unusable.c_str()},
-        {3, L"8123456;", DeleteReplyFailed, unusable.c_str()},
-        {3, L"812345x;", DeleteReplyFailed, unusable.c_str()},
-        {3, L"deleted", DeleteReplyFailed, unusable.c_str()},
-        {4, L"812345;", DeleteReplyFailed, unusable.c_str()},
-    };
-    for (const Case& c : cases)
-    {
-        CMyString error(L"previous");
-        EXPECT_EQ(c.result, EvaluateDeleteReply(c.id, c.text, L"812345", error)) << c.id << L" " << c.text;
-        EXPECT_EQ(c.error, Text(error)) << c.id << L" " << c.text;
-    }
-}
-
-TEST(ReplyTest, CommitRepliesMustFitTheirRequest)
-{
-    struct Case
-    {
-        const wchar_t* requestKey;
-        const wchar_t* reply;
-        CommitReplyResult result;
-        const wchar_t* key;
-    };
-    const Case cases[] = {
-        {L"", L"81000000001;invitation", CommitReplyAccepted, L"81000000001"},
-        {L"", L" 810 000 ", CommitReplyAccepted, L"810000"},
-        {L"", L"0;Error 3068", CommitReplyRefused, L""},
-        {L"", L"", CommitReplyUnusable, L""},
-        {L"", L"000;x", CommitReplyUnusable, L""},
-        {L"", L"81x;", CommitReplyUnusable, L""},
-        {L"", L"-5;", CommitReplyUnusable, L""},
-        {L"", L"{\"meetingKey\":\"81\"}", CommitReplyUnusable, L""},
-        {L"81000000777", L"81000000777;", CommitReplyAccepted, L"81000000777"},
-        {L"81000000777", L"7", CommitReplyUnusable, L""},
-        {L"81000000777", L"81000000778;", CommitReplyUnusable, L""},
-        {L"81000000777", L"0;Error 3001", CommitReplyRefused, L""},
-    };
-    for (const Case& c : cases)
-    {
-        CMyString key(L"previous");
-        CMyString error(L"previous");
-        EXPECT_EQ(c.result, EvaluateCommitReply(c.reply, c.requestKey, key, error)) << c.reply;
-        EXPECT_EQ(c.key, Text(key)) << c.reply;
-        if (c.result != CommitReplyRefused)
-            EXPECT_TRUE(error.IsEmpty()) << c.reply;
-    }
-}
-
-TEST(ReplyTest, FetchRepliesCarryTheMeetingInFieldFourteen)
-{
-    const std::wstring fourteenSeparators(14, L';');
-    EXPECT_EQ(L"CgRtZWV0", Text(GetFetchReplyMeeting((L"812" + fourteenSeparators + L"CgRtZWV0").c_str())));
-    EXPECT_EQ(L"CgRt", Text(GetFetchReplyMeeting((L"812" + fourteenSeparators + L"CgRt;tail").c_str())));
-    EXPECT_EQ(L"", Text(GetFetchReplyMeeting((L"812" + fourteenSeparators).c_str())));
-    EXPECT_EQ(L"", Text(GetFetchReplyMeeting((L"812" + std::wstring(13, L';') + L"CgRtZWV0").c_str())));
-    EXPECT_EQ(L"", Text(GetFetchReplyMeeting(L"0;Error 3001")));
-
-    EXPECT_TRUE(IsMeetingNotFoundReply(L"0;Error 3001"));
-    EXPECT_TRUE(IsMeetingNotFoundReply(L"0;error 3001"));
-    EXPECT_FALSE(IsMeetingNotFoundReply(L"0;Error 3001;"));
-    EXPECT_FALSE(IsMeetingNotFoundReply(L"0;Error 3018"));
-}
-
-// With the keys the link read as it matched the reply, the meeting is taken on those keys alone: the
-// text's meeting is not decoded again.
-TEST(ReplyTest, AFetchedMeetingIsTakenOnTheKeysAlreadyRead)
-{
-    const CMyString reply((L"812" + std::wstring(14, L';') + L"CgRtZWV0").c_str());
-    struct Case
-    {
-        std::vector<CMyString> replyKeys;
-        const wchar_t* asked;
-        const wchar_t* message;
-    };
-    const Case cases[] = {
-        {{L"812"}, L"812", L"CgRtZWV0"},
-        {{L"900", L"812"}, L"8 12", L"CgRtZWV0"}, // the original number, and a key with a blank
-        {{L"900"}, L"812", L""},
-        {{}, L"812", L""},
-        {{L"812"}, L"81a", L""},
-    };
-    for (const Case& c : cases)
-    {
-        CMyString message(L"previous");
-        EXPECT_EQ(*c.message != 0, ReadFetchedMeeting(reply, c.replyKeys, c.asked, message)) << c.asked;
-        EXPECT_EQ(c.message, Text(message)) << c.asked;
-    }
 }
 
 } // namespace

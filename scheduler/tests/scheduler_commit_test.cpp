@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -394,23 +395,24 @@ TEST_F(SchedulerCommitTest, ANewMeetingKeepsItsKeyWhenItCannotBeReadBack)
     struct Case
     {
         const char* name;
-        std::string rule; // for the fetch after the create; empty: the wait for it is cancelled
+        std::string rule; // for the fetch after the create
+        bool cancelled;   // no reply comes that could be the fetch's: the user cancels the wait
     };
     const Case cases[] = {
-        {"fetch reply that is no meeting", LiteralReply("4", 4, "0;Error 4711")},
-        {"cut base64", LiteralReply("4", 4, std::string(14, ';') + "CGCJjoDV")},
-        {"undecodable base64", LiteralReply("4", 4, std::string(14, ';') + "!!not base64!!")},
-        {"another meeting", LiteralReply("4", 4, FetchReplyOf(MeetingWithKey(81000000777)))},
-        {"bytes that are no UTF-8", RawLiteralReply("4", 4, std::string(14, ';') + "CGCJjoDV\xC3\x28")},
-        {"a reply of 100,000 fields", LiteralReply("4", 4, std::string(100000, ';') + "CGCJjoDV")},
-        {"wait cancelled", R"({"kind": 4, "op": "4", "times": 1, "noReply": true})"},
+        {"fetch reply that is no meeting", LiteralReply("4", 4, "0;Error 4711"), false},
+        {"cut base64", LiteralReply("4", 4, std::string(14, ';') + "CGCJjoDV"), false},
+        {"undecodable base64", LiteralReply("4", 4, std::string(14, ';') + "!!not base64!!"), false},
+        {"another meeting", LiteralReply("4", 4, FetchReplyOf(MeetingWithKey(81000000777))), true},
+        {"bytes that are no UTF-8", RawLiteralReply("4", 4, std::string(14, ';') + "CGCJjoDV\xC3\x28"), false},
+        {"a reply of 100,000 fields", LiteralReply("4", 4, std::string(100000, ';') + "CGCJjoDV"), false},
+        {"wait cancelled", R"({"kind": 4, "op": "4", "times": 1, "noReply": true})", true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         StartClient(Script(c.rule));
         std::optional<CModalDriver> cancel;
-        if (c.rule.find("noReply") != std::string::npos)
+        if (c.cancelled)
         {
             cancel.emplace();
             cancel->Then(
@@ -442,6 +444,8 @@ TEST_F(SchedulerCommitTest, ANewMeetingKeepsItsKeyWhenItCannotBeReadBack)
     }
 }
 
+// A commit reply that does not fit its request changes nothing. One that names another meeting than the
+// one updated is no reply to the update at all: the link drops it, and the user stops waiting.
 TEST_F(SchedulerCommitTest, CommitRepliesThatDoNotFitChangeNothing)
 {
     struct Case
@@ -449,35 +453,48 @@ TEST_F(SchedulerCommitTest, CommitRepliesThatDoNotFitChangeNothing)
         const char* name;
         const wchar_t* key;
         std::string rule;
+        bool dropped; // the reply names another meeting
     };
     const Case cases[] = {
-        {"update answered with another key", L"81000000777", LiteralReply("2", 2, "81000000778;")},
-        {"update answered with a short number", L"81000000777", LiteralReply("2", 2, "7")},
-        {"create answered without a key", L"", LiteralReply("1", 1, ";invitation")},
-        {"create answered with no number", L"", LiteralReply("1", 1, "81x00;invitation")},
-        {"create answered with zeros", L"", LiteralReply("1", 1, "000;")},
-        {"create answered with a negative key", L"", LiteralReply("1", 1, "-5;")},
-        {"create answered with a key beyond 64 bits", L"", LiteralReply("1", 1, "9223372036854775808;")},
-        {"create answered with a number of another form", L"", LiteralReply("1", 1, "1e300;")},
-        {"create answered with text after the key", L"", LiteralReply("1", 1, "81000000001 x;invitation")},
+        {"update answered with another key", L"81000000777", LiteralReply("2", 2, "81000000778;"), true},
+        {"update answered with a short number", L"81000000777", LiteralReply("2", 2, "7"), true},
+        {"create answered without a key", L"", LiteralReply("1", 1, ";invitation"), false},
+        {"create answered with no number", L"", LiteralReply("1", 1, "81x00;invitation"), false},
+        {"create answered with zeros", L"", LiteralReply("1", 1, "000;"), false},
+        {"create answered with a negative key", L"", LiteralReply("1", 1, "-5;"), false},
+        {"create answered with a key beyond 64 bits", L"", LiteralReply("1", 1, "9223372036854775808;"), false},
+        {"create answered with a number of another form", L"", LiteralReply("1", 1, "1e300;"), false},
+        {"create answered with text after the key", L"", LiteralReply("1", 1, "81000000001 x;invitation"), false},
         {"create answered with a key of 100,000 digits", L"",
-         LiteralReply("1", 1, std::string(100000, '8') + ";")},
-        {"create answered with bytes that are no UTF-8", L"", RawLiteralReply("1", 1, "81000000001;caf\xC3")},
+         LiteralReply("1", 1, std::string(100000, '8') + ";"), false},
+        {"create answered with bytes that are no UTF-8", L"", RawLiteralReply("1", 1, "81000000001;caf\xC3"),
+         false},
         {"update answered with bytes that are no UTF-8", L"81000000777",
-         RawLiteralReply("2", 2, "81000000777\xFF;")},
+         RawLiteralReply("2", 2, "81000000777\xFF;"), false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         StartClient(Script(c.rule));
+        const std::string operations = *c.key ? "6 4 2" : "6 1";
+        std::optional<CModalDriver> cancel;
+        if (c.dropped)
+        {
+            cancel.emplace();
+            cancel->Then(
+                CModalAnswer::Press(IDCANCEL).When([&](HWND) { return ReceivedOperations(client) == operations; }));
+            cancel->Then(UnlessItCloses());
+        }
         CComObject<CKivoScheduler>* object = nullptr;
         ASSERT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&object));
         CComPtr<IKivoScheduler> scheduler(object);
         SetInfo(scheduler, *c.key ? KeyInfo(c.key) : L"null", Appointment(L"Changed", 30));
-        EXPECT_EQ(E_FAIL, scheduler->Commit(0, NOT_SHOW_SETTING));
+        EXPECT_EQ(c.dropped ? E_ABORT : E_FAIL, scheduler->Commit(0, NOT_SHOW_SETTING));
         EXPECT_EQ(c.key, Text(object->GetMeetingKey())) << "the key is what it was";
-        EXPECT_EQ(Resource(102), ActionError(scheduler));
-        EXPECT_EQ(std::string(*c.key ? "6 4 2" : "6 1"), ReceivedOperations(client)) << "no fetch of it";
+        EXPECT_EQ(c.dropped ? std::wstring() : Resource(102), ActionError(scheduler));
+        EXPECT_EQ(operations, ReceivedOperations(client)) << "no fetch of it";
+        if (cancel)
+            ReportProblems(*cancel);
     }
 }
 
@@ -487,10 +504,10 @@ TEST_F(SchedulerCommitTest, ADeleteForgetsTheKeyOnlyWhenTheClientConfirmedIt)
     {
         const char* name;
         std::string rule;
-        bool cancel;
+        bool cancel; // no reply that could be the delete's comes (one that names another meeting is none)
     };
     const Case cases[] = {
-        {"another key", LiteralReply("3", 3, "81000000778"), false},
+        {"another key", LiteralReply("3", 3, "81000000778"), true},
         {"no number", LiteralReply("3", 3, "deleted"), false},
         {"wrong reply id", LiteralReply("3", 4, "81000000777"), true},
         {"no reply, cancelled", R"({"kind": 4, "op": "3", "times": 1, "noReply": true})", true},
@@ -532,9 +549,10 @@ TEST_F(SchedulerCommitTest, ADeleteForgetsTheKeyOnlyWhenTheClientConfirmedIt)
 
 // The user stops waiting for a create; the client makes the meeting all the same and the link deletes
 // it again, but the client never answers that delete. The user's own deletes, answered "already gone"
-// or with an error in any order and as often as they come, each end at once as the client said: gone
-// forgets the key, an error shows its text and keeps the key. The same once the link's delete is
-// overdue and forgotten.
+// (of a meeting that is not there) or with an error (of one that is), in any order and as often as they
+// come, each end as the client said: gone forgets the key, an error shows its text and keeps the key.
+// Such replies name no meeting; the link tells them from its own delete's by asking the client about
+// both meetings. The same half a minute on: nothing waited for expires.
 TEST_F(SchedulerCommitTest, DeletesEndAsAnsweredWhileTheLinksOwnDeleteGoesUnanswered)
 {
     constexpr char kGone[] = "0;Error 3001";
@@ -543,19 +561,20 @@ TEST_F(SchedulerCommitTest, DeletesEndAsAnsweredWhileTheLinksOwnDeleteGoesUnansw
     {
         const char* name;
         std::vector<const char*> replies; // to the user's deletes, in order
-        bool overdue;                     // the link's delete waited past the client's reply time first
+        bool late;                        // the user's deletes come half a minute after the link's
     };
     const Case cases[] = {
         {"gone, then refused", {kGone, kRefused}, false},
         {"refused, then gone", {kRefused, kGone}, false},
         {"gone, again and again", {kGone, kGone, kGone}, false},
         {"refused twice, gone, refused", {kRefused, kRefused, kGone, kRefused}, false},
-        {"gone, refused, gone, once the link's delete is overdue", {kGone, kRefused, kGone}, true},
+        {"gone, refused, gone, half a minute after the link's delete", {kGone, kRefused, kGone}, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         CTickClockScope clock;
+        // The link's delete is handled (the meeting goes) but never answered.
         std::string rules = R"({"kind": 4, "op": "1", "times": 1, "hold": true},)"
                             R"({"kind": 4, "op": "3", "key": "81000000001", "noReply": true})";
         for (const char* reply : c.replies)
@@ -572,38 +591,38 @@ TEST_F(SchedulerCommitTest, DeletesEndAsAnsweredWhileTheLinksOwnDeleteGoesUnansw
         EXPECT_FALSE(MeetingInfo(NewScheduler(KeyInfo(L"81000000777"), L"{}")).empty());
         ASSERT_TRUE(client.WaitForEvents("request", 4));
         ASSERT_EQ("3;81000000001", ReceivedPayloads(client)[3]) << "the meeting nobody holds is deleted";
-        if (c.overdue)
-        {
-            clock.PassTheReplyTime();
-            ASSERT_TRUE(PumpUntil([] { return g_KivoService->GetQueuedCount() == 0; }));
-        }
+        if (c.late)
+            clock.PassThirtyOneSeconds();
 
         CComObject<CKivoScheduler>* object = nullptr;
         ASSERT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&object));
         CComPtr<IKivoScheduler> scheduler(object);
-        std::string operations = "6 1 4 3";
+        size_t deletes = 1;
         for (const char* reply : c.replies)
         {
             SCOPED_TRACE(reply);
             const bool gone = std::string(reply) == kGone;
+            // The client is right: the meeting it says is gone is not there, the one it refuses is.
+            const wchar_t* key = gone ? L"81000000999" : L"81000000777";
             const size_t shown = boxes.Calls().size();
-            SetInfo(scheduler, KeyInfo(L"81000000777"), L"{}");
+            SetInfo(scheduler, KeyInfo(key), L"{}");
             EXPECT_EQ(gone ? S_OK : E_FAIL, scheduler->Delete(0));
             EXPECT_TRUE(waits.Problems().empty()) << "the wait ended by itself";
-            EXPECT_EQ(gone ? L"" : L"81000000777", Text(object->GetMeetingKey()));
+            EXPECT_EQ(gone ? L"" : key, Text(object->GetMeetingKey()));
             ASSERT_EQ(shown + (gone ? 0 : 1), boxes.Calls().size());
             if (!gone)
+            {
                 EXPECT_EQ(L"Error 4242", boxes.Calls().back().text);
-            operations += " 3";
+            }
+            ++deletes;
         }
-        EXPECT_EQ(operations, ReceivedOperations(client));
-        // Unanswered, the link's delete took none of those replies and waits until its reply is overdue.
-        if (!c.overdue)
-        {
-            EXPECT_TRUE(PumpUntil([] { return g_KivoService->GetQueuedCount() == 1; }));
-            clock.PassTheReplyTime();
-        }
+        const std::vector<std::string> payloads = ReceivedPayloads(client);
+        EXPECT_EQ(deletes, static_cast<size_t>(std::count_if(payloads.begin(), payloads.end(), [](const std::string& p) {
+                      return p[0] == '3';
+                  })));
+        // Unanswered, the link's delete took none of those replies: it still waits for its own.
         EXPECT_TRUE(PumpUntil([] { return g_KivoService->GetQueuedCount() == 0; }));
+        EXPECT_GE(g_KivoService->GetOwnRequestCount(), 1u);
         ReportProblems(waits);
     }
 }

@@ -130,20 +130,25 @@ TEST_F(TickOperationsTest, CommitRepliesEndTheOperation)
         {"fetch reply without meeting", L"",
          R"({"kind": 4, "op": "4", "reply": {"id": 4, "text": "81000000001;a;b;c;d;e;f;g;h;i;j;k;l;m"}})",
          kTickFailed, true, 109, nullptr, "1 4", false},
+        // A reply that names another meeting is no reply to the request: the link drops it, and the
+        // user cancels the wait.
         {"fetch reply with another meeting", L"",
          R"({"kind": 4, "op": "4", "key": "81000000001", "reply": {"id": 4, "text": "81000000777;a;b;c;d;e;f;g;h;i;j;k;l;m;YIna59+tAg=="}})",
-         kTickFailed, true, 109, nullptr, "1 4", false},
+         kTickCancelled, true, 0, L"", "1 4", false},
         {"create reply without a well-formed key", L"",
          R"({"kind": 4, "op": "1", "reply": {"id": 1, "text": "81x;done"}})", kTickFailed, true, 0, L"", "1",
          false},
         {"update reply naming another meeting", L"81000000777",
-         R"({"kind": 4, "op": "2", "reply": {"id": 2, "text": "7"}})", kTickFailed, true, 0, L"", "2", false},
+         R"({"kind": 4, "op": "2", "reply": {"id": 2, "text": "7"}})", kTickCancelled, false, 0, L"", "2", false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         StartClient(c.rules);
         CModalDriver watch;
+        if (c.result == kTickCancelled)
+            watch.Then(CModalAnswer::Press(IDCANCEL).When(
+                [&](HWND) { return ReceivedOperations(client) == c.operations; }));
         watch.Then(UnlessItCloses());
         CTickCommitMeet commit;
         ASSERT_TRUE(commit.SetMeetInfo(c.key, kAppointment, kSettings));

@@ -109,6 +109,7 @@ ClientRule CClientScript::ParseRule(const Json::Value& value, const ClientRule& 
     if (value.isMember("when"))
         rule.immediate = value["when"].asString() == "immediate";
     rule.hold = value.get("hold", rule.hold).asBool();
+    rule.keep = value.get("keep", rule.keep).asBool();
     rule.delayMs = value.get("delayMs", static_cast<Json::UInt>(rule.delayMs)).asUInt();
     rule.hangMs = value.get("hangMs", static_cast<Json::UInt>(rule.hangMs)).asUInt();
     rule.answer = static_cast<LRESULT>(value.get("answer", static_cast<Json::Int64>(rule.answer)).asInt64());

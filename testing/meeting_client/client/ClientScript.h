@@ -26,6 +26,7 @@ struct ClientRule
 
     bool immediate = false; // reply from inside the request's handler, else after delayMs
     bool hold = false;      // keep the reply until the next request comes, and send it before serving that
+    bool keep = false;      // keep the reply until the harness releases or drops it (CMeetingClientProcess)
     DWORD delayMs = 0;
     DWORD hangMs = 0;               // block the handler this long first
     LRESULT answer = 0;             // what the window procedure returns for the request

@@ -77,7 +77,11 @@ LRESULT CHostWindow::Serve(const ClientRequest& request)
         }
         if (hasReply && !rule.noReply)
         {
-            if (rule.hold)
+            if (rule.keep)
+            {
+                Keep(pending);
+            }
+            else if (rule.hold)
             {
                 m_held.push_back(pending);
             }
@@ -103,6 +107,36 @@ LRESULT CHostWindow::Serve(const ClientRequest& request)
         m_log.Write("error", event);
         return 1;
     }
+}
+
+void CHostWindow::Keep(const PendingReply& pending)
+{
+    const unsigned number = m_nextKept++;
+    m_kept[number] = pending;
+    Json::Value event;
+    event["number"] = number;
+    event["id"] = pending.reply.id;
+    event["text"] = pending.reply.text;
+    event["payload"] = pending.request.payload;
+    m_log.Write("kept", event);
+}
+
+LRESULT CHostWindow::OnKeptReply(UINT message, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto found = m_kept.find(static_cast<unsigned>(wParam));
+    if (found == m_kept.end())
+        return 0;
+    const PendingReply pending = found->second;
+    m_kept.erase(found);
+    if (message == meeting_client_testing::kReleaseKeptReplyMessage)
+    {
+        SendReply(pending);
+        return 1;
+    }
+    Json::Value event;
+    event["number"] = static_cast<unsigned>(wParam);
+    m_log.Write("dropped", event);
+    return 1;
 }
 
 void CHostWindow::SendHeldReplies()

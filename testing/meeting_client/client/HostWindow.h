@@ -7,6 +7,7 @@
 #include "testing/meeting_client/client/ClientLog.h"
 #include "testing/meeting_client/client/ClientScript.h"
 #include "testing/meeting_client/client/MeetingService.h"
+#include "testing/meeting_client/common/ClientText.h"
 
 #include <map>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     MESSAGE_HANDLER(WM_COPYDATA, OnCopyData)
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
     MESSAGE_HANDLER(kStartRequestMessage, OnStartRequest)
+    MESSAGE_HANDLER(meeting_client_testing::kReleaseKeptReplyMessage, OnKeptReply)
+    MESSAGE_HANDLER(meeting_client_testing::kDropKeptReplyMessage, OnKeptReply)
     MESSAGE_HANDLER(WM_CLOSE, OnClose)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     END_MSG_MAP()
@@ -52,6 +55,7 @@ private:
     LRESULT OnCopyData(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnTimer(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnStartRequest(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnKeptReply(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
 
@@ -59,6 +63,8 @@ private:
     LRESULT Serve(const ClientRequest& request);
     void SendReply(const PendingReply& pending);
     void SendHeldReplies();
+    // Keeps a reply until the harness releases or drops it; logs it as "kept" with its number.
+    void Keep(const PendingReply& pending);
     HWND ReplyTarget(const ClientRequest& request) const;
     HWND ReplySender(const std::string& replyFrom, HWND target) const;
 
@@ -70,5 +76,8 @@ private:
     std::map<UINT_PTR, PendingReply> m_pending;
     // Replies held back until the next request.
     std::vector<PendingReply> m_held;
+    // Replies kept until the harness releases or drops them, by number.
+    std::map<unsigned, PendingReply> m_kept;
+    unsigned m_nextKept = 1;
     UINT_PTR m_nextTimer = 1;
 };

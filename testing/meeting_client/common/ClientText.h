@@ -1,6 +1,8 @@
 #pragma once
 
-// Texts shared by the stand-in meeting client and its test harness.
+// Texts and messages shared by the stand-in meeting client and its test harness.
+
+#include <windows.h>
 
 #include <string>
 
@@ -15,5 +17,10 @@ std::string Base64Decode(const std::string& text);
 // Bytes as printable ASCII for the client's log: printable characters stay, a backslash is doubled,
 // any other byte is written "\xNN" (lower-case hexadecimal).
 std::string EscapeBytes(const std::string& bytes);
+
+// Sent by the harness to the client's host window: release (send now) or drop (never send) the reply a
+// "keep" rule kept under number wParam; the answer is 1 when there was one.
+constexpr UINT kReleaseKeptReplyMessage = WM_APP + 2;
+constexpr UINT kDropKeptReplyMessage = WM_APP + 3;
 
 } // namespace meeting_client_testing

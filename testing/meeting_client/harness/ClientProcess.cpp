@@ -2,6 +2,7 @@
 
 #include "support/Log.h"
 #include "testing/MessagePump.h"
+#include "testing/meeting_client/common/ClientText.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -247,6 +248,28 @@ std::vector<Json::Value> CMeetingClientProcess::Events(const std::string& name) 
             events.push_back(event);
     }
     return events;
+}
+
+namespace
+{
+
+// Sent, not posted: this thread handles what the client sends back meanwhile (the reply itself).
+bool SendKeptReplyMessage(HWND window, UINT message, unsigned number)
+{
+    DWORD_PTR answer = 0;
+    return window && SendMessageTimeoutW(window, message, number, 0, SMTO_NORMAL, 10000, &answer) != 0 && answer == 1;
+}
+
+} // namespace
+
+bool CMeetingClientProcess::ReleaseKept(unsigned number) const
+{
+    return SendKeptReplyMessage(m_window, kReleaseKeptReplyMessage, number);
+}
+
+bool CMeetingClientProcess::DropKept(unsigned number) const
+{
+    return SendKeptReplyMessage(m_window, kDropKeptReplyMessage, number);
 }
 
 bool CMeetingClientProcess::WaitForEvents(const std::string& name, size_t count, DWORD limitMs) const

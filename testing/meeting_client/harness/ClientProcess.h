@@ -66,6 +66,10 @@ public:
     std::vector<Json::Value> Events(const std::string& name) const;
     // Waits, dispatching this thread's messages, until at least count events of that name are logged.
     bool WaitForEvents(const std::string& name, size_t count, DWORD limitMs = 10000) const;
+    // A reply a "keep" rule kept (logged as event "kept" with its number): sent now, its reply handled by
+    // this thread before the call returns, or never sent. False when the client has no such reply.
+    bool ReleaseKept(unsigned number) const;
+    bool DropKept(unsigned number) const;
 
 private:
     bool WaitForWindow(DWORD limitMs);

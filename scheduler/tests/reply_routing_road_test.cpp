@@ -1,0 +1,275 @@
+// Replies that come late to appointments whose wait ended, through the whole road: scheduler objects
+// of two appointments, the stand-in meeting client holding one appointment's reply back until the
+// other's request comes (its "hold"), and the component's clock frozen, moved on half a minute where a
+// case says so. Each reply reaches its own request, or none:
+//
+// | case                                                           | before                                         |
+// |----------------------------------------------------------------|------------------------------------------------|
+// | A's create cancelled, B creates, A's reply comes first         | B got meeting A; B's meeting deleted or kept    |
+// |                                                                | by nobody                                      |
+// | A's create cancelled, its reply comes half a minute on         | meeting A stayed, held by nobody               |
+// | A's fetch of X cancelled, its reply comes as B fetches Y       | B failed (could not complete the request)      |
+// | A's update of X cancelled, its reply comes as B updates Y      | B failed while Y's change was made             |
+// | B's delete cancelled ("gone"), A's delete is refused           | A's delete waited, or ended as done with A's   |
+// |                                                                | meeting still there                            |
+// | B's delete cancelled (never answered), A's meeting is gone     | A's delete waited until cancelled              |
+//
+// Each case runs with B's request right after A's and again half a minute later.
+#include "SchedulerCommitFixture.h"
+#include "records/MeetingInfo.h"
+#include "testing/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace scheduler_testing;
+using testing_support::PumpUntil;
+
+constexpr wchar_t kX[] = L"81000000777"; // the client's meeting "Kept"
+constexpr wchar_t kY[] = L"81000000888"; // the client's meeting "Other"
+constexpr wchar_t kGoneKey[] = L"81000000999"; // not on the client
+
+std::string Meetings()
+{
+    return R"("meetings": [{"meetingKey": "81000000777", "apptInfo": {"subject": "Kept", "duration": "30"}},)"
+           R"( {"meetingKey": "81000000888", "apptInfo": {"subject": "Other", "duration": "30"}}])";
+}
+
+std::string RoadScript(const std::string& rules)
+{
+    return "{" + Meetings() + ", \"rules\": [" + rules + "]}";
+}
+
+CMyString SubjectOf(const std::wstring& message)
+{
+    CMeetingInfo meeting;
+    meeting.ParseBase64(CMyString(message.c_str()));
+    return meeting.GetSubject();
+}
+
+class ReplyRoutingRoadTest : public SchedulerCommitTest
+{
+protected:
+    struct Appointment
+    {
+        CComObject<CKivoScheduler>* object = nullptr;
+        CComPtr<IKivoScheduler> scheduler;
+    };
+
+    // A scheduler object for an appointment, its profile already fetched (and, with a key, its meeting's
+    // settings), so that its next call sends only the request the case is about.
+    Appointment Prepare(const std::wstring& key, const wchar_t* subject)
+    {
+        Appointment appointment;
+        EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&appointment.object));
+        appointment.scheduler = appointment.object;
+        SetInfo(appointment.scheduler, key.empty() ? L"null" : KeyInfo(key), scheduler_testing::Appointment(subject, 30));
+        EXPECT_TRUE(appointment.object->UpdateUserProfile(nullptr));
+        if (!key.empty())
+        {
+            EXPECT_TRUE(appointment.object->GetSetting(nullptr, key.c_str()));
+        }
+        return appointment;
+    }
+
+    // The user cancels the next wait once the client has a request that starts with prefix.
+    void CancelOnceClientHas(CModalDriver& waits, const std::string& prefix)
+    {
+        waits.Then(CModalAnswer::Press(IDCANCEL).When([this, prefix](HWND) {
+            for (const std::string& payload : ReceivedPayloads(client))
+            {
+                if (payload.compare(0, prefix.size(), prefix) == 0)
+                    return true;
+            }
+            return false;
+        }));
+        waits.Then(UnlessItCloses());
+    }
+
+    bool Received(const std::string& payload) const
+    {
+        const std::vector<std::string> payloads = ReceivedPayloads(client);
+        return std::find(payloads.begin(), payloads.end(), payload) != payloads.end();
+    }
+
+    void MaybeLate(bool late) const
+    {
+        if (late)
+            clock.PassThirtyOneSeconds();
+    }
+
+public:
+    // The cases, each run at once and half a minute on.
+    void CreatesOfTwoAppointments(bool late);
+    void ACreateAnsweredLate(bool late);
+    void FetchesOfTwoMeetings(bool late);
+    void UpdatesOfTwoMeetings(bool late);
+    void DeletesWhereTheCancelledOneWasGone(bool late);
+    void DeletesWhereTheWaitingOneIsGone(bool late);
+
+protected:
+    CTickClockScope clock;
+};
+
+void ReplyRoutingRoadTest::CreatesOfTwoAppointments(bool late)
+{
+    StartClient(RoadScript(R"({"kind": 4, "op": "1", "times": 1, "hold": true})"));
+    Appointment b = Prepare(L"", L"Meeting B");
+    Appointment a = Prepare(L"", L"Meeting A");
+    CModalDriver waits;
+    CancelOnceClientHas(waits, "1;");
+    EXPECT_EQ(E_ABORT, a.scheduler->Commit(0, NOT_SHOW_SETTING));
+    MaybeLate(late);
+
+    // A's reply arrives as B's create reaches the client: the link asks the client about the meeting it
+    // names, and its subject is A's.
+    EXPECT_EQ(S_OK, b.scheduler->Commit(0, NOT_SHOW_SETTING));
+    EXPECT_EQ(L"81000000002", Text(b.object->GetMeetingKey()));
+    EXPECT_EQ(L"Meeting B", Text(SubjectOf(MeetingInfo(b.scheduler))));
+    EXPECT_TRUE(PumpUntil([&] { return Received("3;81000000001"); })) << "meeting A, held by nobody, is deleted";
+    EXPECT_FALSE(Received("3;81000000002")) << "B's meeting stays";
+    EXPECT_TRUE(a.object->GetMeetingKey().IsEmpty());
+    ReportProblems(waits);
+}
+
+void ReplyRoutingRoadTest::ACreateAnsweredLate(bool late)
+{
+    StartClient(RoadScript(R"({"kind": 4, "op": "1", "times": 1, "hold": true})"));
+    Appointment a = Prepare(L"", L"Meeting A");
+    Appointment reader = Prepare(kX, L"Kept");
+    CModalDriver waits;
+    CancelOnceClientHas(waits, "1;");
+    EXPECT_EQ(E_ABORT, a.scheduler->Commit(0, NOT_SHOW_SETTING));
+    MaybeLate(late);
+    // Another appointment's read lets the client send the reply it held.
+    SetInfo(reader.scheduler, KeyInfo(kX), L"{}");
+    EXPECT_TRUE(reader.object->GetSetting(nullptr, kX));
+    EXPECT_TRUE(PumpUntil([&] { return Received("3;81000000001"); })) << "meeting A, held by nobody, is deleted";
+    ReportProblems(waits);
+}
+
+void ReplyRoutingRoadTest::FetchesOfTwoMeetings(bool late)
+{
+    StartClient(RoadScript(R"({"kind": 4, "op": "4", "key": "81000000777", "times": 1, "hold": true})"));
+    Appointment a;
+    EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&a.object));
+    a.scheduler = a.object;
+    Appointment b;
+    EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&b.object));
+    b.scheduler = b.object;
+    SetInfo(b.scheduler, KeyInfo(kY), L"{}");
+    CModalDriver waits;
+    CancelOnceClientHas(waits, "4;81000000777;");
+    EXPECT_FALSE(a.object->GetSetting(nullptr, kX));
+    MaybeLate(late);
+
+    // X's reply arrives as B's fetch of Y reaches the client: it names X, so it is not B's.
+    EXPECT_TRUE(b.object->GetSetting(nullptr, kY)) << ActionError(b.scheduler);
+    EXPECT_EQ(L"Other", Text(SubjectOf(MeetingInfo(b.scheduler))));
+    ReportProblems(waits);
+}
+
+void ReplyRoutingRoadTest::UpdatesOfTwoMeetings(bool late)
+{
+    StartClient(RoadScript(R"({"kind": 4, "op": "2", "key": "81000000777", "times": 1, "hold": true})"));
+    Appointment a = Prepare(kX, L"Kept");
+    Appointment b = Prepare(kY, L"Other");
+    SetInfo(a.scheduler, KeyInfo(kX), scheduler_testing::Appointment(L"Kept, moved", 30));
+    CModalDriver waits;
+    CancelOnceClientHas(waits, "2;");
+    EXPECT_EQ(E_ABORT, a.scheduler->Commit(0, NOT_SHOW_SETTING));
+    MaybeLate(late);
+
+    // X's reply arrives as B's update of Y reaches the client: it names X, so it is not B's.
+    SetInfo(b.scheduler, KeyInfo(kY), scheduler_testing::Appointment(L"Other, moved", 30));
+    EXPECT_EQ(S_OK, b.scheduler->Commit(0, NOT_SHOW_SETTING)) << ActionError(b.scheduler);
+    EXPECT_EQ(L"Other, moved", Text(SubjectOf(MeetingInfo(b.scheduler))));
+    EXPECT_EQ(kY, Text(b.object->GetMeetingKey()));
+    ReportProblems(waits);
+}
+
+void ReplyRoutingRoadTest::DeletesWhereTheCancelledOneWasGone(bool late)
+{
+    // B's meeting is gone already; A's the client refuses to delete.
+    StartClient(RoadScript(R"({"kind": 4, "op": "3", "times": 1, "hold": true, "reply": {"id": 3, "text": "0;Error 3001"}},)" +
+                           LiteralReply("3", 3, "0;Error 4242")));
+    Appointment b;
+    EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&b.object));
+    b.scheduler = b.object;
+    SetInfo(b.scheduler, KeyInfo(kGoneKey), L"{}");
+    Appointment a;
+    EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&a.object));
+    a.scheduler = a.object;
+    SetInfo(a.scheduler, KeyInfo(kX), L"{}");
+    CModalDriver waits;
+    CancelOnceClientHas(waits, "3;");
+    EXPECT_EQ(E_FAIL, b.scheduler->Delete(0));
+    MaybeLate(late);
+
+    // B's "already gone" arrives as A's delete reaches the client, then A's own refusal. Asked, the
+    // client still has A's meeting and not B's: the first is B's, the second A's.
+    const size_t shown = boxes.Calls().size();
+    EXPECT_EQ(E_FAIL, a.scheduler->Delete(0));
+    EXPECT_EQ(kX, Text(a.object->GetMeetingKey())) << "A's meeting is still there";
+    ASSERT_EQ(shown + 1, boxes.Calls().size());
+    EXPECT_EQ(L"Error 4242", boxes.Calls().back().text);
+    ReportProblems(waits);
+}
+
+void ReplyRoutingRoadTest::DeletesWhereTheWaitingOneIsGone(bool late)
+{
+    // The client never answers B's delete (and deletes nothing); A's meeting is gone already.
+    StartClient(RoadScript(R"({"kind": 4, "op": "3", "key": "81000000777", "noReply": true, "reply": {"id": 3, "text": ""}},)" +
+                           LiteralReply("3", 3, "0;Error 3001")));
+    Appointment b;
+    EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&b.object));
+    b.scheduler = b.object;
+    SetInfo(b.scheduler, KeyInfo(kX), L"{}");
+    Appointment a;
+    EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&a.object));
+    a.scheduler = a.object;
+    SetInfo(a.scheduler, KeyInfo(kGoneKey), L"{}");
+    CModalDriver waits;
+    CancelOnceClientHas(waits, "3;");
+    EXPECT_EQ(E_FAIL, b.scheduler->Delete(0));
+    MaybeLate(late);
+
+    // "Already gone" could be B's late reply or A's: asked, the client still has B's meeting.
+    EXPECT_EQ(S_OK, a.scheduler->Delete(0));
+    EXPECT_TRUE(a.object->GetMeetingKey().IsEmpty());
+    EXPECT_EQ(kX, Text(b.object->GetMeetingKey()));
+    ReportProblems(waits);
+}
+
+TEST_F(ReplyRoutingRoadTest, LateRepliesReachTheirOwnRequestOrNone)
+{
+    struct Case
+    {
+        const char* name;
+        void (ReplyRoutingRoadTest::*run)(bool late);
+    };
+    const Case cases[] = {
+        {"creates of two appointments, the cancelled one answered first", &ReplyRoutingRoadTest::CreatesOfTwoAppointments},
+        {"a cancelled create answered later", &ReplyRoutingRoadTest::ACreateAnsweredLate},
+        {"fetches of two meetings, the cancelled one answered first", &ReplyRoutingRoadTest::FetchesOfTwoMeetings},
+        {"updates of two meetings, the cancelled one answered first", &ReplyRoutingRoadTest::UpdatesOfTwoMeetings},
+        {"deletes of two meetings, the cancelled one's meeting gone", &ReplyRoutingRoadTest::DeletesWhereTheCancelledOneWasGone},
+        {"deletes of two meetings, the waiting one's meeting gone", &ReplyRoutingRoadTest::DeletesWhereTheWaitingOneIsGone},
+    };
+    for (const Case& c : cases)
+    {
+        for (const bool late : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (late ? ", half a minute on" : ", at once"));
+            (this->*c.run)(late);
+        }
+    }
+}
+
+} // namespace
