@@ -315,6 +315,14 @@ void CKivoService::Pump()
     }
 }
 
+bool CKivoService::IsSettled() const
+{
+    return std::none_of(m_queue.begin(), m_queue.end(), [](const std::unique_ptr<CIPCRequest>& slot) {
+        return slot && (slot->GetState() == REQUEST_ANSWERED ||
+                        (slot->GetState() == REQUEST_PENDING && IsSendableKind(slot->GetKind())));
+    });
+}
+
 bool CKivoService::HasAnsweredRequest() const
 {
     return std::any_of(m_queue.begin(), m_queue.end(), [](const std::unique_ptr<CIPCRequest>& slot) {

@@ -69,6 +69,8 @@ public:
     LRESULT OnTimer(UINT message, WPARAM id, LPARAM lParam, BOOL& handled) override;
 
     bool IsPumpRunning() const { return m_pumpRunning; }
+    // Nothing waits to be sent or handed on: every queued request is with the client or done.
+    bool IsSettled() const;
     // Requests queued and not yet deleted.
     size_t GetQueuedCount() const;
     // Marks of removed requests whose reply may still come.

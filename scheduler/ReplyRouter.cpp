@@ -95,6 +95,7 @@ void CReplyRouter::OnHandedOver(const RoutedRequest& request, bool own)
 
 void CReplyRouter::OnSent(unsigned sequence, std::uintptr_t clientInstance, ULONGLONG now)
 {
+    m_lastSentAt = now;
     if (Entry* entry = Find(sequence))
     {
         entry->instance = clientInstance;
@@ -137,6 +138,7 @@ void CReplyRouter::OnEnded(unsigned sequence)
         return;
     entry->role = Role::Ended;
     LOG_INFO << L"request #" << sequence << L" ended before its reply: the reply is dropped when it comes";
+    KeepWithinBounds(m_lastSentAt);
 }
 
 void CReplyRouter::OnUndelivered(const CClientReply& reply, int replyId)

@@ -204,4 +204,5 @@ private:
     std::vector<RouteStep> m_steps;
     unsigned m_handovers = 0;
     std::uintptr_t m_lastInstance = 0; // the client the last request went to
+    ULONGLONG m_lastSentAt = 0;
 };

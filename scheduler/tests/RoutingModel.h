@@ -130,8 +130,8 @@ class IClientSide
 public:
     // Hands a request of an appointment (refused: the client is to refuse it) to the client; its number.
     virtual unsigned Send(int appointment, const std::wstring& payload, bool refused) = 0;
-    // The operation of the request ended before its reply.
-    virtual void End(unsigned request) = 0;
+    // The appointment's operation ended before the reply to its request (0: the side knows which).
+    virtual void End(int appointment, unsigned request) = 0;
     // What the client did so far.
     virtual const ClientRecord& Record() = 0;
 
@@ -201,7 +201,7 @@ public:
         Trace("appointment " + std::to_string(appointment) + " cancels");
         const unsigned request = appt.running->request;
         appt.running.reset();
-        m_client.End(request);
+        m_client.End(appointment, request);
     }
 
     bool IsRunning(int appointment) const { return m_appointments[appointment].running != nullptr; }
@@ -341,7 +341,7 @@ private:
         if (own.rfind(std::wstring(key.GetString()) + L";", 0) != 0)
         {
             Fail("request #" + std::to_string(operation.commitRequest) + " reported success with key " +
-                 Narrow(key.GetString()) + ", but its own reply was [" + Narrow(own) + "]");
+                 Narrow(key.GetString()) + ", but its own reply was [" + Narrow(own.substr(0, 40)) + "]");
             return;
         }
         // The key is kept from here on, as the scheduler keeps it, whatever happens to the fetch.

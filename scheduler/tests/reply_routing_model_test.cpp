@@ -181,7 +181,7 @@ public:
     {
         return HandOver(appointment, payload, refused);
     }
-    void End(unsigned request) override { m_router.OnEnded(request); }
+    void End(int, unsigned request) override { m_router.OnEnded(request); }
     const ClientRecord& Record() override { return m_client.Record(); }
 
 private:

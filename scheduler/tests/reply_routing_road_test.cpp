@@ -15,13 +15,23 @@
 // | B's delete cancelled (never answered), A's meeting is gone     | A's delete waited until cancelled              |
 //
 // Each case runs with B's request right after A's and again half a minute later.
+//
+// Then the generated interleavings of RoutingModel.h through the link and the stand-in client, which
+// keeps every reply until a step sends it or drops it: fewer cases than reply_routing_model_test runs
+// against its model of the client, each on the real road. Seeds: a fixed one in CI;
+// OV_PROPERTY_SEEDS=<n> runs n seeds from it, OV_PROPERTY_SEED=<s> runs seed s (see PropertySeeds.h).
+// A failure prints its seed and case and the smallest interleaving found that still fails.
+#include "PropertySeeds.h"
+#include "RoutingModel.h"
 #include "SchedulerCommitFixture.h"
+#include "scheduler/ClientReply.h"
 #include "records/MeetingInfo.h"
 #include "testing/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -268,6 +278,243 @@ TEST_F(ReplyRoutingRoadTest, LateRepliesReachTheirOwnRequestOrNone)
         {
             SCOPED_TRACE(std::string(c.name) + (late ? ", half a minute on" : ", at once"));
             (this->*c.run)(late);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Generated interleavings on the real road.
+
+constexpr unsigned kRoadFixedSeed = 5077;
+constexpr int kRoadCasesPerSeed = 20;
+
+using routing_model::CAppointments;
+using routing_model::ClientRecord;
+using routing_model::kAppointments;
+using routing_model::Step;
+
+// One appointment's operations as the link sees them: the way back for its requests.
+class COperationCallback : public IKivoServiceCallback
+{
+public:
+    COperationCallback(CAppointments& appointments, int appointment)
+        : m_appointments(appointments), m_appointment(appointment)
+    {
+    }
+    void KivoFeedback(int id, const wchar_t* text) override { KivoReply(id, CClientReply::Read(id, text)); }
+    void KivoReply(int id, const CClientReply& reply) override { m_appointments.OnReply(m_appointment, 0, id, reply); }
+    unsigned GetRequester() const override { return static_cast<unsigned>(m_appointment) + 1; }
+
+private:
+    CAppointments& m_appointments;
+    int m_appointment;
+};
+
+// A run against the stand-in client, which keeps every reply; what it did is read from its log.
+class CStandInRun : public routing_model::IClientSide
+{
+public:
+    explicit CStandInRun(CMeetingClientProcess& client) : m_client(client), m_appointments(*this)
+    {
+        for (int a = 0; a < kAppointments; ++a)
+            m_callbacks.push_back(std::make_unique<COperationCallback>(m_appointments, a));
+    }
+    ~CStandInRun()
+    {
+        for (const std::unique_ptr<COperationCallback>& callback : m_callbacks)
+            CKivoService::RemoveFromLink(callback.get());
+    }
+    CStandInRun(const CStandInRun&) = delete;
+    CStandInRun& operator=(const CStandInRun&) = delete;
+
+    bool Execute(const std::vector<Step>& steps)
+    {
+        m_client.Stop();
+        if (!m_client.Start(R"({"defaults": {"keep": true}})"))
+            return m_appointments.Fail("the stand-in client did not start");
+        for (const Step& step : steps)
+        {
+            if (!Apply(step))
+                return false;
+        }
+        for (int round = 0; round < 1000 && !m_unsent.empty(); ++round)
+        {
+            if (!Answer(0))
+                return false;
+        }
+        return m_appointments.CheckEnd();
+    }
+
+    std::string Report()
+    {
+        std::string text = m_appointments.Problem() + "\n";
+        for (const std::string& line : m_appointments.TraceLines())
+            text += "  " + line + "\n";
+        return text;
+    }
+
+    unsigned Send(int appointment, const std::wstring& payload, bool) override
+    {
+        m_expected.push_back(Expected{appointment, payload});
+        g_KivoService->SendRequest(REQUEST_SCHEDULE, payload.c_str(), m_callbacks[static_cast<size_t>(appointment)].get());
+        return 0; // known once the client has it
+    }
+    void End(int appointment, unsigned) override
+    {
+        CKivoService::RemoveFromLink(m_callbacks[static_cast<size_t>(appointment)].get());
+    }
+    const ClientRecord& Record() override
+    {
+        Sync();
+        return m_record;
+    }
+
+private:
+    struct Expected
+    {
+        int appointment;
+        std::wstring payload;
+    };
+
+    bool Apply(const Step& step)
+    {
+        switch (step.kind)
+        {
+        case Step::Start:
+            m_appointments.Start(static_cast<int>(step.a % kAppointments), step.b & 0xFFu);
+            break;
+        case Step::Answer:
+            return m_unsent.empty() || Answer(step.a % m_unsent.size());
+        case Step::Lose:
+            if (!m_unsent.empty())
+            {
+                const size_t position = step.a % m_unsent.size();
+                const unsigned request = m_unsent[position];
+                m_unsent.erase(m_unsent.begin() + static_cast<std::ptrdiff_t>(position));
+                m_appointments.Trace("the reply of #" + std::to_string(request) + " is never sent");
+                m_record.lost.insert(request);
+                if (!m_client.DropKept(request))
+                    return m_appointments.Fail("the client kept no reply of #" + std::to_string(request));
+            }
+            return true;
+        case Step::Cancel:
+            m_appointments.Cancel(static_cast<int>(step.a % kAppointments));
+            break;
+        }
+        Settle();
+        return m_appointments.Problem().empty();
+    }
+
+    bool Answer(size_t position)
+    {
+        const unsigned request = m_unsent[position];
+        m_unsent.erase(m_unsent.begin() + static_cast<std::ptrdiff_t>(position));
+        m_appointments.Trace("the reply of #" + std::to_string(request) + " arrives");
+        if (!m_client.ReleaseKept(request))
+            return m_appointments.Fail("the client kept no reply of #" + std::to_string(request));
+        Settle();
+        return m_appointments.Problem().empty();
+    }
+
+    void Settle()
+    {
+        if (!PumpUntil([] { return g_KivoService->IsSettled(); }))
+            m_appointments.Fail("the link did not settle");
+        Sync();
+    }
+
+    // Reads what the client logged since the last time. The client numbers its kept replies in the order
+    // of its requests, one each, as the numbers here do.
+    void Sync()
+    {
+        const std::vector<Json::Value> requests = m_client.Events("request");
+        for (size_t i = m_record.requests.size(); i < requests.size(); ++i)
+        {
+            CMyString payload;
+            payload.FromUtf8(requests[i]["payload"].asString().c_str());
+            const unsigned number = static_cast<unsigned>(i) + 1;
+            ClientRecord::Request& request = m_record.requests[number];
+            request.payload = payload.GetString();
+            request.origin = TakeExpected(request.payload);
+            if (request.origin >= 0)
+                m_appointments.Assign(request.origin, number);
+            const std::string who = request.origin < 0 ? "the link" : "appointment " + std::to_string(request.origin);
+            m_appointments.Trace("#" + std::to_string(number) + " " + who + ": " + CAppointments::Describe(request.payload));
+        }
+        const std::vector<Json::Value> kept = m_client.Events("kept");
+        for (size_t i = m_keptSeen; i < kept.size() && i < m_record.requests.size(); ++i, ++m_keptSeen)
+        {
+            const unsigned number = kept[i]["number"].asUInt();
+            CMyString reply;
+            reply.FromUtf8(kept[i]["text"].asString().c_str());
+            ClientRecord::Request& request = m_record.requests[number];
+            request.reply = reply.GetString();
+            Learn(number, request);
+            m_unsent.push_back(number);
+        }
+    }
+
+    // Whose request it was: the earliest unmatched one an appointment sent with that text, else the
+    // link's own.
+    int TakeExpected(const std::wstring& payload)
+    {
+        for (auto it = m_expected.begin(); it != m_expected.end(); ++it)
+        {
+            if (it->payload != payload)
+                continue;
+            const int appointment = it->appointment;
+            m_expected.erase(it);
+            return appointment;
+        }
+        return -1;
+    }
+
+    // What the client's handling of the request did to its meetings.
+    void Learn(unsigned number, const ClientRecord::Request& request)
+    {
+        const std::wstring key = request.reply.substr(0, request.reply.find(L';'));
+        if (request.payload[0] == L'1' && request.reply[0] != L'0')
+        {
+            ClientRecord::Meeting& meeting = m_record.meetings[key];
+            meeting.creator = request.origin;
+            meeting.createdBy = number;
+        }
+        if (request.payload[0] == L'3' && request.reply == key + L";" && m_record.meetings.count(key))
+        {
+            m_record.meetings[key].exists = false;
+            m_record.meetings[key].deletedBy = request.origin;
+        }
+    }
+
+    CMeetingClientProcess& m_client;
+    CAppointments m_appointments;
+    std::vector<std::unique_ptr<COperationCallback>> m_callbacks;
+    std::vector<Expected> m_expected;
+    ClientRecord m_record;
+    size_t m_keptSeen = 0;
+    std::vector<unsigned> m_unsent;
+};
+
+TEST_F(ReplyRoutingRoadTest, GeneratedInterleavingsThroughTheLinkAndTheStandInClient)
+{
+    const auto fails = [this](const std::vector<Step>& steps) {
+        CStandInRun run(client);
+        return !run.Execute(steps);
+    };
+    for (const unsigned seed : PropertySeeds(kRoadFixedSeed))
+    {
+        std::mt19937 random(seed);
+        for (int index = 0; index < kRoadCasesPerSeed; ++index)
+        {
+            const std::vector<Step> steps = routing_model::GenerateSteps(random, false);
+            if (!fails(steps))
+                continue;
+            const std::vector<Step> smallest = routing_model::Shrink(steps, fails);
+            CStandInRun run(client);
+            run.Execute(smallest);
+            ADD_FAILURE() << "seed " << seed << ", case " << index << ", smallest case of " << smallest.size()
+                          << " steps: " << run.Report();
+            return;
         }
     }
 }

@@ -240,6 +240,35 @@ TEST_F(ClientServiceTest, RulesApplyAsOftenAsScriptedAndCanEndTheClient)
     EXPECT_TRUE(client.WaitForEvents("exit", 1));
 }
 
+// A reply a "keep" rule kept goes out only when the harness releases it, in any order, and a dropped
+// one never; the meetings change as each request is handled all the same.
+TEST_F(ClientServiceTest, KeptRepliesGoOutWhenReleasedAndNeverWhenDropped)
+{
+    ASSERT_TRUE(client.Start(R"({"defaults": {"keep": true}})"));
+    ASSERT_EQ(PluginResultOk, PluginSendScheduleRequest(kCommit));
+    ASSERT_EQ(PluginResultOk, PluginSendScheduleRequest(L"4;81000000001;"));
+    ASSERT_EQ(PluginResultOk, PluginSendScheduleRequest(L"3;81000000001"));
+    const std::vector<Json::Value> kept = client.Events("kept");
+    ASSERT_EQ(3u, kept.size());
+    EXPECT_TRUE(sink.replies.empty()) << "nothing sent yet";
+    for (unsigned i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(i + 1, kept[i]["number"].asUInt());
+    EXPECT_EQ("4;81000000001;", kept[1]["payload"].asString());
+    EXPECT_EQ("81000000001;", kept[2]["text"].asString()) << "the delete was handled as it came";
+
+    EXPECT_TRUE(client.ReleaseKept(3));
+    ASSERT_EQ(1u, sink.replies.size()) << "handled before the release returns";
+    EXPECT_EQ(3, sink.replies[0].kind);
+    EXPECT_TRUE(client.DropKept(1));
+    EXPECT_TRUE(client.ReleaseKept(2));
+    ASSERT_EQ(2u, sink.replies.size());
+    EXPECT_EQ(4, sink.replies[1].kind);
+    EXPECT_FALSE(client.ReleaseKept(1)) << "dropped";
+    EXPECT_FALSE(client.ReleaseKept(3)) << "sent once";
+    EXPECT_EQ(2u, sink.replies.size());
+    EXPECT_EQ(1u, client.Events("dropped").size());
+}
+
 TEST(ClientInstallFixtureTest, RemoveUndoesEverything)
 {
     const std::wstring product =
