@@ -88,6 +88,16 @@ protected:
         return appointment;
     }
 
+    // A scheduler object for an appointment that holds the meeting of key, nothing fetched yet.
+    Appointment WithKey(const wchar_t* key)
+    {
+        Appointment appointment;
+        EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&appointment.object));
+        appointment.scheduler = appointment.object;
+        SetInfo(appointment.scheduler, KeyInfo(key), L"{}");
+        return appointment;
+    }
+
     // The user cancels the next wait once the client has a request that starts with prefix.
     void CancelOnceClientHas(CModalDriver& waits, const std::string& prefix)
     {
@@ -100,6 +110,14 @@ protected:
             return false;
         }));
         waits.Then(UnlessItCloses());
+    }
+
+    // The user stops waiting for b's delete once the client has it; in a late case half a minute passes.
+    void CancelTheDeleteOf(CModalDriver& waits, const Appointment& b, bool late)
+    {
+        CancelOnceClientHas(waits, "3;");
+        EXPECT_EQ(E_FAIL, b.scheduler->Delete(0));
+        MaybeLate(late);
     }
 
     bool Received(const std::string& payload) const
@@ -167,13 +185,8 @@ void ReplyRoutingRoadTest::ACreateAnsweredLate(bool late)
 void ReplyRoutingRoadTest::FetchesOfTwoMeetings(bool late)
 {
     StartClient(RoadScript(R"({"kind": 4, "op": "4", "key": "81000000777", "times": 1, "hold": true})"));
-    Appointment a;
-    EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&a.object));
-    a.scheduler = a.object;
-    Appointment b;
-    EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&b.object));
-    b.scheduler = b.object;
-    SetInfo(b.scheduler, KeyInfo(kY), L"{}");
+    Appointment a = WithKey(kX);
+    Appointment b = WithKey(kY);
     CModalDriver waits;
     CancelOnceClientHas(waits, "4;81000000777;");
     EXPECT_FALSE(a.object->GetSetting(nullptr, kX));
@@ -209,18 +222,10 @@ void ReplyRoutingRoadTest::DeletesWhereTheCancelledOneWasGone(bool late)
     // B's meeting is gone already; A's the client refuses to delete.
     StartClient(RoadScript(R"({"kind": 4, "op": "3", "times": 1, "hold": true, "reply": {"id": 3, "text": "0;Error 3001"}},)" +
                            LiteralReply("3", 3, "0;Error 4242")));
-    Appointment b;
-    EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&b.object));
-    b.scheduler = b.object;
-    SetInfo(b.scheduler, KeyInfo(kGoneKey), L"{}");
-    Appointment a;
-    EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&a.object));
-    a.scheduler = a.object;
-    SetInfo(a.scheduler, KeyInfo(kX), L"{}");
+    Appointment b = WithKey(kGoneKey);
+    Appointment a = WithKey(kX);
     CModalDriver waits;
-    CancelOnceClientHas(waits, "3;");
-    EXPECT_EQ(E_FAIL, b.scheduler->Delete(0));
-    MaybeLate(late);
+    CancelTheDeleteOf(waits, b, late);
 
     // B's "already gone" arrives as A's delete reaches the client, then A's own refusal. Asked, the
     // client still has A's meeting and not B's: the first is B's, the second A's.
@@ -237,18 +242,10 @@ void ReplyRoutingRoadTest::DeletesWhereTheWaitingOneIsGone(bool late)
     // The client never answers B's delete (and deletes nothing); A's meeting is gone already.
     StartClient(RoadScript(R"({"kind": 4, "op": "3", "key": "81000000777", "noReply": true, "reply": {"id": 3, "text": ""}},)" +
                            LiteralReply("3", 3, "0;Error 3001")));
-    Appointment b;
-    EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&b.object));
-    b.scheduler = b.object;
-    SetInfo(b.scheduler, KeyInfo(kX), L"{}");
-    Appointment a;
-    EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&a.object));
-    a.scheduler = a.object;
-    SetInfo(a.scheduler, KeyInfo(kGoneKey), L"{}");
+    Appointment b = WithKey(kX);
+    Appointment a = WithKey(kGoneKey);
     CModalDriver waits;
-    CancelOnceClientHas(waits, "3;");
-    EXPECT_EQ(E_FAIL, b.scheduler->Delete(0));
-    MaybeLate(late);
+    CancelTheDeleteOf(waits, b, late);
 
     // "Already gone" could be B's late reply or A's: asked, the client still has B's meeting.
     EXPECT_EQ(S_OK, a.scheduler->Delete(0));
