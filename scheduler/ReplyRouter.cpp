@@ -116,18 +116,10 @@ void CReplyRouter::OnSendFailed(unsigned sequence)
     const Entry* entry = Find(sequence);
     if (!entry)
         return;
-    const bool check = IsCheck(*entry);
-    const CMyString key = entry->request.meetingKey;
-    const unsigned handover = entry->handover;
+    const Entry failed = *entry;
     Remove(sequence);
-    if (check)
-    {
-        for (HeldReply& held : m_held)
-        {
-            if (held.checkKey == key && held.arrival < handover)
-                ResolveByCheck(held, nullptr);
-        }
-    }
+    if (IsCheck(failed))
+        AbandonCheck(failed);
     Reevaluate();
 }
 
@@ -266,6 +258,11 @@ void CReplyRouter::Route(const CClientReply& reply)
 void CReplyRouter::Decide(HeldReply held)
 {
     const std::vector<unsigned> live = Live(held);
+    if (live.empty())
+    {
+        LOG_INFO << L"reply " << held.reply.GetId() << L" answers none of the requests it could: dropped";
+        return;
+    }
     const std::vector<CMyString> groups = GroupsOf(live);
     if (groups.size() == 1)
     {
@@ -718,9 +715,7 @@ void CReplyRouter::GiveUp(unsigned sequence, const wchar_t* why, ULONGLONG now)
         return;
     LOG_WARNING << L"request #" << sequence << L", sent " << SecondsBetween(entry->sentAt, now)
                 << L" s ago, is no longer waited for: " << why;
-    const bool check = IsCheck(*entry);
-    const CMyString key = entry->request.meetingKey;
-    const unsigned handover = entry->handover;
+    const Entry given = *entry;
     Remove(sequence);
     // A reply that could have been its own can no longer be told apart: it answers nobody.
     m_held.erase(std::remove_if(m_held.begin(), m_held.end(),
@@ -728,11 +723,15 @@ void CReplyRouter::GiveUp(unsigned sequence, const wchar_t* why, ULONGLONG now)
                                     return ContainsSequence(held.candidates, sequence);
                                 }),
                  m_held.end());
-    if (!check)
-        return;
+    if (IsCheck(given))
+        AbandonCheck(given);
+}
+
+void CReplyRouter::AbandonCheck(const Entry& check)
+{
     for (HeldReply& held : m_held)
     {
-        if (held.checkKey == key && held.arrival < handover)
+        if (held.checkKey == check.request.meetingKey && held.arrival < check.handover)
             ResolveByCheck(held, nullptr);
     }
 }

@@ -173,6 +173,8 @@ private:
     // A held success resolved by the client's answer about its meeting (null: no usable answer).
     void ResolveByCheck(HeldReply& held, const CClientReply* meeting);
     void RequestCheck(const CMyString& key);
+    // The link's question about a meeting will not be answered: what waited for it is decided without.
+    void AbandonCheck(const Entry& check);
     // The newest of the candidates about the meeting that is not itself a question about it, and whether
     // the link asks the client about the meeting after that already.
     unsigned NewestAsking(const std::vector<unsigned>& live, const CMyString& key) const;
