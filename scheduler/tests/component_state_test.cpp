@@ -7,6 +7,7 @@
 #include "scheduler/KivoService.h"
 #include "scheduler/KivoUserProfile.h"
 #include "scheduler/OstrelModule.h"
+#include "SettingReplies.h"
 #include "testing/RecordsTestSupport.h"
 #include "support/ProcessUser.h"
 #include "support/Registry.h"
@@ -27,32 +28,15 @@
 namespace
 {
 
-namespace pb = com::vandrel::webapp::proto;
 using testing_support::CFileHolder;
 using testing_support::CFileWriteFaults;
 using testing_support::CScratchFolder;
+using scheduler_testing::PacReply;
+using scheduler_testing::ProfileReply;
 
 std::wstring Text(const CMyString& text)
 {
     return text.GetString();
-}
-
-// A profile reply as the client sends it, for the user `userId`.
-CMyString ProfileReply(const char* userId)
-{
-    pb::UserProfile profile;
-    profile.set_user_id(userId);
-    return CMyString((std::string(R"({"roomMeetingId":4155550100,"proto":")") +
-                      Base64Encode(profile.SerializeAsString()) + "\"}")
-                         .c_str());
-}
-
-CMyString PacReply(const char* text)
-{
-    pb::Response response;
-    response.set_field_1(0);
-    response.mutable_pac_info()->add_pac_meetings()->set_txt(text);
-    return Base64Text(response);
 }
 
 // The raw bytes of a file; empty when it is missing.
@@ -307,16 +291,25 @@ TEST_F(ComponentStateTest, ASettingsFileUnreadableAtTheStartIsReadBeforeTheFirst
         return holder;
     };
 
-    // Still held when a reply comes: the reply is taken, and the file is not written over.
+    // Still held when a reply comes: the reply is taken and stands. The file is not written over while
+    // it cannot be read; once it is let go, its older profile is not read back over the reply's, and
+    // the next save writes the state the replies made.
     {
         CGlobalInfo loaded;
         auto holder = loadWhileHeld(loaded);
         EXPECT_TRUE(loaded.SetProfile(ProfileReply("bo-2")));
         EXPECT_EQ(L"bo-2", Text(loaded.GetUserProfile()->GetUserId()));
-        holder->Release();
         loaded.SaveUserSetting();
-        EXPECT_EQ(saved, FileBytes(UserSettingPath()));
+        holder->Release();
+        EXPECT_EQ(saved, FileBytes(UserSettingPath())) << "not written while held";
+        loaded.SetPacList(PacReply("Bo's conference"));
+        EXPECT_EQ(L"bo-2", Text(loaded.GetUserProfile()->GetUserId()));
+        EXPECT_EQ(Text(ProfileReply("bo-2")), Text(loaded.GetProfileText()));
+        loaded.SaveUserSetting();
+        EXPECT_EQ(Text(loaded.GetUserSettingJson()), FileText(UserSettingPath()));
+        EXPECT_EQ(Text(PacReply("Bo's conference")), Text(loaded.GetPacText()));
     }
+    ASSERT_EQ(saved, SaveSessionSetting(folder.Path(), profile, pac));
 
     // Let go before the reply: the file is read first, so the same user's reply keeps the conference
     // list it holds, and the save writes back what it held.
