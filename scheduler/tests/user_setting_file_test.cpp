@@ -272,7 +272,11 @@ Session GenerateSession(unsigned seed, size_t initialFiles)
 {
     std::mt19937 random(seed);
     const auto below = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
-    Session session{static_cast<size_t>(below(static_cast<int>(initialFiles))), {{Step::Start, 0}}};
+    Session session{static_cast<size_t>(below(static_cast<int>(initialFiles))), {}};
+    // Half the sessions start with the file held.
+    if (below(2) == 0)
+        session.steps.push_back({Step::Hold, below(static_cast<int>(std::size(kFileHolderModes)))});
+    session.steps.push_back({Step::Start, 0});
     const int steps = 2 + below(24);
     for (int i = 0; i < steps; ++i)
     {
@@ -312,8 +316,6 @@ public:
             problem = Take({Step::Release, 0});
         if (problem.empty())
             problem = Take({Step::Save, 0});
-        if (problem.empty() && !m_file.Exists())
-            problem = "the last save, with the file free, wrote nothing";
         return problem;
     }
 
@@ -377,14 +379,21 @@ private:
                 return "a file that could not be replaced was changed";
             return std::string();
         }
-        if (!m_file.Exists())
+        const std::string saved = SavedProblem();
+        if (!saved.empty() && m_file.Exists() == existed && m_file.GetText() == before)
             return "a file that could be replaced was not written";
+        return saved;
+    }
+
+    // Whether the file holds the newest state.
+    std::string SavedProblem() const
+    {
         Json::Value saved;
         CMyString profile;
         CMyString pac;
-        if (!ParseJsonDocument(m_file.GetText(), saved) || !ReadString(saved["profile"], profile) ||
-            !ReadString(saved["pac"], pac))
-            return "the saved file is no settings file";
+        if (!m_file.Exists() || !ParseJsonDocument(m_file.GetText(), saved) || !saved.isObject() ||
+            !ReadString(saved["profile"], profile) || !ReadString(saved["pac"], pac))
+            return "the file holds no settings";
         if (profile != m_newest.GetProfile())
             return "the saved profile is not the newest";
         if (pac != m_newest.GetPac())
