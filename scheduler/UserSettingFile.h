@@ -23,9 +23,8 @@
 //
 // When the file is read: at every start; before a reply while no reply has changed the state and the
 // file could not be read so far; before every save while its content is unseen or bad. No timer polls
-// it: a holder that lets go is noticed at the next reply (while the file's content may still be
-// taken) or at the next save (when the state is written anyway), which is all the file is ever used
-// for.
+// it: a holder that lets go is noticed at the next reply, while the file's content may still be taken,
+// or else at the next save, the only time the state is written.
 //
 // When it is written: only once its content has been seen (or there is none) and content found bad
 // in it has been set aside. A file that cannot be read now is never written over (what it holds was
@@ -72,13 +71,6 @@ bool ReadUserSettingContent(const CMyString& text, UserSettingContent& content, 
 class CUserSettingFile
 {
 public:
-    enum class Knowledge
-    {
-        Unseen,    // not read yet, or it could not be read when last tried: never written over
-        Seen,      // read and fine, absent, written by the state, or its bad content set aside
-        Protected, // read and found bad, and it could not be set aside: never written over
-    };
-
     explicit CUserSettingFile(IUserSettingFileAccess& access) : m_access(&access) {}
     CUserSettingFile(const CUserSettingFile&) = delete;
     CUserSettingFile& operator=(const CUserSettingFile&) = delete;
@@ -97,19 +89,23 @@ public:
     // state are then in step).
     bool Write(const CMyString& stateText);
 
-    Knowledge GetKnowledge() const { return m_knowledge; }
-    // A reply has changed the state since the file and the state were last in step.
-    bool IsStateAhead() const { return m_stateAhead; }
-
-    // Test seam: the file operations in use (the state's own file again when its access is given).
+    // Test seam: the file operations used from now on.
     void SetAccess(IUserSettingFileAccess& access) { m_access = &access; }
 
 private:
+    enum class Knowledge
+    {
+        Unseen,    // not read yet, or it could not be read when last tried: never written over
+        Seen,      // read and fine, absent, written by the state, or its bad content set aside
+        Protected, // read and found bad, and it could not be set aside: never written over
+    };
+
     // Reads the file and judges it; true with content when it is good and may be taken.
     bool Examine(UserSettingContent& content);
     void KeepBadContentAside();
 
     IUserSettingFileAccess* m_access;
     Knowledge m_knowledge = Knowledge::Unseen;
+    // A reply has changed the state since the file and the state were last in step.
     bool m_stateAhead = false;
 };

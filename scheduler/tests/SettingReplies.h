@@ -1,9 +1,10 @@
 #pragma once
 
-// The replies that change the component's state, as the meeting client sends them: a user's profile
-// and a personal-audio-conference list.
+// The replies that change the component's state, as the meeting client sends them (a user's profile
+// and a personal-audio-conference list), and the settings file the state writes of them.
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
+#include "records/JsonText.h"
 #include "testing/RecordsTestSupport.h"
 
 #include <string>
@@ -28,6 +29,15 @@ inline CMyString PacReply(const char* text)
     response.set_field_1(0);
     response.mutable_pac_info()->add_pac_meetings()->set_txt(text);
     return Base64Text(response);
+}
+
+// The text of "userSetting.json" that the state writes for a profile and a conference list.
+inline CMyString SettingText(const CMyString& profile, const CMyString& pac)
+{
+    Json::Value setting(Json::objectValue);
+    setting["profile"] = profile.ToUtf8();
+    setting["pac"] = pac.ToUtf8();
+    return WriteCompactJsonText(setting);
 }
 
 } // namespace scheduler_testing

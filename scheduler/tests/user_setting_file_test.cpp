@@ -2,32 +2,25 @@
 // what the file held before, the state is saved once the file can be read and replaced, and content
 // found bad is set aside before anything is written over it, or else left where it is.
 //
-// - SessionsKeepTheNewestStateAndEveryBadFile: a property over generated sessions (starts, profile and
-//   conference-list replies, another program holding the file with each sharing mode or a lock,
-//   letting it go, saves) through the component state with a model of the file in place of the disk
-//   (fast, so that many orders run). CI runs kCiSessions sessions from seed kFirstSeed; more by hand
-//   with OV_PROPERTY_SEEDS=<count>, one failure again with OV_PROPERTY_SEED=<seed>
-//   (testing/PropertySeeds.h). A failure prints its seed and the smallest session found that fails.
-// - MeasuredSessionsThroughTheUserProfileObject: the measured cases as a table through the
-//   user-profile object and the file on disk, held by a real second process (testing/FileHolder.h).
+// A property over generated sessions (starts, profile and conference-list replies, another program
+// holding the file with each sharing mode or a lock, letting it go, saves) through the component state
+// with a model of the file in place of the disk, so that many orders run quickly. CI runs kCiSessions
+// sessions from seed kFirstSeed; more by hand with OV_PROPERTY_SEEDS=<count>, one failure again with
+// OV_PROPERTY_SEED=<seed> (testing/PropertySeeds.h). A failure prints its seed and the smallest session
+// found that still fails. The measured sessions, through the user-profile object and the file on disk
+// held by a real second process, are a table in component_state_test.cpp
+// (UserProfileObjectTest.HeldSettingsFileSessionsKeepTheNewestState).
 #include "SettingReplies.h"
 #include "scheduler/GlobalInfo.h"
-#include "scheduler/KivoService.h"
-#include "scheduler/KivoUserProfile.h"
 #include "scheduler/UserSettingFile.h"
 #include "records/JsonText.h"
 #include "testing/FileHolder.h"
 #include "testing/PropertySeeds.h"
-#include "testing/Scratch.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,14 +29,9 @@ namespace
 
 using scheduler_testing::PacReply;
 using scheduler_testing::ProfileReply;
-using testing_support::CFileHolder;
+using scheduler_testing::SettingText;
 using testing_support::FileHolderMode;
 using testing_support::kFileHolderModes;
-
-std::wstring Text(const CMyString& text)
-{
-    return text.GetString();
-}
 
 // The users whose profiles the replies bring, and the conference lists.
 const char* const kUsers[] = {"ann-1", "bo-2", "cy-3"};
@@ -59,15 +47,6 @@ CMyString ProfileOf(int user)
 CMyString ListOf(int list)
 {
     return list == kUnusableList ? CMyString(L"not base64 !") : PacReply(kLists[list]);
-}
-
-// The settings text the state writes for a profile and a list.
-CMyString SettingText(const CMyString& profile, const CMyString& pac)
-{
-    Json::Value setting(Json::objectValue);
-    setting["profile"] = profile.ToUtf8();
-    setting["pac"] = pac.ToUtf8();
-    return WriteCompactJsonText(setting);
 }
 
 // The file a session starts with.
@@ -451,171 +430,6 @@ TEST(UserSettingFileTest, SessionsKeepTheNewestStateAndEveryBadFile)
         ADD_FAILURE() << "seed " << seed << ": " << RunSession(initial, smallest.steps)
                       << "\n  smallest session: " << Describe(files, smallest)
                       << "\n  generated session: " << Describe(files, session);
-    }
-}
-
-// The file's text and the names it was set aside under as one text, for comparing.
-std::wstring FileText(const std::wstring& path)
-{
-    CMyString text;
-    return text.ReadFileText(path.c_str()) == FileReadResult::Read ? Text(text) : L"<none>";
-}
-
-std::string FileBytes(const std::wstring& path)
-{
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-class UserSettingHoldTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        GetGlobalInfo().SetDataFolder(folder.Path().c_str());
-        ASSERT_EQ(nullptr, g_KivoService);
-    }
-    void TearDown() override
-    {
-        profile.Release();
-        GetGlobalInfo().SetDataFolder(CMyString());
-    }
-
-    std::wstring Path() const { return folder.Path(L"userSetting.json"); }
-
-    testing_support::CScratchFolder folder;
-    CComPtr<IKivoUserProfile> profile;
-};
-
-// A step of a measured session: a reply, the holder letting go, or the user-profile object going
-// (which saves) and a new one coming (which reads the file again).
-struct HoldStep
-{
-    enum Kind
-    {
-        Profile,
-        Pac,
-        Release,
-        Restart,
-    } kind;
-    const char* value;
-};
-
-TEST_F(UserSettingHoldTest, MeasuredSessionsThroughTheUserProfileObject)
-{
-    const CMyString oldProfile = ProfileReply("ann-1");
-    const CMyString oldPac = PacReply("Ann's conference");
-    const CMyString good = SettingText(oldProfile, oldPac);
-    const CMyString bad = L"{\"pac\":\"\",\"profile\":\"{\\\"roomMee";
-    constexpr size_t kNoSharing = 0, kRead = 1, kReadWrite = 2, kReadDelete = 3, kEverything = 4, kLocked = 5;
-    struct Case
-    {
-        const char* name;
-        bool badFile;
-        size_t mode;
-        std::vector<HoldStep> steps;
-        const char* savedUser; // the profile the file holds in the end
-        const char* savedPac;  // its conference list (empty: none)
-    };
-    const Case cases[] = {
-        // Held at the start, the profile reply while held, the conference list after letting go: the
-        // file's older profile (here another user's) is not read back over the new one.
-        {"profile held, list after", false, kNoSharing,
-         {{HoldStep::Profile, "bo-2"}, {HoldStep::Release, nullptr}, {HoldStep::Pac, "Bo's conference"}}, "bo-2",
-         "Bo's conference"},
-        {"profile held, list after", false, kLocked,
-         {{HoldStep::Profile, "bo-2"}, {HoldStep::Release, nullptr}, {HoldStep::Pac, "Bo's conference"}}, "bo-2",
-         "Bo's conference"},
-        {"same user's profile held, list after", false, kNoSharing,
-         {{HoldStep::Profile, "ann-1"}, {HoldStep::Release, nullptr}, {HoldStep::Pac, "Ann's new conference"}}, "ann-1",
-         "Ann's new conference"},
-        {"same user's profile held, list after", false, kLocked,
-         {{HoldStep::Profile, "ann-1"}, {HoldStep::Release, nullptr}, {HoldStep::Pac, "Ann's new conference"}}, "ann-1",
-         "Ann's new conference"},
-        // The mirror: the new list stays when the profile comes after the file is let go.
-        {"list held, profile after", false, kNoSharing,
-         {{HoldStep::Pac, "Ann's new conference"}, {HoldStep::Release, nullptr}, {HoldStep::Profile, "ann-1"}}, "ann-1",
-         "Ann's new conference"},
-        {"list held, profile after", false, kLocked,
-         {{HoldStep::Pac, "Ann's new conference"}, {HoldStep::Release, nullptr}, {HoldStep::Profile, "ann-1"}}, "ann-1",
-         "Ann's new conference"},
-        // Held the whole session, let go before the last save.
-        {"held until the last save", false, kNoSharing,
-         {{HoldStep::Profile, "bo-2"}, {HoldStep::Pac, "Bo's conference"}, {HoldStep::Release, nullptr}}, "bo-2",
-         "Bo's conference"},
-        // Readable while held: a save made while the holder does not share deleting is refused, and the
-        // next save after letting go writes the state. (One made while it shares deleting may replace
-        // the file at once; Wine refuses to move a file over one that is open.)
-        {"readable, saved while held and after", false, kEverything,
-         {{HoldStep::Profile, "bo-2"}, {HoldStep::Pac, "Bo's conference"}, {HoldStep::Restart, nullptr},
-          {HoldStep::Release, nullptr}},
-         "bo-2", "Bo's conference"},
-        {"readable, saved while held and after", false, kRead,
-         {{HoldStep::Profile, "bo-2"}, {HoldStep::Restart, nullptr}, {HoldStep::Release, nullptr}}, "bo-2", ""},
-        // A bad file held with delete sharing is set aside at once, and the saves write the state.
-        {"bad file held", true, kReadDelete, {{HoldStep::Profile, "bo-2"}, {HoldStep::Restart, nullptr}}, "bo-2",
-         ""},
-        // A bad file held without delete sharing cannot be set aside: it is not written over by the
-        // saves while held, and set aside by the first one after.
-        {"bad file held", true, kRead,
-         {{HoldStep::Profile, "bo-2"}, {HoldStep::Restart, nullptr}, {HoldStep::Release, nullptr}}, "bo-2", ""},
-        {"bad file held", true, kReadWrite,
-         {{HoldStep::Profile, "bo-2"}, {HoldStep::Pac, "Bo's conference"}, {HoldStep::Restart, nullptr},
-          {HoldStep::Restart, nullptr}, {HoldStep::Release, nullptr}},
-         "bo-2", "Bo's conference"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.name) + ", held with " + kFileHolderModes[c.mode].name);
-        std::filesystem::remove_all(folder.Path());
-        std::filesystem::create_directories(folder.Path());
-        // The process-wide state keeps its texts from one session to the next: it starts from none.
-        ASSERT_TRUE(SettingText(CMyString(), CMyString()).WriteToFile(Path().c_str()));
-        GetGlobalInfo().LoadUserSetting();
-        ASSERT_TRUE(GetGlobalInfo().GetProfileText().IsEmpty() && GetGlobalInfo().GetPacText().IsEmpty());
-        const CMyString initial = c.badFile ? bad : good;
-        ASSERT_TRUE(initial.WriteToFile(Path().c_str()));
-        const std::string initialBytes = FileBytes(Path());
-        const FileHolderMode& mode = kFileHolderModes[c.mode];
-        CFileHolder holder(Path(), mode);
-        ASSERT_TRUE(holder.IsHolding());
-        ASSERT_EQ(S_OK, CKivoUserProfile::CreateInstance(&profile));
-        for (const HoldStep& step : c.steps)
-        {
-            switch (step.kind)
-            {
-            case HoldStep::Profile:
-                ASSERT_TRUE(GetGlobalInfo().SetProfile(ProfileReply(step.value)));
-                break;
-            case HoldStep::Pac:
-                GetGlobalInfo().SetPacList(PacReply(step.value));
-                break;
-            case HoldStep::Release:
-                holder.Release();
-                break;
-            case HoldStep::Restart:
-                profile.Release();
-                if (holder.IsHolding() && mode.readable && !(mode.share & FILE_SHARE_DELETE))
-                {
-                    EXPECT_EQ(initialBytes, FileBytes(Path())) << "written over while held";
-                }
-                ASSERT_EQ(S_OK, CKivoUserProfile::CreateInstance(&profile));
-                break;
-            }
-        }
-        profile.Release();
-        holder.Release();
-        const CMyString savedPac = *c.savedPac ? PacReply(c.savedPac) : CMyString();
-        EXPECT_EQ(Text(SettingText(ProfileReply(c.savedUser), savedPac)), FileText(Path()));
-        EXPECT_EQ(c.badFile ? std::wstring(bad.GetString()) : L"<none>", FileText(Path() + L".corrupt"));
-        std::vector<std::wstring> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-            names.push_back(entry.path().filename().wstring());
-        std::sort(names.begin(), names.end());
-        std::vector<std::wstring> expectedNames{L"userSetting.json"};
-        if (c.badFile)
-            expectedNames.push_back(L"userSetting.json.corrupt");
-        EXPECT_EQ(expectedNames, names);
     }
 }
 
