@@ -10,13 +10,11 @@
 //         std::vector<CHostEvent> events = GenerateHostEvents(seed);
 //         std::string failure = play(events);                // CHostEventRun(manager, n).Play(events)
 //         if (!failure.empty())
-//             events = Shrink(events, failure, play);         // the smallest sequence that still fails
+//             events = ShrinkSteps(events, fails);          // the smallest sequence that still fails
 //     }
 #pragma once
 
 #include <algorithm>
-#include <cstdlib>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "addin/core/RibbonControls.h"
 #include "addin/tests/AppointmentTestSupport.h"
 #include "platform/atl/Atl.h"
+#include "testing/PropertySeeds.h"
 #include "testing/host/AddinHost.h"
 
 namespace addin_tests
@@ -101,43 +100,6 @@ inline std::vector<CHostEvent> GenerateHostEvents(unsigned seed)
     return events;
 }
 
-// The seeds to run: `count` from `first`, as many as the environment variable OV_PROPERTY_SEEDS asks
-// instead, or only the one OV_PROPERTY_SEED names.
-inline std::vector<unsigned> PropertySeeds(unsigned first, unsigned count)
-{
-    if (const char* one = std::getenv("OV_PROPERTY_SEED"))
-        return {static_cast<unsigned>(std::strtoul(one, nullptr, 10))};
-    if (const char* many = std::getenv("OV_PROPERTY_SEEDS"))
-        count = static_cast<unsigned>(std::strtoul(many, nullptr, 10));
-    std::vector<unsigned> seeds(count);
-    for (unsigned i = 0; i < count; ++i)
-        seeds[i] = first + i;
-    return seeds;
-}
-
-// Drops events one at a time while the sequence still fails, until no single event can go; `failure`
-// becomes what the smallest failing sequence breaks.
-inline std::vector<CHostEvent> Shrink(std::vector<CHostEvent> events, std::string& failure,
-                                      const std::function<std::string(const std::vector<CHostEvent>&)>& play)
-{
-    for (bool shrunk = true; shrunk;)
-    {
-        shrunk = false;
-        for (size_t i = 0; i < events.size(); ++i)
-        {
-            std::vector<CHostEvent> shorter = events;
-            shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(i));
-            std::string shorterFailure = play(shorter);
-            if (shorterFailure.empty())
-                continue;
-            events = shorter;
-            failure = shorterFailure;
-            shrunk = true;
-            break;
-        }
-    }
-    return events;
-}
 
 // One sequence played in a host of its own: the host starts the add-in, the events happen, the add-in
 // is turned on at the end when it is off, and the rule is checked.

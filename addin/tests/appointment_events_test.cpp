@@ -701,13 +701,13 @@ TEST_F(AppointmentEventsTest, AfterAnyHostEventsTheOpenWindowsAndOnlyThoseAreAtt
         CHostEventRun run(*m_manager, ++runs);
         return run.Play(events);
     };
-    for (unsigned seed : PropertySeeds(kFirstSeed, kSequencesInCi))
+    for (unsigned seed : testing_support::PropertySeeds(kFirstSeed, kSequencesInCi))
     {
         std::vector<CHostEvent> events = GenerateHostEvents(seed);
-        std::string failure = play(events);
-        if (failure.empty())
+        if (play(events).empty())
             continue;
-        events = Shrink(events, failure, play);
+        events = testing_support::ShrinkSteps(events, [&](const auto& fewer) { return !play(fewer).empty(); });
+        const std::string failure = play(events);
         ADD_FAILURE() << "seed " << seed << " (OV_PROPERTY_SEED=" << seed << "): " << failure
                       << "\n  smallest case, " << events.size() << " events: " << Describe(events);
     }
