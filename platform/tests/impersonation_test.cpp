@@ -31,22 +31,6 @@ void SayWentOn()
     std::fflush(stdout);
 }
 
-std::wstring ThisProgram()
-{
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return path;
-}
-
-int RunChild(const char* test, std::string* output)
-{
-    const std::string name(test);
-    return testing_support::RunProgram(L"\"" + ThisProgram() +
-                                           L"\" --gtest_also_run_disabled_tests --gtest_filter=ImpersonationChild." +
-                                           std::wstring(name.begin(), name.end()),
-                                       output);
-}
-
 } // namespace
 
 // Run only as children of the test below.
@@ -103,20 +87,22 @@ TEST(Impersonation, AFailedRevertEndsTheProcessBeforeItGoesOnAsTheUser)
     const int ended = static_cast<int>(CImpersonation::kRevertFailedExitCode);
     const struct
     {
-        const char* child;
+        const wchar_t* child;
         int exitCode;
         bool wentOn;
     } cases[] = {
-        {"DISABLED_RevertFailsAtEnd", ended, false},
-        {"DISABLED_RevertFailsAtScopeExit", ended, false},
-        {"DISABLED_RevertFailsAtNextBegin", ended, false},
-        {"DISABLED_RevertWorks", 0, true},
-        {"DISABLED_NothingToRevertWithoutAToken", 0, true},
+        {L"DISABLED_RevertFailsAtEnd", ended, false},
+        {L"DISABLED_RevertFailsAtScopeExit", ended, false},
+        {L"DISABLED_RevertFailsAtNextBegin", ended, false},
+        {L"DISABLED_RevertWorks", 0, true},
+        {L"DISABLED_NothingToRevertWithoutAToken", 0, true},
     };
     for (const auto& c : cases)
     {
         std::string output;
-        EXPECT_EQ(c.exitCode, RunChild(c.child, &output)) << c.child << "\n" << output;
+        const int exitCode =
+            testing_support::RunThisProgramTest(std::wstring(L"ImpersonationChild.") + c.child, &output);
+        EXPECT_EQ(c.exitCode, exitCode) << c.child << "\n" << output;
         EXPECT_EQ(c.wentOn, output.find(kWentOn) != std::string::npos) << c.child << "\n" << output;
     }
 }
