@@ -84,7 +84,8 @@ write_tools() {
 }
 
 # The loaders' folder, made beside the unpacked packages' usr/lib/wine (in the arrangement
-# lay_out_packages leaves) and put in place whole: scripts of the test run call this one at once.
+# lay_out_packages leaves) and put in place whole: a test run's programs call this script many at
+# a time.
 lay_out_loaders() {
   local root=$1 unpacked=$1/usr/lib/wine
   local work
