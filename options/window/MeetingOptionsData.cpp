@@ -216,7 +216,7 @@ HRESULT CMeetingOptionsData::SetData(const CMyString& settingsJson, CMyString* r
         return S_OK;
     Json::Value settings;
     CMyString reason;
-    if (!ParseMeetingOptions(settingsJson, settings, reason))
+    if (!CheckMeetingOptions(settingsJson, reason, &settings))
     {
         LOG_WARNING << L"meeting options refused, nothing taken: " << reason.GetString();
         if (refusal)
@@ -326,7 +326,7 @@ Json::Value CMeetingOptionsData::TrackingFieldsToWrite() const
     for (const Json::Value& entry : m_otherTrackingFields)
     {
         // Only a profile that changed while these options were held gives more than a meeting has.
-        if (list.size() >= service_limits::kOptionsTrackingFields)
+        if (list.size() >= service_limits::kMeetingTrackingFields)
         {
             LOG_WARNING << L"more tracking fields than a meeting's options may hold; the account's are kept";
             break;

@@ -487,7 +487,7 @@ TEST_F(MeetingOptionsLimitsTest, SetDataRefusesWhatCannotBeAMeetingsOptions)
                                                ",\"mtValue\":\"v\"}]"))},
         {"more tracking fields than options carry",
          Utf8Text(Member("trackingFields", "[" + Repeated("{\"id\":\"f\",\"mtValue\":\"v\"},",
-                                                          limits::kOptionsTrackingFields) +
+                                                          limits::kMeetingTrackingFields) +
                                                "{\"id\":\"f\"}]"))},
         {"countries as array", CMyString("{\"availableDialinCountry\":[\"US\"]}")},
         {"a country as number", CMyString("{\"availableDialinCountry\":{\"selectedCountries\":[1]}}")},
