@@ -136,6 +136,8 @@ bool CBuddySelectBoxUI::AddAt(CControlUI* pControl, int iIndex)
         return false;
     if (m_multiElements && !IsElement(pControl))
         return false;
+    if (m_multiElements && IsFull())
+        return false;
     if (!m_multiElements)
     {
         RemoveEveryElement();
@@ -152,6 +154,12 @@ bool CBuddySelectBoxUI::AddAt(CControlUI* pControl, int iIndex)
         m_edit->SetVisible(false);
     AfterItemsChanged();
     return true;
+}
+
+size_t CBuddySelectBoxUI::GetElementCount() const
+{
+    const int items = m_items.GetSize() - (m_items.Find(m_edit) >= 0 ? 1 : 0);
+    return items > 0 ? static_cast<size_t>(items) : 0;
 }
 
 void CBuddySelectBoxUI::PrepareElement(CControlUI* element)

@@ -39,6 +39,11 @@ constexpr DWORD kScheduleForComboStyle = 0x50210A43;
 constexpr DWORD kScheduleForComboNoIntegralStyle = 0x50210E43;
 constexpr int kScheduleForItemHeight = 15;
 constexpr int kScheduleForFieldHeight = 20;
+// The window's own notes: two lines above the buttons and below the people picker, three after the
+// tracking rows.
+constexpr int kContinueNoteHeight = 36;
+constexpr int kPickerNoteHeight = 18;
+constexpr int kLeftOutNoteHeight = 54;
 
 void SetVisible(CControlUI* control, bool visible)
 {
@@ -204,6 +209,7 @@ void CUiSettingWnd::OnCreate()
     SetUpPeoplePicker();
     WatchRichEdits();
     LimitTextFields();
+    MakeNotes();
     if (m_ui.autoRecord)
         m_ui.autoRecord->SetText(OptionsString(kAutoRecordStringId).GetString());
     if (m_ui.localRecord)
@@ -280,10 +286,46 @@ void CUiSettingWnd::BindControls()
     m_ui.peoplePicker = FindControlAs<CBuddySelectBoxUI>(m_pm, L"selectedbox_alternatehost");
 }
 
+void CUiSettingWnd::MakeNotes()
+{
+    // Why Continue is off: above the row of buttons, across the window.
+    CControlUI* buttonsRow = m_ui.continueButton;
+    while (buttonsRow && buttonsRow->GetParent() && buttonsRow->GetParent() != m_ui.rootPanel)
+        buttonsRow = buttonsRow->GetParent();
+    if (m_ui.rootPanel && buttonsRow && buttonsRow->GetParent() == m_ui.rootPanel)
+    {
+        m_notes.continueOff = MakeWindowNote(kContinueNoteName, kContinueNoteHeight, RECT{24, 10, 24, 0});
+        if (!m_ui.rootPanel->AddAt(m_notes.continueOff, m_ui.rootPanel->GetItemIndex(buttonsRow)))
+        {
+            delete m_notes.continueOff;
+            m_notes.continueOff = nullptr;
+        }
+    }
+    // The fields a blocker marks keep their own borders while nothing is wrong with them.
+    for (CControlUI* field : {m_ui.passwordEdit, m_ui.joinDomainsEdit, m_ui.thirdPartyEdit})
+    {
+        if (field)
+            m_fieldBorders[field] = field->GetBorderColor();
+    }
+    // The alternative hosts a meeting takes at most: below the people picker, in its panel.
+    auto* hostPanel = dynamic_cast<CContainerUI*>(m_ui.alternateHostPanel);
+    if (hostPanel && m_ui.peoplePicker)
+    {
+        m_alternateHostPanelHeight = hostPanel->GetFixedHeight();
+        m_notes.hostsFull = MakeWindowNote(kHostsFullNoteName, kPickerNoteHeight, RECT{0, 2, 0, 0});
+        if (!hostPanel->Add(m_notes.hostsFull))
+        {
+            delete m_notes.hostsFull;
+            m_notes.hostsFull = nullptr;
+        }
+    }
+}
+
 void CUiSettingWnd::SetUpPeoplePicker()
 {
     if (!m_ui.peoplePicker)
         return;
+    m_ui.peoplePicker->SetMaxElements(service_limits::kAlternateHosts);
     if (m_ui.alternateHostPanel)
         m_ui.peoplePicker->SetAutoHeightHolder(m_pm.FindControl(L"container_selected_box_alternatehost"));
     m_ui.peoplePicker->SetEditPromptText(OptionsString(kPeoplePromptStringId).GetString());
@@ -467,6 +509,16 @@ void CUiSettingWnd::BuildTrackingRows()
         auto row = std::make_unique<CTrackingFieldRow>();
         row->Build(GetHWND(), m_font.Get(), m_ui.trackingPanel, m_trackingFields[i], static_cast<int>(i));
         m_trackingRows.push_back(std::move(row));
+    }
+    if (!m_notes.leftOut && m_ui.trackingPanel)
+    {
+        // What Continue leaves out of the meeting's tracking fields: after the rows.
+        m_notes.leftOut = MakeWindowNote(kLeftOutNoteName, kLeftOutNoteHeight, RECT{15, 4, 0, 4});
+        if (!m_ui.trackingPanel->Add(m_notes.leftOut))
+        {
+            delete m_notes.leftOut;
+            m_notes.leftOut = nullptr;
+        }
     }
     if (!m_trackingSpacerAdded && m_ui.trackingPanel)
     {

@@ -52,6 +52,15 @@ void SetVisible(CControlUI* control, bool visible)
         control->SetVisible(visible);
 }
 
+// The height a shown control takes with its padding; 0 for a hidden or missing one.
+int OuterHeight(const CControlUI* control)
+{
+    if (!IsShown(control))
+        return 0;
+    const RECT padding = control->GetPadding();
+    return control->GetFixedHeight() + padding.top + padding.bottom;
+}
+
 // Languages whose words for the audio options are longer.
 bool HasLongAudioWords(LANGID language)
 {
@@ -96,6 +105,7 @@ void CUiSettingWnd::UpdateDataToUI()
     }
 
     ShowAlternateHosts();
+    ShowWindowNote(m_notes.leftOut, LeftOutNotice());
     ShowRecordingOptions();
     ApplyPasswordRule();
     if (IsDialinCountriesOffered())
@@ -121,10 +131,16 @@ void CUiSettingWnd::ShowAlternateHosts()
     }
 }
 
-void CUiSettingWnd::AddPersonElement(const CMyString& email)
+bool CUiSettingWnd::AddPersonElement(const CMyString& email)
 {
-    if (m_ui.peoplePicker && !m_ui.peoplePicker->AddPersonElement(DisplayNameOf(email), email, this))
-        LOG_ERROR << L"a person element could not be made";
+    if (!m_ui.peoplePicker)
+        return false;
+    if (m_ui.peoplePicker->IsFull())
+        return false;
+    if (m_ui.peoplePicker->AddPersonElement(DisplayNameOf(email), email, this))
+        return true;
+    LOG_ERROR << L"a person element could not be made";
+    return false;
 }
 
 void CUiSettingWnd::ShowAudioOptions()
@@ -133,6 +149,7 @@ void CUiSettingWnd::ShowAudioOptions()
     if (m_ui.thirdPartyEdit)
         ShowText(m_ui.thirdPartyEdit, m_thirdPartyAudio, m_shown.thirdPartyAudio);
     m_audioOption = NormalisedAudioOption(m_audioOption);
+    m_shown.audioOption = m_audioOption;
     Select(m_ui.audioTelephony, m_audioOption == kAudioTelephony);
     Select(m_ui.audioVoip, m_audioOption == kAudioVoip);
     Select(m_ui.audioBoth, m_audioOption == kAudioBoth);
@@ -212,6 +229,12 @@ void CUiSettingWnd::FitMeetingGroupHeight()
     height += IsShown(m_ui.alternateHostPanel) ? kAlternateHostRowHeight : 0;
     for (const auto& row : m_trackingRows)
         height += row->IsValueHostVisible() ? kTrackingRowHeight : 0;
+    // The window's own notes in the group, each when it shows.
+    const int hostsNote = OuterHeight(m_notes.hostsFull);
+    if (m_ui.alternateHostPanel && m_alternateHostPanelHeight > 0)
+        m_ui.alternateHostPanel->SetFixedHeight(m_alternateHostPanelHeight + hostsNote);
+    height += IsShown(m_ui.alternateHostPanel) ? hostsNote : 0;
+    height += OuterHeight(m_notes.leftOut);
     m_ui.meetingGroup->SetFixedHeight(height);
 }
 

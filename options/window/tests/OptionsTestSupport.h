@@ -55,6 +55,8 @@ struct TrackingFieldSetup
     std::string label;
     std::string values;
     bool required = false;
+    // The account's value of the field, when it gives one.
+    std::string value;
 };
 
 // What the profile reply says about the user; every test states all of it, since the component's
@@ -84,6 +86,8 @@ inline std::string ProfileProto(const ProfileSetup& setup)
         added->set_tracking_field(field.label);
         added->set_tracking_value(field.values);
         added->set_required(field.required);
+        if (!field.value.empty())
+            added->set_mt_value(field.value);
     }
     return meeting_client_testing::Base64Encode(profile.SerializeAsString());
 }
