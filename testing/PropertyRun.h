@@ -99,4 +99,34 @@ bool CheckProperty(const PropertyRun& run, const std::function<Case(std::mt19937
     return allHeld;
 }
 
+// A size to generate for a text or list of that limit: at the limit, just below it, none, small, or
+// anywhere up to it.
+inline size_t GeneratedSize(std::mt19937& random, size_t limit)
+{
+    switch (random() % 5)
+    {
+    case 0:
+        return limit;
+    case 1:
+        return limit - std::min<size_t>(limit, 1 + random() % 2);
+    case 2:
+        return 0;
+    case 3:
+        return std::min<size_t>(limit, random() % 4);
+    default:
+        return random() % (limit + 1);
+    }
+}
+
+// UTF-8 text of `length` characters (each one UTF-16 unit): letters, blanks, characters JSON escapes
+// (quotes, backslashes, control characters), non-ASCII ones and the separators of offered values.
+inline std::string GeneratedText(std::mt19937& random, size_t length)
+{
+    static const char* const pieces[] = {"a", "Z", " ", "\"", "\\", "\x01", "\t", "\xC3\xA9", "{", "^"};
+    std::string text;
+    for (size_t i = 0; i < length; ++i)
+        text += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
+    return text;
+}
+
 } // namespace testing_support

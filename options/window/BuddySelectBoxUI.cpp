@@ -320,14 +320,20 @@ bool CBuddySelectBoxUI::OnEditNotify(void* param)
 
 bool CBuddySelectBoxUI::OnOwnSize(void*)
 {
-    if (!m_heightHolder)
-        return true;
+    FitHeightHolder();
+    return true;
+}
+
+void CBuddySelectBoxUI::FitHeightHolder()
+{
+    // Before its first layout the picker has no width to lay its rows out in.
+    if (!m_heightHolder || m_rcItem.right <= m_rcItem.left)
+        return;
     const SIZE needed = EstimateSize(SIZE{m_rcItem.right - m_rcItem.left, m_rcItem.bottom - m_rcItem.top});
     RECT holderInset = {};
     if (auto* container = dynamic_cast<CContainerUI*>(m_heightHolder))
         holderInset = container->GetInset(true);
     m_heightHolder->SetFixedHeight(needed.cy + holderInset.top + holderInset.bottom, true);
-    return true;
 }
 
 void CBuddySelectBoxUI::DoEvent(TEventUI& event)

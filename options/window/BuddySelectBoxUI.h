@@ -60,6 +60,9 @@ public:
     void SetEditPromptText(LPCWSTR text);
     // The control whose fixed height follows the picker's needed height (null: none).
     void SetAutoHeightHolder(UiKit::CControlUI* holder);
+    // Gives the holder the height the picker needs at its width now (as each size change does), so that
+    // an owner can fit around it before the next layout; nothing before the picker's first layout.
+    void FitHeightHolder();
     UiKit::CRichEditUI* GetEdit() const { return m_edit; }
     bool IsMultiElements() const { return m_multiElements; }
     // The most elements the picker takes; Add refuses more. Unlimited until set.

@@ -21,7 +21,6 @@ constexpr UINT kSelectedTitleStringId = 144;
 constexpr UINT kDoneStringId = 145;
 constexpr UINT kTollFreeStringId = 146;
 constexpr UINT kSearchPromptStringId = 147;
-constexpr int kFullNoteHeight = 32;
 // After the name of a chosen country the account no longer offers (the component's own text).
 constexpr wchar_t kNotOfferedSuffix[] = L" (no longer offered)";
 
@@ -100,14 +99,8 @@ void CSelectCountries::BindControls()
     // The countries a meeting takes at most: below the list, once the user reached them.
     auto* listHolder = m_ui.list ? dynamic_cast<CContainerUI*>(m_ui.list->GetParent()) : nullptr;
     if (listHolder)
-    {
-        m_ui.fullNote = MakeWindowNote(kCountriesFullNoteName, kFullNoteHeight, RECT{0, 0, 0, 0});
-        if (!listHolder->AddAt(m_ui.fullNote, listHolder->GetItemIndex(m_ui.list) + 1))
-        {
-            delete m_ui.fullNote;
-            m_ui.fullNote = nullptr;
-        }
-    }
+        m_ui.fullNote =
+            AddWindowNote(listHolder, listHolder->GetItemIndex(m_ui.list) + 1, kCountriesFullNoteName, RECT{0, 0, 0, 0});
 }
 
 bool CSelectCountries::IsFull() const

@@ -39,11 +39,6 @@ constexpr DWORD kScheduleForComboStyle = 0x50210A43;
 constexpr DWORD kScheduleForComboNoIntegralStyle = 0x50210E43;
 constexpr int kScheduleForItemHeight = 15;
 constexpr int kScheduleForFieldHeight = 20;
-// The window's own notes: two lines above the buttons and below the people picker, three after the
-// tracking rows.
-constexpr int kContinueNoteHeight = 36;
-constexpr int kPickerNoteHeight = 18;
-constexpr int kLeftOutNoteHeight = 54;
 
 void SetVisible(CControlUI* control, bool visible)
 {
@@ -293,14 +288,8 @@ void CUiSettingWnd::MakeNotes()
     while (buttonsRow && buttonsRow->GetParent() && buttonsRow->GetParent() != m_ui.rootPanel)
         buttonsRow = buttonsRow->GetParent();
     if (m_ui.rootPanel && buttonsRow && buttonsRow->GetParent() == m_ui.rootPanel)
-    {
-        m_notes.continueOff = MakeWindowNote(kContinueNoteName, kContinueNoteHeight, RECT{24, 10, 24, 0});
-        if (!m_ui.rootPanel->AddAt(m_notes.continueOff, m_ui.rootPanel->GetItemIndex(buttonsRow)))
-        {
-            delete m_notes.continueOff;
-            m_notes.continueOff = nullptr;
-        }
-    }
+        m_notes.continueOff = AddWindowNote(m_ui.rootPanel, m_ui.rootPanel->GetItemIndex(buttonsRow),
+                                            kContinueNoteName, RECT{24, 10, 24, 0});
     // The fields a blocker marks keep their own borders while nothing is wrong with them.
     for (CControlUI* field : {m_ui.passwordEdit, m_ui.joinDomainsEdit, m_ui.thirdPartyEdit})
     {
@@ -308,17 +297,9 @@ void CUiSettingWnd::MakeNotes()
             m_fieldBorders[field] = field->GetBorderColor();
     }
     // The alternative hosts a meeting takes at most: below the people picker, in its panel.
-    auto* hostPanel = dynamic_cast<CContainerUI*>(m_ui.alternateHostPanel);
-    if (hostPanel && m_ui.peoplePicker)
-    {
-        m_alternateHostPanelHeight = hostPanel->GetFixedHeight();
-        m_notes.hostsFull = MakeWindowNote(kHostsFullNoteName, kPickerNoteHeight, RECT{0, 2, 0, 0});
-        if (!hostPanel->Add(m_notes.hostsFull))
-        {
-            delete m_notes.hostsFull;
-            m_notes.hostsFull = nullptr;
-        }
-    }
+    if (m_ui.peoplePicker)
+        m_notes.hostsFull = AddWindowNote(dynamic_cast<CContainerUI*>(m_ui.alternateHostPanel), -1, kHostsFullNoteName,
+                                          RECT{0, 2, 0, 0});
 }
 
 void CUiSettingWnd::SetUpPeoplePicker()
@@ -510,16 +491,9 @@ void CUiSettingWnd::BuildTrackingRows()
         row->Build(GetHWND(), m_font.Get(), m_ui.trackingPanel, m_trackingFields[i], static_cast<int>(i));
         m_trackingRows.push_back(std::move(row));
     }
-    if (!m_notes.leftOut && m_ui.trackingPanel)
-    {
-        // What Continue leaves out of the meeting's tracking fields: after the rows.
-        m_notes.leftOut = MakeWindowNote(kLeftOutNoteName, kLeftOutNoteHeight, RECT{15, 4, 0, 4});
-        if (!m_ui.trackingPanel->Add(m_notes.leftOut))
-        {
-            delete m_notes.leftOut;
-            m_notes.leftOut = nullptr;
-        }
-    }
+    // What Continue leaves out of the meeting's tracking fields: after the rows.
+    if (!m_notes.leftOut)
+        m_notes.leftOut = AddWindowNote(m_ui.trackingPanel, -1, kLeftOutNoteName, RECT{15, 4, 0, 4});
     if (!m_trackingSpacerAdded && m_ui.trackingPanel)
     {
         m_ui.trackingPanel->Add(new CControlUI);

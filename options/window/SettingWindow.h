@@ -239,6 +239,9 @@ private:
     // Person elements the product will not send are marked with the reason; the note below the picker
     // says when it is full.
     void MarkAlternateHosts();
+    // The people picker's panel takes the height of the picker's rows and its note; the group and the
+    // window follow when that changed.
+    void FitAlternateHostPanel();
     bool IsPeoplePickerFull() const;
     void SetUpPeoplePicker();
     // The complete pieces of the picker's text that are e-mail addresses become person elements;
@@ -273,7 +276,6 @@ private:
     bool m_showingValues = false;
     ShownTexts m_shown;
     Notes m_notes;
-    int m_alternateHostPanelHeight = 0;
     // The border colours the layout gave the fields a blocker marks.
     std::map<UiKit::CControlUI*, DWORD> m_fieldBorders;
     UiKit::CControlUI* m_markedField = nullptr;

@@ -25,7 +25,6 @@ constexpr UINT kMoreCountriesStringId = 150;
 constexpr int kMeetingGroupBase = 60;
 constexpr int kMeetingRowHeight = 30;
 constexpr int kScheduleForRowHeight = 56;
-constexpr int kAlternateHostRowHeight = 56;
 constexpr int kTrackingRowHeight = 46;
 constexpr int kAudioGroupBase = 56;
 constexpr int kThirdPartyEditRowHeight = 84;
@@ -226,16 +225,32 @@ void CUiSettingWnd::FitMeetingGroupHeight()
     for (const CControlUI* row : rows)
         height += IsShown(row) ? kMeetingRowHeight : 0;
     height += IsShown(m_ui.scheduleFor) ? kScheduleForRowHeight : 0;
-    height += IsShown(m_ui.alternateHostPanel) ? kAlternateHostRowHeight : 0;
+    // The people picker's panel as tall as its rows (56 with one row), and the window's own notes.
+    height += OuterHeight(m_ui.alternateHostPanel);
     for (const auto& row : m_trackingRows)
         height += row->IsValueHostVisible() ? kTrackingRowHeight : 0;
-    // The window's own notes in the group, each when it shows.
-    const int hostsNote = OuterHeight(m_notes.hostsFull);
-    if (m_ui.alternateHostPanel && m_alternateHostPanelHeight > 0)
-        m_ui.alternateHostPanel->SetFixedHeight(m_alternateHostPanelHeight + hostsNote);
-    height += IsShown(m_ui.alternateHostPanel) ? hostsNote : 0;
     height += OuterHeight(m_notes.leftOut);
     m_ui.meetingGroup->SetFixedHeight(height);
+}
+
+void CUiSettingWnd::FitAlternateHostPanel()
+{
+    auto* panel = dynamic_cast<CContainerUI*>(m_ui.alternateHostPanel);
+    if (!panel || !m_ui.peoplePicker)
+        return;
+    m_ui.peoplePicker->FitHeightHolder();
+    int height = 0;
+    for (int i = 0; i < panel->GetCount(); ++i)
+    {
+        const CControlUI* child = panel->GetItemAt(i);
+        if (child && !child->IsFloat())
+            height += OuterHeight(child);
+    }
+    if (height == panel->GetFixedHeight())
+        return;
+    panel->SetFixedHeight(height);
+    FitMeetingGroupHeight();
+    FitWindowHeight();
 }
 
 void CUiSettingWnd::ArrangeAudioGroup()

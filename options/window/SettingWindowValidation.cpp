@@ -186,9 +186,6 @@ void CUiSettingWnd::MarkAlternateHosts()
     if (IsAlternateHostsOffered() && IsPeoplePickerFull())
         full.Format(L"A meeting takes at most %u alternative hosts: remove one to add another.",
                     static_cast<unsigned>(service_limits::kAlternateHosts));
-    if (ShowWindowNote(m_notes.hostsFull, full))
-    {
-        FitMeetingGroupHeight();
-        FitWindowHeight();
-    }
+    ShowWindowNote(m_notes.hostsFull, full);
+    FitAlternateHostPanel();
 }

@@ -873,33 +873,8 @@ namespace
 
 // --- The window's options of any meeting the limits table admits ------------------------------------
 
-// A text of `length` UTF-16 units: letters, blanks, characters JSON escapes, non-ASCII ones and pairs.
-std::string GeneratedText(std::mt19937& random, size_t length)
-{
-    static const char* const pieces[] = {"a", " ", "\"", "\\", "\x01", "\t", "\xC3\xA9", "^", "{"};
-    std::string text;
-    for (size_t made = 0; made < length; ++made)
-        text += pieces[random() % std::size(pieces)];
-    return text;
-}
-
-// At the limit, near it, empty, small, or anywhere below it.
-size_t GeneratedSize(std::mt19937& random, size_t limit)
-{
-    switch (random() % 5)
-    {
-    case 0:
-        return limit;
-    case 1:
-        return limit - std::min<size_t>(limit, 1 + random() % 2);
-    case 2:
-        return 0;
-    case 3:
-        return std::min<size_t>(limit, random() % 4);
-    default:
-        return random() % (limit + 1);
-    }
-}
+using testing_support::GeneratedSize;
+using testing_support::GeneratedText;
 
 struct DataCase
 {

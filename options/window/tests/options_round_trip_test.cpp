@@ -14,6 +14,7 @@
 #include "options/window/SelectCountryItem.h"
 #include "options/window/SettingWindow.h"
 #include "options/window/TrackingFieldRow.h"
+#include "options/window/tests/OptionsTestSupport.h"
 #include "records/MeetingInfo.h"
 #include "records/MeetingOptionsCheck.h"
 #include "records/ServiceLimits.h"
@@ -48,48 +49,26 @@ constexpr int kEveryGate =
 
 // --- What the meeting client holds ------------------------------------------------------------------
 
-struct AccountField
-{
-    std::string id;
-    std::string label;
-    std::string offered;
-    std::string value;
-    bool required = false;
-};
+using Account = options_testing::ProfileSetup;
+using AccountField = options_testing::TrackingFieldSetup;
 
-// The account: no duration limit (alternative hosts offered), recording allowed, and what a case sets.
-struct Account
+// The account of these tests: no duration limit (alternative hosts offered), recording and signed-in
+// users allowed, join domains restricted unless a case says otherwise.
+Account BaseAccount()
 {
-    std::vector<AccountField> fields;
-    std::string joinDomains;
-    bool restrictJoinDomains = true;
-    bool signedInByDefault = false;
-    Json::Value config = Json::Value(Json::objectValue);
-};
+    namespace bits = options_testing::bits;
+    Account account;
+    account.durationLimited = false;
+    account.wordA = options_testing::Bit(bits::kCloudRecordingAllowed) |
+                    options_testing::Bit(bits::kLocalRecordingAllowed) |
+                    options_testing::Bit(bits::kRequireSignedInUsers) | options_testing::Bit(bits::kRestrictJoinDomains);
+    return account;
+}
 
-std::string ProfileMessage(const Account& account)
+void SetAccountBit(Account& account, int bit, bool on)
 {
-    pb::UserProfile profile;
-    profile.set_user_id("ovuser-0005");
-    profile.set_duration_limit(0);
-    int64_t options = Bit(28) | Bit(51) | Bit(56);
-    if (account.restrictJoinDomains)
-        options |= Bit(57);
-    if (account.signedInByDefault)
-        options = static_cast<int64_t>(static_cast<uint64_t>(options) | (uint64_t{1} << 63));
-    profile.set_user_options(options);
-    profile.set_user_options2(0);
-    profile.set_default_join_domains(account.joinDomains);
-    for (const AccountField& field : account.fields)
-    {
-        pb::TrackingField* added = profile.add_tracking_fields();
-        added->set_id(field.id);
-        added->set_tracking_field(field.label);
-        added->set_tracking_value(field.offered);
-        added->set_mt_value(field.value);
-        added->set_required(field.required);
-    }
-    return Base64Encode(profile.SerializeAsString());
+    const int64_t mask = options_testing::Bit(bit);
+    account.wordA = on ? (account.wordA | mask) : (account.wordA & ~mask);
 }
 
 // The client's script: the account, and meeting kMeetingKey with these options when given.
@@ -98,7 +77,7 @@ std::string ClientScript(const Account& account, const Json::Value* setting)
     Json::Value script(Json::objectValue);
     script["profile"] = account.config;
     script["profile"]["supportFeatureOptions"] = 1;
-    script["profile"]["proto"] = ProfileMessage(account);
+    script["profile"]["proto"] = options_testing::ProfileProto(account);
     script["meetings"] = Json::Value(Json::arrayValue);
     if (setting)
     {
@@ -297,6 +276,23 @@ struct Seen
     std::set<std::string> countries;
 };
 
+// Every person element of the laid-out window lies within the people picker's panel.
+bool AllHostsInTheirPanel(HWND window)
+{
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    UiKit::CControlUI* panel = FindNamed(window, L"panel_alternatehost");
+    if (!panel || Elements(window).empty())
+        return false;
+    const RECT& area = panel->GetPos();
+    for (CBuddySelectBoxElementUI* element : Elements(window))
+    {
+        const RECT& pos = element->GetPos();
+        if (pos.top < area.top || pos.bottom > area.bottom)
+            return false;
+    }
+    return true;
+}
+
 // The window laid out as it is now, and scrolled to its end, where the buttons are.
 void ScrollToEnd(HWND window)
 {
@@ -443,9 +439,9 @@ public:
 
 Account FieldsAccount(size_t count)
 {
-    Account account;
+    Account account = BaseAccount();
     for (size_t i = 0; i < count; ++i)
-        account.fields.push_back(AccountField{"a" + std::to_string(i), "Field " + std::to_string(i), "X^^^Y", "", false});
+        account.trackingFields.push_back(AccountField{"a" + std::to_string(i), "Field " + std::to_string(i), "X^^^Y"});
     return account;
 }
 
@@ -463,49 +459,54 @@ Json::Value KeptFields(size_t count)
     return setting;
 }
 
+// A measured case: its account, the options of meeting kMeetingKey (null: a new meeting), what the
+// user does in the window, and what then must hold besides what always holds (Broken).
+struct MeasuredCase
+{
+    const char* name;
+    std::function<void(Account&, Json::Value&)> make;
+    std::function<void(HWND, Seen&)> user;
+    std::function<void(const OptionsRoundTripTest::Outcome&)> expect;
+};
+
+// The account defines `account` fields and the meeting carries `kept` others: the account's and as many
+// others as a meeting has room for go out, in order, and the window names those left out.
+MeasuredCase TrackingFieldsCase(const char* name, size_t account, size_t kept)
+{
+    return MeasuredCase{
+        name,
+        [account, kept](Account& a, Json::Value& setting) {
+            a = FieldsAccount(account);
+            setting = KeptFields(kept);
+        },
+        [](HWND, Seen&) {},
+        [account, kept](const OptionsRoundTripTest::Outcome& o) {
+            const size_t sent = std::min(account + kept, limits::kMeetingTrackingFields);
+            ASSERT_EQ(sent, o.sent["trackingFields"].size());
+            EXPECT_EQ("old" + std::to_string(sent - account - 1), o.sent["trackingFields"][static_cast<Json::ArrayIndex>(sent - 1)]["id"].asString())
+                << "the first of the meeting's own, in their order";
+            if (account + kept <= limits::kMeetingTrackingFields)
+            {
+                EXPECT_TRUE(o.seen.leftOutNote.empty()) << o.seen.leftOutNote;
+                return;
+            }
+            const std::wstring counts = std::to_wstring(kept) + L" tracking fields your account no longer uses";
+            EXPECT_NE(std::wstring::npos, o.seen.leftOutNote.find(counts)) << o.seen.leftOutNote;
+            const std::wstring leftOut = L" " + std::to_wstring(account + kept - sent) + L" of them";
+            EXPECT_NE(std::wstring::npos, o.seen.leftOutNote.find(leftOut)) << o.seen.leftOutNote;
+        }};
+}
+
 // The cases measured on the scheduling road, each through the window and back.
 TEST_F(OptionsRoundTripTest, WhatIsSentComesBack)
 {
     CCapabilitiesScope capabilities(kEveryGate);
-    struct Case
-    {
-        const char* name;
-        // The account, and the options of meeting kMeetingKey (null: a new meeting).
-        std::function<void(Account&, Json::Value&)> make;
-        std::function<void(HWND, Seen&)> user;
-        std::function<void(const Outcome&)> expect;
-    };
+    using Case = MeasuredCase;
     const Case cases[] = {
-        {"30 fields of the account and 30 it no longer defines",
-         [](Account& account, Json::Value& setting) {
-             account = FieldsAccount(30);
-             setting = KeptFields(30);
-         },
-         [](HWND, Seen&) {},
-         [](const Outcome& o) {
-             EXPECT_EQ(60u, o.sent["trackingFields"].size());
-             EXPECT_TRUE(o.seen.leftOutNote.empty());
-         }},
-        {"50 fields of the account and 50 it no longer defines",
-         [](Account& account, Json::Value& setting) {
-             account = FieldsAccount(50);
-             setting = KeptFields(50);
-         },
-         [](HWND, Seen&) {},
-         [](const Outcome& o) { EXPECT_EQ(100u, o.sent["trackingFields"].size()); }},
-        {"50 fields of the account and 100 it no longer defines: 50 left out, said before Continue",
-         [](Account& account, Json::Value& setting) {
-             account = FieldsAccount(50);
-             setting = KeptFields(100);
-         },
-         [](HWND, Seen&) {},
-         [](const Outcome& o) {
-             ASSERT_EQ(limits::kMeetingTrackingFields, o.sent["trackingFields"].size());
-             EXPECT_EQ("old49", o.sent["trackingFields"][99]["id"].asString()) << "the first kept, in order";
-             EXPECT_NE(std::wstring::npos, o.seen.leftOutNote.find(L"100 tracking fields your account no longer"))
-                 << o.seen.leftOutNote;
-             EXPECT_NE(std::wstring::npos, o.seen.leftOutNote.find(L" 50 of them")) << o.seen.leftOutNote;
-         }},
+        TrackingFieldsCase("30 fields of the account and 30 it no longer defines", 30, 30),
+        TrackingFieldsCase("50 fields of the account and 50 it no longer defines", 50, 50),
+        TrackingFieldsCase("50 fields of the account and 100 it no longer defines: 50 left out, said before Continue",
+                           50, 100),
         {"a dial-in country message present but empty",
          [](Account&, Json::Value& setting) { setting["availableDialinCountry"] = Json::Value(Json::objectValue); },
          [](HWND, Seen&) {}, [](const Outcome&) {}},
@@ -577,6 +578,7 @@ TEST_F(OptionsRoundTripTest, WhatIsSentComesBack)
              setting["alternateHosts"][0] = "held-without-domain";
          },
          [](HWND window, Seen&) {
+             EXPECT_TRUE(AllHostsInTheirPanel(window)) << "every host shown, none cut off below the picker's panel";
              EXPECT_TRUE(ContinueEnabled(window)) << "held hosts never block";
              EXPECT_NE(std::wstring::npos, NoteText(window, kHostsFullNoteName).find(L"300"));
              TypeIntoPicker(window, "added@example.com;");
@@ -596,7 +598,7 @@ TEST_F(OptionsRoundTripTest, WhatIsSentComesBack)
         {"default join domains the window's pattern refuses, with signed-in users on",
          [](Account& account, Json::Value& setting) {
              account.joinDomains = "eng.corp.example.com";
-             account.signedInByDefault = true;
+             SetAccountBit(account, options_testing::bits::kSignedInUsersDefault, true);
              setting = Json::Value();
          },
          [](HWND window, Seen&) {
@@ -612,7 +614,7 @@ TEST_F(OptionsRoundTripTest, WhatIsSentComesBack)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Account account;
+        Account account = BaseAccount();
         Json::Value setting(Json::objectValue);
         c.make(account, setting);
         const Outcome outcome = CommitAndFetchBack(account, setting.isNull() ? nullptr : &setting, c.user);
@@ -630,7 +632,7 @@ TEST_F(OptionsRoundTripTest, AChosenSuggestionTheMeetingWillNotTakeIsMarked)
     saved.FromUtf8(("[{\"displayName\":\"Too long\",\"email\":\"" + longHost + "\"}]").c_str());
     ASSERT_TRUE(saved.WriteToFile(data.Path(L"alternateHosts.json").c_str()));
     Json::Value setting(Json::objectValue);
-    const Outcome outcome = CommitAndFetchBack(Account(), &setting, [&](HWND window, Seen&) {
+    const Outcome outcome = CommitAndFetchBack(BaseAccount(), &setting, [&](HWND window, Seen&) {
         ChooseSuggestion(window, "host7.");
         ASSERT_EQ(1u, Elements(window).size()) << "chosen";
         EXPECT_TRUE(Elements(window)[0]->IsMarkedRefused());
@@ -690,65 +692,39 @@ struct Action
 
 struct RoundTripCase
 {
-    Account account;
+    Account account = BaseAccount();
     bool existing = true;
     Json::Value setting = Json::Value(Json::objectValue);
     std::vector<Action> actions;
 };
 
-// A text of `length` characters that JSON and the fields take in every form: letters, blanks,
-// escapable and non-ASCII characters.
-std::string GeneratedText(std::mt19937& random, size_t length)
-{
-    static const char* const pieces[] = {"a", "Z", " ", "\"", "\\", "\x01", "\t", "\xC3\xA9", "{", "^"};
-    std::string text;
-    for (size_t i = 0; i < length; ++i)
-        text += pieces[random() % std::size(pieces)];
-    return text;
-}
-
-// A count at the limit, near it, small, or anywhere below it.
-size_t GeneratedCount(std::mt19937& random, size_t limit)
-{
-    switch (random() % 5)
-    {
-    case 0:
-        return limit;
-    case 1:
-        return limit - std::min<size_t>(limit, random() % 3);
-    case 2:
-        return 0;
-    case 3:
-        return random() % 4;
-    default:
-        return random() % (limit + 1);
-    }
-}
+using testing_support::GeneratedSize;
+using testing_support::GeneratedText;
 
 RoundTripCase GenerateCase(std::mt19937& random)
 {
     RoundTripCase c;
-    const size_t accountFields = GeneratedCount(random, limits::kTrackingFields);
+    const size_t accountFields = GeneratedSize(random, limits::kTrackingFields);
     for (size_t i = 0; i < accountFields; ++i)
     {
         AccountField field;
         // Now and then an id the account gives twice.
-        field.id = i > 0 && random() % 8 == 0 ? c.account.fields.back().id : "a" + std::to_string(i);
+        field.id = i > 0 && random() % 8 == 0 ? c.account.trackingFields.back().id : "a" + std::to_string(i);
         field.label = GeneratedText(random, 1 + random() % 12);
-        field.offered = random() % 2 ? "One^^^Two^^^" + GeneratedText(random, random() % 8) : "";
+        field.values = random() % 2 ? "One^^^Two^^^" + GeneratedText(random, random() % 8) : "";
         field.value = random() % 3 == 0 ? GeneratedText(random, random() % 20) : "";
         field.required = random() % 4 == 0;
         if (field.required && field.value.empty())
             field.value = "set";
-        c.account.fields.push_back(field);
+        c.account.trackingFields.push_back(field);
     }
     static const char* const domains[] = {"", "example.com", "eng.corp.example.com", "a.example.com;b.example.org"};
     c.account.joinDomains = domains[random() % std::size(domains)];
-    c.account.restrictJoinDomains = random() % 4 != 0;
-    c.account.signedInByDefault = random() % 2 == 0;
+    SetAccountBit(c.account, options_testing::bits::kRestrictJoinDomains, random() % 4 != 0);
+    SetAccountBit(c.account, options_testing::bits::kSignedInUsersDefault, random() % 2 == 0);
     c.account.config["enableThirdPartyAudio"] = random() % 2 == 0;
     c.account.config["thirdPartyAudio"] = GeneratedText(random, random() % 30);
-    const size_t offered = GeneratedCount(random, limits::kDialinCountries);
+    const size_t offered = GeneratedSize(random, limits::kDialinCountries);
     Json::Value& countries = c.account.config["availableDialinCountry"];
     countries["hash"] = "h" + std::to_string(random() % 100);
     for (size_t i = 0; i < offered; ++i)
@@ -770,18 +746,18 @@ RoundTripCase GenerateCase(std::mt19937& random)
         s["isSignedInUsersMeetingOn"] = random() % 2 == 0;
         s["restrictJoinDomains"] = domains[random() % std::size(domains)];
         const size_t room = limits::kMeetingTrackingFields;
-        const size_t fields = std::min(room, GeneratedCount(random, room));
+        const size_t fields = std::min(room, GeneratedSize(random, room));
         for (size_t i = 0; i < fields; ++i)
         {
             Json::Value field(Json::objectValue);
-            const bool accounts = !c.account.fields.empty() && random() % 3 == 0;
-            field["id"] = accounts ? c.account.fields[random() % c.account.fields.size()].id : "m" + std::to_string(i);
+            const bool accounts = !c.account.trackingFields.empty() && random() % 3 == 0;
+            field["id"] = accounts ? c.account.trackingFields[random() % c.account.trackingFields.size()].id : "m" + std::to_string(i);
             field["mtValue"] = GeneratedText(random, random() % 30);
             field["trackingField"] = GeneratedText(random, random() % 10);
             field["required"] = random() % 2 == 0;
             s["trackingFields"].append(field);
         }
-        const size_t hosts = GeneratedCount(random, limits::kAlternateHosts);
+        const size_t hosts = GeneratedSize(random, limits::kAlternateHosts);
         for (size_t i = 0; i < hosts; ++i)
             s["alternateHosts"].append(random() % 20 == 0 ? "held host " + std::to_string(i) : Email(i));
         switch (random() % 3)
@@ -794,7 +770,7 @@ RoundTripCase GenerateCase(std::mt19937& random)
         default: {
             Json::Value& chosen = s["availableDialinCountry"];
             chosen["hash"] = countries["hash"];
-            const size_t count = GeneratedCount(random, limits::kDialinCountries);
+            const size_t count = GeneratedSize(random, limits::kDialinCountries);
             for (size_t i = 0; i < count; ++i)
                 chosen["selectedCountries"].append(random() % 10 == 0 ? "Z" + std::to_string(i) : CountryCode(i));
             break;
@@ -889,8 +865,8 @@ void Perform(HWND window, const Action& action, Seen& seen)
 std::string DescribeCase(const RoundTripCase& c)
 {
     std::ostringstream text;
-    text << "  account: " << c.account.fields.size() << " tracking fields, join domains \"" << c.account.joinDomains
-         << "\", restrict " << c.account.restrictJoinDomains << ", signed-in by default " << c.account.signedInByDefault
+    text << "  account: " << c.account.trackingFields.size() << " tracking fields, join domains \"" << c.account.joinDomains
+         << "\", options word " << c.account.wordA
          << ", 3rd-party audio " << TextOf(c.account.config["enableThirdPartyAudio"]) << ", "
          << c.account.config["availableDialinCountry"]["allCountries"].size() << " countries offered\n";
     if (c.existing)
@@ -937,10 +913,10 @@ std::vector<RoundTripCase> SmallerCases(const RoundTripCase& c)
             smaller.push_back(half);
         }
     }
-    if (!c.account.fields.empty())
+    if (!c.account.trackingFields.empty())
     {
         RoundTripCase half = c;
-        half.account.fields.resize(c.account.fields.size() / 2);
+        half.account.trackingFields.resize(c.account.trackingFields.size() / 2);
         smaller.push_back(half);
     }
     const Json::Value& offered = c.account.config["availableDialinCountry"]["allCountries"];
@@ -960,11 +936,11 @@ std::vector<RoundTripCase> SmallerCases(const RoundTripCase& c)
 // many as there is room for; when some are left out, the window said so.
 std::string KeptFieldsBroken(const RoundTripCase& c, const OptionsRoundTripTest::Outcome& outcome)
 {
-    if (!outcome.seen.continued || c.account.fields.empty())
+    if (!outcome.seen.continued || c.account.trackingFields.empty())
         return "";
     std::vector<std::string> kept;
     std::map<std::string, size_t> ofId;
-    for (const AccountField& field : c.account.fields)
+    for (const AccountField& field : c.account.trackingFields)
         ++ofId[field.id];
     for (const Json::Value& entry : c.setting["trackingFields"])
     {
@@ -975,14 +951,14 @@ std::string KeptFieldsBroken(const RoundTripCase& c, const OptionsRoundTripTest:
             kept.push_back(id);
     }
     const Json::Value& sent = outcome.sent["trackingFields"];
-    const size_t room = limits::kMeetingTrackingFields - c.account.fields.size();
+    const size_t room = limits::kMeetingTrackingFields - c.account.trackingFields.size();
     const size_t expected = std::min(room, kept.size());
-    if (sent.size() != c.account.fields.size() + expected)
+    if (sent.size() != c.account.trackingFields.size() + expected)
         return "sent " + std::to_string(sent.size()) + " tracking fields, not the account's " +
-               std::to_string(c.account.fields.size()) + " and " + std::to_string(expected) + " kept";
+               std::to_string(c.account.trackingFields.size()) + " and " + std::to_string(expected) + " kept";
     for (size_t i = 0; i < expected; ++i)
     {
-        if (sent[static_cast<Json::ArrayIndex>(c.account.fields.size() + i)]["id"].asString() != kept[i])
+        if (sent[static_cast<Json::ArrayIndex>(c.account.trackingFields.size() + i)]["id"].asString() != kept[i])
             return "a kept tracking field went back out of its place";
     }
     if ((expected < kept.size()) == outcome.seen.leftOutNote.empty())
