@@ -119,10 +119,10 @@ CUiSettingWnd::Blocker CUiSettingWnd::AlternateHostsBlocker() const
         CMyString reason;
         if (piece.IsEmpty())
             continue;
-        if (!piece.IsValidEmail())
-            reason.Format(L"To continue, correct or remove %s among the alternative hosts: it is not an e-mail "
-                          L"address.",
-                          QuotedForNote(piece).GetString());
+        const CMyString refusal = AlternateHostRefusal(piece);
+        if (!refusal.IsEmpty())
+            reason.Format(L"To continue, correct or remove %s among the alternative hosts: %s.",
+                          QuotedForNote(piece).GetString(), refusal.GetString());
         else if (IsPeoplePickerFull() && chosen.count(piece) == 0)
             reason.Format(L"To continue, remove %s or another alternative host: a meeting takes at most %u.",
                           QuotedForNote(piece).GetString(), static_cast<unsigned>(service_limits::kAlternateHosts));

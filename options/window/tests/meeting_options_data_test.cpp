@@ -937,22 +937,11 @@ DataCase GenerateDataCase(std::mt19937& random)
     const size_t hosts = GeneratedSize(random, limits::kAlternateHosts);
     for (size_t i = 0; i < hosts; ++i)
         m["alternateHosts"].append(GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kEmail))));
-    switch (random() % 3)
-    {
-    case 0:
-        break;
-    case 1:
-        m["availableDialinCountry"] = Json::Value(Json::objectValue);
-        break;
-    default: {
-        Json::Value& countries = m["availableDialinCountry"];
-        countries["hash"] = GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kCountryHash)));
-        countries["includedTollfree"] = random() % 2 == 0;
-        const size_t selected = GeneratedSize(random, limits::kDialinCountries);
-        for (size_t i = 0; i < selected; ++i)
-            countries["selectedCountries"].append("C" + std::to_string(i));
-    }
-    }
+    const Json::Value countries = GeneratedDialinChoice(
+        random, GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kCountryHash))),
+        [](size_t i) { return "C" + std::to_string(i); });
+    if (!countries.isNull())
+        m["availableDialinCountry"] = countries;
     return c;
 }
 

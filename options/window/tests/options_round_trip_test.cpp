@@ -311,6 +311,18 @@ void ContinueOrCancel(HWND window, Seen& seen)
         if (!element->IsMarkedRefused())
             seen.hosts.insert(element->GetEmail().ToUtf8());
     }
+    // An address typed without a separator stays typed until Continue takes it as a person.
+    if (CBuddySelectBoxUI* picker = Picker(window))
+    {
+        std::vector<CMyString> typed;
+        CMyString(picker->GetEdit()->GetText().GetData()).Split(L";", typed);
+        for (CMyString piece : typed)
+        {
+            piece.TrimSpaces();
+            if (!piece.IsEmpty())
+                seen.hosts.insert(piece.ToUtf8());
+        }
+    }
     for (size_t i = 0;; ++i)
     {
         const HWND combo = TrackingCombo(window, i);
@@ -595,6 +607,20 @@ TEST_F(OptionsRoundTripTest, WhatIsSentComesBack)
              EXPECT_EQ(1u, o.seen.hosts.count("added@example.com"));
              EXPECT_EQ(1u, o.seen.hosts.count("held-without-domain"));
          }},
+        {"an address too long, typed while the picker is full, and a host removed",
+         [](Account&, Json::Value& setting) {
+             for (size_t i = 0; i < limits::kAlternateHosts; ++i)
+                 setting["alternateHosts"].append(Email(i));
+         },
+         [](HWND window, Seen&) {
+             TypeIntoPicker(window, Email(900, limits::kEmail + 1) + ";");
+             Picker(window)->Remove(Elements(window)[0]);
+             EXPECT_FALSE(ContinueEnabled(window)) << "the typed address would not be sent";
+             EXPECT_NE(std::wstring::npos, NoteText(window, kContinueNoteName).find(L"254"));
+             Picker(window)->GetEdit()->SetText(L"");
+             EXPECT_TRUE(ContinueEnabled(window)) << NoteText(window, kContinueNoteName);
+         },
+         [](const Outcome& o) { EXPECT_EQ(limits::kAlternateHosts - 1, o.sent["alternateHosts"].size()); }},
         {"default join domains the window's pattern refuses, with signed-in users on",
          [](Account& account, Json::Value& setting) {
              account.joinDomains = "eng.corp.example.com";
@@ -760,22 +786,12 @@ RoundTripCase GenerateCase(std::mt19937& random)
         const size_t hosts = GeneratedSize(random, limits::kAlternateHosts);
         for (size_t i = 0; i < hosts; ++i)
             s["alternateHosts"].append(random() % 20 == 0 ? "held host " + std::to_string(i) : Email(i));
-        switch (random() % 3)
-        {
-        case 0:
-            break;
-        case 1:
-            s["availableDialinCountry"] = Json::Value(Json::objectValue);
-            break;
-        default: {
-            Json::Value& chosen = s["availableDialinCountry"];
-            chosen["hash"] = countries["hash"];
-            const size_t count = GeneratedSize(random, limits::kDialinCountries);
-            for (size_t i = 0; i < count; ++i)
-                chosen["selectedCountries"].append(random() % 10 == 0 ? "Z" + std::to_string(i) : CountryCode(i));
-            break;
-        }
-        }
+        // Now and then a chosen country the account does not offer.
+        const Json::Value chosen = options_testing::GeneratedDialinChoice(
+            random, countries["hash"].asString(),
+            [&random](size_t i) { return random() % 10 == 0 ? "Z" + std::to_string(i) : CountryCode(i); });
+        if (!chosen.isNull())
+            s["availableDialinCountry"] = chosen;
     }
     const size_t actions = 1 + random() % 8;
     for (size_t i = 0; i < actions; ++i)
