@@ -1,5 +1,6 @@
 #include "options/window/SettingWindow.h"
 
+#include "options/window/ControlValues.h"
 #include "options/window/MarkupText.h"
 #include "options/window/OptionsContext.h"
 #include "options/window/ToolkitResources.h"
@@ -367,8 +368,7 @@ void CUiSettingWnd::ShowText(CControlUI* edit, const CMyString& value, CMyString
 
 CMyString CUiSettingWnd::EditedText(const CControlUI* edit, const CMyString& shown, const CMyString& value)
 {
-    const CMyString text(edit->GetText().GetData());
-    return text == shown ? value : text;
+    return options_window::EditedValue(CMyString(edit->GetText().GetData()), shown, value);
 }
 
 void CUiSettingWnd::ShowDurationWarning()

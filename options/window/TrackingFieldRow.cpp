@@ -1,5 +1,6 @@
 #include "options/window/TrackingFieldRow.h"
 
+#include "options/window/ControlValues.h"
 #include "options/window/OptionsContext.h"
 #include "support/Paths.h"
 #include "uitoolkit/core/HighDpi.h"
@@ -140,11 +141,8 @@ void CTrackingFieldRow::Remove()
 void CTrackingFieldRow::ReadBack(TrackingFieldInfo& out)
 {
     if (m_combo && m_valueHost)
-    {
-        const CMyString shown(m_valueHost->GetText().GetData());
-        if (shown != m_shownValue)
-            m_field.mtValue = shown;
-    }
+        m_field.mtValue =
+            options_window::EditedValue(CMyString(m_valueHost->GetText().GetData()), m_shownValue, m_field.mtValue);
     out = m_field;
 }
 
