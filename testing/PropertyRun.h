@@ -11,15 +11,16 @@
 //         [](const Case& c, std::string& why) { return Holds(c, why); },
 //         [](const Case& c) { return Describe(c); });
 //
-// By hand, in the environment of the test program:
+// By hand, in the environment of the test program (testing/PropertySeeds.h):
 //   OV_PROPERTY_SEEDS=<n>  runs n seeds, the fixed one and the n - 1 after it;
 //   OV_PROPERTY_SEED=<s>   runs seed s alone (the seed a failure printed).
 
 #include <gtest/gtest.h>
 
+#include "testing/PropertySeeds.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -38,20 +39,6 @@ struct PropertyRun
     int shrinkTries = 200;
 };
 
-// The seeds of this run: the fixed one, or those the environment asks for.
-inline std::vector<uint32_t> PropertySeeds(uint32_t fixedSeed)
-{
-    if (const char* one = std::getenv("OV_PROPERTY_SEED"))
-        return {static_cast<uint32_t>(std::strtoul(one, nullptr, 10))};
-    int count = 1;
-    if (const char* many = std::getenv("OV_PROPERTY_SEEDS"))
-        count = std::max(1, std::atoi(many));
-    std::vector<uint32_t> seeds;
-    for (int i = 0; i < count; ++i)
-        seeds.push_back(fixedSeed + static_cast<uint32_t>(i));
-    return seeds;
-}
-
 // True when every generated case holds; each failure is reported with its seed, its case number and
 // the smallest failing case found.
 template <class Case>
@@ -61,7 +48,7 @@ bool CheckProperty(const PropertyRun& run, const std::function<Case(std::mt19937
                    const std::function<std::string(const Case&)>& describe)
 {
     bool allHeld = true;
-    for (const uint32_t seed : PropertySeeds(run.fixedSeed))
+    for (const uint32_t seed : PropertySeeds(run.fixedSeed, 1))
     {
         std::mt19937 random(seed);
         for (int number = 0; number < run.casesPerSeed; ++number)
