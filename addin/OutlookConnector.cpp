@@ -28,9 +28,9 @@ void COutlookConnector::FinalRelease() noexcept
 {
     m_inspectorsEvents.Unadvise();
     m_applicationEvents.Unadvise();
-    // The ribbons the host loaded for this object go with it.
+    // The ribbons the host loaded for this object go with it; those of a newer object stay.
     if (CLoadedRibbons* ribbons = TheLoadedRibbons())
-        ribbons->Clear();
+        ribbons->ReleaseOwnedBy(this);
 }
 
 HRESULT COutlookConnector::OnConnection(IDispatch* Application, ext_ConnectMode, IDispatch*, SAFEARRAY**)
@@ -131,7 +131,7 @@ HRESULT COutlookConnector::OnRibbonLoaded(IDispatch* pIDispRibbon)
         CComQIPtr<IRibbonUI> ribbon(pIDispRibbon);
         CLoadedRibbons* ribbons = EnsureLoadedRibbons();
         if (ribbon && ribbons)
-            ribbons->Add(ribbon);
+            ribbons->Add(this, ribbon);
         return S_OK;
     });
 }
@@ -189,8 +189,9 @@ void COutlookConnector::BindAppEvents()
         if (FAILED(hr))
             LOG_WARNING << L"cannot sink the inspectors, error " << hr;
         // Windows that opened before this connection (while the add-in was off, or before the host
-        // started it) get their product objects as new ones do; those attached already stay as they are.
-        ForEachElement(inspectors, [this](IDispatch* inspector) { OnNewInspector(inspector); });
+        // started it) get their product objects as new ones do and count as open, their Open event gone
+        // by; those attached already stay as they are.
+        ForEachElement(inspectors, [this](IDispatch* inspector) { AttachOpenInspector(inspector); });
     }
 }
 
@@ -202,8 +203,6 @@ void COutlookConnector::Disconnect()
         explorers->Uninit();
     if (CApptEventsMan* appointments = TheAppointmentManager())
         appointments->DetachAll();
-    if (CLoadedRibbons* ribbons = TheLoadedRibbons())
-        ribbons->Clear();
     m_application.Release();
     m_initialised = false;
     // The scheduling component's profile object goes while the host still runs, not from a static
@@ -215,15 +214,29 @@ void COutlookConnector::Disconnect()
 void COutlookConnector::OnNewInspector(IDispatch* inspector)
 {
     CAutoFunTrace trace(L"COutlookConnector::OnNewInspector");
-    if (!inspector)
-        return;
-    CComPtr<IDispatch> item;
-    if (FAILED(DispGetDispatch(inspector, L"CurrentItem", &item)) || !item)
-        return;
-    if (!IsAppointmentItem(item) || IsReceivedMeeting(item))
-        return;
-    if (CApptEventsMan* appointments = TheAppointmentManager())
+    CApptEventsMan* appointments = TheAppointmentManager();
+    const CComPtr<IDispatch> item = AppointmentShownIn(inspector);
+    if (item && appointments)
         appointments->OnAttachAppt(item);
+}
+
+void COutlookConnector::AttachOpenInspector(IDispatch* inspector)
+{
+    CAutoFunTrace trace(L"COutlookConnector::AttachOpenInspector");
+    CApptEventsMan* appointments = TheAppointmentManager();
+    const CComPtr<IDispatch> item = AppointmentShownIn(inspector);
+    if (item && appointments)
+        appointments->OnAttachShownAppt(item, inspector);
+}
+
+CComPtr<IDispatch> COutlookConnector::AppointmentShownIn(IDispatch* inspector)
+{
+    CComPtr<IDispatch> item;
+    if (!inspector || FAILED(DispGetDispatch(inspector, L"CurrentItem", &item)) || !item)
+        return nullptr;
+    if (!IsAppointmentItem(item) || IsReceivedMeeting(item))
+        return nullptr;
+    return item;
 }
 
 CMyString COutlookConnector::GetOutlookVersion(IDispatch* application)

@@ -11,11 +11,15 @@
 //
 // A disconnection while the host runs on (the user turns the add-in off) changes nothing: the
 // explorers and the appointment windows stay attached with their product objects, and a later
-// connection, of this object or of a new one, finds them; releasing this object drops only its own
-// event sinks and ribbons. A disconnection because the host shuts down drops every connection the
-// add-in holds to the host (its own event sinks, the explorer windows and the appointments) and lets
-// go of the scheduling component's profile object while the host still runs, not from a static
-// destructor at process exit; a connection after it attaches the open windows afresh.
+// connection, of this object or of a new one, finds them. A disconnection because the host shuts down
+// drops every connection the add-in holds to the host (its own event sinks, the explorer windows and
+// the appointments) and lets go of the scheduling component's profile object while the host still
+// runs, not from a static destructor at process exit; a connection after it attaches the open windows
+// afresh. A window a connection attaches counts as open, as one attached at its Open event does.
+//
+// The ribbons the host loads for this object are kept as this object's own until it goes; releasing
+// it drops only its own event sinks and ribbons, so an older object the host lets go of after a newer
+// one loaded its ribbons leaves the newer one's in place.
 #pragma once
 
 #include "MernowLib.h"
@@ -70,7 +74,11 @@ private:
     void Init();
     void BindAppEvents();
     void Disconnect();
+    // A new window (its Open event still to come), and a window open already at a connection.
     void OnNewInspector(IDispatch* inspector);
+    void AttachOpenInspector(IDispatch* inspector);
+    // The appointment the window shows, unless it is a received request or cancellation; null otherwise.
+    static CComPtr<IDispatch> AppointmentShownIn(IDispatch* inspector);
     static CMyString GetOutlookVersion(IDispatch* application);
 
     CComPtr<IDispatch> m_application;

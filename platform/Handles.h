@@ -175,11 +175,17 @@ template <class T> struct TaskMemTraits
 template <class T> using CTaskMem = CHandleOwner<TaskMemTraits<T>>;
 
 // The calling thread impersonates a token for the owner's lifetime; Begin reports whether the
-// impersonation took, and the destructor reverts only then.
+// impersonation took, and End (or the destructor) reverts only then. When the revert fails the process
+// ends on the spot: code written for the process's own account (SYSTEM in the installer) must never go
+// on as the user. The revert is given only by tests, to make it fail.
 class CImpersonation
 {
 public:
-    CImpersonation() noexcept = default;
+    using RevertCall = BOOL(WINAPI*)();
+    // The exit code of a process ended because a revert failed.
+    static constexpr UINT kRevertFailedExitCode = ERROR_CANNOT_IMPERSONATE;
+
+    explicit CImpersonation(RevertCall revert = ::RevertToSelf) noexcept : m_revert(revert) {}
     CImpersonation(const CImpersonation&) = delete;
     CImpersonation& operator=(const CImpersonation&) = delete;
     ~CImpersonation() { End(); }
@@ -192,11 +198,14 @@ public:
     }
     void End() noexcept
     {
-        if (m_active)
-            ::RevertToSelf();
+        // Terminated, not exited: an exit would still run the libraries' detach code on this thread,
+        // as the user.
+        if (m_active && !m_revert())
+            ::TerminateProcess(::GetCurrentProcess(), kRevertFailedExitCode);
         m_active = false;
     }
 
 private:
+    RevertCall m_revert;
     bool m_active = false;
 };

@@ -59,9 +59,7 @@ Json::Value DialinCountryJson(const pb::AvailableDialinCountry& countries)
             selected.append(country);
         json["selectedCountries"] = std::move(selected);
     }
-    // An entry without any of the three members is the JSON null, not an empty object.
-    if (json.empty())
-        return Json::Value(Json::nullValue);
+    // A message present but empty is an empty choice: an empty object, which every reader takes.
     return json;
 }
 

@@ -3,6 +3,7 @@
 #include "records/JsonText.h"
 #include "records/ServiceLimits.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace limits = service_limits;
@@ -30,8 +31,8 @@ struct MemberRule
     int limit;
 };
 
-// Every member the window or the commit reads.
-const MemberRule kRules[] = {
+// Every member that is an option: the window or the commit reads it.
+constexpr MemberRule kRules[] = {
     {"enableHostVideo", Kind::Bool, 0},
     {"enableParticipantsVideo", Kind::Bool, 0},
     {"enableJBH", Kind::Bool, 0},
@@ -54,6 +55,33 @@ const MemberRule kRules[] = {
     {"trackingFields", Kind::TrackingFields, 0},
     {"availableDialinCountry", Kind::DialinCountries, 0},
 };
+
+constexpr int NameLength(const char* name)
+{
+    int length = 0;
+    while (name[length])
+        ++length;
+    return length;
+}
+
+// The longest options the limits table reckons with (service_limits::kOptionMembersText) cover every
+// member above: its names, at most twenty members of the short kinds, one of each longer kind.
+constexpr bool LimitsTableCoversRules()
+{
+    int shortKinds = 0;
+    int texts = 0;
+    for (const MemberRule& rule : kRules)
+    {
+        if (NameLength(rule.name) > limits::kOptionNameLength)
+            return false;
+        if (rule.kind == Kind::Bool || rule.kind == Kind::Flag || rule.kind == Kind::Audio)
+            ++shortKinds;
+        if (rule.kind == Kind::Text || rule.kind == Kind::MeetingNumber)
+            ++texts;
+    }
+    return shortKinds <= 20 && texts == 5;
+}
+static_assert(LimitsTableCoversRules(), "service_limits::kOptionMembersText reckons with every option");
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(const char* text, size_t length)
@@ -145,7 +173,6 @@ bool HasUnpairedSurrogate(const CMyString& text)
 class CChecker
 {
 public:
-    explicit CChecker(size_t trackingFieldLimit) : m_trackingFieldLimit(trackingFieldLimit) {}
 
     bool Failed() const { return !m_reason.IsEmpty(); }
     const CMyString& Reason() const { return m_reason; }
@@ -279,7 +306,7 @@ private:
 
     void CheckTrackingFields(const Json::Value& value, const std::string& name)
     {
-        if (!CheckArray(value, name, m_trackingFieldLimit))
+        if (!CheckArray(value, name, limits::kMeetingTrackingFields))
             return;
         for (Json::ArrayIndex i = 0; i < value.size() && !Failed(); ++i)
         {
@@ -290,10 +317,15 @@ private:
                 Refuse(entryName + " is not an object");
                 return;
             }
+            CheckOnlyMembers(entry, entryName, {"id", "mtValue", "required", "trackingField", "trackingValue"});
             if (const Json::Value* id = FindMember(entry, "id"))
                 CheckText(*id, entryName + " \"id\"", limits::kTrackingId);
             if (const Json::Value* chosen = FindMember(entry, "mtValue"))
                 CheckText(*chosen, entryName + " \"mtValue\"", limits::kTrackingValue);
+            if (const Json::Value* label = FindMember(entry, "trackingField"))
+                CheckText(*label, entryName + " \"trackingField\"", limits::kTrackingLabel);
+            if (const Json::Value* offered = FindMember(entry, "trackingValue"))
+                CheckText(*offered, entryName + " \"trackingValue\"", limits::kTrackingOffered);
             if (const Json::Value* required = FindMember(entry, "required"))
                 CheckFlag(*required, entryName + " \"required\"");
         }
@@ -306,6 +338,7 @@ private:
             Refuse(name + " is not an object");
             return;
         }
+        CheckOnlyMembers(value, name, {"hash", "includedTollfree", "selectedCountries", "allCountries"});
         if (const Json::Value* hash = FindMember(value, "hash"))
             CheckText(*hash, name + " \"hash\"", limits::kCountryHash);
         if (const Json::Value* tollfree = FindMember(value, "includedTollfree"))
@@ -318,17 +351,61 @@ private:
         }
     }
 
-    size_t m_trackingFieldLimit;
+    // An option held in an object has only the members it is made of, so that it is no longer than
+    // they can be (ServiceLimits.h).
+    void CheckOnlyMembers(const Json::Value& object, const std::string& name,
+                          std::initializer_list<const char*> members)
+    {
+        for (const std::string& present : object.getMemberNames())
+        {
+            bool known = false;
+            for (const char* member : members)
+                known = known || present == member;
+            if (!known)
+            {
+                Refuse(name + " has a member it is not made of");
+                return;
+            }
+        }
+    }
+
     CMyString m_reason;
 };
 
-bool ParseOptions(const CMyString& text, int textLimit, size_t trackingFieldLimit, Json::Value& options,
-                  CMyString& reason)
+bool IsOption(const std::string& name)
+{
+    for (const MemberRule& rule : kRules)
+    {
+        if (name == rule.name)
+            return true;
+    }
+    return false;
+}
+
+// The members that are not options, as compact JSON, in UTF-16 characters.
+size_t OtherMembersLength(const Json::Value& options)
+{
+    Json::Value others(Json::objectValue);
+    for (const std::string& name : options.getMemberNames())
+    {
+        if (!IsOption(name))
+            others[name] = options[name];
+    }
+    std::string text = WriteCompactJson(others);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return WideLength(text);
+}
+
+} // namespace
+
+bool CheckMeetingOptions(const CMyString& text, CMyString& reason, Json::Value* parsedOut)
 {
     reason.Empty();
-    if (text.GetLength() > textLimit)
+    if (text.GetLength() > limits::kOptionsText)
     {
-        reason.Format(L"the text has %d characters, more than the %d it may have", text.GetLength(), textLimit);
+        reason.Format(L"the text has %d characters, more than the %d it may have", text.GetLength(),
+                      limits::kOptionsText);
         return false;
     }
     if (HasUnpairedSurrogate(text))
@@ -347,7 +424,7 @@ bool ParseOptions(const CMyString& text, int textLimit, size_t trackingFieldLimi
         reason = L"the text is not a JSON object";
         return false;
     }
-    CChecker checker(trackingFieldLimit);
+    CChecker checker;
     try
     {
         checker.CheckTexts(parsed);
@@ -357,6 +434,10 @@ bool ParseOptions(const CMyString& text, int textLimit, size_t trackingFieldLimi
                 break;
             checker.CheckMember(parsed, rule);
         }
+        const size_t others = checker.Failed() ? 0 : OtherMembersLength(parsed);
+        if (others > static_cast<size_t>(limits::kMeetingText))
+            checker.Refuse("what is not an option takes " + std::to_string(others) + " characters, more than the " +
+                           std::to_string(limits::kMeetingText) + " it may have");
     }
     catch (...)
     {
@@ -367,19 +448,7 @@ bool ParseOptions(const CMyString& text, int textLimit, size_t trackingFieldLimi
         reason = checker.Reason();
         return false;
     }
-    options.swap(parsed);
+    if (parsedOut)
+        parsedOut->swap(parsed);
     return true;
-}
-
-} // namespace
-
-bool ParseMeetingOptions(const CMyString& text, Json::Value& options, CMyString& reason)
-{
-    return ParseOptions(text, limits::kOptionsText, limits::kOptionsTrackingFields, options, reason);
-}
-
-bool CheckFetchedMeeting(const CMyString& meetingJson, CMyString& reason)
-{
-    Json::Value options;
-    return ParseOptions(meetingJson, limits::kMeetingText, limits::kTrackingFields, options, reason);
 }

@@ -1,27 +1,26 @@
 #pragma once
 
-// The check of a meeting-options text handed in from outside (a meeting the meeting client sent, the
-// saved defaults file, the scheduler's held options): one JSON object, nothing after it, valid text,
-// and every member the options window or the commit reads of the type and within the limit a meeting's
-// options can have (ServiceLimits.h). Members nobody reads travel on as they are, within the size of
-// the whole text.
+// The one check of a meeting's options wherever they cross into or out of the component: a meeting the
+// meeting client sent (its meeting-info JSON), the options the window hands back before anything is
+// sent, the saved defaults file and the scheduler's held options. One function with one set of limits
+// (ServiceLimits.h): what is sent passes the check a fetch of it meets, and options that passed come
+// back from the window passing again.
 //
 //     Json::Value options;
 //     CMyString reason;
-//     if (!ParseMeetingOptions(text, options, reason))
+//     if (!CheckMeetingOptions(text, reason, &options))
 //         LOG_WARNING << L"meeting options refused: " << reason;
 //
-// A meeting fetched from the meeting client passes CheckFetchedMeeting where it enters: its options
-// then pass ParseMeetingOptions also with everything the window adds to them.
+// What is checked: one JSON object, nothing after it, valid text; every member that is an option (the
+// window or the commit reads it) of its type and within its limit, an object-valued one holding only
+// its own members; the members that are not options (what the service says besides them, and members
+// nobody reads) at most service_limits::kMeetingText characters together as compact JSON; and the whole
+// text at most service_limits::kOptionsText. Members nobody reads travel on as they are.
 
 #include "support/MyString.h"
 
 #include <json/value.h>
 
-// Parses and checks the text; false, with the reason (names and sizes only, never a value) and the
-// output unchanged, when it cannot be a meeting's options.
-bool ParseMeetingOptions(const CMyString& text, Json::Value& options, CMyString& reason);
-
-// The meeting-info JSON of a fetched meeting: at most service_limits::kMeetingText characters, and
-// options ParseMeetingOptions takes. False with the reason otherwise.
-bool CheckFetchedMeeting(const CMyString& meetingJson, CMyString& reason);
+// Parses and checks the text; false, with the reason (names and sizes only, never a value) and parsed
+// unchanged, when it cannot be a meeting's options. parsed may be null.
+bool CheckMeetingOptions(const CMyString& text, CMyString& reason, Json::Value* parsed = nullptr);

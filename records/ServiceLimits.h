@@ -1,14 +1,16 @@
 #pragma once
 
-// The one table of limits on what the meeting client hands us: the profile check, the check of a
-// fetched meeting and the meeting options window's check all take their limits from here, so that what
-// one admits every later step takes. Texts are counted in UTF-16 characters, lists in entries.
+// The one table of limits on what crosses the link with the meeting client: the profile check and the
+// one check of a meeting's options (a meeting fetched, and the options about to be sent) take their
+// limits from here, so that what one step admits every later step takes. Texts are counted in UTF-16
+// characters, lists in entries.
 //
 //     if (hosts.size() > service_limits::kAlternateHosts)
 //         ...   // refused where it enters, with the old data kept
 //
-// Where the window shows less than a limit (an edit whose layout takes fewer characters), it keeps
-// what it does not show and sends it back unchanged.
+// Where the user chooses, the options window stops at these limits and says so. Where it shows less
+// than a limit (an edit whose layout takes fewer characters), it keeps what it does not show and sends
+// it back unchanged.
 
 #include <cstddef>
 
@@ -51,15 +53,17 @@ constexpr int kCountryHash = 256;
 // Alternative hosts of a meeting: a team or a department at most; each is an element of the people
 // picker (some 0.1 ms to build, lay out and paint), so all of them add a few ten milliseconds.
 constexpr size_t kAlternateHosts = 300;
-// Tracking fields an account defines, or a fetched meeting holds: a handful, and fifty leaves ten
-// times that. Each is a row of the window with its own native combo box (a window with an edit and a
-// list), some 4 ms to make, fill, lay out, paint and destroy: the rows are what the window's time
-// grows with (bench/options_window_bench.cpp).
+// Tracking fields an account defines: a handful, and fifty leaves ten times that. Each is a row of
+// the window with its own native combo box (a window with an edit and a list), some 4 ms to make,
+// fill, lay out, paint and destroy: the rows are what the window's time grows with
+// (bench/options_window_bench.cpp).
 constexpr size_t kTrackingFields = 50;
-// Tracking fields of a meeting's options: the account's, and those the meeting had that the account
-// no longer defines (kept as they were), each at most kTrackingFields; so the options the window
-// writes for any meeting that was let in pass the options' check again.
-constexpr size_t kOptionsTrackingFields = 2 * kTrackingFields;
+// Tracking fields of one meeting, fetched or sent alike: the account's own and those the meeting had
+// that the account no longer defines, which travel on as they came. Twice the account's, so that a
+// meeting keeps every field through a change of the account's fields (the new ones and all the old
+// ones fit). Fields the meeting had beyond this room are left out only where the user sees it: the
+// options window names them before Continue, and a commit without the window is not made.
+constexpr size_t kMeetingTrackingFields = 2 * kTrackingFields;
 // Dial-in countries: there are some 250 countries and regions.
 constexpr size_t kDialinCountries = 300;
 // Users the signed-in user schedules for: an assistant's managers; each is an item of a combo box.
@@ -70,7 +74,8 @@ constexpr size_t kBosses = 1000;
 // A profile reply: a few kilobytes; a thousand users to schedule for and fifty tracking fields of
 // common length fit many times.
 constexpr int kProfileText = 1024 * 1024;
-// A fetched meeting as meeting-info JSON, its invitation texts included: a few ten thousand characters.
+// What the service says of a meeting besides its options, as meeting-info JSON: its subject, times,
+// join link and invitation texts, and members nobody here reads. A few ten thousand characters.
 constexpr int kMeetingText = 1024 * 1024;
 
 // The longest JSON of a text of `chars` characters: every one escaped ("\u001f"), and its quotes.
@@ -79,20 +84,43 @@ constexpr int JsonTextLength(int chars)
     return 6 * chars + 2;
 }
 
-// The longest members the options window writes into a meeting's options, each at its limit: the
-// texts, the hosts, the account's tracking fields with their labels and offered values, the countries,
-// and room for the names and flags.
-constexpr int kWrittenOptions =
-    JsonTextLength(kThirdPartyAudio) + JsonTextLength(kPassword) + JsonTextLength(kEmail) +
-    JsonTextLength(kJoinDomains) + static_cast<int>(kAlternateHosts) * (JsonTextLength(kEmail) + 1) +
-    static_cast<int>(kTrackingFields) *
-        (JsonTextLength(kTrackingId) + JsonTextLength(kTrackingValue) + JsonTextLength(kTrackingLabel) +
-         JsonTextLength(kTrackingOffered) + 80) +
-    JsonTextLength(kCountryHash) + static_cast<int>(kDialinCountries) * (JsonTextLength(kCountryCode) + 1) +
-    4096;
+// The longest JSON of a list of `count` values, each at most `value` characters long.
+constexpr int JsonListLength(size_t count, int value)
+{
+    return 2 + static_cast<int>(count) * (value + 1);
+}
 
-// A meeting's options as the window takes them: a fetched meeting (whose members the window does not
-// read travel on) with everything the window writes; so the window's own options always pass again.
-constexpr int kOptionsText = kMeetingText + kWrittenOptions;
+// The longest member of an object, its name at most kOptionNameLength characters: name, colon, value
+// and comma.
+constexpr int kOptionNameLength = 40;
+constexpr int JsonMemberLength(int value)
+{
+    return JsonTextLength(kOptionNameLength) + 1 + value + 1;
+}
+
+// The longest tracking field: its four texts and its flag.
+constexpr int kTrackingFieldLength =
+    2 + JsonMemberLength(JsonTextLength(kTrackingId)) + JsonMemberLength(JsonTextLength(kTrackingValue)) +
+    JsonMemberLength(JsonTextLength(kTrackingLabel)) + JsonMemberLength(JsonTextLength(kTrackingOffered)) +
+    JsonMemberLength(5);
+
+// The longest dial-in country choice: its hash, its flag, and both lists of codes.
+constexpr int kDialinCountryLength = 2 + JsonMemberLength(JsonTextLength(kCountryHash)) + JsonMemberLength(5) +
+                                     2 * JsonMemberLength(JsonListLength(kDialinCountries, JsonTextLength(kCountryCode)));
+
+// The most a meeting's options can be: every member that is an option (records/MeetingOptionsCheck,
+// at most twenty flags and numbers) at its limit. The options window writes only these members.
+constexpr int kOptionMembersText =
+    2 + 20 * JsonMemberLength(5) + JsonMemberLength(JsonTextLength(kThirdPartyAudio)) +
+    JsonMemberLength(JsonTextLength(kPassword)) + JsonMemberLength(JsonTextLength(kEmail)) +
+    JsonMemberLength(JsonTextLength(kJoinDomains)) + JsonMemberLength(JsonTextLength(kMeetingNumber)) +
+    JsonMemberLength(JsonListLength(kAlternateHosts, JsonTextLength(kEmail))) +
+    JsonMemberLength(JsonListLength(kMeetingTrackingFields, kTrackingFieldLength)) +
+    JsonMemberLength(kDialinCountryLength);
+
+// A meeting's options as a whole, wherever they cross: what the service says besides them and the
+// options themselves. A meeting's options the window writes back hold the first unchanged and the
+// second within its limits, so they pass again whatever the window changed.
+constexpr int kOptionsText = kMeetingText + kOptionMembersText;
 
 } // namespace service_limits

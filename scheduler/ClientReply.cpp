@@ -96,7 +96,8 @@ void CClientReply::ReadFetchedMeeting()
 
 bool CClientReply::NamesMeeting(const CMyString& key) const
 {
-    return !key.IsEmpty() && std::find(m_meetingKeys.begin(), m_meetingKeys.end(), key) != m_meetingKeys.end();
+    return !key.IsEmpty() &&
+           std::find(m_meetingKeys.begin(), m_meetingKeys.end(), key) != m_meetingKeys.end();
 }
 
 DeleteReplyResult EvaluateDeleteReply(int id, const CClientReply& reply, const CMyString& meetingKey,

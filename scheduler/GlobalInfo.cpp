@@ -32,8 +32,6 @@ constexpr wchar_t kForceIncludeUrlValue[] = L"forceIncludeUrlInLocation";
 // list of at most a mebibyte each (as UTF-16, with the escapes JSON adds), the hosts a thousand people.
 constexpr DWORD kMaxUserSettingFileBytes = 16 * 1024 * 1024;
 constexpr DWORD kMaxAlternateHostsFileBytes = 4 * 1024 * 1024;
-// Characters of a conference-list text (base64 of the client's message).
-constexpr int kMaxPacTextLength = 1024 * 1024;
 // Saved alternative hosts, and the characters of a host's address or name.
 constexpr size_t kMaxSavedHosts = 1000;
 constexpr int kMaxHostTextLength = 256;
@@ -59,50 +57,6 @@ FileReadResult ReadSettingsFile(const CMyString& path, DWORD maxBytes, CMyString
         LOG_WARNING << L"a settings file cannot be read now (another program may hold it), error "
                     << GetLastError() << L": it is left as it is";
     return read == FileReadResult::Read && text.IsEmpty() ? FileReadResult::Absent : read;
-}
-
-// What a settings file holds: its members "profile" and "pac" when present.
-struct UserSettingFile
-{
-    bool hasProfile = false;
-    CMyString profile;
-    bool hasPac = false;
-    CMyString pac;
-};
-
-// A settings file is one JSON object whose "profile" and "pac", when present, are strings: a profile
-// that passes the profile check (or none), a conference text of at most kMaxPacTextLength characters.
-bool ReadUserSettingFile(const CMyString& text, UserSettingFile& taken, CMyString& problem)
-{
-    UserSettingFile file;
-    Json::Value setting;
-    if (!ParseJsonDocument(text, setting) || !setting.isObject())
-    {
-        problem = L"it is no single JSON object";
-        return false;
-    }
-    if (const Json::Value* profile = FindMember(setting, "profile"))
-    {
-        file.hasProfile = ReadString(*profile, file.profile);
-        if (!file.hasProfile)
-        {
-            problem = L"its profile is no text";
-            return false;
-        }
-        if (!file.profile.IsEmpty() && !CheckProfileText(file.profile, problem))
-            return false;
-    }
-    if (const Json::Value* pac = FindMember(setting, "pac"))
-    {
-        file.hasPac = ReadString(*pac, file.pac) && file.pac.GetLength() <= kMaxPacTextLength;
-        if (!file.hasPac)
-        {
-            problem = L"its conference list is no text of a usable length";
-            return false;
-        }
-    }
-    taken = file;
-    return true;
 }
 
 // A list of suggestions keeps its newest (last) kMaxSavedHosts entries.
@@ -179,7 +133,34 @@ CMyString GetResourceString(UINT id)
     return GetGlobalInfo().LoadString(id);
 }
 
-CGlobalInfo::CGlobalInfo() : CResourceLoader(LoadAsResourceFile) {}
+// "userSetting.json" in the state's data folder.
+class CGlobalInfo::CUserSettingDisk : public IUserSettingFileAccess
+{
+public:
+    explicit CUserSettingDisk(const CGlobalInfo& info) : m_info(info) {}
+
+    FileReadResult Read(CMyString& text) override
+    {
+        return ReadSettingsFile(Path(), kMaxUserSettingFileBytes, text);
+    }
+    bool SetAside() override { return !SetFileAside(Path().GetString()).empty(); }
+    bool Replace(const CMyString& text) override
+    {
+        const CMyString path = Path();
+        return !path.IsEmpty() && text.WriteToFile(path.GetString());
+    }
+
+private:
+    CMyString Path() const { return m_info.GetDataFilePath(kUserSettingFileName); }
+
+    const CGlobalInfo& m_info;
+};
+
+CGlobalInfo::CGlobalInfo()
+    : CResourceLoader(LoadAsResourceFile), m_userSettingDisk(std::make_unique<CUserSettingDisk>(*this)),
+      m_userSettingFile(*m_userSettingDisk)
+{
+}
 
 CGlobalInfo::~CGlobalInfo()
 {
@@ -283,15 +264,21 @@ bool CGlobalInfo::SetProfile(const CMyString& text, CMyString* problemOut)
             *problemOut = problem;
         return false;
     }
-    CatchUpUserSetting();
+    BeforeReply();
+    ApplyProfile(text);
+    m_userSettingFile.NoteReply();
+    return true;
+}
+
+void CGlobalInfo::ApplyProfile(const CMyString& text)
+{
     // Another user's profile: that user's conference list goes first.
     if (!text.IsEmpty() && !m_profileText.IsEmpty() && text != m_profileText)
-        SetPacList(CMyString());
+        ApplyPacList(CMyString());
     m_profileText = text;
     m_settingJson.Empty();
     m_userConfig.Parse(m_profileText);
     ParseProfileProto();
-    return true;
 }
 
 void CGlobalInfo::ParseProfileProto()
@@ -307,7 +294,20 @@ void CGlobalInfo::ParseProfileProto()
 void CGlobalInfo::SetPacList(const CMyString& text)
 {
     CAutoFunTrace trace(L"CGlobalInfo::SetPacList");
-    CatchUpUserSetting();
+    BeforeReply();
+    ApplyPacList(text);
+    m_userSettingFile.NoteReply();
+}
+
+void CGlobalInfo::BeforeReply()
+{
+    UserSettingContent content;
+    if (m_userSettingFile.BeforeReply(content))
+        TakeUserSetting(content);
+}
+
+void CGlobalInfo::ApplyPacList(const CMyString& text)
+{
     m_pacList.reset();
     m_settingJson.Empty();
     auto list = std::make_unique<PacMeetingList>();
@@ -348,52 +348,41 @@ CMyString CGlobalInfo::GetDataFilePath(const wchar_t* name) const
     return CMyString(path);
 }
 
+void CGlobalInfo::SetUserSettingFileAccess(IUserSettingFileAccess* access)
+{
+    m_userSettingFile.SetAccess(access ? *access : *m_userSettingDisk);
+}
+
 void CGlobalInfo::LoadUserSetting()
 {
     CAutoFunTrace trace(L"CGlobalInfo::LoadUserSetting");
-    const CMyString path = GetDataFilePath(kUserSettingFileName);
-    CMyString text;
-    UserSettingFile file;
-    CMyString problem;
-    const FileReadResult read = ReadSettingsFile(path, kMaxUserSettingFileBytes, text);
-    m_userSettingUnread = read == FileReadResult::Unreadable;
-    if (read == FileReadResult::TooLarge ||
-        (read == FileReadResult::Read && !ReadUserSettingFile(text, file, problem)))
+    UserSettingContent content;
+    if (m_userSettingFile.Load(content))
+        TakeUserSetting(content);
+    else
+        ParseProfileProto();
+}
+
+void CGlobalInfo::TakeUserSetting(const UserSettingContent& content)
+{
+    if (content.hasProfile)
     {
-        // A cut, garbled or foreign file is kept for inspection; the next save writes a whole one.
-        if (!problem.IsEmpty())
-            LOG_ERROR << L"the user settings are not taken: " << problem.GetString();
-        SetFileAside(path.GetString());
-    }
-    if (file.hasProfile)
-    {
-        m_profileText = file.profile;
+        m_profileText = content.profile;
         m_settingJson.Empty();
         m_userConfig.Parse(m_profileText);
     }
-    if (file.hasPac)
-        SetPacList(file.pac);
+    if (content.hasPac)
+        ApplyPacList(content.pac);
     ParseProfileProto();
 }
 
-void CGlobalInfo::CatchUpUserSetting()
-{
-    if (m_userSettingUnread)
-        LoadUserSetting();
-}
-
-void CGlobalInfo::SaveUserSetting() const
+void CGlobalInfo::SaveUserSetting()
 {
     CAutoFunTrace trace(L"CGlobalInfo::SaveUserSetting");
-    if (m_userSettingUnread)
-    {
-        // What the file holds was never seen: writing the state would replace it with less.
-        LOG_WARNING << L"the user settings file could not be read since the start: it is left as it is";
-        return;
-    }
-    const CMyString path = GetDataFilePath(kUserSettingFileName);
-    if (path.IsEmpty() || !GetUserSettingJson().WriteToFile(path.GetString()))
-        LOG_ERROR << L"the user settings cannot be written";
+    UserSettingContent content;
+    if (m_userSettingFile.BeforeSave(content))
+        TakeUserSetting(content);
+    m_userSettingFile.Write(GetUserSettingJson());
 }
 
 bool CGlobalInfo::LoadAlternateHosts(std::vector<BuddyInfo>& hosts) const

@@ -14,6 +14,7 @@
 
 #include "scheduler/BuddyInfo.h"
 #include "scheduler/ProfileRequests.h"
+#include "scheduler/UserSettingFile.h"
 #include "records/PacMeetingList.h"
 #include "records/UserConfig.h"
 #include "records/UserProfile.h"
@@ -69,12 +70,14 @@ public:
     // Compact JSON {"pac", "profile"} of the two texts.
     CMyString GetUserSettingJson() const;
 
-    // Reads "userSetting.json": a file that is too large, no single JSON object, or whose profile or
-    // conference list is no usable text is taken for nothing (logged) and set aside. A file that
-    // cannot be read now (another program holds it without sharing or has locked it) is left alone:
-    // it is read again before the state first changes, and until it has been read no save writes it.
+    // Reads "userSetting.json" into the state. When the file may be read, set aside or written, and
+    // which of the file and the replies is newest, is CUserSettingFile's rule (UserSettingFile.h): a
+    // file that is too large, no single JSON object, or whose profile or conference list is no usable
+    // text is taken for nothing and set aside; one that cannot be read now is left alone and read
+    // again later; what replies brought is never replaced by what the file held.
     void LoadUserSetting();
-    void SaveUserSetting() const;
+    // Writes the state to "userSetting.json" when the file may be written over; logged when not.
+    void SaveUserSetting();
 
     void SetAlternateHosts(const std::vector<BuddyInfo>& hosts) { m_pendingHosts = hosts; }
     bool HasPendingAlternateHosts() const { return !m_pendingHosts.empty(); }
@@ -100,12 +103,18 @@ public:
     // Test seam: the folder of the settings files instead of the per-user data folder (empty: that
     // folder again).
     void SetDataFolder(const CMyString& folder) { m_dataFolder = folder; }
+    // Test seam: the operations on "userSetting.json" (null: the file in the data folder again).
+    void SetUserSettingFileAccess(IUserSettingFileAccess* access);
 
 private:
+    class CUserSettingDisk;
+
     void ParseProfileProto();
-    // Reads the settings file when it could not be read before, so that a reply lands on what the
-    // file held, as it would have had the file been read at the start.
-    void CatchUpUserSetting();
+    // What a reply brings, after the settings file's content has been taken when it still may be.
+    void BeforeReply();
+    void ApplyProfile(const CMyString& text);
+    void ApplyPacList(const CMyString& text);
+    void TakeUserSetting(const UserSettingContent& content);
 
     CMyString m_profileText;
     CMyString m_pacText;
@@ -119,9 +128,9 @@ private:
     std::unique_ptr<PacMeetingList> m_pacList;
     std::vector<BuddyInfo> m_pendingHosts;
     int m_startCount = 0;
-    // The last LoadUserSetting found the file there but could not read it.
-    bool m_userSettingUnread = false;
     CMyString m_dataFolder;
+    std::unique_ptr<CUserSettingDisk> m_userSettingDisk;
+    CUserSettingFile m_userSettingFile;
     CSilentUpdateUserProfile m_silentRefresh{*this};
 };
 

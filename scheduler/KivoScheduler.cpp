@@ -7,6 +7,7 @@
 #include "scheduler/TickOperations.h"
 #include "records/Base64.h"
 #include "records/JsonText.h"
+#include "records/MeetingOptionsCheck.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 #include "support/Log.h"
 #include "support/LogRedaction.h"
@@ -20,6 +21,14 @@ constexpr UINT kCaptionTextId = 101;
 constexpr UINT kCommitFailedTextId = 102;
 // Meetings of users with a duration limit end after this many minutes.
 constexpr int kFreeMeetingMinutes = 40;
+
+// The component's own texts: the resource library defines none for these.
+constexpr wchar_t kUnsendableOptionsText[] =
+    L"The options of this meeting cannot be sent to Orvantel Meetings (%s), so nothing was sent. Please "
+    L"open the meeting options, check them and try again.";
+constexpr wchar_t kOpenTheOptionsAdvice[] =
+    L"Nothing was sent. Please open the meeting options of this appointment to see what changes, and continue "
+    L"there to update the meeting.";
 
 // The members of an appointment that matter to its meeting, in the order they are compared.
 const char* const kComparedTexts[] = {"startTime", "duration"};
@@ -109,6 +118,13 @@ void SaveChosenHosts()
     CGlobalInfo& info = GetGlobalInfo();
     if (info.HasPendingAlternateHosts() && !info.SaveAlternateHosts())
         LOG_ERROR << L"the chosen alternative hosts are not saved; they stay pending for the next commit";
+}
+
+CMyString UnsendableOptionsText(const CMyString& cause)
+{
+    CMyString text;
+    text.Format(kUnsendableOptionsText, cause.GetString());
+    return text;
 }
 
 // A new BSTR of the text (empty, never null, for an empty text).
@@ -348,8 +364,10 @@ HRESULT CKivoScheduler::UpdateSettingAndCommit(HWND parent, SETTING_DIALOG_SHOW_
     window->SetInvitees(m_invitees);
     window->SetMeetingKey(m_meetingKey);
     window->SetApptInfo(m_appointment);
-    const bool show =
-        showType == SHOW_SETTING_ANYWAY || (showType == SHOW_SETTING_AS_NEEDED && window->IsShowSetting());
+    // Options that would lose something are shown where the window is wanted at all.
+    const CMyString leftOut = window->LeftOutNotice();
+    const bool show = showType == SHOW_SETTING_ANYWAY ||
+                      (showType == SHOW_SETTING_AS_NEEDED && (window->IsShowSetting() || !leftOut.IsEmpty()));
     switch (show ? window->ShowModal(parent) : kOptionsContinue)
     {
     case kOptionsContinue:
@@ -367,7 +385,27 @@ HRESULT CKivoScheduler::UpdateSettingAndCommit(HWND parent, SETTING_DIALOG_SHOW_
     if (showType == NOT_SHOW_SETTING && NeedDurationWarning() &&
         WarningAsNeeded(kDurationWarningId) == S_FALSE)
         return E_ABORT;
-    m_settings = window->GetData();
+    const CMyString settings = window->GetData();
+    CMyString unsendable;
+    if (!CheckMeetingOptions(settings, unsendable))
+    {
+        // What passed where it entered and what the window writes always pass (ServiceLimits.h).
+        LOG_ERROR << L"the options to send are refused, nothing is sent: " << unsendable.GetString();
+        m_actionError = UnsendableOptionsText(unsendable);
+        return E_FAIL;
+    }
+    const CMyString settingsBefore = m_settings;
+    m_settings = settings;
+    if (!show && !leftOut.IsEmpty() && (m_meetingKey.IsEmpty() || AnythingChanged()))
+    {
+        // Sent unseen, the options would lose what the window names: the user sees it there first.
+        LOG_WARNING << L"a commit without the options window would leave out a part of the meeting";
+        m_settings = settingsBefore;
+        m_actionError = leftOut;
+        m_actionError += L" ";
+        m_actionError += kOpenTheOptionsAdvice;
+        return E_FAIL;
+    }
     return CommitKivoMeeting(parent);
 }
 

@@ -50,6 +50,9 @@ public:
     virtual bool IsShowSetting() = 0;
     // Whether the held options use the personal meeting.
     virtual bool IsUsePMI() = 0;
+    // What Continue would leave out of the meeting's options, as the window says it to the user; empty
+    // when nothing. Options that would lose something are sent only after the user saw the window.
+    virtual CMyString LeftOutNotice() = 0;
     // Shows the window modally: kOptionsContinue, kOptionsCancel, or another code of a window closed
     // otherwise.
     virtual int ShowModal(HWND parent) = 0;

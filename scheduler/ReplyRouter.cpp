@@ -11,13 +11,15 @@ namespace
 
 bool IsMeetingFamily(int family)
 {
-    return family == OperationUpdateMeeting || family == OperationDeleteMeeting || family == OperationFetchMeeting;
+    return family == OperationUpdateMeeting || family == OperationDeleteMeeting ||
+           family == OperationFetchMeeting;
 }
 
 // Replies every request of a group may take alike: they bring what is there, and change nothing.
 bool IsSharedFamily(int family)
 {
-    return family == OperationFetchMeeting || family == OperationFetchProfile || family == OperationFetchPacList;
+    return family == OperationFetchMeeting || family == OperationFetchProfile ||
+           family == OperationFetchPacList;
 }
 
 bool ContainsSequence(const std::vector<unsigned>& list, unsigned sequence)
@@ -78,10 +80,12 @@ void CReplyRouter::OnHandedOver(const RoutedRequest& request, bool own)
     {
         // A check answers for the meeting only when no other fetch of it could take its reply's place.
         entry.clean = std::none_of(m_entries.begin(), m_entries.end(), [&](const Entry& other) {
-            return other.request.replyId == OperationFetchMeeting && other.request.meetingKey == request.meetingKey;
+            return other.request.replyId == OperationFetchMeeting &&
+                   other.request.meetingKey == request.meetingKey;
         });
-        m_requestedChecks.erase(std::remove(m_requestedChecks.begin(), m_requestedChecks.end(), request.meetingKey),
-                                m_requestedChecks.end());
+        m_requestedChecks.erase(
+            std::remove(m_requestedChecks.begin(), m_requestedChecks.end(), request.meetingKey),
+            m_requestedChecks.end());
     }
     if (request.replyId == OperationDeleteMeeting)
     {
@@ -137,7 +141,8 @@ void CReplyRouter::OnUndelivered(const CClientReply& reply, int replyId)
 {
     if (replyId == OperationCreateMeeting && !reply.GetCreatedKey().IsEmpty())
     {
-        LOG_WARNING << L"a meeting was created for a create that ended before it heard so: it is deleted again";
+        LOG_WARNING
+            << L"a meeting was created for a create that ended before it heard so: it is deleted again";
         CMyString request;
         if (BuildDeleteRequest(reply.GetCreatedKey(), request))
             SendOwn(request);
@@ -149,7 +154,8 @@ std::vector<std::uintptr_t> CReplyRouter::GetClientInstances() const
     std::vector<std::uintptr_t> instances;
     for (const Entry& entry : m_entries)
     {
-        if (entry.instance != 0 && std::find(instances.begin(), instances.end(), entry.instance) == instances.end())
+        if (entry.instance != 0 &&
+            std::find(instances.begin(), instances.end(), entry.instance) == instances.end())
             instances.push_back(entry.instance);
     }
     return instances;
@@ -290,8 +296,8 @@ void CReplyRouter::Decide(HeldReply held)
                 RequestCheck(key);
         }
     }
-    LOG_INFO << L"reply " << reply.GetId() << L" could answer " << live.size() << L" requests of " << groups.size()
-             << L" kinds: it waits until it can answer only one";
+    LOG_INFO << L"reply " << reply.GetId() << L" could answer " << live.size() << L" requests of "
+             << groups.size() << L" kinds: it waits until it can answer only one";
     Hold(held);
 }
 
@@ -378,7 +384,8 @@ unsigned CReplyRouter::OwnerOf(int family, const std::vector<unsigned>& group) c
     return (again ? again : oldest)->request.sequence;
 }
 
-void CReplyRouter::Share(const CClientReply& reply, int family, const std::vector<unsigned>& group, unsigned owner)
+void CReplyRouter::Share(const CClientReply& reply, int family, const std::vector<unsigned>& group,
+                         unsigned owner)
 {
     const bool shared = IsSharedFamily(family);
     // A delete's word that its meeting is gone is true for every delete of it.
@@ -462,7 +469,8 @@ bool CReplyRouter::IsRuledOut(const Entry& entry, const CClientReply& reply, int
         return facts->existedAfter > entry.handover;
     // A delete that was refused leaves its meeting in place: one gone afterwards went by this delete,
     // unless another delete of it came in between.
-    return facts->goneAfter > entry.handover && !DeleteHandedOverAfter(entry.request.meetingKey, entry.handover);
+    return facts->goneAfter > entry.handover &&
+           !DeleteHandedOverAfter(entry.request.meetingKey, entry.handover);
 }
 
 bool CReplyRouter::DeleteHandedOverAfter(const CMyString& key, unsigned handover) const
@@ -537,7 +545,8 @@ void CReplyRouter::ResolveByCheck(HeldReply& held, const CClientReply* meeting)
     if (chosen.empty())
     {
         // An update the meeting shows none of: the reply waits until the others are answered.
-        LOG_INFO << L"the meeting asked about does not tell the requests of reply " << held.reply.GetId() << L" apart";
+        LOG_INFO << L"the meeting asked about does not tell the requests of reply " << held.reply.GetId()
+                 << L" apart";
         return;
     }
     held.candidates = chosen;
@@ -602,7 +611,8 @@ bool CReplyRouter::TakeIfDecided(HeldReply& held)
     const std::vector<unsigned> live = Live(held);
     if (live.empty())
     {
-        LOG_INFO << L"a waiting reply " << held.reply.GetId() << L" answers none of the requests it could: dropped";
+        LOG_INFO << L"a waiting reply " << held.reply.GetId()
+                 << L" answers none of the requests it could: dropped";
         return true;
     }
     const std::vector<CMyString> groups = GroupsOf(live);
@@ -621,7 +631,8 @@ bool CReplyRouter::TakeIfDecided(HeldReply& held)
     for (unsigned sequence : live)
     {
         const Entry* entry = Find(sequence);
-        const bool better = preferred == 0 || (entry->role == Role::Waiting && Find(preferred)->role != Role::Waiting) ||
+        const bool better = preferred == 0 ||
+                            (entry->role == Role::Waiting && Find(preferred)->role != Role::Waiting) ||
                             ((entry->role == Role::Waiting) == (Find(preferred)->role == Role::Waiting) &&
                              entry->handover < oldest);
         if (better)
@@ -663,7 +674,8 @@ bool CReplyRouter::TakeByCount()
         std::vector<size_t> alike;
         for (size_t j = 0; j < m_held.size(); ++j)
         {
-            if (m_held[j].reply.IsMeetingGone() && m_held[j].family == m_held[i].family && Live(m_held[j]) == live)
+            if (m_held[j].reply.IsMeetingGone() && m_held[j].family == m_held[i].family &&
+                Live(m_held[j]) == live)
                 alike.push_back(j);
         }
         if (live.empty() || alike.size() < live.size())
@@ -703,9 +715,10 @@ const CReplyRouter::Entry* CReplyRouter::Find(unsigned sequence) const
 
 void CReplyRouter::Remove(unsigned sequence)
 {
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                   [sequence](const Entry& entry) { return entry.request.sequence == sequence; }),
-                    m_entries.end());
+    m_entries.erase(
+        std::remove_if(m_entries.begin(), m_entries.end(),
+                       [sequence](const Entry& entry) { return entry.request.sequence == sequence; }),
+        m_entries.end());
 }
 
 void CReplyRouter::GiveUp(unsigned sequence, const wchar_t* why, ULONGLONG now)

@@ -17,18 +17,20 @@
 //
 // - Requests whose replies mean the same are one group: deletes and fetches of one meeting, updates of
 //   one meeting that send the same subject and start, creates that send the same subject and start,
-//   all profile requests, all conference-list requests. Within a group the oldest request takes the reply (the client answers in
-//   the order it was asked, cancelled requests included); the other waiting requests of a group share a
-//   fetch, profile or conference-list reply, and a delete's word that the meeting is gone.
+//   all profile requests, all conference-list requests. Within a group the oldest request takes the
+//   reply (the client answers in the order it was asked, cancelled requests included); the other
+//   waiting requests of a group share a fetch, profile or conference-list reply, and a delete's word
+//   that the meeting is gone.
 // - A reply that names a meeting (a fetched meeting, an update's or delete's key) can only answer that
 //   meeting's requests; with none, it is dropped.
 // - A reply that could answer several groups waits until it can only answer one: until the others are
 //   answered, or until the client, asked about the meeting (a fetch by key names its meeting in the
 //   reply), tells them apart. A create's new meeting, fetched, is matched by subject and start against
 //   what each create sent; where that does not decide, the oldest create takes it. An updated meeting,
-//   fetched, shows which update's subject and start it holds now; where it shows none, the reply waits. A meeting that is still there was not the one a "meeting not
-//   found" reply was about; once every meeting such a reply could be about is known gone, it ends the
-//   oldest request a user waits on among them.
+//   fetched, shows which update's subject and start it holds now; where it shows none, the reply
+//   waits. A meeting that is still there was not the one a "meeting not found" reply was about; once
+//   every meeting such a reply could be about is known gone, it ends the oldest request a user waits
+//   on among them.
 // - A created meeting whose create had ended is deleted again by the link.
 //
 // The client is taken to handle requests in the order it receives them; its replies may come late, in
@@ -57,7 +59,8 @@ struct RoutedRequest
     unsigned requester = 0; // the appointment that asks (IKivoServiceCallback::GetRequester); 0: unknown
 };
 // The request of that kind and text as the router keeps it.
-RoutedRequest DescribeRoutedRequest(unsigned sequence, int kind, const CMyString& payload, unsigned requester = 0);
+RoutedRequest DescribeRoutedRequest(unsigned sequence, int kind, const CMyString& payload,
+                                    unsigned requester = 0);
 
 // One thing for the link to do.
 struct RouteStep

@@ -271,7 +271,7 @@ void CTickGetMeeting::TakeReply(int id, const CClientReply& reply)
     meeting.ParseBase64(message);
     const CMyString json = meeting.ToJson();
     CMyString cause;
-    if (!CheckFetchedMeeting(json, cause))
+    if (!CheckMeetingOptions(json, cause))
     {
         LOG_ERROR << L"the fetched meeting cannot be used: " << cause.GetString();
         m_refused = true;

@@ -90,7 +90,7 @@ public:
     void KivoReply(int id, const CClientReply& reply) override;
 
     // The meeting's base64 message once a reply brought the meeting asked for, in a form every later
-    // step takes (CheckFetchedMeeting); empty otherwise.
+    // step takes (CheckMeetingOptions); empty otherwise.
     CMyString GetPBMeetingInfo() const { return m_meetingMessage; }
     // The meeting-info JSON of that message; empty without one.
     CMyString GetJsonMeetingInfo() const { return m_meetingJson; }

@@ -11,6 +11,9 @@
 # standard error, and a parallel run keeps the desktop in use: the test's output pipe stays open after
 # it ended, and ctest waits on it until the test's time limit.
 #
+# The i686 programs' prefix is started only once its boot has started a 32-bit process: one whose
+# boot did not is repaired, or refused with a message (check_wow64).
+#
 #   scripts/wine-prefix.sh start [desktop holder]|stop
 set -euo pipefail
 . "$(dirname "$0")/wine-env.sh"
@@ -26,6 +29,26 @@ step() {
   tail -n 20 "$log" >&2 2>/dev/null || true
   df -h "$WINEPREFIX" >&2 2>/dev/null || true
   return "$status"
+}
+
+# The 32-bit side of an i686 prefix: its boot fills syswow64 from a 32-bit process. A boot whose
+# 32-bit processes did not start (Wine's 32-bit loader failing on this kernel) leaves it empty, and
+# every 32-bit program of the prefix then fails ("could not load kernel32.dll"). Such a prefix is
+# updated again as its first boot did it, Wine loading its own libraries where their files are not
+# laid down yet (WINEBOOTSTRAPMODE), and refused when that starts no 32-bit process either.
+wow64_filled() { [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; }
+
+check_wow64() {
+  [ "${OV_WINE_ARCH:-x86_64}" = i686 ] || return 0
+  wow64_filled && return 0
+  echo "wine-prefix.sh: the boot of $WINEPREFIX started no 32-bit process (its syswow64 is empty): updating it again" >&2
+  step env WINEBOOTSTRAPMODE=1 "$wine_system" wineboot -u
+  if wow64_filled; then
+    echo "wine-prefix.sh: $WINEPREFIX repaired: its 32-bit side is in place" >&2
+    return 0
+  fi
+  echo "wine-prefix.sh: $WINEPREFIX refused: Wine's 32-bit loader ($wine) starts no process here, so no 32-bit program can run in it" >&2
+  return 1
 }
 
 # Starts the holder in a session of its own and waits until it says the desktop is up.
@@ -59,6 +82,7 @@ start)
   # The driver is set on each start: a prefix an older picture run left on X11 gets its own back.
   step "$wine_system" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "${OV_WINE_GRAPHICS:-null}" /f
   step "$wine_system" wineboot
+  check_wow64
   [ -z "${2:-}" ] || hold_desktop "$2"
   ;;
 stop)

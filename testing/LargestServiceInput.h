@@ -2,8 +2,8 @@
 
 // The largest profile and meeting options the limits table admits (records/ServiceLimits.h): every
 // list at its longest and every text at its limit, for the tests of the limits and the options
-// window's benchmark. The options' tracking fields are those of the profile, so that the window shows
-// a row for each.
+// window's benchmark. The options' tracking fields are first those of the profile, so that the window
+// shows a row for each, then those the profile does not define, which the window keeps.
 //
 //     const std::string profile = service_testing::LargestAcceptedProfile();
 //     const std::string options = service_testing::LargestAcceptedMeetingOptions();
@@ -137,7 +137,8 @@ inline std::string LargestAcceptedProfile(char fill = 0)
 }
 
 // UTF-8 JSON of the largest meeting options: every text at its limit, the most alternative hosts and
-// countries, a value at its limit for each of the largest profile's tracking fields.
+// countries, a value at its limit for each of the largest profile's tracking fields, and the meeting's
+// own fields the profile does not define up to a meeting's room.
 inline std::string LargestAcceptedMeetingOptions(char fill = 0)
 {
     Json::Value options(Json::objectValue);
@@ -172,6 +173,17 @@ inline std::string LargestAcceptedMeetingOptions(char fill = 0)
         Json::Value field(Json::objectValue);
         field["id"] = TrackingId(i);
         field["mtValue"] = Filled(static_cast<size_t>(limits::kTrackingValue), fill);
+        fields.append(field);
+    }
+    // And as many the account no longer defines as a meeting has room for, every text at its limit.
+    for (size_t i = limits::kTrackingFields; i < limits::kMeetingTrackingFields; ++i)
+    {
+        Json::Value field(Json::objectValue);
+        field["id"] = TrackingId(i);
+        field["mtValue"] = Filled(static_cast<size_t>(limits::kTrackingValue), fill);
+        field["required"] = false;
+        field["trackingField"] = Filled(static_cast<size_t>(limits::kTrackingLabel), fill);
+        field["trackingValue"] = Filled(static_cast<size_t>(limits::kTrackingOffered), fill);
         fields.append(field);
     }
     options["trackingFields"] = fields;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Runs a program to its end for a test and gives its exit code and output.
+// Runs a program to its end for a test, or a test of this program in a child run, and gives its exit
+// code and output.
 
 #include "platform/Handles.h"
 #include "testing/Scratch.h"
@@ -59,6 +60,15 @@ inline int RunProgram(std::wstring commandLine, std::string* output = nullptr,
         output->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
     return static_cast<int>(exitCode);
+}
+
+// Runs one test of this test program, a disabled one included, in a child run of it (RunProgram).
+inline int RunThisProgramTest(const std::wstring& test, std::string* output = nullptr)
+{
+    wchar_t program[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+    return RunProgram(
+        L"\"" + std::wstring(program) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + test, output);
 }
 
 } // namespace testing_support

@@ -59,6 +59,14 @@ void CApptEventsMan::OnAttachAppt(IDispatch* item)
     LOG_INFO << L"Attached [" << m_services.size() << L"] appointment items";
 }
 
+void CApptEventsMan::OnAttachShownAppt(IDispatch* item, IDispatch* window)
+{
+    CAutoFunTrace trace(L"CApptEventsMan::OnAttachShownAppt");
+    OnAttachAppt(item);
+    if (CMyApptEvents* sink = FindSink(item))
+        sink->WatchWindow(window);
+}
+
 CApptEventsMan::CHeldAppointment CApptEventsMan::Hold(IDispatch* item) const
 {
     CHeldAppointment held;
@@ -230,6 +238,19 @@ CAppointmentService* CApptEventsMan::FindService(IDispatch* item) const
     {
         if (service->IsSameItem(probe))
             return service;
+    }
+    return nullptr;
+}
+
+CMyApptEvents* CApptEventsMan::FindSink(IDispatch* item) const
+{
+    if (!item)
+        return nullptr;
+    const CAppointmentService::CItemProbe probe(item);
+    for (const auto& sink : m_sinks)
+    {
+        if (CAppointmentService::IsSameItem(CAppointmentService::CItemProbe(sink->GetItem()), probe))
+            return sink;
     }
     return nullptr;
 }

@@ -8,7 +8,9 @@
 //
 // Deferred work runs on one-shot window timers: closed items are detached a second after a window
 // closes or an explorer switches folders (timer 200), and a pre-command reaches its item 10 ms after
-// the item opened (timer 202; a later pre-command within that time replaces the earlier one).
+// the item opened (timer 202; a later pre-command within that time replaces the earlier one). Which
+// items count as open is their sinks' business (CMyApptEvents::WatchWindow): an item attached at its
+// Open event and one a connection found open already alike.
 //
 // The product object may show modal windows while it handles an event, and timers fire inside
 // them. An item is never detached while an event or a ribbon action is being handled: the sink,
@@ -55,6 +57,11 @@ public:
     void DetachAll() override;
     void SetAutoScheduleType(AUTO_SCHEDULE_MEETING_TYPE type) noexcept override { m_autoScheduleType = type; }
 
+    // Attaches an item whose window is open already, its Open event gone by (the windows a connection
+    // finds): like OnAttachAppt, and its sink watches that window as if it had seen it open, so the
+    // item stays attached until the window closes. An item attached already is made to watch it too.
+    void OnAttachShownAppt(IDispatch* item, IDispatch* window);
+
     // The add-in state for the items attached from now on (the entry object hands it again at every
     // initialisation; the items attached before keep the one they were handed).
     void SetAddinState(CAddinStateRef addinState) noexcept { m_addinState = addinState; }
@@ -77,6 +84,8 @@ public:
 
     // The first service that serves the item; null when none does.
     CAppointmentService* FindService(IDispatch* item) const;
+    // The sink of the item; null when the item is not attached.
+    CMyApptEvents* FindSink(IDispatch* item) const;
 
     // Test surface: only tests ask these.
     bool IsDetachPosted() const noexcept { return m_detachPosted; }

@@ -135,9 +135,9 @@ void CMyApptEvents::OnItemOpen()
     if (!item)
         return;
     CComVariant inspector;
-    m_inspector.Release();
-    if (SUCCEEDED(DispCallMethod(item, L"GetInspector", {}, &inspector)) && V_VT(&inspector) == VT_DISPATCH)
-        m_inspector = V_DISPATCH(&inspector);
+    const bool named =
+        SUCCEEDED(DispCallMethod(item, L"GetInspector", {}, &inspector)) && V_VT(&inspector) == VT_DISPATCH;
+    WatchWindow(named ? V_DISPATCH(&inspector) : nullptr);
 
     if (m_manager)
     {
@@ -168,7 +168,15 @@ void CMyApptEvents::OnItemOpen()
             EnsureInspectorSize();
         }
     }
+}
 
+void CMyApptEvents::WatchWindow(IDispatch* window)
+{
+    CAutoFunTrace trace(L"CMyApptEvents::WatchWindow");
+    if (m_inspectorOpen && m_inspector.IsEqualObject(window))
+        return;
+    m_inspectorEvents.Unadvise();
+    m_inspector = window;
     if (m_inspector)
         LOG_IF_FAILED(m_inspectorEvents.Advise(m_inspector), L"inspector events advise");
     m_inspectorOpen = true;

@@ -73,7 +73,12 @@ public:
     // Drops the connections to the item and its window and lets go of both; S_OK.
     HRESULT Uninit();
 
-    // The window's events are sunk: the item opened and its window has not closed since.
+    // The item is shown in `window` (null: a window the host could not name): from now until that
+    // window closes the item counts as open, whether this sink saw it open or was made while it was
+    // open already. Watching the window it watches already changes nothing.
+    void WatchWindow(IDispatch* window);
+    // The item counts as open (WatchWindow, and no close of its window since); the manager lets go
+    // only of items that do not.
     bool IsInspectorOpen() const noexcept { return m_inspectorOpen; }
     // The held item, without a new reference.
     IDispatch* GetItem() const noexcept { return m_item; }

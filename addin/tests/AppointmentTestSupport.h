@@ -145,6 +145,18 @@ inline CComObject<CRecordingScheduler>* SchedulerOf(const std::wstring& subject)
     return nullptr;
 }
 
+// The scheduler of the appointment's current product object: the newest made for that subject; null
+// when none was.
+inline CComObject<CRecordingScheduler>* CurrentSchedulerOf(const std::wstring& subject)
+{
+    for (auto it = g_schedulers.rbegin(); it != g_schedulers.rend(); ++it)
+    {
+        if ((*it)->subject == subject)
+            return *it;
+    }
+    return nullptr;
+}
+
 // The recording schedulers in place of the product's own for the life of the object; the answers
 // start at their defaults.
 class CSchedulerSeam

@@ -5,14 +5,21 @@
 // deletions delete the meeting by the item's recipients; closed items are detached after a folder
 // switch unless an explorer has them selected, and never while an event of theirs is handled; a
 // closed window's item is let go a second after it closes, with every reference on it and its parts.
+// A window open when a connection attaches it counts as open as well, and an entry object the host
+// lets go of takes only its own ribbons along: named cases, and the rule over generated sequences of
+// host events (HostEventSequences.h). The generated test runs 200 seeds from a fixed one; run more by
+// hand with OV_PROPERTY_SEEDS=<count>, or one with OV_PROPERTY_SEED=<seed> (as a failure prints it):
+//     OV_PROPERTY_SEEDS=1000 scripts/test.sh -R addin_appointment_events_test
 #include "addin/tests/AddinTestSupport.h"
 #include "addin/tests/AppointmentTestSupport.h"
 #include "addin/tests/GlobalStateTestSupport.h"
+#include "addin/tests/HostEventSequences.h"
 
 #include "addin/AddinObjects.h"
 #include "addin/OutlookConnector.h"
 #include "addin/appointment/ApptEventsMan.h"
 #include "addin/core/AddinState.h"
+#include "addin/core/RibbonControls.h"
 #include "testing/MessageBoxRecorder.h"
 #include "testing/MessagePump.h"
 #include "testing/host/AddinHost.h"
@@ -567,5 +574,141 @@ TEST_F(AppointmentEventsTest, AWindowOpenWhileTheAddinIsTurnedOffAndOnWorksAndIs
         EXPECT_EQ(0u, ItemConnections(item));
         EXPECT_EQ(before, References(item));
         EXPECT_EQ(0u, m_manager->GetSinkCount());
+    }
+}
+
+// A window that is open when a connection attaches it (opened while the add-in was off, or open across
+// the host's shutdown) counts as open, as one attached at its Open event does: the detach pass that a
+// folder switch or another window's close brings leaves it attached, its add button reaches its
+// scheduler and a save commits the meeting. The older object the host lets go of, before the new one
+// connects or after the new one loaded its ribbons, takes only its own ribbons along: the refresh that
+// the press brings reaches the ribbons of the new one.
+TEST_F(AppointmentEventsTest, AWindowOpenAtAConnectionCountsAsOpenAndWorks)
+{
+    enum class EOpen
+    {
+        WhileOff,
+        AcrossShutdown,
+        AcrossTurningOffAndOn
+    };
+    enum class EOldObject
+    {
+        GoesFirst,
+        GoesAfterTheNewLoadedItsRibbons,
+        ConnectedAgain
+    };
+    enum class EDetachedBy
+    {
+        FolderSwitch,
+        AnotherWindowCloses
+    };
+    const struct
+    {
+        const char* name;
+        EOpen open;
+        EOldObject old;
+        EDetachedBy detachedBy;
+    } cases[] = {
+        {"opened while off, the old object gone first, a folder switch", EOpen::WhileOff,
+         EOldObject::GoesFirst, EDetachedBy::FolderSwitch},
+        {"opened while off, the old object gone first, another window closes", EOpen::WhileOff,
+         EOldObject::GoesFirst, EDetachedBy::AnotherWindowCloses},
+        {"open across the host's shutdown, the old object goes after, a folder switch", EOpen::AcrossShutdown,
+         EOldObject::GoesAfterTheNewLoadedItsRibbons, EDetachedBy::FolderSwitch},
+        {"open across the host's shutdown, the same object again, another window closes",
+         EOpen::AcrossShutdown, EOldObject::ConnectedAgain, EDetachedBy::AnotherWindowCloses},
+        {"open while turned off and on, the old object goes after, a folder switch",
+         EOpen::AcrossTurningOffAndOn, EOldObject::GoesAfterTheNewLoadedItsRibbons,
+         EDetachedBy::FolderSwitch},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::wstring subject = L"At a connection " + std::to_wstring(++n);
+        CSimAppointment* item = c.open == EOpen::WhileOff ? nullptr : Show(subject.c_str());
+        ASSERT_EQ(S_OK, c.open == EOpen::AcrossShutdown ? m_addin.Stop() : m_addin.TurnOff());
+        CComPtr<CComObject<COutlookConnector>> old = m_connector;
+        m_connector.Release();
+        if (c.old == EOldObject::GoesFirst)
+            old.Release();
+        if (!item)
+            item = Show(subject.c_str());
+        m_connector = c.old == EOldObject::ConnectedAgain ? old : MakeConnector();
+        ASSERT_EQ(S_OK, m_addin.TurnOn(m_connector->GetUnknown(), L"in process"));
+        old.Release();
+        ASSERT_TRUE(Attached(item));
+
+        CSimAppointment* other = Show((subject + L", another").c_str());
+        if (c.detachedBy == EDetachedBy::FolderSwitch)
+        {
+            ASSERT_TRUE(SwitchFolderAndWait({}));
+        }
+        else
+        {
+            ASSERT_EQ(S_OK, other->Close(olDiscard));
+            ASSERT_TRUE(m_manager->IsDetachPosted());
+            ASSERT_TRUE(PumpUntil([&] { return !m_manager->IsDetachPosted(); }));
+        }
+        EXPECT_TRUE(Attached(item));
+        EXPECT_EQ(1u, ItemConnections(item));
+        EXPECT_EQ(1u, WindowConnections(item->ShownInspector()));
+
+        CSimRibbonUI* const ribbons[] = {m_addin.Ribbon(kExplorerRibbonId),
+                                         m_addin.Ribbon(kAppointmentRibbonId)};
+        ASSERT_NE(nullptr, ribbons[0]);
+        ASSERT_NE(nullptr, ribbons[1]);
+        const int refreshed[] = {ribbons[0]->InvalidateCount(), ribbons[1]->InvalidateCount()};
+        ASSERT_EQ(S_OK, m_addin.PressButton(item->ShownInspector(), L"ovAppnt_Add"));
+        CRecordingScheduler* scheduler = CurrentSchedulerOf(subject);
+        ASSERT_NE(nullptr, scheduler);
+        EXPECT_EQ(std::vector<std::wstring>{L"OnAttach 0"}, scheduler->Operations());
+        EXPECT_EQ(refreshed[0] + 1, ribbons[0]->InvalidateCount()) << "the explorer's ribbon";
+        EXPECT_EQ(refreshed[1] + 1, ribbons[1]->InvalidateCount()) << "the appointment window's ribbon";
+        EXPECT_EQ(S_OK, item->Save());
+        EXPECT_EQ((std::vector<std::wstring>{L"OnAttach 0", L"OnCommit"}), scheduler->Operations());
+
+        for (CSimAppointment* shown : {item, other})
+        {
+            if (shown->ShownInspector())
+            {
+                ASSERT_EQ(S_OK, shown->Close(olDiscard));
+            }
+        }
+    }
+}
+
+namespace
+{
+constexpr unsigned kFirstSeed = 50401;
+constexpr unsigned kSequencesInCi = 200;
+} // namespace
+
+// The rule over generated sequences of host events (windows opened, closed and opened again, the
+// add-in turned off, shut down and turned on with a new object or the last one, older objects let go
+// of in any order, folder switches, detach passes): afterwards every window open in the host is
+// attached with one sink that watches it, its add button and its save work, a closed window's item is
+// let go, the press's refresh reaches the ribbons the host holds, and the add-in holds those once and
+// none of an entry object that is gone. Seeds from kFirstSeed; OV_PROPERTY_SEEDS=n runs n of
+// them, OV_PROPERTY_SEED=s the one seed s. A failure names its seed and the smallest sequence found.
+TEST_F(AppointmentEventsTest, AfterAnyHostEventsTheOpenWindowsAndOnlyThoseAreAttachedAndWork)
+{
+    // Each run brings a host of its own.
+    ASSERT_EQ(S_OK, m_addin.Stop());
+    m_connector.Release();
+    int runs = 0;
+    const auto play = [&](const std::vector<CHostEvent>& events) {
+        CHostEventRun run(*m_manager, ++runs);
+        return run.Play(events);
+    };
+    for (unsigned seed : testing_support::PropertySeeds(kFirstSeed, kSequencesInCi))
+    {
+        std::vector<CHostEvent> events = GenerateHostEvents(seed);
+        if (play(events).empty())
+            continue;
+        events = testing_support::ShrinkSteps(events, [&](const auto& fewer) { return !play(fewer).empty(); });
+        const std::string failure = play(events);
+        ADD_FAILURE() << "seed " << seed << " (OV_PROPERTY_SEED=" << seed << "): " << failure
+                      << "\n  smallest case, " << events.size() << " events: " << Describe(events);
     }
 }

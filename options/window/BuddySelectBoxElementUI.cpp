@@ -7,6 +7,15 @@
 
 using namespace UiKit;
 
+namespace
+{
+
+constexpr DWORD kRefusedText = 0xFFB3261E;
+constexpr DWORD kRefusedBackground = 0xFFFCE8E6;
+constexpr DWORD kRefusedHotBackground = 0xFFF8D7D3;
+
+} // namespace
+
 CBuddySelectBoxElementUI::CBuddySelectBoxElementUI() = default;
 
 CBuddySelectBoxElementUI::~CBuddySelectBoxElementUI()
@@ -52,6 +61,17 @@ void CBuddySelectBoxElementUI::DoInit()
         m_subscribed = true;
     }
     SetAutoWidth(true);
+}
+
+void CBuddySelectBoxElementUI::MarkRefused(const CMyString& reason)
+{
+    m_refused = true;
+    SetTextColor(kRefusedText);
+    SetBkColor(kRefusedBackground);
+    SetHotBkColor(kRefusedHotBackground);
+    SetPushedBkColor(kRefusedHotBackground);
+    SetBorderColor(kRefusedText);
+    SetToolTip(reason.GetString());
 }
 
 bool CBuddySelectBoxElementUI::OnOwnNotify(void* param)

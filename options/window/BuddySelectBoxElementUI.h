@@ -48,6 +48,11 @@ public:
     UINT GetControlFlags() const override;
     void DoInit() override;
 
+    // Marks the element as a person the meeting will not take: drawn in the colours of a refusal, the
+    // reason its tooltip. Clicking it still removes it.
+    void MarkRefused(const CMyString& reason);
+    bool IsMarkedRefused() const { return m_refused; }
+
     void SetEmail(const CMyString& email) override { m_email = email; }
     CMyString GetEmail() const override { return m_email; }
     void SetOwnerBox(CBuddySelectBoxUI* box) override { m_ownerBox = box; }
@@ -59,4 +64,5 @@ private:
     CMyString m_email;
     CBuddySelectBoxUI* m_ownerBox = nullptr;
     bool m_subscribed = false;
+    bool m_refused = false;
 };

@@ -136,6 +136,8 @@ bool CBuddySelectBoxUI::AddAt(CControlUI* pControl, int iIndex)
         return false;
     if (m_multiElements && !IsElement(pControl))
         return false;
+    if (m_multiElements && IsFull())
+        return false;
     if (!m_multiElements)
     {
         RemoveEveryElement();
@@ -152,6 +154,12 @@ bool CBuddySelectBoxUI::AddAt(CControlUI* pControl, int iIndex)
         m_edit->SetVisible(false);
     AfterItemsChanged();
     return true;
+}
+
+size_t CBuddySelectBoxUI::GetElementCount() const
+{
+    const int items = m_items.GetSize() - (m_items.Find(m_edit) >= 0 ? 1 : 0);
+    return items > 0 ? static_cast<size_t>(items) : 0;
 }
 
 void CBuddySelectBoxUI::PrepareElement(CControlUI* element)
@@ -312,14 +320,20 @@ bool CBuddySelectBoxUI::OnEditNotify(void* param)
 
 bool CBuddySelectBoxUI::OnOwnSize(void*)
 {
-    if (!m_heightHolder)
-        return true;
+    FitHeightHolder();
+    return true;
+}
+
+void CBuddySelectBoxUI::FitHeightHolder()
+{
+    // Before its first layout the picker has no width to lay its rows out in.
+    if (!m_heightHolder || m_rcItem.right <= m_rcItem.left)
+        return;
     const SIZE needed = EstimateSize(SIZE{m_rcItem.right - m_rcItem.left, m_rcItem.bottom - m_rcItem.top});
     RECT holderInset = {};
     if (auto* container = dynamic_cast<CContainerUI*>(m_heightHolder))
         holderInset = container->GetInset(true);
     m_heightHolder->SetFixedHeight(needed.cy + holderInset.top + holderInset.bottom, true);
-    return true;
 }
 
 void CBuddySelectBoxUI::DoEvent(TEventUI& event)

@@ -46,6 +46,7 @@ public:
     void SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) override;
     SIZE EstimateSize(SIZE szAvailable) override;
 
+    // Refused for a control that is no element while several are allowed, and when the picker is full.
     bool Add(UiKit::CControlUI* pControl) override;
     bool AddAt(UiKit::CControlUI* pControl, int iIndex) override;
     bool Remove(UiKit::CControlUI* pControl) override;
@@ -59,8 +60,15 @@ public:
     void SetEditPromptText(LPCWSTR text);
     // The control whose fixed height follows the picker's needed height (null: none).
     void SetAutoHeightHolder(UiKit::CControlUI* holder);
+    // Gives the holder the height the picker needs at its width now (as each size change does), so that
+    // an owner can fit around it before the next layout; nothing before the picker's first layout.
+    void FitHeightHolder();
     UiKit::CRichEditUI* GetEdit() const { return m_edit; }
     bool IsMultiElements() const { return m_multiElements; }
+    // The most elements the picker takes; Add refuses more. Unlimited until set.
+    void SetMaxElements(size_t count) { m_maxElements = count; }
+    size_t GetElementCount() const;
+    bool IsFull() const { return GetElementCount() >= m_maxElements; }
 
     // Adds the e-mail of every element.
     void CollectEmails(std::set<CMyString>& emails) const;
@@ -112,4 +120,5 @@ private:
     bool m_singleLine = false;
     UiKit::CControlUI* m_heightHolder = nullptr;
     bool m_filterAdded = false;
+    size_t m_maxElements = static_cast<size_t>(-1);
 };

@@ -158,6 +158,12 @@ void CBuddySelectHandler::ShowSuggestions()
 {
     if (!m_box || !m_box->GetManager())
         return;
+    // A full picker takes nobody more; it says so itself.
+    if (m_box->IsFull())
+    {
+        HidePopup();
+        return;
+    }
     std::set<CMyString> chosen;
     m_box->CollectEmails(chosen);
     std::vector<CMyString> shown;

@@ -47,14 +47,23 @@ bool IsJoinDomain(const CMyString& piece)
     }
 }
 
-bool AreJoinDomainsValid(const CMyString& text)
+bool FindInvalidJoinDomain(const CMyString& text, CMyString& invalid)
 {
     std::vector<CMyString> pieces;
     text.Split(L";", pieces);
     for (const CMyString& piece : pieces)
     {
         if (!IsJoinDomain(piece))
-            return false;
+        {
+            invalid = piece;
+            return true;
+        }
     }
-    return true;
+    return false;
+}
+
+bool AreJoinDomainsValid(const CMyString& text)
+{
+    CMyString invalid;
+    return !FindInvalidJoinDomain(text, invalid);
 }

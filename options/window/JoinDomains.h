@@ -13,6 +13,9 @@
 // between or after separators counts) is a domain name as a whole. An empty text has no pieces and is
 // valid.
 bool AreJoinDomainsValid(const CMyString& text);
+// The first piece of the text that is no domain name (as AreJoinDomainsValid splits it); false when
+// there is none.
+bool FindInvalidJoinDomain(const CMyString& text, CMyString& invalid);
 
 // True when the whole text is one domain name. The pattern is made on first use; should it be refused
 // or give up on a text, the text does not match.

@@ -14,6 +14,7 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -216,7 +217,7 @@ HRESULT CMeetingOptionsData::SetData(const CMyString& settingsJson, CMyString* r
         return S_OK;
     Json::Value settings;
     CMyString reason;
-    if (!ParseMeetingOptions(settingsJson, settings, reason))
+    if (!CheckMeetingOptions(settingsJson, reason, &settings))
     {
         LOG_WARNING << L"meeting options refused, nothing taken: " << reason.GetString();
         if (refusal)
@@ -301,38 +302,62 @@ void CMeetingOptionsData::TakeGatedValues(const Json::Value& settings)
 void CMeetingOptionsData::TakeTrackingValues(const Json::Value& entries)
 {
     m_otherTrackingFields = Json::Value(Json::arrayValue);
+    // The n-th entry of an id gives its value to the account's n-th field of that id, so that fields
+    // sharing an id keep their own values.
+    std::map<CMyString, size_t> entriesOfId;
     for (const Json::Value& entry : entries)
     {
         const Json::Value* id = FindMember(entry, "id");
         const Json::Value* chosen = FindMember(entry, "mtValue");
-        const CMyString fieldId = id ? ReadText(*id) : CMyString();
-        bool known = false;
-        for (TrackingFieldInfo& field : m_trackingFields)
-        {
-            if (!id || field.id != fieldId)
-                continue;
-            known = true;
-            if (chosen)
-                field.mtValue = ReadText(*chosen);
-        }
-        if (!known)
+        TrackingFieldInfo* field = id ? AccountTrackingField(ReadText(*id), entriesOfId[ReadText(*id)]++) : nullptr;
+        if (!field)
             m_otherTrackingFields.append(entry);
+        else if (chosen)
+            field->mtValue = ReadText(*chosen);
     }
+}
+
+TrackingFieldInfo* CMeetingOptionsData::AccountTrackingField(const CMyString& id, size_t occurrence)
+{
+    for (TrackingFieldInfo& field : m_trackingFields)
+    {
+        if (field.id == id && occurrence-- == 0)
+            return &field;
+    }
+    return nullptr;
+}
+
+size_t CMeetingOptionsData::KeptTrackingFieldCount() const
+{
+    const size_t room = service_limits::kMeetingTrackingFields -
+                        std::min(m_trackingFields.size(), service_limits::kMeetingTrackingFields);
+    return std::min(static_cast<size_t>(m_otherTrackingFields.size()), room);
+}
+
+size_t CMeetingOptionsData::LeftOutTrackingFieldCount() const
+{
+    return m_otherTrackingFields.size() - KeptTrackingFieldCount();
+}
+
+CMyString CMeetingOptionsData::LeftOutNotice() const
+{
+    const size_t leftOut = LeftOutTrackingFieldCount();
+    if (leftOut == 0)
+        return CMyString();
+    CMyString notice;
+    notice.Format(L"This meeting has %u tracking fields your account no longer uses. A meeting keeps at most %u "
+                  L"tracking fields, so %u of them, the last in the meeting, will be removed from it.",
+                  static_cast<unsigned>(m_otherTrackingFields.size()),
+                  static_cast<unsigned>(service_limits::kMeetingTrackingFields), static_cast<unsigned>(leftOut));
+    return notice;
 }
 
 Json::Value CMeetingOptionsData::TrackingFieldsToWrite() const
 {
     Json::Value list = TrackingFieldsJson(m_trackingFields);
-    for (const Json::Value& entry : m_otherTrackingFields)
-    {
-        // Only a profile that changed while these options were held gives more than a meeting has.
-        if (list.size() >= service_limits::kOptionsTrackingFields)
-        {
-            LOG_WARNING << L"more tracking fields than a meeting's options may hold; the account's are kept";
-            break;
-        }
-        list.append(entry);
-    }
+    const size_t kept = KeptTrackingFieldCount();
+    for (Json::ArrayIndex i = 0; i < kept; ++i)
+        list.append(m_otherTrackingFields[i]);
     return list;
 }
 
@@ -410,6 +435,28 @@ CMyString CMeetingOptionsData::DisplayNameOf(const CMyString& email) const
             name = invitee.displayName;
     }
     return name;
+}
+
+CMyString CMeetingOptionsData::SentAlternateHost(const CMyString& email) const
+{
+    CMyString sent = email;
+    if (std::find(m_alternateHosts.begin(), m_alternateHosts.end(), email) == m_alternateHosts.end())
+        sent.TrimSpaces();
+    return sent;
+}
+
+CMyString CMeetingOptionsData::AlternateHostRefusal(const CMyString& chosen) const
+{
+    if (std::find(m_alternateHosts.begin(), m_alternateHosts.end(), chosen) != m_alternateHosts.end())
+        return CMyString();
+    const CMyString email = SentAlternateHost(chosen);
+    CMyString reason;
+    if (email.GetLength() > service_limits::kEmail)
+        reason.Format(L"it is longer than the %d characters an alternative host's address may have",
+                      service_limits::kEmail);
+    else if (!email.IsValidEmail())
+        reason = L"it is not an e-mail address";
+    return reason;
 }
 
 bool CMeetingOptionsData::IsLocalRecordingOffered()

@@ -61,6 +61,11 @@ public:
     // The appointment JSON; its "duration" text gives the length in minutes.
     void SetApptInfo(const CMyString& apptJson);
 
+    // What Continue would leave out of the meeting: the meeting's tracking fields that the account no
+    // longer defines beyond the room a meeting has (service_limits::kMeetingTrackingFields), the last
+    // ones first; said to the user where they choose. Empty when nothing is left out.
+    CMyString LeftOutNotice() const;
+
     // The options that the meeting client (and the user's account) offer, asked afresh each time.
     static bool IsLocalRecordingOffered();
     static bool IsCloudRecordingOffered();
@@ -80,6 +85,13 @@ protected:
     int NormalisedAudioOption(int option) const;
     // The display name of an e-mail: the last invitee with that e-mail (ignoring case), else the e-mail.
     CMyString DisplayNameOf(const CMyString& email) const;
+    // Why an alternative host would not be sent, said to the user; empty when it would. The hosts the
+    // meeting came with are sent as they came; any other must be an e-mail address of at most
+    // service_limits::kEmail characters (blanks at its ends not counted).
+    CMyString AlternateHostRefusal(const CMyString& chosen) const;
+    // The address sent for a chosen alternative host: one the meeting came with as it came, any other
+    // without blanks at its ends.
+    CMyString SentAlternateHost(const CMyString& chosen) const;
 
     // Option values.
     bool m_joinBeforeHost = false;
@@ -130,7 +142,12 @@ private:
     // The meeting's values of the account's tracking fields; its entries for fields the account does
     // not define are kept as they are.
     void TakeTrackingValues(const Json::Value& entries);
-    // The account's fields with their values, then the meeting's others.
+    // The account's field of that id, the occurrence-th of them; null when there is none.
+    TrackingFieldInfo* AccountTrackingField(const CMyString& id, size_t occurrence);
+    // The meeting's other fields sent back, and those left out for want of room.
+    size_t KeptTrackingFieldCount() const;
+    size_t LeftOutTrackingFieldCount() const;
+    // The account's fields with their values, then as many of the meeting's others as there is room for.
     Json::Value TrackingFieldsToWrite() const;
     void WriteGatedValues();
 };

@@ -26,6 +26,7 @@ public:
     void SetApptInfo(const CMyString& apptJson) override { m_window.SetApptInfo(apptJson); }
     bool IsShowSetting() override { return m_window.IsShowSetting(); }
     bool IsUsePMI() override { return m_window.IsUsePMI(); }
+    CMyString LeftOutNotice() override { return m_window.LeftOutNotice(); }
     int ShowModal(HWND parent) override { return m_window.ShowModal(parent); }
 
 private:

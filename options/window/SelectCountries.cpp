@@ -5,6 +5,8 @@
 #include "options/window/SelectCountryItem.h"
 #include "options/window/UiLanguage.h"
 #include "options/window/OptionsContext.h"
+#include "options/window/WindowNote.h"
+#include "records/ServiceLimits.h"
 #include "support/Log.h"
 
 #include <algorithm>
@@ -19,6 +21,8 @@ constexpr UINT kSelectedTitleStringId = 144;
 constexpr UINT kDoneStringId = 145;
 constexpr UINT kTollFreeStringId = 146;
 constexpr UINT kSearchPromptStringId = 147;
+// After the name of a chosen country the account no longer offers (the component's own text).
+constexpr wchar_t kNotOfferedSuffix[] = L" (no longer offered)";
 
 void SetResourceText(CControlUI* control, UINT id)
 {
@@ -92,6 +96,16 @@ void CSelectCountries::BindControls()
     m_ui.tollFree = dynamic_cast<COptionUI*>(FindControl(L"chk_toll_free"));
     SetResourceText(m_ui.tollFree, kTollFreeStringId);
     m_ui.list = dynamic_cast<CListUI*>(FindControl(L"list_countries"));
+    // The countries a meeting takes at most: below the list, once the user reached them.
+    auto* listHolder = m_ui.list ? dynamic_cast<CContainerUI*>(m_ui.list->GetParent()) : nullptr;
+    if (listHolder)
+        m_ui.fullNote =
+            AddWindowNote(listHolder, listHolder->GetItemIndex(m_ui.list) + 1, kCountriesFullNoteName, RECT{0, 0, 0, 0});
+}
+
+bool CSelectCountries::IsFull() const
+{
+    return m_selected.size() >= service_limits::kDialinCountries;
 }
 
 void CSelectCountries::OnDialogCancel()
@@ -105,6 +119,12 @@ CMyString CSelectCountries::NameOf(const CMyString& code) const
     return found == m_nameByCode.end() ? CMyString() : found->second;
 }
 
+CMyString CSelectCountries::ShownNameOf(const CMyString& code) const
+{
+    const CMyString name = NameOf(code);
+    return name.IsEmpty() ? code : name;
+}
+
 void CSelectCountries::SetData(const DialinCountryInfo& info)
 {
     CAutoFunTrace trace(L"CSelectCountries::SetData");
@@ -112,6 +132,20 @@ void CSelectCountries::SetData(const DialinCountryInfo& info)
     m_countries.clear();
     for (const CMyString& code : info.allCountries)
         m_countries.emplace_back(code, NameOf(code));
+    // A chosen country the account no longer offers has a row too, so that it is seen and can be
+    // unchecked.
+    for (const CMyString& code : m_selected)
+    {
+        const bool listed = std::any_of(m_countries.begin(), m_countries.end(),
+                                        [&code](const std::pair<CMyString, CMyString>& country) {
+                                            return country.first == code;
+                                        });
+        if (listed)
+            continue;
+        CMyString name = ShownNameOf(code);
+        name += kNotOfferedSuffix;
+        m_countries.emplace_back(code, name);
+    }
     const LANGID language = GetUiLanguage();
     std::stable_sort(m_countries.begin(), m_countries.end(),
                      [language](const std::pair<CMyString, CMyString>& a, const std::pair<CMyString, CMyString>& b) {
@@ -148,7 +182,7 @@ void CSelectCountries::RebuildList()
         CSelectCountryItem* row = RowAt(i);
         if (!row)
             continue;
-        row->SetVisible(filter.IsEmpty() || Lowered(NameOf(row->GetCode())).Find(filter.GetString()) >= 0);
+        row->SetVisible(filter.IsEmpty() || Lowered(row->GetCountryName()).Find(filter.GetString()) >= 0);
     }
     if (m_ui.tollFree)
         m_ui.tollFree->SelectedWithoutNotify(m_tollFree);
@@ -170,17 +204,23 @@ void CSelectCountries::ShowSelection()
         if (selected)
             checked.push_back(row);
     }
+    // The last chosen country cannot be unchecked; at the limit, no other can be checked.
+    const bool full = IsFull();
     for (int i = 0; i < m_ui.list->GetCount(); ++i)
     {
         CSelectCountryItem* row = RowAt(i);
-        if (!row)
+        if (!row || !row->GetCheckBox())
             continue;
         const bool lastChosen = checked.size() == 1 && checked[0] == row;
-        if (lastChosen)
-            row->SetEnabled(false);
-        else if (!row->IsEnabled())
-            row->SetEnabled(true);
+        const bool enabled = !lastChosen && !(full && !row->GetCheckBox()->IsSelected());
+        if (row->IsEnabled() != enabled)
+            row->SetEnabled(enabled);
     }
+    CMyString fullNote;
+    if (full)
+        fullNote.Format(L"A meeting takes at most %u countries: uncheck one to choose another.",
+                        static_cast<unsigned>(service_limits::kDialinCountries));
+    ShowWindowNote(m_ui.fullNote, fullNote);
     if (!m_ui.selected)
         return;
     CMyString text;
@@ -188,7 +228,7 @@ void CSelectCountries::ShowSelection()
     {
         if (!text.IsEmpty())
             text += L"\r\n";
-        text += NameOf(code);
+        text += ShownNameOf(code);
     }
     m_ui.selected->SetText(text.GetString());
 }
@@ -196,11 +236,11 @@ void CSelectCountries::ShowSelection()
 void CSelectCountries::OnClickCountry(const CMyString& code, bool checked)
 {
     CAutoFunTrace trace(L"CSelectCountries::OnClickCountry");
-    const auto found = std::find(m_selected.begin(), m_selected.end(), code);
-    if (checked && found == m_selected.end())
+    const bool selected = std::find(m_selected.begin(), m_selected.end(), code) != m_selected.end();
+    if (checked && !selected && !IsFull())
         m_selected.push_back(code);
-    else if (!checked && found != m_selected.end())
-        m_selected.erase(found);
+    else if (!checked)
+        m_selected.erase(std::remove(m_selected.begin(), m_selected.end(), code), m_selected.end());
     ShowSelection();
 }
 

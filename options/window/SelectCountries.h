@@ -3,7 +3,9 @@
 // The dial-in country picker: a captioned popup listing every country the account allows, sorted by
 // name in the collation of the user's interface language, a check box each, with a search edit that
 // filters the list, the chosen countries repeated as text and a toll-free box. Done hands the choice
-// to the done sink; closing otherwise hands nothing back. The last chosen country cannot be unchecked.
+// to the done sink; closing otherwise hands nothing back. The last chosen country cannot be unchecked,
+// and no more can be checked than a meeting takes (the picker says so). A chosen country the account
+// no longer offers has a row of its own, so that it is seen and can be unchecked.
 //
 //     // the options window, on its country link (the object made once, the window each time):
 //     if (!m_countryPicker) m_countryPicker = std::make_unique<CSelectCountries>(m_nameByCode, this);
@@ -36,6 +38,9 @@ constexpr DWORD kCountryPickerExStyle = WS_EX_WINDOWEDGE;
 constexpr unsigned kCountryPickerLayoutId = 503;
 // The picker's title in the resource library.
 constexpr unsigned kCountryPickerTitleStringId = 142;
+// The name of the note the picker makes below its list once as many countries are chosen as a meeting
+// takes.
+constexpr wchar_t kCountriesFullNoteName[] = L"note_countries_full";
 
 class CSelectCountryItem;
 
@@ -82,9 +87,15 @@ private:
         UiKit::COptionUI* tollFree = nullptr;
         UiKit::CControlUI* done = nullptr;
         UiKit::CListUI* list = nullptr;
+        // Made by the picker: the most countries a meeting takes, shown once they are chosen.
+        UiKit::CTextUI* fullNote = nullptr;
     };
 
     CMyString NameOf(const CMyString& code) const;
+    // The name, or the code of a country the table does not name.
+    CMyString ShownNameOf(const CMyString& code) const;
+    // As many countries are chosen as a meeting takes.
+    bool IsFull() const;
     void RebuildList();
     void ShowSelection();
     CSelectCountryItem* RowAt(int index) const;

@@ -1,5 +1,6 @@
 #include "options/window/SettingWindow.h"
 
+#include "options/window/ControlValues.h"
 #include "options/window/MarkupText.h"
 #include "options/window/OptionsContext.h"
 #include "options/window/ToolkitResources.h"
@@ -204,6 +205,7 @@ void CUiSettingWnd::OnCreate()
     SetUpPeoplePicker();
     WatchRichEdits();
     LimitTextFields();
+    MakeNotes();
     if (m_ui.autoRecord)
         m_ui.autoRecord->SetText(OptionsString(kAutoRecordStringId).GetString());
     if (m_ui.localRecord)
@@ -280,10 +282,32 @@ void CUiSettingWnd::BindControls()
     m_ui.peoplePicker = FindControlAs<CBuddySelectBoxUI>(m_pm, L"selectedbox_alternatehost");
 }
 
+void CUiSettingWnd::MakeNotes()
+{
+    // Why Continue is off: above the row of buttons, across the window.
+    CControlUI* buttonsRow = m_ui.continueButton;
+    while (buttonsRow && buttonsRow->GetParent() && buttonsRow->GetParent() != m_ui.rootPanel)
+        buttonsRow = buttonsRow->GetParent();
+    if (m_ui.rootPanel && buttonsRow && buttonsRow->GetParent() == m_ui.rootPanel)
+        m_notes.continueOff = AddWindowNote(m_ui.rootPanel, m_ui.rootPanel->GetItemIndex(buttonsRow),
+                                            kContinueNoteName, RECT{24, 10, 24, 0});
+    // The fields a blocker marks keep their own borders while nothing is wrong with them.
+    for (CControlUI* field : {m_ui.passwordEdit, m_ui.joinDomainsEdit, m_ui.thirdPartyEdit})
+    {
+        if (field)
+            m_fieldBorders[field] = field->GetBorderColor();
+    }
+    // The alternative hosts a meeting takes at most: below the people picker, in its panel.
+    if (m_ui.peoplePicker)
+        m_notes.hostsFull = AddWindowNote(dynamic_cast<CContainerUI*>(m_ui.alternateHostPanel), -1, kHostsFullNoteName,
+                                          RECT{0, 2, 0, 0});
+}
+
 void CUiSettingWnd::SetUpPeoplePicker()
 {
     if (!m_ui.peoplePicker)
         return;
+    m_ui.peoplePicker->SetMaxElements(service_limits::kAlternateHosts);
     if (m_ui.alternateHostPanel)
         m_ui.peoplePicker->SetAutoHeightHolder(m_pm.FindControl(L"container_selected_box_alternatehost"));
     m_ui.peoplePicker->SetEditPromptText(OptionsString(kPeoplePromptStringId).GetString());
@@ -344,8 +368,7 @@ void CUiSettingWnd::ShowText(CControlUI* edit, const CMyString& value, CMyString
 
 CMyString CUiSettingWnd::EditedText(const CControlUI* edit, const CMyString& shown, const CMyString& value)
 {
-    const CMyString text(edit->GetText().GetData());
-    return text == shown ? value : text;
+    return options_window::EditedValue(CMyString(edit->GetText().GetData()), shown, value);
 }
 
 void CUiSettingWnd::ShowDurationWarning()
@@ -468,6 +491,9 @@ void CUiSettingWnd::BuildTrackingRows()
         row->Build(GetHWND(), m_font.Get(), m_ui.trackingPanel, m_trackingFields[i], static_cast<int>(i));
         m_trackingRows.push_back(std::move(row));
     }
+    // What Continue leaves out of the meeting's tracking fields: after the rows.
+    if (!m_notes.leftOut)
+        m_notes.leftOut = AddWindowNote(m_ui.trackingPanel, -1, kLeftOutNoteName, RECT{15, 4, 0, 4});
     if (!m_trackingSpacerAdded && m_ui.trackingPanel)
     {
         m_ui.trackingPanel->Add(new CControlUI);

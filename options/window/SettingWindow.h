@@ -21,6 +21,7 @@
 #include "options/window/MeetingOptionsData.h"
 #include "options/window/SelectCountries.h"
 #include "options/window/TrackingFieldRow.h"
+#include "options/window/WindowNote.h"
 #include "platform/atl/GdiHandles.h"
 #include "uitoolkit/controls/ButtonUI.h"
 #include "uitoolkit/controls/LabelUI.h"
@@ -33,6 +34,7 @@
 #include "uitoolkit/core/PaintManagerUI.h"
 #include "uitoolkit/core/WindowWnd.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -42,6 +44,11 @@ constexpr unsigned kSettingWindowLayoutId = 101;
 constexpr unsigned kSettingWindowTitleStringId = 101;
 // The control id of the schedule-for combo box.
 constexpr int kScheduleForComboId = 50000;
+// The names of the notes the window makes itself: why Continue is off, the people picker full, the
+// meeting's tracking fields Continue leaves out.
+constexpr wchar_t kContinueNoteName[] = L"note_continue";
+constexpr wchar_t kHostsFullNoteName[] = L"note_hosts_full";
+constexpr wchar_t kLeftOutNoteName[] = L"note_left_out";
 
 // The bottom of the schedule-for combo box whose list shows every boss, where the box has no integral
 // height (the add-in in the 2010 host).
@@ -142,6 +149,24 @@ private:
         UiKit::CRichEditUI* peopleEdit = nullptr;
     };
 
+    // The notes the window makes itself (WindowNote.h), each in the place it speaks of.
+    struct Notes
+    {
+        // Why Continue is off, above the buttons.
+        UiKit::CTextUI* continueOff = nullptr;
+        // The alternative hosts a meeting takes at most, below the people picker once it is full.
+        UiKit::CTextUI* hostsFull = nullptr;
+        // The meeting's tracking fields Continue leaves out, after the tracking rows.
+        UiKit::CTextUI* leftOut = nullptr;
+    };
+
+    // The first reason Continue is off and the field it speaks of (null: none in particular).
+    struct Blocker
+    {
+        CMyString reason;
+        UiKit::CControlUI* field = nullptr;
+    };
+
     // The texts the edits were given, as they hold them. An edit whose layout takes fewer characters
     // than the option's value holds less; the value is kept whole unless the user changes the edit.
     struct ShownTexts
@@ -149,6 +174,7 @@ private:
         CMyString thirdPartyAudio;
         CMyString password;
         CMyString joinDomains;
+        int audioOption = -1;
     };
 
     // Marks the window's own changes of its controls while it lives.
@@ -200,13 +226,29 @@ private:
     void OnSignedInBox();
     void OnRecordingBox();
     void OnCancel();
-    bool AreTrackingRowsValid() const;
-    bool AreTypedAlternateHostsValid() const;
+    // The checks of Validate, in order: each gives why Continue is off, or nothing.
+    Blocker FindBlocker() const;
+    Blocker PasswordBlocker() const;
+    Blocker JoinDomainsBlocker() const;
+    Blocker ThirdPartyAudioBlocker() const;
+    Blocker AlternateHostsBlocker() const;
+    Blocker TrackingRowsBlocker() const;
+    // Shows the blocker's reason and marks its field.
+    void ShowBlocker(const Blocker& blocker);
+    void MakeNotes();
+    // Person elements the product will not send are marked with the reason; the note below the picker
+    // says when it is full.
+    void MarkAlternateHosts();
+    // The people picker's panel takes the height of the picker's rows and its note; the group and the
+    // window follow when that changed.
+    void FitAlternateHostPanel();
+    bool IsPeoplePickerFull() const;
     void SetUpPeoplePicker();
     // The complete pieces of the picker's text that are e-mail addresses become person elements;
     // lastPieceComplete: the piece after the last ";" counts too.
     void TakeTypedAlternateHosts(bool lastPieceComplete);
-    void AddPersonElement(const CMyString& email);
+    // False when the element could not be added (the picker is full).
+    bool AddPersonElement(const CMyString& email);
     void ShowAlternateHosts();
     void ReadAlternateHosts();
     void OpenCountryPicker();
@@ -233,6 +275,10 @@ private:
     // While the window itself puts values into its controls, their notifications are not the user's.
     bool m_showingValues = false;
     ShownTexts m_shown;
+    Notes m_notes;
+    // The border colours the layout gave the fields a blocker marks.
+    std::map<UiKit::CControlUI*, DWORD> m_fieldBorders;
+    UiKit::CControlUI* m_markedField = nullptr;
     CMyString m_personalMeetingCaption;
     int m_audioGroupHeight = 140;
     int m_thirdPartyEditHeight = 85;

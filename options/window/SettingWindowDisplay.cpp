@@ -25,7 +25,6 @@ constexpr UINT kMoreCountriesStringId = 150;
 constexpr int kMeetingGroupBase = 60;
 constexpr int kMeetingRowHeight = 30;
 constexpr int kScheduleForRowHeight = 56;
-constexpr int kAlternateHostRowHeight = 56;
 constexpr int kTrackingRowHeight = 46;
 constexpr int kAudioGroupBase = 56;
 constexpr int kThirdPartyEditRowHeight = 84;
@@ -50,6 +49,15 @@ void SetVisible(CControlUI* control, bool visible)
 {
     if (control)
         control->SetVisible(visible);
+}
+
+// The height a shown control takes with its padding; 0 for a hidden or missing one.
+int OuterHeight(const CControlUI* control)
+{
+    if (!IsShown(control))
+        return 0;
+    const RECT padding = control->GetPadding();
+    return control->GetFixedHeight() + padding.top + padding.bottom;
 }
 
 // Languages whose words for the audio options are longer.
@@ -96,6 +104,7 @@ void CUiSettingWnd::UpdateDataToUI()
     }
 
     ShowAlternateHosts();
+    ShowWindowNote(m_notes.leftOut, LeftOutNotice());
     ShowRecordingOptions();
     ApplyPasswordRule();
     if (IsDialinCountriesOffered())
@@ -121,10 +130,16 @@ void CUiSettingWnd::ShowAlternateHosts()
     }
 }
 
-void CUiSettingWnd::AddPersonElement(const CMyString& email)
+bool CUiSettingWnd::AddPersonElement(const CMyString& email)
 {
-    if (m_ui.peoplePicker && !m_ui.peoplePicker->AddPersonElement(DisplayNameOf(email), email, this))
-        LOG_ERROR << L"a person element could not be made";
+    if (!m_ui.peoplePicker)
+        return false;
+    if (m_ui.peoplePicker->IsFull())
+        return false;
+    if (m_ui.peoplePicker->AddPersonElement(DisplayNameOf(email), email, this))
+        return true;
+    LOG_ERROR << L"a person element could not be made";
+    return false;
 }
 
 void CUiSettingWnd::ShowAudioOptions()
@@ -133,6 +148,7 @@ void CUiSettingWnd::ShowAudioOptions()
     if (m_ui.thirdPartyEdit)
         ShowText(m_ui.thirdPartyEdit, m_thirdPartyAudio, m_shown.thirdPartyAudio);
     m_audioOption = NormalisedAudioOption(m_audioOption);
+    m_shown.audioOption = m_audioOption;
     Select(m_ui.audioTelephony, m_audioOption == kAudioTelephony);
     Select(m_ui.audioVoip, m_audioOption == kAudioVoip);
     Select(m_ui.audioBoth, m_audioOption == kAudioBoth);
@@ -209,10 +225,32 @@ void CUiSettingWnd::FitMeetingGroupHeight()
     for (const CControlUI* row : rows)
         height += IsShown(row) ? kMeetingRowHeight : 0;
     height += IsShown(m_ui.scheduleFor) ? kScheduleForRowHeight : 0;
-    height += IsShown(m_ui.alternateHostPanel) ? kAlternateHostRowHeight : 0;
+    // The people picker's panel as tall as its rows (56 with one row), and the window's own notes.
+    height += OuterHeight(m_ui.alternateHostPanel);
     for (const auto& row : m_trackingRows)
         height += row->IsValueHostVisible() ? kTrackingRowHeight : 0;
+    height += OuterHeight(m_notes.leftOut);
     m_ui.meetingGroup->SetFixedHeight(height);
+}
+
+void CUiSettingWnd::FitAlternateHostPanel()
+{
+    auto* panel = dynamic_cast<CContainerUI*>(m_ui.alternateHostPanel);
+    if (!panel || !m_ui.peoplePicker)
+        return;
+    m_ui.peoplePicker->FitHeightHolder();
+    int height = 0;
+    for (int i = 0; i < panel->GetCount(); ++i)
+    {
+        const CControlUI* child = panel->GetItemAt(i);
+        if (child && !child->IsFloat())
+            height += OuterHeight(child);
+    }
+    if (height == panel->GetFixedHeight())
+        return;
+    panel->SetFixedHeight(height);
+    FitMeetingGroupHeight();
+    FitWindowHeight();
 }
 
 void CUiSettingWnd::ArrangeAudioGroup()

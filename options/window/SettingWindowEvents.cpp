@@ -52,6 +52,23 @@ void CUiSettingWnd::Notify(TNotifyUI& msg)
     {
         OnLink(msg.pSender);
     }
+    else if (msg.sType == UiNotify::kWindowInit)
+    {
+        // Laid out once: the notes and the people picker's rows have their width now.
+        for (CTextUI* note : {m_notes.continueOff, m_notes.hostsFull, m_notes.leftOut})
+        {
+            if (note && note->IsVisible())
+                ShowWindowNote(note, note->GetText().GetData());
+        }
+        FitAlternateHostPanel();
+        FitMeetingGroupHeight();
+        FitWindowHeight();
+    }
+    else if (msg.sType == UiNotify::kValueChanged && msg.pSender == m_ui.peoplePicker)
+    {
+        // A person added or removed: marked when the meeting will not take them, and Continue checked.
+        Validate();
+    }
 }
 
 LRESULT CUiSettingWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& bHandled)
@@ -125,7 +142,9 @@ void CUiSettingWnd::TakeTypedAlternateHosts(bool lastPieceComplete)
         email.TrimSpaces();
         if (!complete || email.IsEmpty() || !email.IsValidEmail())
             continue;
-        AddPersonElement(email);
+        // An address the full picker does not take stays typed, and Continue says why.
+        if (!AddPersonElement(email))
+            continue;
         text.Replace(email.GetString(), L"");
         taken = true;
     }

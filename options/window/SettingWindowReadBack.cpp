@@ -80,27 +80,22 @@ void CUiSettingWnd::ReadAlternateHosts()
     TakeTypedAlternateHosts(true);
     std::set<CMyString> emails;
     m_ui.peoplePicker->CopyEmailsTo(emails);
-    // Hosts the meeting had stay as the service holds them, also in a form the typed ones may not take.
-    const std::set<CMyString> held(m_alternateHosts.begin(), m_alternateHosts.end());
-    m_alternateHosts.clear();
+    // Hosts the meeting had stay as the service holds them; the window marked any other it will not
+    // send, and Continue stays off while one is there.
+    std::vector<CMyString> sent;
     std::vector<BuddyInfo> hosts;
-    for (CMyString email : emails)
+    for (const CMyString& email : emails)
     {
-        if (held.count(email) == 0)
+        if (!AlternateHostRefusal(email).IsEmpty() || sent.size() == service_limits::kAlternateHosts)
         {
-            email.TrimSpaces();
-            if (!email.IsValidEmail() || email.GetLength() > service_limits::kEmail)
-                continue;
+            LOG_ERROR << L"an alternative host the window did not hold back is not sent";
+            continue;
         }
-        if (m_alternateHosts.size() == service_limits::kAlternateHosts)
-        {
-            LOG_WARNING << L"more alternative hosts than a meeting may have; the first "
-                        << service_limits::kAlternateHosts << L" are taken";
-            break;
-        }
-        m_alternateHosts.push_back(email);
-        hosts.push_back(BuddyInfo{DisplayNameOf(email), email});
+        const CMyString host = SentAlternateHost(email);
+        sent.push_back(host);
+        hosts.push_back(BuddyInfo{DisplayNameOf(host), host});
     }
+    m_alternateHosts = sent;
     // Kept by the component until the meeting is committed.
     OptionsContext().SetAlternateHosts(hosts);
 }

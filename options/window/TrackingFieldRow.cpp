@@ -1,5 +1,6 @@
 #include "options/window/TrackingFieldRow.h"
 
+#include "options/window/ControlValues.h"
 #include "options/window/OptionsContext.h"
 #include "support/Paths.h"
 #include "uitoolkit/core/HighDpi.h"
@@ -81,6 +82,7 @@ void CTrackingFieldRow::Build(HWND parent, HFONT font, CContainerUI* panel, cons
         ::SendMessageW(m_combo.Get(), CB_LIMITTEXT, kTrackingFieldTextLimit, 0);
         m_valueHost->SetWinObject(m_combo.Get());
         m_valueHost->SetText(field.mtValue.GetString());
+        m_shownValue = m_valueHost->GetText().GetData();
         const std::vector<CMyString> offered = OfferedValues(field.trackingValue);
         CComboFill fill(m_combo.Get(), offered.size(), static_cast<size_t>(field.trackingValue.GetLength()));
         int position = 0;
@@ -139,7 +141,8 @@ void CTrackingFieldRow::Remove()
 void CTrackingFieldRow::ReadBack(TrackingFieldInfo& out)
 {
     if (m_combo && m_valueHost)
-        m_field.mtValue = m_valueHost->GetText().GetData();
+        m_field.mtValue =
+            options_window::EditedValue(CMyString(m_valueHost->GetText().GetData()), m_shownValue, m_field.mtValue);
     out = m_field;
 }
 

@@ -33,8 +33,11 @@ public:
     void Build(HWND parent, HFONT font, UiKit::CContainerUI* panel, const TrackingFieldInfo& field, int index);
     // Destroys the combo box and takes the row out of the panel, which deletes its controls.
     void Remove();
-    // The row's field with the value shown in its combo box (the old value without a combo box).
+    // The row's field with the value shown in its combo box; the field's own value while the box holds
+    // it as it was put there (the old value without a combo box).
     void ReadBack(TrackingFieldInfo& out);
+    // The field's label as the row shows it.
+    CMyString GetLabelText() const { return m_field.trackingField; }
     // False only for a required field whose box is blank and has no item chosen.
     bool Check() const;
     bool IsValueHostVisible() const;
@@ -55,6 +58,8 @@ private:
     UiKit::CLabelUI* m_label = nullptr;
     UiKit::CLabelUI* m_optionalHint = nullptr;
     TrackingFieldInfo m_field;
+    // The value as the combo box holds it after it was put there.
+    CMyString m_shownValue;
 };
 
 // A native combo box at rect (logical units) in parent, held by holder (which lets go of a window it

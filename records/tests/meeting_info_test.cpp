@@ -234,9 +234,9 @@ TEST(MeetingInfo, KeysAppearOnlyForFieldsTheMeetingCarries)
          L"{\"recurrence\":false}\n"},
         {"no alternative hosts or tracking fields: no arrays",
          with([](pb::MeetingProto& m) { m.set_start_time(-1); }), L"{\"startTime\":\"-1\"}\n"},
-        {"empty dial-in countries: null, not an empty object",
+        {"empty dial-in countries: an empty object, not null",
          with([](pb::MeetingProto& m) { m.mutable_available_dialin_country()->add_field_2("only field 2"); }),
-         L"{\"availableDialinCountry\":null}\n"},
+         L"{\"availableDialinCountry\":{}}\n"},
         {"dial-in countries without selection", with([](pb::MeetingProto& m) {
              m.mutable_available_dialin_country()->set_included_tollfree(false);
          }),

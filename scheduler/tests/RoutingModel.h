@@ -21,7 +21,6 @@
 #include "scheduler/RequestTexts.h"
 #include "support/MyString.h"
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -58,31 +57,12 @@ inline std::vector<Step> GenerateSteps(std::mt19937& random, bool refusals)
     for (unsigned i = 0; i < count; ++i)
     {
         const unsigned roll = below(100);
-        const Step::Kind kind =
-            roll < 32 ? Step::Start : roll < 72 ? Step::Answer : roll < 82 ? Step::Lose : Step::Cancel;
+        const Step::Kind kind = roll < 32   ? Step::Start
+                                : roll < 72 ? Step::Answer
+                                : roll < 82 ? Step::Lose
+                                            : Step::Cancel;
         const bool refused = refusals && below(8) == 0;
         steps.push_back(Step{kind, below(1000), below(8) | (refused ? 0x100u : 0u)});
-    }
-    return steps;
-}
-
-// Drops steps one at a time, keeping each drop after which the case still fails.
-inline std::vector<Step> Shrink(std::vector<Step> steps, const std::function<bool(const std::vector<Step>&)>& fails)
-{
-    bool dropped = true;
-    while (dropped)
-    {
-        dropped = false;
-        for (size_t i = steps.size(); i-- > 0;)
-        {
-            std::vector<Step> shorter = steps;
-            shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(i));
-            if (fails(shorter))
-            {
-                steps = shorter;
-                dropped = true;
-            }
-        }
     }
     return steps;
 }
@@ -256,8 +236,8 @@ public:
         {
             if (!meeting.exists || IsHeld(key) || IsExempt(record, key, meeting))
                 continue;
-            return Fail("meeting " + Narrow(key) + ", made for request #" + std::to_string(meeting.createdBy) +
-                        " and held by nobody, was not deleted");
+            return Fail("meeting " + Narrow(key) + ", made for request #" +
+                        std::to_string(meeting.createdBy) + " and held by nobody, was not deleted");
         }
         return true;
     }
@@ -313,7 +293,8 @@ private:
         text += std::wstring(13, L';') + L";{";
         if (!key.empty())
             text += L"\"meetingKey\":\"" + key + L"\",";
-        text += L"\"apptInfo\":{\"subject\":\"" + subject + L"\",\"startTime\":\"" + start + L"\"},\"setting\":{}}";
+        text += L"\"apptInfo\":{\"subject\":\"" + subject + L"\",\"startTime\":\"" + start +
+                L"\"},\"setting\":{}}";
         return text;
     }
 
@@ -381,7 +362,8 @@ private:
         return false;
     }
 
-    static bool IsExempt(const ClientRecord& record, const std::wstring& key, const ClientRecord::Meeting& meeting)
+    static bool IsExempt(const ClientRecord& record, const std::wstring& key,
+                         const ClientRecord::Meeting& meeting)
     {
         if (record.lost.count(meeting.createdBy))
             return true;

@@ -7,6 +7,7 @@
 #include "scheduler/KivoService.h"
 #include "scheduler/KivoUserProfile.h"
 #include "scheduler/OstrelModule.h"
+#include "SettingReplies.h"
 #include "testing/RecordsTestSupport.h"
 #include "support/ProcessUser.h"
 #include "support/Registry.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,32 +29,18 @@
 namespace
 {
 
-namespace pb = com::vandrel::webapp::proto;
 using testing_support::CFileHolder;
 using testing_support::CFileWriteFaults;
 using testing_support::CScratchFolder;
+using scheduler_testing::PacReply;
+using scheduler_testing::ProfileReply;
+using scheduler_testing::SettingText;
+using testing_support::FileHolderMode;
+using testing_support::kFileHolderModes;
 
 std::wstring Text(const CMyString& text)
 {
     return text.GetString();
-}
-
-// A profile reply as the client sends it, for the user `userId`.
-CMyString ProfileReply(const char* userId)
-{
-    pb::UserProfile profile;
-    profile.set_user_id(userId);
-    return CMyString((std::string(R"({"roomMeetingId":4155550100,"proto":")") +
-                      Base64Encode(profile.SerializeAsString()) + "\"}")
-                         .c_str());
-}
-
-CMyString PacReply(const char* text)
-{
-    pb::Response response;
-    response.set_field_1(0);
-    response.mutable_pac_info()->add_pac_meetings()->set_txt(text);
-    return Base64Text(response);
 }
 
 // The raw bytes of a file; empty when it is missing.
@@ -307,16 +295,25 @@ TEST_F(ComponentStateTest, ASettingsFileUnreadableAtTheStartIsReadBeforeTheFirst
         return holder;
     };
 
-    // Still held when a reply comes: the reply is taken, and the file is not written over.
+    // Still held when a reply comes: the reply is taken and stands. The file is not written over while
+    // it cannot be read; once it is let go, its older profile is not read back over the reply's, and
+    // the next save writes the state the replies made.
     {
         CGlobalInfo loaded;
         auto holder = loadWhileHeld(loaded);
         EXPECT_TRUE(loaded.SetProfile(ProfileReply("bo-2")));
         EXPECT_EQ(L"bo-2", Text(loaded.GetUserProfile()->GetUserId()));
-        holder->Release();
         loaded.SaveUserSetting();
-        EXPECT_EQ(saved, FileBytes(UserSettingPath()));
+        holder->Release();
+        EXPECT_EQ(saved, FileBytes(UserSettingPath())) << "not written while held";
+        loaded.SetPacList(PacReply("Bo's conference"));
+        EXPECT_EQ(L"bo-2", Text(loaded.GetUserProfile()->GetUserId()));
+        EXPECT_EQ(Text(ProfileReply("bo-2")), Text(loaded.GetProfileText()));
+        loaded.SaveUserSetting();
+        EXPECT_EQ(Text(loaded.GetUserSettingJson()), FileText(UserSettingPath()));
+        EXPECT_EQ(Text(PacReply("Bo's conference")), Text(loaded.GetPacText()));
     }
+    ASSERT_EQ(saved, SaveSessionSetting(folder.Path(), profile, pac));
 
     // Let go before the reply: the file is read first, so the same user's reply keeps the conference
     // list it holds, and the save writes back what it held.
@@ -673,6 +670,141 @@ TEST_F(UserProfileObjectTest, ASettingsFileHeldByAnotherProgramIsNeitherSetAside
             EXPECT_EQ(held, FileBytes(path));
             EXPECT_EQ(std::vector<std::wstring>{L"userSetting.json"}, FolderNames(folder.Path()));
         }
+    }
+}
+
+// A step of a measured session: a reply, the holder letting go, or the user-profile object going
+// (which saves) and a new one coming (which reads the file again).
+struct HoldStep
+{
+    enum Kind
+    {
+        Profile,
+        Pac,
+        Release,
+        Restart,
+    } kind;
+    const char* value;
+};
+
+// The measured sessions with "userSetting.json" held by a second process, through the user-profile
+// object: the newest profile and list are saved once the file can be read and replaced, the older
+// file never read back over them, and a bad file kept until it can be set aside. The rule over
+// generated sessions: user_setting_file_test.cpp.
+TEST_F(UserProfileObjectTest, HeldSettingsFileSessionsKeepTheNewestState)
+{
+    const std::wstring path = folder.Path(L"userSetting.json");
+    const CMyString oldProfile = ProfileReply("ann-1");
+    const CMyString oldPac = PacReply("Ann's conference");
+    const CMyString good = SettingText(oldProfile, oldPac);
+    const CMyString bad = L"{\"pac\":\"\",\"profile\":\"{\\\"roomMee";
+    constexpr size_t kNoSharing = 0, kRead = 1, kReadWrite = 2, kReadDelete = 3, kEverything = 4, kLocked = 5;
+    struct Case
+    {
+        const char* name;
+        bool badFile;
+        size_t mode;
+        std::vector<HoldStep> steps;
+        const char* savedUser; // the profile the file holds in the end
+        const char* savedPac;  // its conference list (empty: none)
+    };
+    const Case cases[] = {
+        // Held at the start, the profile reply while held, the conference list after letting go: the
+        // file's older profile (here another user's) is not read back over the new one.
+        {"profile held, list after", false, kNoSharing,
+         {{HoldStep::Profile, "bo-2"}, {HoldStep::Release, nullptr}, {HoldStep::Pac, "Bo's conference"}}, "bo-2",
+         "Bo's conference"},
+        {"profile held, list after", false, kLocked,
+         {{HoldStep::Profile, "bo-2"}, {HoldStep::Release, nullptr}, {HoldStep::Pac, "Bo's conference"}}, "bo-2",
+         "Bo's conference"},
+        {"same user's profile held, list after", false, kNoSharing,
+         {{HoldStep::Profile, "ann-1"}, {HoldStep::Release, nullptr}, {HoldStep::Pac, "Ann's new conference"}}, "ann-1",
+         "Ann's new conference"},
+        {"same user's profile held, list after", false, kLocked,
+         {{HoldStep::Profile, "ann-1"}, {HoldStep::Release, nullptr}, {HoldStep::Pac, "Ann's new conference"}}, "ann-1",
+         "Ann's new conference"},
+        // The mirror: the new list stays when the profile comes after the file is let go.
+        {"list held, profile after", false, kNoSharing,
+         {{HoldStep::Pac, "Ann's new conference"}, {HoldStep::Release, nullptr}, {HoldStep::Profile, "ann-1"}}, "ann-1",
+         "Ann's new conference"},
+        {"list held, profile after", false, kLocked,
+         {{HoldStep::Pac, "Ann's new conference"}, {HoldStep::Release, nullptr}, {HoldStep::Profile, "ann-1"}}, "ann-1",
+         "Ann's new conference"},
+        // Held the whole session, let go before the last save.
+        {"held until the last save", false, kNoSharing,
+         {{HoldStep::Profile, "bo-2"}, {HoldStep::Pac, "Bo's conference"}, {HoldStep::Release, nullptr}}, "bo-2",
+         "Bo's conference"},
+        // Readable while held: a save made while the holder does not share deleting is refused, and the
+        // next save after letting go writes the state. (One made while it shares deleting may replace
+        // the file at once; Wine refuses to move a file over one that is open.)
+        {"readable, saved while held and after", false, kEverything,
+         {{HoldStep::Profile, "bo-2"}, {HoldStep::Pac, "Bo's conference"}, {HoldStep::Restart, nullptr},
+          {HoldStep::Release, nullptr}},
+         "bo-2", "Bo's conference"},
+        {"readable, saved while held and after", false, kRead,
+         {{HoldStep::Profile, "bo-2"}, {HoldStep::Restart, nullptr}, {HoldStep::Release, nullptr}}, "bo-2", ""},
+        // A bad file held with delete sharing is set aside at once, and the saves write the state.
+        {"bad file held", true, kReadDelete, {{HoldStep::Profile, "bo-2"}, {HoldStep::Restart, nullptr}}, "bo-2",
+         ""},
+        // A bad file held without delete sharing cannot be set aside: it is not written over by the
+        // saves while held, and set aside by the first one after.
+        {"bad file held", true, kRead,
+         {{HoldStep::Profile, "bo-2"}, {HoldStep::Restart, nullptr}, {HoldStep::Release, nullptr}}, "bo-2", ""},
+        {"bad file held", true, kReadWrite,
+         {{HoldStep::Profile, "bo-2"}, {HoldStep::Pac, "Bo's conference"}, {HoldStep::Restart, nullptr},
+          {HoldStep::Restart, nullptr}, {HoldStep::Release, nullptr}},
+         "bo-2", "Bo's conference"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + ", held with " + kFileHolderModes[c.mode].name);
+        for (const std::wstring& name : FolderNames(folder.Path()))
+            ASSERT_TRUE(DeleteFileW(folder.Path(name.c_str()).c_str()));
+        // The process-wide state keeps its texts from one session to the next: it starts from none.
+        ASSERT_TRUE(SettingText(CMyString(), CMyString()).WriteToFile(path.c_str()));
+        GetGlobalInfo().LoadUserSetting();
+        ASSERT_TRUE(GetGlobalInfo().GetProfileText().IsEmpty() && GetGlobalInfo().GetPacText().IsEmpty());
+        const CMyString initial = c.badFile ? bad : good;
+        ASSERT_TRUE(initial.WriteToFile(path.c_str()));
+        const std::string initialBytes = FileBytes(path);
+        const FileHolderMode& mode = kFileHolderModes[c.mode];
+        CFileHolder holder(path, mode);
+        ASSERT_TRUE(holder.IsHolding());
+        ASSERT_EQ(S_OK, Create(first));
+        for (const HoldStep& step : c.steps)
+        {
+            switch (step.kind)
+            {
+            case HoldStep::Profile:
+                ASSERT_TRUE(GetGlobalInfo().SetProfile(ProfileReply(step.value)));
+                break;
+            case HoldStep::Pac:
+                GetGlobalInfo().SetPacList(PacReply(step.value));
+                break;
+            case HoldStep::Release:
+                holder.Release();
+                break;
+            case HoldStep::Restart:
+                first.Release();
+                if (holder.IsHolding() && mode.readable && !(mode.share & FILE_SHARE_DELETE))
+                {
+                    EXPECT_EQ(initialBytes, FileBytes(path)) << "written over while held";
+                }
+                ASSERT_EQ(S_OK, Create(first));
+                break;
+            }
+        }
+        first.Release();
+        holder.Release();
+        const CMyString savedPac = *c.savedPac ? PacReply(c.savedPac) : CMyString();
+        EXPECT_EQ(Text(SettingText(ProfileReply(c.savedUser), savedPac)), FileText(path));
+        EXPECT_EQ(c.badFile ? Text(bad) : L"", FileText(path + L".corrupt"));
+        std::vector<std::wstring> names = FolderNames(folder.Path());
+        std::sort(names.begin(), names.end());
+        std::vector<std::wstring> expectedNames{L"userSetting.json"};
+        if (c.badFile)
+            expectedNames.push_back(L"userSetting.json.corrupt");
+        EXPECT_EQ(expectedNames, names);
     }
 }
 

@@ -31,7 +31,8 @@ public:
     unsigned HandOver(const std::wstring& payload, unsigned requester = 0, std::uintptr_t client = kClient)
     {
         const unsigned sequence = ++m_sequence;
-        router.OnHandedOver(DescribeRoutedRequest(sequence, REQUEST_SCHEDULE, payload.c_str(), requester), false);
+        router.OnHandedOver(DescribeRoutedRequest(sequence, REQUEST_SCHEDULE, payload.c_str(), requester),
+                            false);
         router.OnSent(sequence, client, 0);
         return sequence;
     }

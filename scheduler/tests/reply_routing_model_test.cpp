@@ -7,10 +7,10 @@
 //
 // The client is a model here, so that many cases run; reply_routing_road_test runs fewer through the real
 // link and the stand-in client. Seeds: a fixed one in CI; OV_PROPERTY_SEEDS=<n> runs n seeds from it,
-// OV_PROPERTY_SEED=<s> runs seed s (see PropertySeeds.h). A failure prints its seed and case and the
+// OV_PROPERTY_SEED=<s> runs seed s (testing/PropertySeeds.h). A failure prints its seed and case and the
 // smallest interleaving found that still fails (steps dropped one by one while it fails).
-#include "PropertySeeds.h"
 #include "RoutingModel.h"
+#include "testing/PropertySeeds.h"
 #include "scheduler/ClientReply.h"
 #include "scheduler/IPCRequest.h"
 #include "scheduler/ReplyRouter.h"
@@ -94,7 +94,8 @@ private:
     {
         if (refused)
             return L"0;Error 4242";
-        const std::wstring key = std::to_wstring(kFirstKey + static_cast<long long>(m_record.meetings.size()));
+        const std::wstring key =
+            std::to_wstring(kFirstKey + static_cast<long long>(m_record.meetings.size()));
         ClientRecord::Meeting& meeting = m_record.meetings[key];
         meeting.creator = origin;
         meeting.createdBy = number;
@@ -198,7 +199,8 @@ private:
             if (!unsent.empty())
             {
                 const size_t position = step.a % unsent.size();
-                m_appointments.Trace("the reply of #" + std::to_string(unsent[position].request) + " is never sent");
+                m_appointments.Trace("the reply of #" + std::to_string(unsent[position].request) +
+                                     " is never sent");
                 m_client.Record().lost.insert(unsent[position].request);
                 unsent.erase(unsent.begin() + static_cast<std::ptrdiff_t>(position));
             }
@@ -214,12 +216,13 @@ private:
     {
         const unsigned number = ++m_requests;
         const unsigned requester = origin < 0 ? 0 : static_cast<unsigned>(origin) + 1;
-        m_router.OnHandedOver(DescribeRoutedRequest(number, REQUEST_SCHEDULE, payload.c_str(), requester), origin < 0);
+        m_router.OnHandedOver(DescribeRoutedRequest(number, REQUEST_SCHEDULE, payload.c_str(), requester),
+                              origin < 0);
         m_client.Handle(number, origin, payload, refused);
         m_router.OnSent(number, 1, 0);
         const std::string who = origin < 0 ? "the link" : "appointment " + std::to_string(origin);
-        m_appointments.Trace("#" + std::to_string(number) + " " + who + ": " + CAppointments::Describe(payload) +
-                             (refused ? " (refused)" : "") + " -> " +
+        m_appointments.Trace("#" + std::to_string(number) + " " + who + ": " +
+                             CAppointments::Describe(payload) + (refused ? " (refused)" : "") + " -> " +
                              Narrow(m_client.Record().requests[number].reply.substr(0, 24)));
         return number;
     }
@@ -236,7 +239,8 @@ private:
 
     bool RunRouterSteps()
     {
-        for (std::vector<RouteStep> steps = m_router.TakeSteps(); !steps.empty(); steps = m_router.TakeSteps())
+        for (std::vector<RouteStep> steps = m_router.TakeSteps(); !steps.empty();
+             steps = m_router.TakeSteps())
         {
             for (const RouteStep& step : steps)
             {
@@ -248,7 +252,8 @@ private:
                 const ClientRecord::Request& request = m_client.Record().requests[step.sequence];
                 if (request.origin < 0)
                     return m_appointments.Fail("a reply was delivered to a request of the link's own");
-                if (!m_appointments.OnReply(request.origin, step.sequence, _wtoi(request.payload.c_str()), step.reply))
+                if (!m_appointments.OnReply(request.origin, step.sequence, _wtoi(request.payload.c_str()),
+                                            step.reply))
                     return false;
             }
         }
@@ -269,7 +274,7 @@ bool Fails(const std::vector<Step>& steps)
 
 TEST(ReplyRoutingModelTest, EveryReplyReachesOnlyItsOwnRequest)
 {
-    for (const unsigned seed : scheduler_testing::PropertySeeds(kFixedSeed))
+    for (const unsigned seed : testing_support::PropertySeeds(kFixedSeed, 1))
     {
         std::mt19937 random(seed);
         for (int index = 0; index < kCasesPerSeed; ++index)
@@ -277,7 +282,7 @@ TEST(ReplyRoutingModelTest, EveryReplyReachesOnlyItsOwnRequest)
             const std::vector<Step> steps = GenerateSteps(random, true);
             if (!Fails(steps))
                 continue;
-            const std::vector<Step> smallest = Shrink(steps, &Fails);
+            const std::vector<Step> smallest = testing_support::ShrinkSteps(steps, &Fails);
             CRun run;
             run.Execute(smallest);
             ADD_FAILURE() << "seed " << seed << ", case " << index << ", smallest case of " << smallest.size()

@@ -1,28 +1,26 @@
 // Replies that come late to appointments whose wait ended, through the whole road: scheduler objects
 // of two appointments, the stand-in meeting client holding one appointment's reply back until the
 // other's request comes (its "hold"), and the component's clock frozen, moved on half a minute where a
-// case says so. Each reply reaches its own request, or none:
+// case says so. Each reply reaches its own request, or none. The cases, and what went wrong before:
 //
-// | case                                                           | before                                         |
-// |----------------------------------------------------------------|------------------------------------------------|
-// | A's create cancelled, B creates, A's reply comes first         | B got meeting A; B's meeting deleted or kept    |
-// |                                                                | by nobody                                      |
-// | A's create cancelled, its reply comes half a minute on         | meeting A stayed, held by nobody               |
-// | A's fetch of X cancelled, its reply comes as B fetches Y       | B failed (could not complete the request)      |
-// | A's update of X cancelled, its reply comes as B updates Y      | B failed while Y's change was made             |
-// | B's delete cancelled ("gone"), A's delete is refused           | A's delete waited, or ended as done with A's   |
-// |                                                                | meeting still there                            |
-// | B's delete cancelled (never answered), A's meeting is gone     | A's delete waited until cancelled              |
+// - A's create cancelled, B creates, A's reply comes first: B got meeting A; B's meeting was deleted
+//   or kept by nobody.
+// - A's create cancelled, its reply comes half a minute on: meeting A stayed, held by nobody.
+// - A's fetch of X cancelled, its reply comes as B fetches Y: B failed (could not complete the request).
+// - A's update of X cancelled, its reply comes as B updates Y: B failed while Y's change was made.
+// - B's delete cancelled ("gone"), A's delete is refused: A's delete waited, or ended as done with A's
+//   meeting still there.
+// - B's delete cancelled (never answered), A's meeting is gone: A's delete waited until cancelled.
 //
 // Each case runs with B's request right after A's and again half a minute later.
 //
 // Then the generated interleavings of RoutingModel.h through the link and the stand-in client, which
 // keeps every reply until a step sends it or drops it: fewer cases than reply_routing_model_test runs
 // against its model of the client, each on the real road. Seeds: a fixed one in CI;
-// OV_PROPERTY_SEEDS=<n> runs n seeds from it, OV_PROPERTY_SEED=<s> runs seed s (see PropertySeeds.h).
+// OV_PROPERTY_SEEDS=<n> runs n seeds from it, OV_PROPERTY_SEED=<s> runs seed s (testing/PropertySeeds.h).
 // A failure prints its seed and case and the smallest interleaving found that still fails.
-#include "PropertySeeds.h"
 #include "RoutingModel.h"
+#include "testing/PropertySeeds.h"
 #include "SchedulerCommitFixture.h"
 #include "scheduler/ClientReply.h"
 #include "records/MeetingInfo.h"
@@ -41,8 +39,8 @@ namespace
 using namespace scheduler_testing;
 using testing_support::PumpUntil;
 
-constexpr wchar_t kX[] = L"81000000777"; // the client's meeting "Kept"
-constexpr wchar_t kY[] = L"81000000888"; // the client's meeting "Other"
+constexpr wchar_t kX[] = L"81000000777";       // the client's meeting "Kept"
+constexpr wchar_t kY[] = L"81000000888";       // the client's meeting "Other"
 constexpr wchar_t kGoneKey[] = L"81000000999"; // not on the client
 
 std::string Meetings()
@@ -79,7 +77,8 @@ protected:
         Appointment appointment;
         EXPECT_EQ(S_OK, CComObject<CKivoScheduler>::CreateInstance(&appointment.object));
         appointment.scheduler = appointment.object;
-        SetInfo(appointment.scheduler, key.empty() ? L"null" : KeyInfo(key), scheduler_testing::Appointment(subject, 30));
+        SetInfo(appointment.scheduler, key.empty() ? L"null" : KeyInfo(key),
+                scheduler_testing::Appointment(subject, 30));
         EXPECT_TRUE(appointment.object->UpdateUserProfile(nullptr));
         if (!key.empty())
         {
@@ -160,7 +159,8 @@ void ReplyRoutingRoadTest::CreatesOfTwoAppointments(bool late)
     EXPECT_EQ(S_OK, b.scheduler->Commit(0, NOT_SHOW_SETTING));
     EXPECT_EQ(L"81000000002", Text(b.object->GetMeetingKey()));
     EXPECT_EQ(L"Meeting B", Text(SubjectOf(MeetingInfo(b.scheduler))));
-    EXPECT_TRUE(PumpUntil([&] { return Received("3;81000000001"); })) << "meeting A, held by nobody, is deleted";
+    EXPECT_TRUE(PumpUntil([&] { return Received("3;81000000001"); }))
+        << "meeting A, held by nobody, is deleted";
     EXPECT_FALSE(Received("3;81000000002")) << "B's meeting stays";
     EXPECT_TRUE(a.object->GetMeetingKey().IsEmpty());
     ReportProblems(waits);
@@ -178,7 +178,8 @@ void ReplyRoutingRoadTest::ACreateAnsweredLate(bool late)
     // Another appointment's read lets the client send the reply it held.
     SetInfo(reader.scheduler, KeyInfo(kX), L"{}");
     EXPECT_TRUE(reader.object->GetSetting(nullptr, kX));
-    EXPECT_TRUE(PumpUntil([&] { return Received("3;81000000001"); })) << "meeting A, held by nobody, is deleted";
+    EXPECT_TRUE(PumpUntil([&] { return Received("3;81000000001"); }))
+        << "meeting A, held by nobody, is deleted";
     ReportProblems(waits);
 }
 
@@ -220,8 +221,9 @@ void ReplyRoutingRoadTest::UpdatesOfTwoMeetings(bool late)
 void ReplyRoutingRoadTest::DeletesWhereTheCancelledOneWasGone(bool late)
 {
     // B's meeting is gone already; A's the client refuses to delete.
-    StartClient(RoadScript(R"({"kind": 4, "op": "3", "times": 1, "hold": true, "reply": {"id": 3, "text": "0;Error 3001"}},)" +
-                           LiteralReply("3", 3, "0;Error 4242")));
+    StartClient(RoadScript(
+        R"({"kind": 4, "op": "3", "times": 1, "hold": true, "reply": {"id": 3, "text": "0;Error 3001"}},)" +
+        LiteralReply("3", 3, "0;Error 4242")));
     Appointment b = WithKey(kGoneKey);
     Appointment a = WithKey(kX);
     CModalDriver waits;
@@ -240,8 +242,9 @@ void ReplyRoutingRoadTest::DeletesWhereTheCancelledOneWasGone(bool late)
 void ReplyRoutingRoadTest::DeletesWhereTheWaitingOneIsGone(bool late)
 {
     // The client never answers B's delete (and deletes nothing); A's meeting is gone already.
-    StartClient(RoadScript(R"({"kind": 4, "op": "3", "key": "81000000777", "noReply": true, "reply": {"id": 3, "text": ""}},)" +
-                           LiteralReply("3", 3, "0;Error 3001")));
+    StartClient(RoadScript(
+        R"({"kind": 4, "op": "3", "key": "81000000777", "noReply": true, "reply": {"id": 3, "text": ""}},)" +
+        LiteralReply("3", 3, "0;Error 3001")));
     Appointment b = WithKey(kX);
     Appointment a = WithKey(kGoneKey);
     CModalDriver waits;
@@ -262,12 +265,17 @@ TEST_F(ReplyRoutingRoadTest, LateRepliesReachTheirOwnRequestOrNone)
         void (ReplyRoutingRoadTest::*run)(bool late);
     };
     const Case cases[] = {
-        {"creates of two appointments, the cancelled one answered first", &ReplyRoutingRoadTest::CreatesOfTwoAppointments},
+        {"creates of two appointments, the cancelled one answered first",
+         &ReplyRoutingRoadTest::CreatesOfTwoAppointments},
         {"a cancelled create answered later", &ReplyRoutingRoadTest::ACreateAnsweredLate},
-        {"fetches of two meetings, the cancelled one answered first", &ReplyRoutingRoadTest::FetchesOfTwoMeetings},
-        {"updates of two meetings, the cancelled one answered first", &ReplyRoutingRoadTest::UpdatesOfTwoMeetings},
-        {"deletes of two meetings, the cancelled one's meeting gone", &ReplyRoutingRoadTest::DeletesWhereTheCancelledOneWasGone},
-        {"deletes of two meetings, the waiting one's meeting gone", &ReplyRoutingRoadTest::DeletesWhereTheWaitingOneIsGone},
+        {"fetches of two meetings, the cancelled one answered first",
+         &ReplyRoutingRoadTest::FetchesOfTwoMeetings},
+        {"updates of two meetings, the cancelled one answered first",
+         &ReplyRoutingRoadTest::UpdatesOfTwoMeetings},
+        {"deletes of two meetings, the cancelled one's meeting gone",
+         &ReplyRoutingRoadTest::DeletesWhereTheCancelledOneWasGone},
+        {"deletes of two meetings, the waiting one's meeting gone",
+         &ReplyRoutingRoadTest::DeletesWhereTheWaitingOneIsGone},
     };
     for (const Case& c : cases)
     {
@@ -299,7 +307,10 @@ public:
     {
     }
     void KivoFeedback(int id, const wchar_t* text) override { KivoReply(id, CClientReply::Read(id, text)); }
-    void KivoReply(int id, const CClientReply& reply) override { m_appointments.OnReply(m_appointment, 0, id, reply); }
+    void KivoReply(int id, const CClientReply& reply) override
+    {
+        m_appointments.OnReply(m_appointment, 0, id, reply);
+    }
     unsigned GetRequester() const override { return static_cast<unsigned>(m_appointment) + 1; }
 
 private:
@@ -353,7 +364,8 @@ public:
     unsigned Send(int appointment, const std::wstring& payload, bool) override
     {
         m_expected.push_back(Expected{appointment, payload});
-        g_KivoService->SendRequest(REQUEST_SCHEDULE, payload.c_str(), m_callbacks[static_cast<size_t>(appointment)].get());
+        g_KivoService->SendRequest(REQUEST_SCHEDULE, payload.c_str(),
+                                   m_callbacks[static_cast<size_t>(appointment)].get());
         return 0; // known once the client has it
     }
     void End(int appointment, unsigned) override
@@ -435,8 +447,10 @@ private:
             request.origin = TakeExpected(request.payload);
             if (request.origin >= 0)
                 m_appointments.Assign(request.origin, number);
-            const std::string who = request.origin < 0 ? "the link" : "appointment " + std::to_string(request.origin);
-            m_appointments.Trace("#" + std::to_string(number) + " " + who + ": " + CAppointments::Describe(request.payload));
+            const std::string who =
+                request.origin < 0 ? "the link" : "appointment " + std::to_string(request.origin);
+            m_appointments.Trace("#" + std::to_string(number) + " " + who + ": " +
+                                 CAppointments::Describe(request.payload));
         }
         const std::vector<Json::Value> kept = m_client.Events("kept");
         for (size_t i = m_keptSeen; i < kept.size() && i < m_record.requests.size(); ++i, ++m_keptSeen)
@@ -498,7 +512,7 @@ TEST_F(ReplyRoutingRoadTest, GeneratedInterleavingsThroughTheLinkAndTheStandInCl
         CStandInRun run(client);
         return !run.Execute(steps);
     };
-    for (const unsigned seed : PropertySeeds(kRoadFixedSeed))
+    for (const unsigned seed : testing_support::PropertySeeds(kRoadFixedSeed, 1))
     {
         std::mt19937 random(seed);
         for (int index = 0; index < kRoadCasesPerSeed; ++index)
@@ -506,7 +520,7 @@ TEST_F(ReplyRoutingRoadTest, GeneratedInterleavingsThroughTheLinkAndTheStandInCl
             const std::vector<Step> steps = routing_model::GenerateSteps(random, false);
             if (!fails(steps))
                 continue;
-            const std::vector<Step> smallest = routing_model::Shrink(steps, fails);
+            const std::vector<Step> smallest = testing_support::ShrinkSteps(steps, fails);
             CStandInRun run(client);
             run.Execute(smallest);
             ADD_FAILURE() << "seed " << seed << ", case " << index << ", smallest case of " << smallest.size()

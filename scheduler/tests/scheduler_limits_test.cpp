@@ -307,18 +307,18 @@ const LimitCase kLimitCases[] = {
          Setting(script)["alternateHosts"].append(std::string(n - 12, 'h') + "@example.com");
      },
      [](const Json::Value& setting) { return Length(setting["alternateHosts"][0]); }, L"alternateHosts"},
-    {"the meeting's tracking fields", limits::kTrackingFields, true,
+    {"the meeting's tracking fields", limits::kMeetingTrackingFields, true,
      [](Json::Value& script, size_t n) {
+         // The account's own field among them, and those the account no longer defines.
          for (size_t i = 0; i < n; ++i)
          {
              Json::Value field(Json::objectValue);
-             field["id"] = "m" + std::to_string(i);
+             field["id"] = i == 0 ? std::string("tf-1") : "m" + std::to_string(i);
              field["mtValue"] = "value " + std::to_string(i);
              Setting(script)["trackingFields"].append(field);
          }
      },
-     // The account's own field comes first.
-     [](const Json::Value& setting) { return static_cast<size_t>(setting["trackingFields"].size()) - 1; },
+     [](const Json::Value& setting) { return static_cast<size_t>(setting["trackingFields"].size()); },
      L"trackingFields"},
     {"the meeting's tracking value", static_cast<size_t>(limits::kTrackingValue), true,
      [](Json::Value& script, size_t n) {

@@ -92,9 +92,13 @@ void ShowCountryPicker(const std::wstring& folder, DWORD hold, WriteClientPictur
     std::map<CMyString, CMyString> codeByName;
     ReadCountryTable(GetGlobalInfo().LoadText(kCountryTableId, "JSON"), nameByCode, codeByName);
     DialinCountryInfo info;
+    // Austria is chosen for the meeting, but the account no longer offers it.
     for (const auto& country : nameByCode)
-        info.allCountries.push_back(country.first);
-    info.selectedCountries = {CMyString(L"US"), CMyString(L"DE"), CMyString(L"FR")};
+    {
+        if (country.first != CMyString(L"AT"))
+            info.allCountries.push_back(country.first);
+    }
+    info.selectedCountries = {CMyString(L"US"), CMyString(L"DE"), CMyString(L"AT")};
     info.includedTollfree = 1;
     CSelectCountries picker(nameByCode, nullptr);
     if (!picker.Create(nullptr, GetResourceString(kCountryPickerTitleStringId).GetString(), kCountryPickerStyle,

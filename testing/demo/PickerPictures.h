@@ -2,7 +2,8 @@
 
 // The pictures of the options window's pickers for options_windows_demo: the people picker with two
 // chosen people and a typed name, its search popup, and the dial-in country picker with a few
-// countries chosen. writeClient paints a window's client area into a picture file.
+// countries chosen, one of them a country the account no longer offers. writeClient paints a window's
+// client area into a picture file.
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // The meeting options UI's windows for their pictures, part of `make demo`: the options window for a
-// user whose account and meeting client offer everything and for a limited account, the duration
-// warning and a plain warning; each is created in turn, painted, and written as a 24-bit BMP of its
+// user whose account and meeting client offer everything, for a meeting at the limits, and for a
+// limited account, the duration warning and a plain warning; each is created in turn, painted, and written as a 24-bit BMP of its
 // client area into the folder given (scripts/options-pictures.sh turns them into PNGs).
 //
 //     options_windows_demo.exe <folder> [--hold <milliseconds>]
@@ -8,6 +8,7 @@
 // With --hold each window also stays on the screen that long (for a screenshot of the desktop).
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
+#include "options/window/BuddySelectBoxUI.h"
 #include "options/window/SettingWindow.h"
 #include "options/window/WarningDialog.h"
 #include "scheduler/ClientCapabilities.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -92,11 +94,13 @@ void UseAccount(const std::string& configMembers, int64_t wordA, int64_t wordB, 
     GetGlobalInfo().SetProfile(wide);
 }
 
-void ShowOptions(const std::wstring& folder, const wchar_t* name, const char* settings, const char* appointment,
-                 DWORD hold)
+void ShowOptions(const std::wstring& folder, const wchar_t* name, const std::string& settings, const char* appointment,
+                 DWORD hold, const std::function<void(CUiSettingWnd&)>& user = nullptr)
 {
     CUiSettingWnd window(CMyString("[{\"smtp\":\"me@example.com\"}]"));
-    window.SetData(CMyString(settings));
+    CMyString wideSettings;
+    wideSettings.FromUtf8(settings.c_str());
+    window.SetData(wideSettings);
     window.SetApptInfo(CMyString(appointment));
     HWND hWnd = window.CreateOptionsWindow(nullptr);
     if (!hWnd)
@@ -105,6 +109,8 @@ void ShowOptions(const std::wstring& folder, const wchar_t* name, const char* se
         return;
     }
     ShowWindow(hWnd, SW_SHOW);
+    if (user)
+        user(window);
     Pump(hold ? hold : 300);
     // The picture shows the whole window even where the screen is lower than the window's content.
     if (UiKit::CControlUI* root = window.GetPaintManager().FindControl(L"rootPanel"))
@@ -121,6 +127,25 @@ void ShowOptions(const std::wstring& folder, const wchar_t* name, const char* se
     const std::wstring path = folder + L"\\" + name + L".bmp";
     wprintf(L"%ls: %ls\n", name, demo_picture::WriteClientBitmap(hWnd, path) ? L"written" : L"not written");
     DestroyWindow(hWnd);
+}
+
+// A meeting at the limits: more tracking fields than a meeting keeps beside the account's, and an
+// address typed into the people picker that is longer than an address may be.
+std::string MeetingAtTheLimits()
+{
+    std::string fields;
+    for (int i = 0; i < 100; ++i)
+        fields += std::string(i ? "," : "") + "{\"id\":\"old" + std::to_string(i) + "\",\"mtValue\":\"kept\"}";
+    return "{\"meetingPassword\":\"482913\",\"enableJBH\":true,\"alternateHosts\":[\"ann.lee@example.com\"],"
+           "\"trackingFields\":[" + fields + "]}";
+}
+
+void TypeTooLongHost(CUiSettingWnd& window)
+{
+    CBuddySelectBoxUI* picker = window.GetPeoplePicker();
+    if (!picker || !picker->GetEdit())
+        return;
+    picker->GetEdit()->SetText((L"planning.committee." + std::wstring(225, L'x') + L"@example.com;").c_str());
 }
 
 void ShowWarning(int warning, const std::wstring& folder, const wchar_t* name, DWORD hold)
@@ -164,6 +189,11 @@ int wmain(int argc, wchar_t** argv)
                 "{\"meetingPassword\":\"482913\",\"enableJBH\":true,\"isSignedInUsersMeetingOn\":true,"
                 "\"restrictJoinDomains\":\"example.com;example.org\"}",
                 "{\"duration\":\"30\"}", hold);
+
+    UseAccount("\"roomMeetingId\":987654321,\"supportFeatureOptions\":1", Bit(51) | Bit(28) | Bit(56) | Bit(57), 0,
+               false, true);
+    ShowOptions(folder, L"options_window_limits", MeetingAtTheLimits(), "{\"duration\":\"30\"}", hold,
+                &TypeTooLongHost);
 
     g_capabilities = 0;
     UseAccount("\"upgradeInfo\":{\"isShowUpgradeLink\":1,\"upgradeLink\":\"https://example.com/upgrade\"}",

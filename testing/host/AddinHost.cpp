@@ -198,6 +198,36 @@ HRESULT CSimAddinHost::Stop()
     return FAILED(shutdown) ? shutdown : disconnect;
 }
 
+HRESULT CSimAddinHost::TurnOff()
+{
+    CAutoFunTrace trace(L"CSimAddinHost::TurnOff");
+    if (!m_addin)
+        return S_FALSE;
+    const HRESULT hr = Disconnect(ext_dm_UserClosed);
+    m_ribbons.clear();
+    m_addin.Release();
+    return hr;
+}
+
+HRESULT CSimAddinHost::TurnOn(IUnknown* addin, LPCWSTR progId)
+{
+    CAutoFunTrace trace(L"CSimAddinHost::TurnOn");
+    HRESULT hr = Attach(addin, progId);
+    if (SUCCEEDED(hr))
+        hr = Connect(ext_cm_AfterStartup);
+    if (FAILED(hr))
+        return hr;
+    for (CSimCollection* windows : {static_cast<CSimCollection*>(m_host.Explorers()),
+                                    static_cast<CSimCollection*>(m_host.Inspectors())})
+    {
+        // A copy: loading a ribbon may open or close windows.
+        const std::vector<CSimObject*> shown = windows->Elements();
+        for (CSimObject* window : shown)
+            EnsureRibbon(RibbonIdOf(window));
+    }
+    return S_OK;
+}
+
 HRESULT CSimAddinHost::GetCustomUI(LPCWSTR ribbonId, std::wstring& xml)
 {
     CAutoFunTrace trace(L"CSimAddinHost::GetCustomUI");

@@ -11,6 +11,8 @@
 //   CSimAppointment* item = host.CreateAppointment();
 //   item->Display();                                // the appointment ribbon loads with the window
 //   addin.PressButton(item->ShownInspector(), L"ctlPrefxAdd");
+//   addin.TurnOff();                                // the add-in list: off while the host runs on
+//   addin.TurnOn(newObject);                        // and on again, its ribbons loaded anew
 //   addin.Stop();                                   // OnBeginShutdown, OnDisconnection
 #pragma once
 
@@ -54,6 +56,14 @@ public:
     HRESULT Start();
     // The host's end: OnBeginShutdown and OnDisconnection; the add-in object is released.
     HRESULT Stop();
+    // The user turns the add-in off in the host's add-in list while the host runs on: OnDisconnection
+    // (ext_dm_UserClosed); the host takes the add-in's ribbons away and lets go of the add-in object
+    // (whoever else holds it keeps it alive).
+    HRESULT TurnOff();
+    // The user turns it on again: the host connects `addin` (a new object, or the one it had when the
+    // caller kept it) after its own start (ext_cm_AfterStartup, no OnStartupComplete) and loads the
+    // add-in's ribbons for the windows it shows, the explorers' and the item windows'.
+    HRESULT TurnOn(IUnknown* addin, LPCWSTR progId = L"");
 
     // Ribbons. A ribbon is loaded once per identifier, when its first window shows (or when
     // asked): GetCustomUI, then the XML's onLoad callback with a new IRibbonUI.

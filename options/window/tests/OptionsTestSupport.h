@@ -8,7 +8,9 @@
 #include "scheduler/ClientCapabilities.h"
 #include "scheduler/GlobalInfo.h"
 #include "records/JsonText.h"
+#include "records/ServiceLimits.h"
 #include "support/Registry.h"
+#include "testing/PropertyRun.h"
 #include "testing/RegistryTable.h"
 #include "testing/Scratch.h"
 #include "testing/meeting_client/common/ClientText.h"
@@ -16,6 +18,8 @@
 #include <json/json.h>
 
 #include <cstdint>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,6 +59,8 @@ struct TrackingFieldSetup
     std::string label;
     std::string values;
     bool required = false;
+    // The account's value of the field, when it gives one.
+    std::string value;
 };
 
 // What the profile reply says about the user; every test states all of it, since the component's
@@ -84,6 +90,8 @@ inline std::string ProfileProto(const ProfileSetup& setup)
         added->set_tracking_field(field.label);
         added->set_tracking_value(field.values);
         added->set_required(field.required);
+        if (!field.value.empty())
+            added->set_mt_value(field.value);
     }
     return meeting_client_testing::Base64Encode(profile.SerializeAsString());
 }
@@ -146,6 +154,30 @@ private:
     testing_support::CSavedRegistryTrees m_savedKeys;
     testing_support::CScratchFolder m_folder;
 };
+
+// A meeting's dial-in choice as a fetch may bring it, for generated meetings: none (null), a message
+// present but empty, or the hash, a toll-free flag and as many codes as the size generator gives (each
+// code made from its place).
+inline Json::Value GeneratedDialinChoice(std::mt19937& random, const std::string& hash,
+                                         const std::function<std::string(size_t)>& code)
+{
+    switch (random() % 3)
+    {
+    case 0:
+        return Json::Value();
+    case 1:
+        return Json::Value(Json::objectValue);
+    default:
+        break;
+    }
+    Json::Value choice(Json::objectValue);
+    choice["hash"] = hash;
+    choice["includedTollfree"] = random() % 2 == 0;
+    const size_t count = testing_support::GeneratedSize(random, service_limits::kDialinCountries);
+    for (size_t i = 0; i < count; ++i)
+        choice["selectedCountries"].append(code(i));
+    return choice;
+}
 
 inline Json::Value ParsedJson(const CMyString& text)
 {

@@ -1,6 +1,10 @@
 // The meeting options window's data: defaults of a new meeting from the user's configuration and
 // profile, the meeting-options JSON in and out under each capability gate, the comparison of two
-// option texts, the saved defaults file with its sealed password, and the country table.
+// option texts, the saved defaults file with its sealed password, and the country table; and the
+// options the window writes for generated meetings anywhere within the limits table.
+//
+// More generated cases by hand: OV_PROPERTY_SEEDS=<n> runs n seeds, OV_PROPERTY_SEED=<s> one seed
+// (testing/PropertyRun.h).
 
 #include "options/window/CountryTable.h"
 #include "options/window/DefaultSettingsFile.h"
@@ -9,13 +13,18 @@
 #include "records/ServiceLimits.h"
 #include "records/SettingsHelpers.h"
 #include "records/WarningSwitch.h"
+#include "records/MeetingOptionsCheck.h"
 #include "testing/LargestServiceInput.h"
+#include "testing/PropertyRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
 
 using namespace options_testing;
 
@@ -487,7 +496,7 @@ TEST_F(MeetingOptionsLimitsTest, SetDataRefusesWhatCannotBeAMeetingsOptions)
                                                ",\"mtValue\":\"v\"}]"))},
         {"more tracking fields than options carry",
          Utf8Text(Member("trackingFields", "[" + Repeated("{\"id\":\"f\",\"mtValue\":\"v\"},",
-                                                          limits::kOptionsTrackingFields) +
+                                                          limits::kMeetingTrackingFields) +
                                                "{\"id\":\"f\"}]"))},
         {"countries as array", CMyString("{\"availableDialinCountry\":[\"US\"]}")},
         {"a country as number", CMyString("{\"availableDialinCountry\":{\"selectedCountries\":[1]}}")},
@@ -547,7 +556,7 @@ TEST_F(MeetingOptionsLimitsTest, TheLargestAcceptedInputGoesRoundUnchanged)
         EXPECT_EQ(limits::kThirdPartyAudio, Utf8Text(data["thirdPartyAudio"].asString()).GetLength());
         EXPECT_EQ(limits::kAlternateHosts, data["alternateHosts"].size());
         EXPECT_EQ(limits::kDialinCountries, data["availableDialinCountry"]["selectedCountries"].size());
-        ASSERT_EQ(limits::kTrackingFields, data["trackingFields"].size());
+        ASSERT_EQ(limits::kMeetingTrackingFields, data["trackingFields"].size());
         EXPECT_EQ(service_testing::Filled(static_cast<size_t>(limits::kTrackingValue), fill),
                   data["trackingFields"][0]["mtValue"].asString());
         EXPECT_EQ(3, data["audioOption"].asInt());
@@ -858,3 +867,199 @@ TEST_F(MeetingOptionsDataTest, WarningSwitch)
 }
 
 } // namespace
+
+namespace
+{
+
+// --- The window's options of any meeting the limits table admits ------------------------------------
+
+using testing_support::GeneratedSize;
+using testing_support::GeneratedText;
+
+struct DataCase
+{
+    ProfileSetup profile;
+    int capabilities = 0;
+    Json::Value meeting = Json::Value(Json::objectValue);
+};
+
+DataCase GenerateDataCase(std::mt19937& random)
+{
+    namespace limits = service_limits;
+    DataCase c;
+    c.profile.durationLimited = random() % 3 == 0;
+    c.profile.wordA = static_cast<int64_t>(random() % 2 ? Bit(bits::kRestrictJoinDomains) : 0) |
+                      (random() % 2 ? Bit(bits::kRequireSignedInUsers) : 0) |
+                      (random() % 2 ? Bit(bits::kLocalRecordingAllowed) : 0) |
+                      (random() % 2 ? Bit(bits::kCloudRecordingAllowed) : 0) |
+                      (random() % 2 ? Bit(bits::kSignedInUsersDefault) : 0);
+    c.profile.joinDomains = GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kJoinDomains)));
+    const size_t fields = GeneratedSize(random, limits::kTrackingFields);
+    for (size_t i = 0; i < fields; ++i)
+    {
+        TrackingFieldSetup field;
+        field.id = i > 0 && random() % 6 == 0 ? c.profile.trackingFields.back().id : "a" + std::to_string(i);
+        field.label = GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kTrackingLabel)));
+        field.values = GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kTrackingOffered)));
+        field.value = GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kTrackingValue)));
+        field.required = random() % 2 == 0;
+        c.profile.trackingFields.push_back(field);
+    }
+    c.profile.config["enableThirdPartyAudio"] = random() % 2 == 0;
+    c.profile.config["thirdPartyAudio"] = GeneratedText(random, random() % 40);
+    c.profile.config["supportFeatureOptions"] = 1;
+    c.capabilities = static_cast<int>(random() % 16) << 11;
+
+    Json::Value& m = c.meeting;
+    m["subject"] = GeneratedText(random, random() % 60);
+    m["invitationEmail"] = GeneratedText(random, random() % 2000);
+    m["audioOption"] = static_cast<int>(random() % 4);
+    m["enableJBH"] = random() % 2 == 0;
+    m["enable3rdPartyAudio"] = random() % 2 == 0;
+    m["meetingPassword"] = GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kPassword)));
+    m["thirdPartyAudio"] = GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kThirdPartyAudio)));
+    m["isSignedInUsersMeetingOn"] = random() % 2 == 0;
+    m["restrictJoinDomains"] = GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kJoinDomains)));
+    m["enableAutoRecordingCloud"] = random() % 2 == 0;
+    const size_t entries = GeneratedSize(random, limits::kMeetingTrackingFields);
+    for (size_t i = 0; i < entries; ++i)
+    {
+        Json::Value entry(Json::objectValue);
+        const bool accounts = !c.profile.trackingFields.empty() && random() % 3 == 0;
+        entry["id"] = accounts ? c.profile.trackingFields[random() % c.profile.trackingFields.size()].id
+                               : "m" + std::to_string(i);
+        entry["mtValue"] = GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kTrackingValue)));
+        entry["required"] = random() % 2 == 0;
+        entry["trackingField"] = GeneratedText(random, random() % 20);
+        entry["trackingValue"] = GeneratedText(random, random() % 20);
+        m["trackingFields"].append(entry);
+    }
+    const size_t hosts = GeneratedSize(random, limits::kAlternateHosts);
+    for (size_t i = 0; i < hosts; ++i)
+        m["alternateHosts"].append(GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kEmail))));
+    const Json::Value countries = GeneratedDialinChoice(
+        random, GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kCountryHash))),
+        [](size_t i) { return "C" + std::to_string(i); });
+    if (!countries.isNull())
+        m["availableDialinCountry"] = countries;
+    return c;
+}
+
+std::vector<DataCase> SmallerDataCases(const DataCase& c)
+{
+    std::vector<DataCase> smaller;
+    for (const char* list : {"trackingFields", "alternateHosts"})
+    {
+        const Json::Value& entries = c.meeting[list];
+        for (const bool firstHalf : {true, false})
+        {
+            if (entries.size() == 0)
+                break;
+            DataCase half = c;
+            Json::Value kept(Json::arrayValue);
+            const Json::ArrayIndex middle = entries.size() / 2;
+            for (Json::ArrayIndex i = firstHalf ? 0 : middle; i < (firstHalf ? middle : entries.size()); ++i)
+                kept.append(entries[i]);
+            half.meeting[list] = kept;
+            smaller.push_back(half);
+        }
+    }
+    if (!c.profile.trackingFields.empty())
+    {
+        DataCase half = c;
+        half.profile.trackingFields.resize(c.profile.trackingFields.size() / 2);
+        smaller.push_back(half);
+    }
+    for (const std::string& member : c.meeting.getMemberNames())
+    {
+        DataCase without = c;
+        without.meeting.removeMember(member);
+        smaller.push_back(without);
+    }
+    return smaller;
+}
+
+std::string DescribeDataCase(const DataCase& c)
+{
+    std::ostringstream text;
+    text << "  account: " << c.profile.trackingFields.size() << " tracking fields, options word " << c.profile.wordA
+         << ", capabilities " << c.capabilities << "\n  meeting: " << c.meeting["trackingFields"].size()
+         << " tracking fields, " << c.meeting["alternateHosts"].size() << " hosts, members";
+    for (const std::string& member : c.meeting.getMemberNames())
+        text << " " << member;
+    return text.str();
+}
+
+} // namespace
+
+// The options the window writes for any meeting the limits table admits pass the one check again, a
+// second window given them writes them the same, and the meeting's fields the account does not define
+// go back whole or, beyond a meeting's room, the window says what is left out.
+TEST_F(MeetingOptionsDataTest, TheOptionsOfAnyAdmittedMeetingGoRoundUnchanged)
+{
+    testing_support::CheckProperty<DataCase>(
+        {"the window's options of an admitted meeting", 31337u, 30}, &GenerateDataCase, &SmallerDataCases,
+        [this](const DataCase& c, std::string& why) {
+            UseProfile(c.profile);
+            m_capabilities.Set(c.capabilities);
+            const CMyString input = Utf8Text(WriteCompactJson(c.meeting));
+            CMyString reason;
+            if (!CheckMeetingOptions(input, reason))
+            {
+                why = "the generated meeting is refused: " + reason.ToUtf8();
+                return false;
+            }
+            CMeetingOptionsData first(CMyString(""));
+            if (FAILED(first.SetData(input, &reason)))
+            {
+                why = "the window refuses an admitted meeting: " + reason.ToUtf8();
+                return false;
+            }
+            CMyString written;
+            first.GetData(written);
+            if (!CheckMeetingOptions(written, reason))
+            {
+                why = "what the window writes fails the check: " + reason.ToUtf8();
+                return false;
+            }
+            CMeetingOptionsData second(CMyString(""));
+            CMyString again;
+            if (FAILED(second.SetData(written, &reason)) || (second.GetData(again), again != written))
+            {
+                why = "written again, the options change";
+                return false;
+            }
+            // The meeting's fields the account does not define: after the account's, in order.
+            const Json::Value sent = ParsedJson(written)["trackingFields"];
+            const size_t account = c.profile.trackingFields.size();
+            if (account > 0)
+            {
+                std::map<std::string, size_t> ofId;
+                for (const TrackingFieldSetup& field : c.profile.trackingFields)
+                    ++ofId[field.id];
+                std::vector<Json::Value> others;
+                for (const Json::Value& entry : c.meeting["trackingFields"])
+                {
+                    size_t& left = ofId[entry["id"].asString()];
+                    if (left > 0)
+                        --left;
+                    else
+                        others.push_back(entry);
+                }
+                const size_t room = service_limits::kMeetingTrackingFields - account;
+                const size_t kept = std::min(room, others.size());
+                if (sent.size() != account + kept)
+                    why = "sent " + std::to_string(sent.size()) + " tracking fields, not " +
+                          std::to_string(account + kept);
+                for (size_t i = 0; why.empty() && i < kept; ++i)
+                {
+                    if (sent[static_cast<Json::ArrayIndex>(account + i)] != others[i])
+                        why = "a kept tracking field went back changed or out of its place";
+                }
+                if (why.empty() && (kept < others.size()) == first.LeftOutNotice().IsEmpty())
+                    why = "what is left out and what the window says of it differ";
+            }
+            return why.empty();
+        },
+        &DescribeDataCase);
+}

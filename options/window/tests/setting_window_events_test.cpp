@@ -262,7 +262,7 @@ TEST_F(SettingWindowEventsTest, TheLongestOfferedValueChosenPassesTheOptionsChec
     m_window->GetData(data);
     Json::Value options;
     CMyString reason;
-    ASSERT_TRUE(ParseMeetingOptions(data, options, reason)) << reason.ToUtf8();
+    ASSERT_TRUE(CheckMeetingOptions(data, reason, &options)) << reason.ToUtf8();
     EXPECT_EQ(longest, options["trackingFields"][0]["mtValue"].asString());
 }
 

@@ -1,6 +1,6 @@
 // Loading an add-in and driving it as the host does: the add-in interface in the host's order,
-// ribbons loaded with their first window, ribbon callbacks with control objects whose context
-// is the window, and the failures of loading.
+// turning it off and on as the add-in list does, ribbons loaded with their first window, ribbon callbacks
+// with control objects whose context is the window, and the failures of loading.
 #include <gtest/gtest.h>
 
 #include "FakeAddin.h"
@@ -100,6 +100,43 @@ TEST_F(AddinHostTest, AppointmentRibbonLoadsWithItsFirstWindow)
     EXPECT_EQ(1, ribbon->InvalidateCount());
     EXPECT_EQ(2, ribbon->ControlInvalidateCount(L"ovPrefx_Add"));
     EXPECT_EQ(0, m_host.Ribbon(kExplorerRibbon)->InvalidateCount());
+}
+
+// The add-in list: turned off while the host runs on, the add-in is disconnected, its ribbons go and the
+// host lets go of it; turned on again, an object (a new one, or one kept elsewhere) is connected after
+// the host's start, with no start-up completion, and its ribbons load for the windows shown.
+TEST_F(AddinHostTest, TurningOffAndOnDrivesTheAddinAsTheAddinListDoes)
+{
+    Start();
+    CSimAppointment* item = nullptr;
+    ShowAppointment(item);
+    m_addin->calls.clear();
+    ASSERT_EQ(S_OK, m_host.TurnOff());
+    EXPECT_EQ((Calls{L"OnDisconnection 1"}), m_addin->calls);
+    EXPECT_EQ(nullptr, m_host.Addin());
+    EXPECT_EQ(nullptr, m_host.Ribbon(kExplorerRibbon));
+    EXPECT_EQ(nullptr, m_host.Ribbon(kAppointmentRibbon));
+    EXPECT_EQ(S_FALSE, m_host.TurnOff());
+
+    for (bool newObject : {true, false})
+    {
+        SCOPED_TRACE(newObject ? "a new object" : "the object kept elsewhere");
+        CComObject<CFakeAddin>* next = m_addin;
+        CComPtr<IUnknown> object = newObject ? CFakeAddin::Make(&next) : m_object;
+        next->calls.clear();
+        const size_t loaded = next->ribbons.size();
+        ASSERT_EQ(S_OK, m_host.TurnOn(object, L"Fake.Addin"));
+        EXPECT_EQ((Calls{L"OnConnection 0", L"GetCustomUI Microsoft.Outlook.Explorer", L"OnRibbonLoaded",
+                         L"GetCustomUI Microsoft.Outlook.Appointment", L"OnRibbonLoaded"}),
+                  next->calls);
+        EXPECT_TRUE(object.IsEqualObject(m_host.Addin()));
+        ASSERT_EQ(loaded + 2, next->ribbons.size());
+        EXPECT_TRUE(CComPtr<IRibbonUI>(next->ribbons[loaded])
+                        .IsEqualObject(m_host.Ribbon(kExplorerRibbon)->GetDispatch()));
+        EXPECT_TRUE(CComPtr<IRibbonUI>(next->ribbons[loaded + 1])
+                        .IsEqualObject(m_host.Ribbon(kAppointmentRibbon)->GetDispatch()));
+        ASSERT_EQ(S_OK, m_host.TurnOff());
+    }
 }
 
 TEST_F(AddinHostTest, CallbacksCarryTheControlAndItsWindow)

@@ -126,8 +126,10 @@ void FillSettings(pb::MeetingProto& proto, const Json::Value& setting)
     const Json::Value& dialin = setting["availableDialinCountry"];
     if (dialin.isObject())
     {
+        // A choice without members is a message present but empty.
         pb::AvailableDialinCountry* countries = proto.mutable_available_dialin_country();
-        countries->set_hash(dialin.get("hash", "").asString());
+        if (dialin.isMember("hash"))
+            countries->set_hash(dialin["hash"].asString());
         if (dialin.isMember("includedTollfree"))
             countries->set_included_tollfree(dialin["includedTollfree"].asBool());
         for (const Json::Value& country : dialin["selectedCountries"])

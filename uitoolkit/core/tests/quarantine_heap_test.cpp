@@ -27,19 +27,6 @@ LONG CALLBACK ExitOnFault(EXCEPTION_POINTERS* info)
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-std::wstring ThisProgram()
-{
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return path;
-}
-
-int RunChild(const wchar_t* test, std::string* output)
-{
-    return testing_support::RunProgram(
-        L"\"" + ThisProgram() + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + test, output);
-}
-
 } // namespace
 
 // Run only as children of the tests below.
@@ -70,11 +57,14 @@ TEST(QuarantineHeap, IsActiveInTheToolkitTests)
 TEST(QuarantineHeap, CatchesAUseAfterFree)
 {
     std::string output;
-    EXPECT_EQ(static_cast<int>(kFaultSeen),
-              RunChild(L"QuarantineHeapChild.DISABLED_CallThroughFreedObject", &output))
+    EXPECT_EQ(
+        static_cast<int>(kFaultSeen),
+        testing_support::RunThisProgramTest(L"QuarantineHeapChild.DISABLED_CallThroughFreedObject", &output))
         << output;
 
     output.clear();
-    EXPECT_EQ(1, RunChild(L"QuarantineHeapChild.DISABLED_WriteIntoFreedBlock", &output)) << output;
+    EXPECT_EQ(
+        1, testing_support::RunThisProgramTest(L"QuarantineHeapChild.DISABLED_WriteIntoFreedBlock", &output))
+        << output;
     EXPECT_NE(std::string::npos, output.find("use after free: 1 freed block(s)")) << output;
 }

@@ -1,0 +1,1005 @@
+// What is sent comes back: a meeting's options go through the whole road (the scheduler object, the
+// options window the user works in, the stand-in meeting client that keeps them), are fetched back
+// into a new scheduler object and continued unchanged. What is sent passes the check a fetch meets,
+// the meeting kept is the same after the second commit as after the first, and everything the user
+// saw accepted in the window was sent. The measured cases as a table, and the same over generated
+// accounts, meetings and user actions.
+//
+// More generated cases by hand: OV_PROPERTY_SEEDS=<n> runs n seeds, OV_PROPERTY_SEED=<s> one seed
+// (testing/PropertyRun.h); a failure prints its seed and the smallest case found.
+
+#include "options/window/BuddySelectBoxElementUI.h"
+#include "options/window/BuddySelectBoxUI.h"
+#include "options/window/SelectCountries.h"
+#include "options/window/SelectCountryItem.h"
+#include "options/window/SettingWindow.h"
+#include "options/window/TrackingFieldRow.h"
+#include "options/window/tests/OptionsTestSupport.h"
+#include "records/MeetingInfo.h"
+#include "records/MeetingOptionsCheck.h"
+#include "records/ServiceLimits.h"
+#include "scheduler/tests/SchedulerCommitFixture.h"
+#include "testing/PropertyRun.h"
+#include "testing/MessagePump.h"
+#include "testing/ToolkitKeys.h"
+#include "uitoolkit/controls/RichEditUI.h"
+#include "uitoolkit/core/ContainerUI.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace scheduler_testing;
+using testing_support::FindNamed;
+namespace limits = service_limits;
+
+constexpr char kMeetingKey[] = "81000000777";
+constexpr int kEveryGate =
+    kCapabilityAlternateHosts | kCapabilityMuteOnEntry | kCapabilityAutoRecording | kCapabilityDialinCountries;
+
+// --- What the meeting client holds ------------------------------------------------------------------
+
+using Account = options_testing::ProfileSetup;
+using AccountField = options_testing::TrackingFieldSetup;
+
+// The account of these tests: no duration limit (alternative hosts offered), recording and signed-in
+// users allowed, join domains restricted unless a case says otherwise.
+Account BaseAccount()
+{
+    namespace bits = options_testing::bits;
+    Account account;
+    account.durationLimited = false;
+    account.wordA = options_testing::Bit(bits::kCloudRecordingAllowed) |
+                    options_testing::Bit(bits::kLocalRecordingAllowed) |
+                    options_testing::Bit(bits::kRequireSignedInUsers) | options_testing::Bit(bits::kRestrictJoinDomains);
+    return account;
+}
+
+void SetAccountBit(Account& account, int bit, bool on)
+{
+    const int64_t mask = options_testing::Bit(bit);
+    account.wordA = on ? (account.wordA | mask) : (account.wordA & ~mask);
+}
+
+// The client's script: the account, and meeting kMeetingKey with these options when given.
+std::string ClientScript(const Account& account, const Json::Value* setting)
+{
+    Json::Value script(Json::objectValue);
+    script["profile"] = account.config;
+    script["profile"]["supportFeatureOptions"] = 1;
+    script["profile"]["proto"] = options_testing::ProfileProto(account);
+    script["meetings"] = Json::Value(Json::arrayValue);
+    if (setting)
+    {
+        Json::Value meeting(Json::objectValue);
+        meeting["meetingKey"] = kMeetingKey;
+        meeting["apptInfo"]["subject"] = "Round trip";
+        meeting["setting"] = *setting;
+        script["meetings"].append(meeting);
+    }
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, script);
+}
+
+std::string Email(size_t number, size_t length = 0)
+{
+    const std::string email = "host" + std::to_string(number) + "@example.com";
+    if (length <= email.size())
+        return email;
+    return "host" + std::to_string(number) + "." + std::string(length - email.size() - 1, 'h') + "@example.com";
+}
+
+std::string CountryCode(size_t number)
+{
+    return "C" + std::to_string(1000 + number);
+}
+
+// --- What the user sees in the window ---------------------------------------------------------------
+
+UiKit::CPaintManagerUI* Manager(HWND window)
+{
+    return testing_support::PaintManagerOf(window);
+}
+
+template <class T>
+T* Named(HWND window, const wchar_t* name)
+{
+    return dynamic_cast<T*>(FindNamed(window, name));
+}
+
+std::wstring NoteText(HWND window, const wchar_t* name)
+{
+    UiKit::CControlUI* note = FindNamed(window, name);
+    return note && note->IsVisible() ? note->GetText().GetData() : L"";
+}
+
+bool ContinueEnabled(HWND window)
+{
+    UiKit::CControlUI* button = FindNamed(window, L"btn_continue");
+    return button && button->IsEnabled();
+}
+
+CBuddySelectBoxUI* Picker(HWND window)
+{
+    return Named<CBuddySelectBoxUI>(window, L"selectedbox_alternatehost");
+}
+
+std::vector<CBuddySelectBoxElementUI*> Elements(HWND window)
+{
+    std::vector<CBuddySelectBoxElementUI*> elements;
+    CBuddySelectBoxUI* picker = Picker(window);
+    for (int i = 0; picker && i < picker->GetCount(); ++i)
+    {
+        if (auto* element = dynamic_cast<CBuddySelectBoxElementUI*>(picker->GetItemAt(i)))
+            elements.push_back(element);
+    }
+    return elements;
+}
+
+// The text typed at the end of what the people picker's edit holds.
+void TypeIntoPicker(HWND window, const std::string& text)
+{
+    CBuddySelectBoxUI* picker = Picker(window);
+    ASSERT_TRUE(picker && picker->GetEdit());
+    picker->GetEdit()->SetFocus();
+    CMyString typed(picker->GetEdit()->GetText().GetData());
+    typed += Utf8Text(text);
+    picker->GetEdit()->SetText(typed.GetString());
+}
+
+// Types the start of an address and takes the first suggestion with Return.
+void ChooseSuggestion(HWND window, const std::string& start)
+{
+    TypeIntoPicker(window, start);
+    testing_support::DeliverKey(window, VK_RETURN);
+}
+
+// The edit's text replaced, as typing over it would.
+void Retype(HWND window, const wchar_t* name, const CMyString& text)
+{
+    auto* edit = Named<UiKit::CRichEditUI>(window, name);
+    ASSERT_NE(nullptr, edit) << CMyString(name).ToUtf8();
+    edit->SetText(text.GetString());
+}
+
+void SetChecked(HWND window, const wchar_t* name, bool checked)
+{
+    if (auto* box = Named<UiKit::COptionUI>(window, name))
+    {
+        if (box->IsVisible() && box->IsEnabled())
+            box->Selected(checked);
+    }
+}
+
+// The tracking row's combo box of field number index.
+HWND TrackingCombo(HWND window, size_t index)
+{
+    const std::wstring name = L"CCB_TrackingField" + std::to_wstring(index);
+    return ::FindWindowExW(window, nullptr, L"COMBOBOX", name.c_str());
+}
+
+void TypeTrackingValue(HWND window, size_t index, const std::wstring& text)
+{
+    const HWND combo = TrackingCombo(window, index);
+    ASSERT_TRUE(::IsWindow(combo));
+    ::SetWindowTextW(combo, text.c_str());
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(kTrackingFieldComboId, CBN_EDITCHANGE),
+                   reinterpret_cast<LPARAM>(combo));
+}
+
+void ChooseTrackingValue(HWND window, size_t index, int item)
+{
+    const HWND combo = TrackingCombo(window, index);
+    ASSERT_TRUE(::IsWindow(combo));
+    ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(kTrackingFieldComboId, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(combo));
+}
+
+std::wstring ComboText(HWND combo)
+{
+    wchar_t text[4096] = {};
+    ::GetWindowTextW(combo, text, 4096);
+    return text;
+}
+
+// The country picker, opened from the window's link; null when it does not open.
+HWND OpenCountryPicker(HWND window)
+{
+    UiKit::CControlUI* link = FindNamed(window, L"link_country_select");
+    if (!link || !link->IsVisible())
+        return nullptr;
+    Manager(window)->SendNotify(link, UiKit::UiNotify::kLink);
+    HWND picker = ::FindWindowW(L"CSelectCountriesForTelephony", nullptr);
+    return picker && ::IsWindowVisible(picker) ? picker : nullptr;
+}
+
+std::vector<CSelectCountryItem*> CountryRows(HWND picker)
+{
+    std::vector<CSelectCountryItem*> rows;
+    auto* list = Named<UiKit::CListUI>(picker, L"list_countries");
+    for (int i = 0; list && i < list->GetCount(); ++i)
+    {
+        if (auto* row = dynamic_cast<CSelectCountryItem*>(list->GetItemAt(i)))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+// The user clicks the row's box (nothing happens to a disabled one).
+void ClickCountry(CSelectCountryItem* row)
+{
+    if (row->IsEnabled() && row->GetCheckBox())
+        row->GetCheckBox()->Selected(!row->GetCheckBox()->IsSelected());
+}
+
+std::vector<CMyString> CheckedCountries(HWND picker)
+{
+    std::vector<CMyString> codes;
+    for (CSelectCountryItem* row : CountryRows(picker))
+    {
+        if (row->GetCheckBox() && row->GetCheckBox()->IsSelected())
+            codes.push_back(row->GetCode());
+    }
+    return codes;
+}
+
+// Done, and the picker gone as its closing message is handled.
+void CountriesDone(HWND picker)
+{
+    Manager(picker)->SendNotify(FindNamed(picker, L"btn_done"), UiKit::UiNotify::kClick);
+    testing_support::PumpUntil([picker] { return !::IsWindow(picker) || !::IsWindowVisible(picker); }, 5000);
+}
+
+// What the window showed as accepted when the user pressed Continue.
+struct Seen
+{
+    bool continued = false;
+    std::wstring continueNote;
+    std::wstring leftOutNote;
+    std::set<std::string> hosts;
+    // The tracking rows the user changed, and what each row's box held at Continue.
+    std::set<size_t> changedRows;
+    std::vector<std::wstring> trackingValues;
+    bool countriesChosen = false;
+    std::set<std::string> countries;
+};
+
+// Every person element of the laid-out window lies within the people picker's panel.
+bool AllHostsInTheirPanel(HWND window)
+{
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    UiKit::CControlUI* panel = FindNamed(window, L"panel_alternatehost");
+    if (!panel || Elements(window).empty())
+        return false;
+    const RECT& area = panel->GetPos();
+    for (CBuddySelectBoxElementUI* element : Elements(window))
+    {
+        const RECT& pos = element->GetPos();
+        if (pos.top < area.top || pos.bottom > area.bottom)
+            return false;
+    }
+    return true;
+}
+
+// The window laid out as it is now, and scrolled to its end, where the buttons are.
+void ScrollToEnd(HWND window)
+{
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (auto* scroller = Named<UiKit::CContainerUI>(window, L"scroller"))
+        scroller->EndDown();
+}
+
+// Notes what the window holds, then Continue when it is on, else Cancel.
+void ContinueOrCancel(HWND window, Seen& seen)
+{
+    seen.continueNote = NoteText(window, kContinueNoteName);
+    seen.leftOutNote = NoteText(window, kLeftOutNoteName);
+    for (CBuddySelectBoxElementUI* element : Elements(window))
+    {
+        if (!element->IsMarkedRefused())
+            seen.hosts.insert(element->GetEmail().ToUtf8());
+    }
+    // An address typed without a separator stays typed until Continue takes it as a person.
+    if (CBuddySelectBoxUI* picker = Picker(window))
+    {
+        std::vector<CMyString> typed;
+        CMyString(picker->GetEdit()->GetText().GetData()).Split(L";", typed);
+        for (CMyString piece : typed)
+        {
+            piece.TrimSpaces();
+            if (!piece.IsEmpty())
+                seen.hosts.insert(piece.ToUtf8());
+        }
+    }
+    for (size_t i = 0;; ++i)
+    {
+        const HWND combo = TrackingCombo(window, i);
+        if (!combo)
+            break;
+        seen.trackingValues.push_back(ComboText(combo));
+    }
+    ScrollToEnd(window);
+    seen.continued = ContinueEnabled(window);
+    EXPECT_TRUE(testing_support::SendClickNamed(window, seen.continued ? L"btn_continue" : L"btn_cancel"));
+}
+
+std::string TextOf(const Json::Value& value)
+{
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, value);
+}
+
+// --- The road, twice ---------------------------------------------------------------------------------
+
+class OptionsRoundTripTest : public SchedulerCommitTest
+{
+public:
+    struct Outcome
+    {
+        HRESULT first = E_UNEXPECTED;
+        HRESULT second = E_UNEXPECTED;
+        Seen seen;
+        Json::Value sent;
+        std::string sentCheck; // why the check refused what was sent; empty when it passed
+        std::wstring firstError;
+        std::wstring keptAfterFirst;
+        std::wstring keptAfterSecond;
+        std::string operations;
+    };
+
+    // The meeting (kMeetingKey, or a new one without a setting) committed with the window, where the
+    // user acts; then fetched back into a new scheduler object and continued unchanged.
+    Outcome CommitAndFetchBack(const Account& account, const Json::Value* setting,
+                               const std::function<void(HWND, Seen&)>& user)
+    {
+        Outcome outcome;
+        StartClient(ClientScript(account, setting));
+        windows.Then(kOptionsWindowClass, [&](HWND window) {
+            user(window, outcome.seen);
+            ContinueOrCancel(window, outcome.seen);
+        });
+        CComPtr<IKivoScheduler> first =
+            NewScheduler(setting ? KeyInfo(CMyString(kMeetingKey).GetString()) : L"{}", Appointment(L"Round trip", 30));
+        outcome.first = first->Commit(0, SHOW_SETTING_ANYWAY);
+        outcome.operations = ReceivedOperations(client);
+        outcome.firstError = ActionError(first);
+        if (outcome.first != S_OK)
+            return outcome;
+        outcome.sent = LastCommittedSetting();
+        CMyString reason;
+        if (!CheckMeetingOptions(Utf8Text(TextOf(outcome.sent)), reason))
+            outcome.sentCheck = reason.ToUtf8();
+        const CMyString kept(MeetingInfo(first).c_str());
+        CMeetingInfo record;
+        record.ParseBase64(kept);
+        outcome.keptAfterFirst = record.ToJson().GetString();
+
+        windows.Then(kOptionsWindowClass, [](HWND window) {
+            Seen unchanged;
+            ContinueOrCancel(window, unchanged);
+        });
+        CComPtr<IKivoScheduler> second =
+            NewScheduler(KeyInfo(record.GetMeetingNumber().GetString()), Appointment(L"Round trip", 30));
+        outcome.second = second->Commit(0, SHOW_SETTING_ANYWAY);
+        if (outcome.second != S_OK)
+            return outcome;
+        CMeetingInfo again;
+        again.ParseBase64(CMyString(MeetingInfo(second).c_str()));
+        outcome.keptAfterSecond = again.ToJson().GetString();
+        return outcome;
+    }
+
+    // What every commit that the user continued must show; an empty text when it does.
+    static std::string Broken(const Outcome& outcome)
+    {
+        if (!outcome.seen.continued)
+        {
+            if (outcome.seen.continueNote.empty())
+                return "Continue was off and nothing said why";
+            return outcome.first == E_ABORT ? "" : "a cancelled window did not end the commit";
+        }
+        if (outcome.first != S_OK)
+            return "the first commit failed (" + std::to_string(outcome.first) +
+                   "): " + CMyString(outcome.firstError.c_str()).ToUtf8();
+        if (!outcome.sentCheck.empty())
+            return "what was sent fails the check a fetch meets: " + outcome.sentCheck;
+        if (outcome.second != S_OK)
+            return "the meeting fetched back could not be updated: " + std::to_string(outcome.second);
+        if (outcome.keptAfterFirst != outcome.keptAfterSecond)
+            return "opened again without changes, the meeting changed:\n  " +
+                   CMyString(outcome.keptAfterFirst.c_str()).ToUtf8().substr(0, 2000) + "\n  " +
+                   CMyString(outcome.keptAfterSecond.c_str()).ToUtf8().substr(0, 2000);
+        std::set<std::string> sentHosts;
+        for (const Json::Value& host : outcome.sent["alternateHosts"])
+            sentHosts.insert(host.asString());
+        if (outcome.sent.isMember("alternateHosts") && sentHosts != outcome.seen.hosts)
+            return "the alternative hosts sent are not those the window showed accepted";
+        const Json::Value& fields = outcome.sent["trackingFields"];
+        for (const size_t row : outcome.seen.changedRows)
+        {
+            const Json::Value& entry = fields[static_cast<Json::ArrayIndex>(row)];
+            if (row < outcome.seen.trackingValues.size() &&
+                Utf8Text(entry["mtValue"].asString()).GetString() != outcome.seen.trackingValues[row])
+                return "tracking field " + std::to_string(row) + " was sent with another value than the window showed";
+        }
+        if (outcome.seen.countriesChosen)
+        {
+            std::set<std::string> sentCountries;
+            for (const Json::Value& code : outcome.sent["availableDialinCountry"]["selectedCountries"])
+                sentCountries.insert(code.asString());
+            if (sentCountries != outcome.seen.countries)
+                return "the countries sent are not those chosen";
+        }
+        return "";
+    }
+};
+
+// --- The measured cases --------------------------------------------------------------------------------
+
+Account FieldsAccount(size_t count)
+{
+    Account account = BaseAccount();
+    for (size_t i = 0; i < count; ++i)
+        account.trackingFields.push_back(AccountField{"a" + std::to_string(i), "Field " + std::to_string(i), "X^^^Y"});
+    return account;
+}
+
+Json::Value KeptFields(size_t count)
+{
+    Json::Value setting(Json::objectValue);
+    for (size_t i = 0; i < count; ++i)
+    {
+        Json::Value field(Json::objectValue);
+        field["id"] = "old" + std::to_string(i);
+        field["mtValue"] = "kept " + std::to_string(i);
+        field["trackingField"] = "Old field " + std::to_string(i);
+        setting["trackingFields"].append(field);
+    }
+    return setting;
+}
+
+// A measured case: its account, the options of meeting kMeetingKey (null: a new meeting), what the
+// user does in the window, and what then must hold besides what always holds (Broken).
+struct MeasuredCase
+{
+    const char* name;
+    std::function<void(Account&, Json::Value&)> make;
+    std::function<void(HWND, Seen&)> user;
+    std::function<void(const OptionsRoundTripTest::Outcome&)> expect;
+};
+
+// The account defines `account` fields and the meeting carries `kept` others: the account's and as many
+// others as a meeting has room for go out, in order, and the window names those left out.
+MeasuredCase TrackingFieldsCase(const char* name, size_t account, size_t kept)
+{
+    return MeasuredCase{
+        name,
+        [account, kept](Account& a, Json::Value& setting) {
+            a = FieldsAccount(account);
+            setting = KeptFields(kept);
+        },
+        [](HWND, Seen&) {},
+        [account, kept](const OptionsRoundTripTest::Outcome& o) {
+            const size_t sent = std::min(account + kept, limits::kMeetingTrackingFields);
+            ASSERT_EQ(sent, o.sent["trackingFields"].size());
+            EXPECT_EQ("old" + std::to_string(sent - account - 1), o.sent["trackingFields"][static_cast<Json::ArrayIndex>(sent - 1)]["id"].asString())
+                << "the first of the meeting's own, in their order";
+            if (account + kept <= limits::kMeetingTrackingFields)
+            {
+                EXPECT_TRUE(o.seen.leftOutNote.empty()) << o.seen.leftOutNote;
+                return;
+            }
+            const std::wstring counts = std::to_wstring(kept) + L" tracking fields your account no longer uses";
+            EXPECT_NE(std::wstring::npos, o.seen.leftOutNote.find(counts)) << o.seen.leftOutNote;
+            const std::wstring leftOut = L" " + std::to_wstring(account + kept - sent) + L" of them";
+            EXPECT_NE(std::wstring::npos, o.seen.leftOutNote.find(leftOut)) << o.seen.leftOutNote;
+        }};
+}
+
+// The cases measured on the scheduling road, each through the window and back.
+TEST_F(OptionsRoundTripTest, WhatIsSentComesBack)
+{
+    CCapabilitiesScope capabilities(kEveryGate);
+    using Case = MeasuredCase;
+    const Case cases[] = {
+        TrackingFieldsCase("30 fields of the account and 30 it no longer defines", 30, 30),
+        TrackingFieldsCase("50 fields of the account and 50 it no longer defines", 50, 50),
+        TrackingFieldsCase("50 fields of the account and 100 it no longer defines: 50 left out, said before Continue",
+                           50, 100),
+        {"a dial-in country message present but empty",
+         [](Account&, Json::Value& setting) { setting["availableDialinCountry"] = Json::Value(Json::objectValue); },
+         [](HWND, Seen&) {}, [](const Outcome&) {}},
+        {"300 countries offered and one chosen that is not among them",
+         [](Account& account, Json::Value& setting) {
+             for (size_t i = 0; i < limits::kDialinCountries; ++i)
+                 account.config["availableDialinCountry"]["allCountries"].append(CountryCode(i));
+             account.config["availableDialinCountry"]["hash"] = "h";
+             setting["availableDialinCountry"]["hash"] = "h";
+             setting["availableDialinCountry"]["selectedCountries"].append("XX");
+         },
+         [](HWND window, Seen&) {
+             const HWND picker = OpenCountryPicker(window);
+             ASSERT_NE(nullptr, picker);
+             const std::vector<CSelectCountryItem*> rows = CountryRows(picker);
+             ASSERT_EQ(limits::kDialinCountries + 1, rows.size()) << "the chosen one has a row";
+             for (CSelectCountryItem* row : rows)
+             {
+                 if (!row->GetCheckBox()->IsSelected())
+                     ClickCountry(row);
+             }
+             EXPECT_EQ(limits::kDialinCountries, CheckedCountries(picker).size()) << "the picker stops";
+             EXPECT_NE(std::wstring::npos, NoteText(picker, kCountriesFullNoteName).find(L"300"));
+             // The one the account no longer offers is unchecked, and another takes its place.
+             for (CSelectCountryItem* row : rows)
+             {
+                 if (row->GetCode() == CMyString(L"XX"))
+                 {
+                     EXPECT_TRUE(row->IsEnabled());
+                     ClickCountry(row);
+                 }
+             }
+             for (CSelectCountryItem* row : rows)
+             {
+                 if (!row->GetCheckBox()->IsSelected() && row->GetCode() != CMyString(L"XX"))
+                     ClickCountry(row);
+             }
+             EXPECT_TRUE(NoteText(picker, kCountriesFullNoteName).size() > 0);
+             CountriesDone(picker);
+         },
+         [](const Outcome& o) {
+             const Json::Value& sent = o.sent["availableDialinCountry"]["selectedCountries"];
+             EXPECT_EQ(limits::kDialinCountries, sent.size());
+             for (const Json::Value& code : sent)
+                 EXPECT_NE("XX", code.asString());
+         }},
+        {"a typed address longer than an address may be",
+         [](Account&, Json::Value&) {},
+         [](HWND window, Seen&) {
+             TypeIntoPicker(window, Email(1, limits::kEmail + 1) + ";");
+             ASSERT_EQ(1u, Elements(window).size());
+             EXPECT_TRUE(Elements(window)[0]->IsMarkedRefused());
+             EXPECT_FALSE(ContinueEnabled(window));
+             EXPECT_NE(std::wstring::npos, NoteText(window, kContinueNoteName).find(L"254"));
+             Picker(window)->Remove(Elements(window)[0]);
+             EXPECT_TRUE(ContinueEnabled(window));
+             EXPECT_TRUE(NoteText(window, kContinueNoteName).empty());
+             TypeIntoPicker(window, Email(2, limits::kEmail) + ";");
+         },
+         [](const Outcome& o) {
+             ASSERT_EQ(1u, o.sent["alternateHosts"].size());
+             EXPECT_EQ(Email(2, limits::kEmail), o.sent["alternateHosts"][0].asString());
+         }},
+        {"300 hosts held and one more typed",
+         [](Account&, Json::Value& setting) {
+             for (size_t i = 0; i < limits::kAlternateHosts; ++i)
+                 setting["alternateHosts"].append(Email(i));
+             // One the address check would not take: held, it goes back as it came.
+             setting["alternateHosts"][0] = "held-without-domain";
+         },
+         [](HWND window, Seen&) {
+             EXPECT_TRUE(AllHostsInTheirPanel(window)) << "every host shown, none cut off below the picker's panel";
+             EXPECT_TRUE(ContinueEnabled(window)) << "held hosts never block";
+             EXPECT_NE(std::wstring::npos, NoteText(window, kHostsFullNoteName).find(L"300"));
+             TypeIntoPicker(window, "added@example.com;");
+             EXPECT_EQ(limits::kAlternateHosts, Elements(window).size()) << "the full picker takes nobody";
+             EXPECT_FALSE(ContinueEnabled(window));
+             EXPECT_NE(std::wstring::npos, NoteText(window, kContinueNoteName).find(L"added@example.com"));
+             // One held host removed: the typed one takes its place.
+             Picker(window)->Remove(Elements(window)[5]);
+             TypeIntoPicker(window, ";");
+             EXPECT_TRUE(ContinueEnabled(window)) << NoteText(window, kContinueNoteName);
+         },
+         [](const Outcome& o) {
+             EXPECT_EQ(limits::kAlternateHosts, o.sent["alternateHosts"].size());
+             EXPECT_EQ(1u, o.seen.hosts.count("added@example.com"));
+             EXPECT_EQ(1u, o.seen.hosts.count("held-without-domain"));
+         }},
+        {"an address too long, typed while the picker is full, and a host removed",
+         [](Account&, Json::Value& setting) {
+             for (size_t i = 0; i < limits::kAlternateHosts; ++i)
+                 setting["alternateHosts"].append(Email(i));
+         },
+         [](HWND window, Seen&) {
+             TypeIntoPicker(window, Email(900, limits::kEmail + 1) + ";");
+             Picker(window)->Remove(Elements(window)[0]);
+             EXPECT_FALSE(ContinueEnabled(window)) << "the typed address would not be sent";
+             EXPECT_NE(std::wstring::npos, NoteText(window, kContinueNoteName).find(L"254"));
+             Picker(window)->GetEdit()->SetText(L"");
+             EXPECT_TRUE(ContinueEnabled(window)) << NoteText(window, kContinueNoteName);
+         },
+         [](const Outcome& o) { EXPECT_EQ(limits::kAlternateHosts - 1, o.sent["alternateHosts"].size()); }},
+        {"default join domains the window's pattern refuses, with signed-in users on",
+         [](Account& account, Json::Value& setting) {
+             account.joinDomains = "eng.corp.example.com";
+             SetAccountBit(account, options_testing::bits::kSignedInUsersDefault, true);
+             setting = Json::Value();
+         },
+         [](HWND window, Seen&) {
+             EXPECT_TRUE(ContinueEnabled(window)) << NoteText(window, kContinueNoteName);
+             Retype(window, L"edit_siuwsd", L"eng.corp.example.com;x");
+             EXPECT_FALSE(ContinueEnabled(window));
+             EXPECT_NE(std::wstring::npos, NoteText(window, kContinueNoteName).find(L"join domains"));
+             Retype(window, L"edit_siuwsd", L"eng.corp.example.com");
+             EXPECT_TRUE(ContinueEnabled(window)) << "as it came";
+         },
+         [](const Outcome& o) { EXPECT_EQ("eng.corp.example.com", o.sent["restrictJoinDomains"].asString()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Account account = BaseAccount();
+        Json::Value setting(Json::objectValue);
+        c.make(account, setting);
+        const Outcome outcome = CommitAndFetchBack(account, setting.isNull() ? nullptr : &setting, c.user);
+        EXPECT_EQ("", Broken(outcome));
+        c.expect(outcome);
+    }
+}
+
+// A saved suggestion longer than an address may be, chosen: marked, and Continue says why.
+TEST_F(OptionsRoundTripTest, AChosenSuggestionTheMeetingWillNotTakeIsMarked)
+{
+    CCapabilitiesScope capabilities(kEveryGate);
+    const std::string longHost = Email(7, limits::kEmail + 1);
+    CMyString saved;
+    saved.FromUtf8(("[{\"displayName\":\"Too long\",\"email\":\"" + longHost + "\"}]").c_str());
+    ASSERT_TRUE(saved.WriteToFile(data.Path(L"alternateHosts.json").c_str()));
+    Json::Value setting(Json::objectValue);
+    const Outcome outcome = CommitAndFetchBack(BaseAccount(), &setting, [&](HWND window, Seen&) {
+        ChooseSuggestion(window, "host7.");
+        ASSERT_EQ(1u, Elements(window).size()) << "chosen";
+        EXPECT_TRUE(Elements(window)[0]->IsMarkedRefused());
+        EXPECT_FALSE(ContinueEnabled(window));
+        EXPECT_NE(std::wstring::npos, NoteText(window, kContinueNoteName).find(L"remove")) << "and how to go on";
+    });
+    EXPECT_FALSE(outcome.seen.continued);
+    EXPECT_EQ("", Broken(outcome));
+    EXPECT_EQ("6 4", outcome.operations) << "nothing sent";
+}
+
+// Options that would lose the meeting's fields are not sent unseen: a commit without the window is
+// refused and says why; the add-in's button shows the window even when the user chose not to see it.
+TEST_F(OptionsRoundTripTest, OptionsThatLeaveSomethingOutAreSentOnlyAfterTheWindow)
+{
+    CCapabilitiesScope capabilities(kEveryGate);
+    const Json::Value setting = KeptFields(100);
+    StartClient(ClientScript(FieldsAccount(10), &setting));
+    CComPtr<IKivoScheduler> silent = NewScheduler(KeyInfo(L"81000000777"), Appointment(L"Moved", 30));
+    EXPECT_EQ(E_FAIL, silent->Commit(0, NOT_SHOW_SETTING));
+    EXPECT_EQ("6 4", ReceivedOperations(client)) << "nothing sent";
+    EXPECT_NE(std::wstring::npos, ActionError(silent).find(L"tracking fields")) << ActionError(silent);
+    EXPECT_NE(std::wstring::npos, ActionError(silent).find(L"meeting options")) << ActionError(silent);
+
+    showSetting.Set(0);
+    Seen seen;
+    windows.Then(kOptionsWindowClass, [&](HWND window) { ContinueOrCancel(window, seen); });
+    CComPtr<IKivoScheduler> button = NewScheduler(KeyInfo(L"81000000777"), Appointment(L"Moved", 30));
+    EXPECT_EQ(S_OK, button->Commit(0, SHOW_SETTING_AS_NEEDED));
+    EXPECT_EQ(1u, OptionsShown());
+    EXPECT_FALSE(seen.leftOutNote.empty());
+    EXPECT_EQ(limits::kMeetingTrackingFields, LastCommittedSetting()["trackingFields"].size());
+}
+
+// --- The same over generated cases ---------------------------------------------------------------------
+
+// One thing the user does in the window.
+struct Action
+{
+    enum Kind
+    {
+        ToggleBox,
+        ChooseAudio,
+        RetypeDomains,
+        RetypeAudioText,
+        TypeHost,
+        ChooseHost,
+        RemoveHost,
+        ChooseCountries,
+        TrackingText,
+        TrackingItem,
+        KindCount
+    } kind;
+    unsigned a;
+    unsigned b;
+};
+
+struct RoundTripCase
+{
+    Account account = BaseAccount();
+    bool existing = true;
+    Json::Value setting = Json::Value(Json::objectValue);
+    std::vector<Action> actions;
+};
+
+using testing_support::GeneratedSize;
+using testing_support::GeneratedText;
+
+RoundTripCase GenerateCase(std::mt19937& random)
+{
+    RoundTripCase c;
+    const size_t accountFields = GeneratedSize(random, limits::kTrackingFields);
+    for (size_t i = 0; i < accountFields; ++i)
+    {
+        AccountField field;
+        // Now and then an id the account gives twice.
+        field.id = i > 0 && random() % 8 == 0 ? c.account.trackingFields.back().id : "a" + std::to_string(i);
+        field.label = GeneratedText(random, 1 + random() % 12);
+        field.values = random() % 2 ? "One^^^Two^^^" + GeneratedText(random, random() % 8) : "";
+        field.value = random() % 3 == 0 ? GeneratedText(random, random() % 20) : "";
+        field.required = random() % 4 == 0;
+        if (field.required && field.value.empty())
+            field.value = "set";
+        c.account.trackingFields.push_back(field);
+    }
+    static const char* const domains[] = {"", "example.com", "eng.corp.example.com", "a.example.com;b.example.org"};
+    c.account.joinDomains = domains[random() % std::size(domains)];
+    SetAccountBit(c.account, options_testing::bits::kRestrictJoinDomains, random() % 4 != 0);
+    SetAccountBit(c.account, options_testing::bits::kSignedInUsersDefault, random() % 2 == 0);
+    c.account.config["enableThirdPartyAudio"] = random() % 2 == 0;
+    c.account.config["thirdPartyAudio"] = GeneratedText(random, random() % 30);
+    const size_t offered = GeneratedSize(random, limits::kDialinCountries);
+    Json::Value& countries = c.account.config["availableDialinCountry"];
+    countries["hash"] = "h" + std::to_string(random() % 100);
+    for (size_t i = 0; i < offered; ++i)
+        countries["allCountries"].append(CountryCode(i));
+    countries["selectedCountries"].append(offered ? CountryCode(0) : std::string("US"));
+
+    c.existing = random() % 5 != 0;
+    if (c.existing)
+    {
+        Json::Value& s = c.setting;
+        s["enableJBH"] = random() % 2 == 0;
+        s["enableHostVideo"] = random() % 2 == 0;
+        s["muteOnEntry"] = random() % 2 == 0;
+        s["audioOption"] = static_cast<int>(random() % 4);
+        if (random() % 2)
+            s["thirdPartyAudio"] = GeneratedText(random, random() % 40);
+        if (random() % 2)
+            s["meetingPassword"] = GeneratedText(random, 1 + random() % limits::kPassword);
+        s["isSignedInUsersMeetingOn"] = random() % 2 == 0;
+        s["restrictJoinDomains"] = domains[random() % std::size(domains)];
+        const size_t room = limits::kMeetingTrackingFields;
+        const size_t fields = std::min(room, GeneratedSize(random, room));
+        for (size_t i = 0; i < fields; ++i)
+        {
+            Json::Value field(Json::objectValue);
+            const bool accounts = !c.account.trackingFields.empty() && random() % 3 == 0;
+            field["id"] = accounts ? c.account.trackingFields[random() % c.account.trackingFields.size()].id : "m" + std::to_string(i);
+            field["mtValue"] = GeneratedText(random, random() % 30);
+            field["trackingField"] = GeneratedText(random, random() % 10);
+            field["required"] = random() % 2 == 0;
+            s["trackingFields"].append(field);
+        }
+        const size_t hosts = GeneratedSize(random, limits::kAlternateHosts);
+        for (size_t i = 0; i < hosts; ++i)
+            s["alternateHosts"].append(random() % 20 == 0 ? "held host " + std::to_string(i) : Email(i));
+        // Now and then a chosen country the account does not offer.
+        const Json::Value chosen = options_testing::GeneratedDialinChoice(
+            random, countries["hash"].asString(),
+            [&random](size_t i) { return random() % 10 == 0 ? "Z" + std::to_string(i) : CountryCode(i); });
+        if (!chosen.isNull())
+            s["availableDialinCountry"] = chosen;
+    }
+    const size_t actions = 1 + random() % 8;
+    for (size_t i = 0; i < actions; ++i)
+        c.actions.push_back(Action{static_cast<Action::Kind>(random() % Action::KindCount), static_cast<unsigned>(random()),
+                                   static_cast<unsigned>(random())});
+    return c;
+}
+
+const wchar_t* const kBoxes[] = {L"chk_joinbeforehost", L"chk_muteuponentry", L"chk_signedinuser", L"chk_auto_record",
+                                 L"chk_password"};
+const wchar_t* const kAudioOptions[] = {L"radiobtn_audio_telephony", L"radiobtn_audio_voip", L"radiobtn_audio_both",
+                                        L"radiobtn_audio_3rd"};
+
+void Perform(HWND window, const Action& action, Seen& seen)
+{
+    switch (action.kind)
+    {
+    case Action::ToggleBox: {
+        auto* box = Named<UiKit::COptionUI>(window, kBoxes[action.a % std::size(kBoxes)]);
+        if (box)
+            SetChecked(window, kBoxes[action.a % std::size(kBoxes)], !box->IsSelected());
+        break;
+    }
+    case Action::ChooseAudio:
+        SetChecked(window, kAudioOptions[action.a % 4], true);
+        break;
+    case Action::RetypeDomains: {
+        static const wchar_t* const domains[] = {L"example.com", L"eng.corp.example.com", L"bad domain", L""};
+        if (FindNamed(window, L"edit_siuwsd") && FindNamed(window, L"edit_siuwsd")->IsVisible())
+            Retype(window, L"edit_siuwsd", domains[action.b % 4]);
+        break;
+    }
+    case Action::RetypeAudioText:
+        if (FindNamed(window, L"edit_3rdPartyAudio") && FindNamed(window, L"edit_3rdPartyAudio")->IsVisible())
+            Retype(window, L"edit_3rdPartyAudio", action.b % 3 ? L"Dial +1 555 0100" : L"");
+        break;
+    case Action::TypeHost: {
+        static const char* const typed[] = {"new@example.com;", "not an address;", "late@example.com"};
+        std::string text = action.b % 4 == 3 ? Email(900, limits::kEmail + 1) + ";" : typed[action.b % 3];
+        if (Picker(window) && Picker(window)->IsVisible())
+            TypeIntoPicker(window, text);
+        break;
+    }
+    case Action::ChooseHost:
+        if (Picker(window) && Picker(window)->IsVisible())
+            ChooseSuggestion(window, "ann");
+        break;
+    case Action::RemoveHost: {
+        const std::vector<CBuddySelectBoxElementUI*> elements = Elements(window);
+        if (!elements.empty())
+            Picker(window)->Remove(elements[action.a % elements.size()]);
+        break;
+    }
+    case Action::ChooseCountries: {
+        const HWND picker = OpenCountryPicker(window);
+        if (!picker)
+            break;
+        const std::vector<CSelectCountryItem*> rows = CountryRows(picker);
+        for (unsigned i = 0; !rows.empty() && i < 1 + action.b % 400; ++i)
+            ClickCountry(rows[(action.a + i * 7) % rows.size()]);
+        seen.countriesChosen = true;
+        seen.countries.clear();
+        for (const CMyString& code : CheckedCountries(picker))
+            seen.countries.insert(code.ToUtf8());
+        CountriesDone(picker);
+        break;
+    }
+    case Action::TrackingText:
+        if (TrackingCombo(window, action.a % 50))
+        {
+            TypeTrackingValue(window, action.a % 50, action.b % 2 ? L"typed" : L"");
+            seen.changedRows.insert(action.a % 50);
+        }
+        break;
+    case Action::TrackingItem:
+        if (TrackingCombo(window, action.a % 50))
+        {
+            ChooseTrackingValue(window, action.a % 50, static_cast<int>(action.b % 2));
+            seen.changedRows.insert(action.a % 50);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+std::string DescribeCase(const RoundTripCase& c)
+{
+    std::ostringstream text;
+    text << "  account: " << c.account.trackingFields.size() << " tracking fields, join domains \"" << c.account.joinDomains
+         << "\", options word " << c.account.wordA
+         << ", 3rd-party audio " << TextOf(c.account.config["enableThirdPartyAudio"]) << ", "
+         << c.account.config["availableDialinCountry"]["allCountries"].size() << " countries offered\n";
+    if (c.existing)
+    {
+        Json::Value others = c.setting;
+        for (const char* list : {"trackingFields", "alternateHosts"})
+            others.removeMember(list);
+        text << "  meeting: " << c.setting["trackingFields"].size() << " tracking fields, "
+             << c.setting["alternateHosts"].size() << " alternative hosts, and " << TextOf(others).substr(0, 1200)
+             << "\n";
+    }
+    else
+    {
+        text << "  a new meeting\n";
+    }
+    static const char* const kinds[] = {"toggle a box",   "choose audio",     "retype domains", "retype audio text",
+                                        "type a host",    "choose a host",    "remove a host",  "choose countries",
+                                        "type a value",   "choose a value"};
+    static_assert(std::size(kinds) == Action::KindCount, "a name for every action");
+    text << "  actions:";
+    for (const Action& action : c.actions)
+        text << " (" << kinds[action.kind] << " " << action.a << " " << action.b << ")";
+    return text.str();
+}
+
+std::vector<RoundTripCase> SmallerCases(const RoundTripCase& c)
+{
+    std::vector<RoundTripCase> smaller;
+    for (size_t i = 0; i < c.actions.size(); ++i)
+    {
+        RoundTripCase without = c;
+        without.actions.erase(without.actions.begin() + static_cast<long>(i));
+        smaller.push_back(without);
+    }
+    for (const char* list : {"trackingFields", "alternateHosts"})
+    {
+        const Json::Value& entries = c.setting[list];
+        if (entries.size() > 0)
+        {
+            RoundTripCase half = c;
+            half.setting[list] = Json::Value(Json::arrayValue);
+            for (Json::ArrayIndex i = 0; i < entries.size() / 2; ++i)
+                half.setting[list].append(entries[i]);
+            smaller.push_back(half);
+        }
+    }
+    if (!c.account.trackingFields.empty())
+    {
+        RoundTripCase half = c;
+        half.account.trackingFields.resize(c.account.trackingFields.size() / 2);
+        smaller.push_back(half);
+    }
+    const Json::Value& offered = c.account.config["availableDialinCountry"]["allCountries"];
+    if (offered.size() > 1)
+    {
+        RoundTripCase half = c;
+        Json::Value& all = half.account.config["availableDialinCountry"]["allCountries"];
+        all = Json::Value(Json::arrayValue);
+        for (Json::ArrayIndex i = 0; i < offered.size() / 2; ++i)
+            all.append(offered[i]);
+        smaller.push_back(half);
+    }
+    return smaller;
+}
+
+// The meeting's tracking fields the account does not define go back as they came, in their order, as
+// many as there is room for; when some are left out, the window said so.
+std::string KeptFieldsBroken(const RoundTripCase& c, const OptionsRoundTripTest::Outcome& outcome)
+{
+    if (!outcome.seen.continued || c.account.trackingFields.empty())
+        return "";
+    std::vector<std::string> kept;
+    std::map<std::string, size_t> ofId;
+    for (const AccountField& field : c.account.trackingFields)
+        ++ofId[field.id];
+    for (const Json::Value& entry : c.setting["trackingFields"])
+    {
+        const std::string id = entry["id"].asString();
+        if (ofId[id] > 0)
+            --ofId[id];
+        else
+            kept.push_back(id);
+    }
+    const Json::Value& sent = outcome.sent["trackingFields"];
+    const size_t room = limits::kMeetingTrackingFields - c.account.trackingFields.size();
+    const size_t expected = std::min(room, kept.size());
+    if (sent.size() != c.account.trackingFields.size() + expected)
+        return "sent " + std::to_string(sent.size()) + " tracking fields, not the account's " +
+               std::to_string(c.account.trackingFields.size()) + " and " + std::to_string(expected) + " kept";
+    for (size_t i = 0; i < expected; ++i)
+    {
+        if (sent[static_cast<Json::ArrayIndex>(c.account.trackingFields.size() + i)]["id"].asString() != kept[i])
+            return "a kept tracking field went back out of its place";
+    }
+    if ((expected < kept.size()) == outcome.seen.leftOutNote.empty())
+        return expected < kept.size() ? "tracking fields were left out and nothing said so"
+                                      : "the window said fields are left out, and none were";
+    return "";
+}
+
+TEST_F(OptionsRoundTripTest, WhatIsSentComesBackForGeneratedMeetingsAndActions)
+{
+    CCapabilitiesScope capabilities(kEveryGate);
+    testing_support::CheckProperty<RoundTripCase>(
+        {"what is sent comes back", 50001u, 6, 24}, &GenerateCase, &SmallerCases,
+        [this](const RoundTripCase& c, std::string& why) {
+            const Outcome outcome =
+                CommitAndFetchBack(c.account, c.existing ? &c.setting : nullptr, [&c](HWND window, Seen& seen) {
+                    for (const Action& action : c.actions)
+                        Perform(window, action, seen);
+                });
+            why = Broken(outcome);
+            if (why.empty())
+                why = KeptFieldsBroken(c, outcome);
+            return why.empty();
+        },
+        &DescribeCase);
+}
+
+} // namespace
