@@ -58,62 +58,32 @@ TEST(ClientReplyTest, EachReplyIsReadIntoOneRecord)
         std::vector<std::wstring> meetings; // the meetings it names
         const wchar_t* created;
     };
+    // clang-format off
     const Case cases[] = {
-        {1,
-         L"81000000001;Invitation;more",
-         L"81000000001",
-         L"Invitation;more",
-         L"81000000001",
-         false,
-         false,
-         false,
-         {},
-         L"81000000001"},
+        {1, L"81000000001;Invitation;more", L"81000000001", L"Invitation;more", L"81000000001", false, false, false,
+         {}, L"81000000001"},
         {1, L" 12 345 ;Invitation", L"12345", L"Invitation", L"12345", false, false, false, {}, L"12345"},
         {1, L"0;Error 3068", L"0", L"Error 3068", L"", true, false, false, {}, L""},
         {1, L";Error 2", L"", L"Error 2", L"", false, false, false, {}, L""},
         {1, L"000;x", L"000", L"x", L"", false, false, false, {}, L""},
         {1, L"81x;", L"81x", L"", L"", false, false, false, {}, L""},
-        {2,
-         L"81000000777;invitation",
-         L"81000000777",
-         L"invitation",
-         L"81000000777",
-         false,
-         false,
-         false,
-         {L"81000000777"},
-         L""},
+        {2, L"81000000777;invitation", L"81000000777", L"invitation", L"81000000777", false, false, false,
+         {L"81000000777"}, L""},
         {2, L"0;Error 3001", L"0", L"Error 3001", L"", true, true, true, {}, L""},
         {3, L"812", L"812", L"", L"812", false, false, false, {L"812"}, L""},
         {3, L"0;ERROR 3018", L"0", L"ERROR 3018", L"", true, false, true, {}, L""},
         {3, L"0;error 3001", L"0", L"error 3001", L"", true, true, true, {}, L""},
         {3, L"0;Error 3001;", L"0", L"Error 3001;", L"", true, false, false, {}, L""},
         {0, L"0;Error 3018", L"0", L"Error 3018", L"", true, false, true, {}, L""},
-        {4,
-         FetchReply(222, 111),
-         L"222",
-         std::wstring(13, L';').c_str(),
-         L"222",
-         false,
-         false,
-         false,
-         {L"222", L"111"},
-         L""},
-        {4,
-         L"333;;;;;;;;;;;;;;not base64",
-         L"333",
-         L";;;;;;;;;;;;;not base64",
-         L"333",
-         false,
-         false,
-         false,
-         {},
+        {4, FetchReply(222, 111), L"222", std::wstring(13, L';').c_str(), L"222", false, false, false,
+         {L"222", L"111"}, L""},
+        {4, L"333;;;;;;;;;;;;;;not base64", L"333", L";;;;;;;;;;;;;not base64", L"333", false, false, false, {},
          L""},
         {4, L"0;Error 3001", L"0", L"Error 3001", L"", true, true, true, {}, L""},
         {6, L"{\"proto\":\"\"}", L"{\"proto\":\"\"}", L"", L"", false, false, false, {}, L""},
         {1, L"", L"", L"", L"", false, false, false, {}, L""},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_wstring(c.id) + L" " + c.text);
@@ -155,8 +125,7 @@ TEST(ClientReplyTest, AFetchReplyCarriesTheMeetingInFieldFourteen)
         EXPECT_EQ(c.message, Text(CClientReply::Read(4, c.text.c_str()).GetMeetingMessage())) << c.text;
 
     // The returned meeting, read once: what a create's new meeting is matched by.
-    const CClientReply fetched =
-        CClientReply::Read(4, FetchReply(812, 0, "Design review", 1767261600).c_str());
+    const CClientReply fetched = CClientReply::Read(4, FetchReply(812, 0, "Design review", 1767261600).c_str());
     EXPECT_TRUE(fetched.HasReturnedMeeting());
     EXPECT_EQ(L"Design review", Text(fetched.GetReturnedSubject()));
     EXPECT_EQ(L"1767261600", Text(fetched.GetReturnedStart()));
@@ -205,8 +174,7 @@ TEST(ClientReplyTest, DeleteReplies)
     }
     // A "meeting gone" reply that arrived under another id is delivered under the delete's.
     CMyString error;
-    EXPECT_EQ(DeleteReplySucceeded,
-              EvaluateDeleteReply(3, CClientReply::Read(0, L"0;Error 3001"), L"812345", error));
+    EXPECT_EQ(DeleteReplySucceeded, EvaluateDeleteReply(3, CClientReply::Read(0, L"0;Error 3001"), L"812345", error));
 }
 
 TEST(ClientReplyTest, CommitRepliesMustFitTheirRequest)
@@ -237,8 +205,7 @@ TEST(ClientReplyTest, CommitRepliesMustFitTheirRequest)
         CMyString key(L"previous");
         CMyString error(L"previous");
         const int id = *c.requestKey ? 2 : 1;
-        EXPECT_EQ(c.result, EvaluateCommitReply(CClientReply::Read(id, c.reply), c.requestKey, key, error))
-            << c.reply;
+        EXPECT_EQ(c.result, EvaluateCommitReply(CClientReply::Read(id, c.reply), c.requestKey, key, error)) << c.reply;
         EXPECT_EQ(c.key, Text(key)) << c.reply;
         if (c.result != CommitReplyRefused)
         {
@@ -246,8 +213,7 @@ TEST(ClientReplyTest, CommitRepliesMustFitTheirRequest)
         }
         else
         {
-            EXPECT_EQ(Text(GetCommitErrorText(CClientReply::Read(id, c.reply).GetRest())), Text(error))
-                << c.reply;
+            EXPECT_EQ(Text(GetCommitErrorText(CClientReply::Read(id, c.reply).GetRest())), Text(error)) << c.reply;
         }
     }
 }
