@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
+#include "records/AudioOption.h"
 #include "records/JsonText.h"
 #include "records/MessageParse.h"
 #include "records/RecordUtil.h"
@@ -172,9 +173,7 @@ void CMeetingInfo::WriteOptions(const pb::MeetingProto& meeting, Json::Value& js
         json["enableHostVideo"] = IsHostVideoOn();
         json["enableParticipantsVideo"] = IsParticipantsVideoOn();
         json["enableJBH"] = IsJbhOn();
-        json["enable3rdPartyAudio"] = IsThirdPartyAudioOn();
-        json["enableTelephony"] = IsTelephonyOn();
-        json["enableVoIP"] = IsVoipOn();
+        WriteAudioSwitches(GetAudioSwitches(), json);
         json["audioOption"] = GetAudioOption();
     }
     if (meeting.has_extended_options())
@@ -206,13 +205,14 @@ void CMeetingInfo::WriteOptions(const pb::MeetingProto& meeting, Json::Value& js
         json["availableDialinCountry"] = DialinCountryJson(meeting.available_dialin_country());
 }
 
+AudioSwitches CMeetingInfo::GetAudioSwitches() const
+{
+    return AudioSwitches{IsThirdPartyAudioOn(), IsTelephonyOn(), IsVoipOn()};
+}
+
 int CMeetingInfo::GetAudioOption() const
 {
-    if (IsThirdPartyAudioOn())
-        return 3;
-    if (IsVoipOn())
-        return IsTelephonyOn() ? 2 : 1;
-    return 0;
+    return AudioOptionOf(GetAudioSwitches());
 }
 
 bool CMeetingInfo::IsVideoOff() const

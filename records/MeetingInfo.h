@@ -5,6 +5,7 @@
 
 #include <json/value.h>
 
+#include "records/AudioOption.h"
 #include "support/MyString.h"
 
 namespace com::vandrel::webapp::proto
@@ -69,6 +70,7 @@ private:
     void ReadMeeting(const com::vandrel::webapp::proto::MeetingProto& meeting);
     void WriteTexts(const com::vandrel::webapp::proto::MeetingProto& meeting, Json::Value& json) const;
     void WriteOptions(const com::vandrel::webapp::proto::MeetingProto& meeting, Json::Value& json) const;
+    AudioSwitches GetAudioSwitches() const;
     int GetAudioOption() const;
 
     CMyString m_strSubject;

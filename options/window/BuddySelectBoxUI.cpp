@@ -260,12 +260,20 @@ CControlUI* CBuddySelectBoxUI::GetLastElement() const
 
 void CBuddySelectBoxUI::CollectEmails(std::set<CMyString>& emails) const
 {
+    for (const CMyString& email : GetEmails())
+        emails.insert(email);
+}
+
+std::vector<CMyString> CBuddySelectBoxUI::GetEmails() const
+{
+    std::vector<CMyString> emails;
     for (int i = 0; i < m_items.GetSize(); ++i)
     {
         auto* control = static_cast<CControlUI*>(m_items[i]);
         if (auto* person = static_cast<IBuddySelectBoxElementUI*>(control->GetInterface(kBuddyElementInterface)))
-            emails.insert(person->GetEmail());
+            emails.push_back(person->GetEmail());
     }
+    return emails;
 }
 
 void CBuddySelectBoxUI::CopyEmailsTo(std::set<CMyString>& emails) const

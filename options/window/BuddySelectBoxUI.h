@@ -72,6 +72,8 @@ public:
 
     // Adds the e-mail of every element.
     void CollectEmails(std::set<CMyString>& emails) const;
+    // The e-mail of every element, in the order the picker shows them.
+    std::vector<CMyString> GetEmails() const;
     // Copies every non-empty element e-mail into emails.
     void CopyEmailsTo(std::set<CMyString>& emails) const;
     // Builds an element from layout 500 (with pm, or the picker's own manager when null, and callback

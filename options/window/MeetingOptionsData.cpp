@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 namespace
 {
@@ -74,6 +75,12 @@ Json::Value TrackingFieldsJson(const std::vector<TrackingFieldInfo>& fields)
         list.append(entry);
     }
     return list;
+}
+
+bool IsBlank(CMyString text)
+{
+    text.TrimSpaces();
+    return text.IsEmpty();
 }
 
 const UserConfig& Config()
@@ -367,6 +374,7 @@ void CMeetingOptionsData::GetData(CMyString& out)
     m_held["enableHostVideo"] = m_hostVideo;
     m_held["enableParticipantsVideo"] = m_participantsVideo;
     m_held["audioOption"] = m_audioOption;
+    WriteAudioSwitchesOfOption();
     const bool localOffered = IsLocalRecordingOffered();
     const bool cloudOffered = IsCloudRecordingOffered();
     if (localOffered || cloudOffered)
@@ -386,6 +394,16 @@ void CMeetingOptionsData::GetData(CMyString& out)
         m_held["scheduleFor"] = JsonText(m_scheduleFor.email);
     WriteGatedValues();
     out = WriteCompactJsonText(m_held);
+}
+
+void CMeetingOptionsData::WriteAudioSwitchesOfOption()
+{
+    if (!HasAudioSwitches(m_held))
+        return;
+    AudioSwitches held;
+    if (ReadAudioSwitches(m_held, held) && AudioOptionOf(held) == m_audioOption)
+        return;
+    WriteAudioSwitches(AudioSwitchesOf(m_audioOption), m_held);
 }
 
 void CMeetingOptionsData::WriteGatedValues()
@@ -443,6 +461,63 @@ CMyString CMeetingOptionsData::SentAlternateHost(const CMyString& email) const
     if (std::find(m_alternateHosts.begin(), m_alternateHosts.end(), email) == m_alternateHosts.end())
         sent.TrimSpaces();
     return sent;
+}
+
+void CMeetingOptionsData::SortAlternateHosts(std::vector<CMyString>* shown, std::vector<CMyString>* unshown) const
+{
+    std::set<CMyString> seen;
+    for (const CMyString& host : m_alternateHosts)
+    {
+        const bool shows = !IsBlank(host) && seen.insert(host).second;
+        std::vector<CMyString>* list = shows ? shown : unshown;
+        if (list)
+            list->push_back(host);
+    }
+}
+
+std::vector<CMyString> CMeetingOptionsData::ShownAlternateHosts() const
+{
+    std::vector<CMyString> shown;
+    SortAlternateHosts(&shown, nullptr);
+    return shown;
+}
+
+std::vector<CMyString> CMeetingOptionsData::UnshownAlternateHosts() const
+{
+    std::vector<CMyString> unshown;
+    SortAlternateHosts(nullptr, &unshown);
+    return unshown;
+}
+
+size_t CMeetingOptionsData::AlternateHostRoom() const
+{
+    const size_t unshown = UnshownAlternateHosts().size();
+    return service_limits::kAlternateHosts - std::min(unshown, service_limits::kAlternateHosts);
+}
+
+void CMeetingOptionsData::TakeChosenAlternateHosts(const std::vector<CMyString>& chosen)
+{
+    const size_t room = AlternateHostRoom();
+    std::vector<CMyString> sent;
+    std::set<CMyString> taken;
+    for (const CMyString& person : chosen)
+    {
+        const CMyString host = SentAlternateHost(person);
+        if (!AlternateHostRefusal(person).IsEmpty() || sent.size() == room)
+        {
+            LOG_ERROR << L"an alternative host the window did not hold back is not sent";
+            continue;
+        }
+        if (taken.insert(host).second)
+            sent.push_back(host);
+    }
+    // A blank host goes back as it came; a repeat goes back with the host it repeats, or not at all.
+    for (const CMyString& host : UnshownAlternateHosts())
+    {
+        if (IsBlank(host) || taken.count(host) != 0)
+            sent.push_back(host);
+    }
+    m_alternateHosts = sent;
 }
 
 CMyString CMeetingOptionsData::AlternateHostRefusal(const CMyString& chosen) const

@@ -14,6 +14,7 @@
 // options the meeting client offers only in some versions (recording, mute on entry, alternative
 // hosts, dial-in countries) are written only while the client reports them.
 
+#include "records/AudioOption.h"
 #include "scheduler/BuddyInfo.h"
 #include "records/SettingRecords.h"
 #include "support/MyString.h"
@@ -23,15 +24,6 @@
 
 #include <map>
 #include <vector>
-
-// The audio choices of "audioOption".
-enum MeetingAudioOption
-{
-    kAudioTelephony = 0,
-    kAudioVoip = 1,
-    kAudioBoth = 2,
-    kAudioThirdParty = 3,
-};
 
 class CMeetingOptionsData
 {
@@ -92,6 +84,16 @@ protected:
     // The address sent for a chosen alternative host: one the meeting came with as it came, any other
     // without blanks at its ends.
     CMyString SentAlternateHost(const CMyString& chosen) const;
+    // The meeting's alternative hosts the window shows as people: each that is more than blanks, once.
+    // The others are not shown and go back as they came, after the chosen ones: blank ones always, a
+    // repeat while the host it repeats stays chosen.
+    std::vector<CMyString> ShownAlternateHosts() const;
+    std::vector<CMyString> UnshownAlternateHosts() const;
+    // The people the window may show: a meeting's room for alternative hosts less the unshown ones.
+    size_t AlternateHostRoom() const;
+    // The chosen people, in their order, become the meeting's alternative hosts as they are sent, with
+    // the unshown ones after them; the chosen ones the meeting would not take are not sent.
+    void TakeChosenAlternateHosts(const std::vector<CMyString>& chosen);
 
     // Option values.
     bool m_joinBeforeHost = false;
@@ -150,6 +152,11 @@ private:
     // The account's fields with their values, then as many of the meeting's others as there is room for.
     Json::Value TrackingFieldsToWrite() const;
     void WriteGatedValues();
+    // The held alternative hosts the window shows and those it does not, each in their order.
+    void SortAlternateHosts(std::vector<CMyString>* shown, std::vector<CMyString>* unshown) const;
+    // The meeting's audio switches, when it came with them, agree with the audio option sent: as they
+    // came when they already do, else as the option gives them.
+    void WriteAudioSwitchesOfOption();
 };
 
 // Six digits of a new GUID, for a meeting password made by default; empty when no GUID can be made.

@@ -121,19 +121,21 @@ void CUiSettingWnd::ShowAlternateHosts()
 {
     if (!m_ui.peoplePicker)
         return;
-    std::set<CMyString> shown;
-    m_ui.peoplePicker->CollectEmails(shown);
-    for (const CMyString& email : m_alternateHosts)
-    {
-        if (shown.insert(email).second)
-            AddPersonElement(email);
-    }
+    // Room is kept for the held hosts the picker does not show, which go back as they came.
+    m_ui.peoplePicker->SetMaxElements(AlternateHostRoom());
+    for (const CMyString& email : ShownAlternateHosts())
+        AddPersonElement(email);
 }
 
 bool CUiSettingWnd::AddPersonElement(const CMyString& email)
 {
     if (!m_ui.peoplePicker)
         return false;
+    // A person chosen already stays one element: the picker shows each host it sends once.
+    std::set<CMyString> chosen;
+    m_ui.peoplePicker->CollectEmails(chosen);
+    if (chosen.count(email) != 0)
+        return true;
     if (m_ui.peoplePicker->IsFull())
         return false;
     if (m_ui.peoplePicker->AddPersonElement(DisplayNameOf(email), email, this))

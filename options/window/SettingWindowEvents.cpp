@@ -127,34 +127,36 @@ void CUiSettingWnd::TakeTypedAlternateHosts(bool lastPieceComplete)
 {
     if (!m_ui.peoplePicker || !m_ui.peopleEdit || !IsAlternateHostsOffered())
         return;
-    CMyString text = m_ui.peopleEdit->GetText().GetData();
-    const int typedLength = text.GetLength();
-    text.TrimRight(L';');
-    text.TrimRight(L' ');
-    const bool endedWithSeparator = text.GetLength() != typedLength;
-    std::vector<CMyString> pieces;
-    text.Split(L";", pieces);
+    const CMyString typed = m_ui.peopleEdit->GetText().GetData();
+    // Each piece is taken or kept with the separator that ends it, so that what stays typed is exactly
+    // what the user typed, separators and all.
+    CMyString kept;
     bool taken = false;
-    for (size_t i = 0; i < pieces.size(); ++i)
+    for (int start = 0; start < typed.GetLength();)
     {
-        const bool complete = i + 1 < pieces.size() || endedWithSeparator || lastPieceComplete;
-        CMyString email = pieces[i];
+        const int separator = typed.Find(L";", start);
+        const int pieceEnd = separator < 0 ? typed.GetLength() : separator;
+        const int next = separator < 0 ? pieceEnd : separator + 1;
+        CMyString email = typed.Mid(start, pieceEnd - start);
         email.TrimSpaces();
-        if (!complete || email.IsEmpty() || !email.IsValidEmail())
-            continue;
+        const bool complete = separator >= 0 || lastPieceComplete;
         // An address the full picker does not take stays typed, and Continue says why.
-        if (!AddPersonElement(email))
-            continue;
-        text.Replace(email.GetString(), L"");
-        taken = true;
+        if (complete && !email.IsEmpty() && email.IsValidEmail() && AddPersonElement(email))
+            taken = true;
+        else
+            kept += typed.Mid(start, next - start);
+        start = next;
     }
-    // A text with nothing taken stays as the user typed it, separators and all.
+    // A text with nothing taken stays as the user typed it.
     if (!taken)
         return;
-    text.TrimLeft(L';');
-    text.TrimLeft(L' ');
+    // The blanks and separators that led up to a taken address go with it.
+    int lead = 0;
+    while (lead < kept.GetLength() && (kept.GetAt(lead) == L' ' || kept.GetAt(lead) == L';'))
+        ++lead;
+    kept = kept.Mid(lead);
     CShowingValues showing(m_showingValues);
-    m_ui.peopleEdit->SetText(text.GetString());
+    m_ui.peopleEdit->SetText(kept.GetString());
 }
 
 void CUiSettingWnd::OnLink(CControlUI* sender)

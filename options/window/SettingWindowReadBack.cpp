@@ -78,24 +78,12 @@ void CUiSettingWnd::ReadAlternateHosts()
     if (!IsAlternateHostsOffered() || !m_ui.peoplePicker)
         return;
     TakeTypedAlternateHosts(true);
-    std::set<CMyString> emails;
-    m_ui.peoplePicker->CopyEmailsTo(emails);
     // Hosts the meeting had stay as the service holds them; the window marked any other it will not
     // send, and Continue stays off while one is there.
-    std::vector<CMyString> sent;
+    TakeChosenAlternateHosts(m_ui.peoplePicker->GetEmails());
     std::vector<BuddyInfo> hosts;
-    for (const CMyString& email : emails)
-    {
-        if (!AlternateHostRefusal(email).IsEmpty() || sent.size() == service_limits::kAlternateHosts)
-        {
-            LOG_ERROR << L"an alternative host the window did not hold back is not sent";
-            continue;
-        }
-        const CMyString host = SentAlternateHost(email);
-        sent.push_back(host);
+    for (const CMyString& host : ShownAlternateHosts())
         hosts.push_back(BuddyInfo{DisplayNameOf(host), host});
-    }
-    m_alternateHosts = sent;
     // Kept by the component until the meeting is committed.
     OptionsContext().SetAlternateHosts(hosts);
 }

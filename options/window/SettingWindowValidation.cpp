@@ -165,7 +165,7 @@ void CUiSettingWnd::ShowBlocker(const Blocker& blocker)
 
 bool CUiSettingWnd::IsPeoplePickerFull() const
 {
-    return m_ui.peoplePicker && m_ui.peoplePicker->GetElementCount() >= service_limits::kAlternateHosts;
+    return m_ui.peoplePicker && m_ui.peoplePicker->IsFull();
 }
 
 void CUiSettingWnd::MarkAlternateHosts()
@@ -183,9 +183,14 @@ void CUiSettingWnd::MarkAlternateHosts()
         }
     }
     CMyString full;
-    if (IsAlternateHostsOffered() && IsPeoplePickerFull())
+    const size_t unshown = service_limits::kAlternateHosts - AlternateHostRoom();
+    if (IsAlternateHostsOffered() && IsPeoplePickerFull() && unshown == 0)
         full.Format(L"A meeting takes at most %u alternative hosts: remove one to add another.",
                     static_cast<unsigned>(service_limits::kAlternateHosts));
+    else if (IsAlternateHostsOffered() && IsPeoplePickerFull())
+        full.Format(L"A meeting takes at most %u alternative hosts, and this one keeps %u that are blank or "
+                    L"repeated: remove one to add another.",
+                    static_cast<unsigned>(service_limits::kAlternateHosts), static_cast<unsigned>(unshown));
     ShowWindowNote(m_notes.hostsFull, full);
     FitAlternateHostPanel();
 }

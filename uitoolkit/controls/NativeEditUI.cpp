@@ -1,5 +1,6 @@
 #include "uitoolkit/controls/NativeEditUI.h"
 
+#include "support/Clipboard.h"
 #include "support/Log.h"
 #include "uitoolkit/controls/AccControlProxies.h"
 #include "uitoolkit/core/AttributeTable.h"
@@ -533,6 +534,14 @@ LRESULT CNativeEditWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
             !m_pOwner->GetPromptText().IsEmpty())
             return PaintPrompt(uMsg, wParam, lParam);
         break;
+    case WM_CHAR:
+        if (m_typedGate.Drops(static_cast<wchar_t>(wParam), RoomForInput()))
+            return 0;
+        break;
+    case WM_PASTE:
+        if (PasteWholeCharacters())
+            return 0;
+        break;
     case UI_REFLECT_BASE + WM_COMMAND:
         return OnReflectedCommand(wParam);
     case UI_REFLECT_BASE + WM_CTLCOLOREDIT:
@@ -542,6 +551,32 @@ LRESULT CNativeEditWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         break;
     }
     return PassOn(uMsg, wParam, lParam);
+}
+
+size_t CNativeEditWnd::RoomForInput() const
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageW(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const long limit = static_cast<long>(::SendMessageW(m_hWnd, EM_GETLIMITTEXT, 0, 0));
+    return RoomLeft(limit, ::GetWindowTextLengthW(m_hWnd), static_cast<long>(end - start));
+}
+
+bool CNativeEditWnd::PasteWholeCharacters()
+{
+    if ((::GetWindowLongW(m_hWnd, GWL_STYLE) & ES_READONLY) || !::IsClipboardFormatAvailable(CF_UNICODETEXT))
+        return false;
+    std::wstring pasted;
+    if (!CClipboardText::Read(pasted))
+        return false;
+    // A single-line edit takes the first line, as its own paste does.
+    if ((::GetWindowLongW(m_hWnd, GWL_STYLE) & ES_MULTILINE) == 0)
+        pasted = pasted.substr(0, pasted.find_first_of(L"\r\n"));
+    const size_t room = RoomForInput();
+    if (pasted.size() <= room)
+        return false;
+    ::SendMessageW(m_hWnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(WholeCharactersOf(pasted, room).c_str()));
+    return true;
 }
 
 void CNativeEditWnd::OnFinalMessage(HWND)

@@ -9,6 +9,7 @@
 // classes.
 
 #include "platform/atl/GdiHandles.h"
+#include "uitoolkit/controls/EditLimit.h"
 #include "uitoolkit/controls/LabelUI.h"
 #include "uitoolkit/controls/StateImages.h"
 #include "uitoolkit/core/WindowWnd.h"
@@ -119,8 +120,14 @@ private:
     LRESULT OnReflectedCommand(WPARAM wParam);
     LRESULT OnReflectedColor(HDC hDC);
     HFONT OwnerFont() const;
+    // The room typed or pasted text has left under the window's limit.
+    size_t RoomForInput() const;
+    // Pastes the clipboard's text cut between characters when it does not fit; false when the system
+    // edit pastes it itself.
+    bool PasteWholeCharacters();
 
     CBrushHandle m_brush;
+    CTypedCharacterGate m_typedGate;
     bool m_bInit = false;
 };
 

@@ -3,8 +3,10 @@
 #include "uitoolkit/controls/RichEditUI.h"
 
 #include "platform/atl/ComPtr.h"
+#include "support/Clipboard.h"
 #include "support/Log.h"
 #include "uitoolkit/controls/AccControlProxies.h"
+#include "uitoolkit/controls/EditLimit.h"
 #include "uitoolkit/controls/TextHost.h"
 #include "uitoolkit/core/AttributeTable.h"
 #include "uitoolkit/core/AttributeValues.h"
@@ -225,6 +227,33 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
             m_pManager->SendNotify(this, msg == WM_KEYDOWN ? UiNotify::kReturn : UiNotify::kReturnKeyUp);
         return S_OK;
     }
+    // Text reaches the services through here: what would not fit is cut between characters first, so
+    // that the services' own limit never cuts a character in half.
+    std::wstring fitted;
+    switch (msg)
+    {
+    case WM_CHAR:
+    case WM_IME_CHAR:
+        if (m_typedGate.Drops(static_cast<wchar_t>(wParam), RoomForInput()))
+            return S_OK;
+        break;
+    case EM_REPLACESEL:
+        lParam = FittedText(lParam, RoomForInput(), fitted);
+        break;
+    case WM_SETTEXT:
+        lParam = FittedText(lParam, RoomLeft(EffectiveLimit(), 0, 0), fitted);
+        break;
+    case WM_PASTE:
+        if (PasteWholeCharacters())
+            return S_OK;
+        break;
+    case WM_KEYDOWN:
+        if (IsPasteKey(wParam) && PasteWholeCharacters())
+            return S_OK;
+        break;
+    default:
+        break;
+    }
     // The services report changes from inside this call, and a handler may destroy the edit: the host
     // (and the services it owns) stays until the call has returned.
     CTxtWinHost* host = m_pTwh;
@@ -232,6 +261,56 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
     const HRESULT hr = host->GetTextServices()->TxSendMessage(msg, wParam, lParam, plResult);
     host->Release();
     return hr;
+}
+
+long CRichEditUI::EffectiveLimit() const
+{
+    // As the text host gives it to the services: -1 is no limit, none set the services' default.
+    if (m_iLimitText == -1)
+        return 0;
+    return m_iLimitText <= 0 ? 0x7FFF : m_iLimitText;
+}
+
+size_t CRichEditUI::RoomForInput() const
+{
+    CHARRANGE selection = {};
+    GetSel(selection);
+    return RoomLeft(EffectiveLimit(), GetTextLength(GTL_DEFAULT), selection.cpMax - selection.cpMin);
+}
+
+LPARAM CRichEditUI::FittedText(LPARAM text, size_t room, std::wstring& fitted)
+{
+    const auto* given = reinterpret_cast<LPCWSTR>(text);
+    if (!given)
+        return text;
+    const size_t length = wcslen(given);
+    const size_t fits = WholeCharactersIn(given, length, room);
+    if (fits == length)
+        return text;
+    fitted.assign(given, fits);
+    return reinterpret_cast<LPARAM>(fitted.c_str());
+}
+
+bool CRichEditUI::IsPasteKey(WPARAM key)
+{
+    const bool control = ::GetKeyState(VK_CONTROL) < 0;
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    return (key == 'V' && control) || (key == VK_INSERT && shift && !control);
+}
+
+bool CRichEditUI::PasteWholeCharacters()
+{
+    if (m_bReadOnly || !::IsClipboardFormatAvailable(CF_UNICODETEXT))
+        return false;
+    std::wstring pasted;
+    if (!CClipboardText::Read(pasted))
+        return false;
+    const size_t room = RoomForInput();
+    // What fits is pasted by the services themselves, in the clipboard's own format.
+    if (pasted.size() <= room)
+        return false;
+    ReplaceSel(WholeCharactersOf(pasted, room).c_str(), true);
+    return true;
 }
 
 bool CRichEditUI::IsReturnCommand() const

@@ -10,6 +10,7 @@
 // Notifications: "textchanged", "return", "return_keyup", "selectchanged", "richeditreqsize" (wParam a
 // RECT*) and "timer".
 
+#include "uitoolkit/controls/EditLimit.h"
 #include "uitoolkit/controls/StateImages.h"
 #include "uitoolkit/core/ContainerUI.h"
 
@@ -129,6 +130,15 @@ protected:
 
 private:
     LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    // The limit the services hold (0: none), and the room typed or pasted text has left.
+    long EffectiveLimit() const;
+    size_t RoomForInput() const;
+    // The text, or the start of it that fits the room between characters (kept in fitted).
+    static LPARAM FittedText(LPARAM text, size_t room, std::wstring& fitted);
+    static bool IsPasteKey(WPARAM key);
+    // Pastes the clipboard's text cut between characters when it does not fit; false when the services
+    // paste it themselves.
+    bool PasteWholeCharacters();
     bool IsReturnCommand() const;
     RECT TextRect(bool* pVerticalShown = nullptr) const;
     LONG NaturalHeight(int width) const;
@@ -142,6 +152,7 @@ private:
     void SendScroll(UINT msg, WORD code, WORD pos = 0);
 
     CTxtWinHost* m_pTwh = nullptr;
+    CTypedCharacterGate m_typedGate;
     bool m_bVScrollBarFixing = false;
     bool m_bWantTab = true;
     bool m_bWantReturn = true;
