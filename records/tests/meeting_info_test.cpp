@@ -1,4 +1,5 @@
 #include "records/MeetingInfo.h"
+#include "records/AudioOption.h"
 
 #include <gtest/gtest.h>
 
@@ -323,3 +324,30 @@ TEST(MeetingInfo, EmptyTextChangesNothingAndEachParseReplacesTheMeeting)
 }
 
 } // namespace
+
+// One mapping between the audio option and the three switches, both ways: every option's switches read
+// back as that option, and every set of switches reads as an option whose switches read as it again.
+TEST(AudioOption, TheSwitchesOfAnOptionReadBackAsThatOption)
+{
+    for (int option = kAudioTelephony; option <= kAudioThirdParty; ++option)
+        EXPECT_EQ(option, AudioOptionOf(AudioSwitchesOf(option))) << option;
+    EXPECT_EQ(kAudioBoth, AudioOptionOf(AudioSwitchesOf(7))) << "an option outside the four is both";
+    for (int bits = 0; bits < 8; ++bits)
+    {
+        const AudioSwitches switches{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+        const int option = AudioOptionOf(switches);
+        EXPECT_EQ(option, AudioOptionOf(AudioSwitchesOf(option))) << bits;
+    }
+
+    Json::Value json(Json::objectValue);
+    EXPECT_FALSE(HasAudioSwitches(json));
+    json["enableVoIP"] = true;
+    AudioSwitches read;
+    EXPECT_TRUE(HasAudioSwitches(json));
+    EXPECT_FALSE(ReadAudioSwitches(json, read)) << "all three or none";
+    WriteAudioSwitches(AudioSwitchesOf(kAudioTelephony), json);
+    ASSERT_TRUE(ReadAudioSwitches(json, read));
+    EXPECT_TRUE(read == (AudioSwitches{false, true, false}));
+    json["enableTelephony"] = "true";
+    EXPECT_FALSE(ReadAudioSwitches(json, read)) << "switches are JSON booleans";
+}

@@ -189,6 +189,11 @@ void CWindowWnd::OnFinalMessage(HWND)
 {
 }
 
+CWindowWnd* CWindowWnd::FromHandle(HWND hWnd)
+{
+    return hWnd ? static_cast<CWindowWnd*>(::GetPropW(hWnd, kOwnClassProperty)) : nullptr;
+}
+
 LRESULT CALLBACK CWindowWnd::__WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Route(kOwnClassProperty, hWnd, uMsg, wParam, lParam);

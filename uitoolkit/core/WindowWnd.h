@@ -22,6 +22,9 @@ public:
     virtual ~CWindowWnd() = default;
 
     HWND GetHWND() const noexcept { return m_hWnd; }
+    // The object of a window of a toolkit class of this module (not of a superclassed system window);
+    // null for any other window.
+    static CWindowWnd* FromHandle(HWND hWnd);
     // Answers false once the object is destroyed (OnFinalMessage may delete it).
     CAliveToken AliveToken() const { return m_liveness.Token(); }
     // The window is gone but one of its messages is still being handled: OnFinalMessage follows when

@@ -10,11 +10,13 @@
 #include "options/window/DefaultSettingsFile.h"
 #include "options/window/MeetingOptionsData.h"
 #include "options/window/tests/OptionsTestSupport.h"
+#include "records/AudioOption.h"
 #include "records/ServiceLimits.h"
 #include "records/SettingsHelpers.h"
 #include "records/WarningSwitch.h"
 #include "records/MeetingOptionsCheck.h"
 #include "testing/LargestServiceInput.h"
+#include "testing/ActionTally.h"
 #include "testing/PropertyRun.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +26,9 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
+#include <utility>
 
 using namespace options_testing;
 
@@ -915,7 +919,12 @@ DataCase GenerateDataCase(std::mt19937& random)
     m["invitationEmail"] = GeneratedText(random, random() % 2000);
     m["audioOption"] = static_cast<int>(random() % 4);
     m["enableJBH"] = random() % 2 == 0;
+    // The switches as a fetch gives them, now and then disagreeing with the option or missing one.
     m["enable3rdPartyAudio"] = random() % 2 == 0;
+    if (random() % 4 != 0)
+        m["enableTelephony"] = random() % 2 == 0;
+    if (random() % 4 != 0)
+        m["enableVoIP"] = random() % 2 == 0;
     m["meetingPassword"] = GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kPassword)));
     m["thirdPartyAudio"] = GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kThirdPartyAudio)));
     m["isSignedInUsersMeetingOn"] = random() % 2 == 0;
@@ -936,7 +945,13 @@ DataCase GenerateDataCase(std::mt19937& random)
     }
     const size_t hosts = GeneratedSize(random, limits::kAlternateHosts);
     for (size_t i = 0; i < hosts; ++i)
-        m["alternateHosts"].append(GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kEmail))));
+    {
+        // Now and then a repeat of a host before it (blank ones come with the generated sizes).
+        if (i > 0 && random() % 10 == 0)
+            m["alternateHosts"].append(m["alternateHosts"][static_cast<Json::ArrayIndex>(random() % i)]);
+        else
+            m["alternateHosts"].append(GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kEmail))));
+    }
     const Json::Value countries = GeneratedDialinChoice(
         random, GeneratedText(random, GeneratedSize(random, static_cast<size_t>(limits::kCountryHash))),
         [](size_t i) { return "C" + std::to_string(i); });
@@ -990,76 +1005,165 @@ std::string DescribeDataCase(const DataCase& c)
     return text.str();
 }
 
+// What the generated meetings are made to reach, counted per case where it was reached.
+constexpr char kOtherFieldsKept[] = "keep tracking fields the account does not define";
+constexpr char kFieldsLeftOut[] = "leave tracking fields out for want of room";
+constexpr char kHostsSentBack[] = "send the held alternative hosts back";
+constexpr char kHostNotShown[] = "hold a blank or repeated alternative host";
+constexpr char kSwitchesRewritten[] = "send audio switches that disagreed with the audio option";
+constexpr char kSwitchesKept[] = "send audio switches as they came";
+
+bool HoldsHostNotShown(const Json::Value& hosts)
+{
+    std::set<std::string> seen;
+    for (const Json::Value& host : hosts)
+    {
+        CMyString visible = Utf8Text(host.asString());
+        visible.TrimSpaces();
+        if (visible.IsEmpty() || !seen.insert(host.asString()).second)
+            return true;
+    }
+    return false;
+}
+
+// The audio switches written agree with the audio option written; switches that already did go back as
+// they came.
+std::string AudioSwitchesBroken(const Json::Value& meeting, const Json::Value& sent,
+                                testing_support::ActionTally& tally)
+{
+    if (!HasAudioSwitches(meeting))
+        return HasAudioSwitches(sent) ? "audio switches were sent for a meeting that had none" : "";
+    AudioSwitches written;
+    if (!ReadAudioSwitches(sent, written) || AudioOptionOf(written) != sent["audioOption"].asInt())
+        return "the audio switches sent disagree with the audio option sent";
+    AudioSwitches held;
+    const bool agreed = ReadAudioSwitches(meeting, held) && AudioOptionOf(held) == sent["audioOption"].asInt();
+    if (agreed && !(held == written))
+        return "audio switches that agreed with the option were sent changed";
+    tally.Applied(agreed ? kSwitchesKept : kSwitchesRewritten);
+    return "";
+}
+
+// The rules above for one generated case, counting what the case reached.
+bool AdmittedMeetingHolds(const DataCase& c, CCapabilities& capabilities, testing_support::ActionTally& tally,
+                          std::string& why)
+{
+    UseProfile(c.profile);
+    capabilities.Set(c.capabilities);
+    const CMyString input = Utf8Text(WriteCompactJson(c.meeting));
+    CMyString reason;
+    if (!CheckMeetingOptions(input, reason))
+    {
+        why = "the generated meeting is refused: " + reason.ToUtf8();
+        return false;
+    }
+    CMeetingOptionsData first(CMyString(""));
+    if (FAILED(first.SetData(input, &reason)))
+    {
+        why = "the window refuses an admitted meeting: " + reason.ToUtf8();
+        return false;
+    }
+    CMyString written;
+    first.GetData(written);
+    if (!CheckMeetingOptions(written, reason))
+    {
+        why = "what the window writes fails the check: " + reason.ToUtf8();
+        return false;
+    }
+    CMeetingOptionsData second(CMyString(""));
+    CMyString again;
+    if (FAILED(second.SetData(written, &reason)) || (second.GetData(again), again != written))
+    {
+        why = "written again, the options change";
+        return false;
+    }
+    // The meeting's fields the account does not define: after the account's, in order.
+    const Json::Value sent = ParsedJson(written)["trackingFields"];
+    const size_t account = c.profile.trackingFields.size();
+    if (account > 0)
+    {
+        std::map<std::string, size_t> ofId;
+        for (const TrackingFieldSetup& field : c.profile.trackingFields)
+            ++ofId[field.id];
+        std::vector<Json::Value> others;
+        for (const Json::Value& entry : c.meeting["trackingFields"])
+        {
+            size_t& left = ofId[entry["id"].asString()];
+            if (left > 0)
+                --left;
+            else
+                others.push_back(entry);
+        }
+        const size_t room = service_limits::kMeetingTrackingFields - account;
+        const size_t kept = std::min(room, others.size());
+        if (kept > 0)
+            tally.Applied(kOtherFieldsKept);
+        if (kept < others.size())
+            tally.Applied(kFieldsLeftOut);
+        if (sent.size() != account + kept)
+            why = "sent " + std::to_string(sent.size()) + " tracking fields, not " +
+                  std::to_string(account + kept);
+        for (size_t i = 0; why.empty() && i < kept; ++i)
+        {
+            if (sent[static_cast<Json::ArrayIndex>(account + i)] != others[i])
+                why = "a kept tracking field went back changed or out of its place";
+        }
+        if (why.empty() && (kept < others.size()) == first.LeftOutNotice().IsEmpty())
+            why = "what is left out and what the window says of it differ";
+    }
+    if (!why.empty())
+        return false;
+    const Json::Value output = ParsedJson(written);
+    if (std::string broken = AudioSwitchesBroken(c.meeting, output, tally); !broken.empty())
+    {
+        why = broken;
+        return false;
+    }
+    if (HoldsHostNotShown(c.meeting["alternateHosts"]))
+        tally.Applied(kHostNotShown);
+    if (output.isMember("alternateHosts"))
+    {
+        if (output["alternateHosts"] != c.meeting["alternateHosts"] &&
+            !(c.meeting["alternateHosts"].isNull() && output["alternateHosts"].empty()))
+        {
+            why = "the held alternative hosts did not go back as they came";
+            return false;
+        }
+        tally.Applied(kHostsSentBack);
+    }
+    return true;
+}
+
 } // namespace
 
 // The options the window writes for any meeting the limits table admits pass the one check again, a
-// second window given them writes them the same, and the meeting's fields the account does not define
-// go back whole or, beyond a meeting's room, the window says what is left out.
+// second window given them writes them the same, the meeting's fields the account does not define go
+// back whole or, beyond a meeting's room, the window says what is left out, the held alternative hosts
+// go back as they came, and the audio switches agree with the audio option.
 TEST_F(MeetingOptionsDataTest, TheOptionsOfAnyAdmittedMeetingGoRoundUnchanged)
 {
+    testing_support::ActionTally run({kOtherFieldsKept, kFieldsLeftOut, kHostsSentBack, kHostNotShown,
+                                      kSwitchesRewritten, kSwitchesKept});
+    // The case CheckProperty generated is counted; the smaller ones it tries after a failure are not.
+    bool generated = false;
     testing_support::CheckProperty<DataCase>(
-        {"the window's options of an admitted meeting", 31337u, 30}, &GenerateDataCase, &SmallerDataCases,
-        [this](const DataCase& c, std::string& why) {
-            UseProfile(c.profile);
-            m_capabilities.Set(c.capabilities);
-            const CMyString input = Utf8Text(WriteCompactJson(c.meeting));
-            CMyString reason;
-            if (!CheckMeetingOptions(input, reason))
-            {
-                why = "the generated meeting is refused: " + reason.ToUtf8();
-                return false;
-            }
-            CMeetingOptionsData first(CMyString(""));
-            if (FAILED(first.SetData(input, &reason)))
-            {
-                why = "the window refuses an admitted meeting: " + reason.ToUtf8();
-                return false;
-            }
-            CMyString written;
-            first.GetData(written);
-            if (!CheckMeetingOptions(written, reason))
-            {
-                why = "what the window writes fails the check: " + reason.ToUtf8();
-                return false;
-            }
-            CMeetingOptionsData second(CMyString(""));
-            CMyString again;
-            if (FAILED(second.SetData(written, &reason)) || (second.GetData(again), again != written))
-            {
-                why = "written again, the options change";
-                return false;
-            }
-            // The meeting's fields the account does not define: after the account's, in order.
-            const Json::Value sent = ParsedJson(written)["trackingFields"];
-            const size_t account = c.profile.trackingFields.size();
-            if (account > 0)
-            {
-                std::map<std::string, size_t> ofId;
-                for (const TrackingFieldSetup& field : c.profile.trackingFields)
-                    ++ofId[field.id];
-                std::vector<Json::Value> others;
-                for (const Json::Value& entry : c.meeting["trackingFields"])
-                {
-                    size_t& left = ofId[entry["id"].asString()];
-                    if (left > 0)
-                        --left;
-                    else
-                        others.push_back(entry);
-                }
-                const size_t room = service_limits::kMeetingTrackingFields - account;
-                const size_t kept = std::min(room, others.size());
-                if (sent.size() != account + kept)
-                    why = "sent " + std::to_string(sent.size()) + " tracking fields, not " +
-                          std::to_string(account + kept);
-                for (size_t i = 0; why.empty() && i < kept; ++i)
-                {
-                    if (sent[static_cast<Json::ArrayIndex>(account + i)] != others[i])
-                        why = "a kept tracking field went back changed or out of its place";
-                }
-                if (why.empty() && (kept < others.size()) == first.LeftOutNotice().IsEmpty())
-                    why = "what is left out and what the window says of it differ";
-            }
-            return why.empty();
+        {"the window's options of an admitted meeting", 31337u, 30},
+        [&generated](std::mt19937& random) {
+            generated = true;
+            return GenerateDataCase(random);
+        },
+        &SmallerDataCases,
+        [this, &run, &generated](const DataCase& c, std::string& why) {
+            testing_support::ActionTally tally = run.Empty();
+            const bool holds = AdmittedMeetingHolds(c, m_capabilities, tally, why);
+            if (!holds)
+                why += " (" + tally.Describe() + ")";
+            if (std::exchange(generated, false))
+                run.Add(tally);
+            return holds;
         },
         &DescribeDataCase);
+    run.Finish("the window's options of an admitted meeting");
 }
+
+

@@ -15,13 +15,17 @@
 #include "options/window/SettingWindow.h"
 #include "options/window/TrackingFieldRow.h"
 #include "options/window/tests/OptionsTestSupport.h"
+#include "records/AudioOption.h"
 #include "records/MeetingInfo.h"
 #include "records/MeetingOptionsCheck.h"
 #include "records/ServiceLimits.h"
 #include "scheduler/tests/SchedulerCommitFixture.h"
 #include "testing/PropertyRun.h"
+#include "testing/ActionTally.h"
 #include "testing/MessagePump.h"
+#include "testing/NativeEditInput.h"
 #include "testing/ToolkitKeys.h"
+#include "uitoolkit/controls/NativeEditUI.h"
 #include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/core/ContainerUI.h"
 
@@ -29,11 +33,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -182,29 +188,76 @@ void SetChecked(HWND window, const wchar_t* name, bool checked)
     }
 }
 
-// The tracking row's combo box of field number index.
-HWND TrackingCombo(HWND window, size_t index)
+// The options window object of the window the user works in.
+CUiSettingWnd* OptionsWindow(HWND window)
 {
-    const std::wstring name = L"CCB_TrackingField" + std::to_wstring(index);
-    return ::FindWindowExW(window, nullptr, L"COMBOBOX", name.c_str());
+    return dynamic_cast<CUiSettingWnd*>(UiKit::CWindowWnd::FromHandle(window));
 }
 
-void TypeTrackingValue(HWND window, size_t index, const std::wstring& text)
+// The combo box of each tracking row, in the rows' order: found through the rows the window keeps,
+// since a box that shows a value has that value as its window text.
+std::vector<HWND> TrackingCombos(HWND window)
 {
-    const HWND combo = TrackingCombo(window, index);
-    ASSERT_TRUE(::IsWindow(combo));
+    std::vector<HWND> combos;
+    if (CUiSettingWnd* options = OptionsWindow(window))
+    {
+        for (const auto& row : options->GetTrackingRows())
+            combos.push_back(row->GetCombo());
+    }
+    return combos;
+}
+
+void TypeTrackingValue(HWND window, HWND combo, const std::wstring& text)
+{
     ::SetWindowTextW(combo, text.c_str());
     ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(kTrackingFieldComboId, CBN_EDITCHANGE),
                    reinterpret_cast<LPARAM>(combo));
 }
 
-void ChooseTrackingValue(HWND window, size_t index, int item)
+void ChooseTrackingValue(HWND window, HWND combo, int item)
 {
-    const HWND combo = TrackingCombo(window, index);
-    ASSERT_TRUE(::IsWindow(combo));
     ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
     ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(kTrackingFieldComboId, CBN_SELCHANGE),
                    reinterpret_cast<LPARAM>(combo));
+}
+
+// The password typed into its edit, over whatever the edit held, as keys reach its native window.
+void TypePassword(HWND window, const std::wstring& typed)
+{
+    auto* edit = Named<UiKit::CNativeEditUI>(window, L"edit_pwd");
+    ASSERT_NE(nullptr, edit);
+    const HWND native = testing_support::FocusNativeEdit(edit);
+    ASSERT_NE(nullptr, native);
+    ::SendMessageW(native, EM_SETSEL, 0, -1);
+    testing_support::TypeChars(native, typed);
+}
+
+bool IsShownAndEnabled(const UiKit::CControlUI* control)
+{
+    return control && control->IsVisible() && control->IsEnabled();
+}
+
+// Makes the named control shown by ticking the option a user ticks for it; false when it stays hidden.
+bool Reveal(HWND window, const wchar_t* control, const wchar_t* option)
+{
+    if (IsShownAndEnabled(FindNamed(window, control)))
+        return true;
+    auto* box = Named<UiKit::COptionUI>(window, option);
+    if (IsShownAndEnabled(box) && !box->IsSelected())
+        box->Selected(true);
+    return IsShownAndEnabled(FindNamed(window, control));
+}
+
+bool HasUnpairedSurrogate(const std::wstring& text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1]))
+            ++i;
+        else if (IS_HIGH_SURROGATE(text[i]) || IS_LOW_SURROGATE(text[i]))
+            return true;
+    }
+    return false;
 }
 
 std::wstring ComboText(HWND combo)
@@ -274,6 +327,17 @@ struct Seen
     std::vector<std::wstring> trackingValues;
     bool countriesChosen = false;
     std::set<std::string> countries;
+    // The person elements the picker showed, and those among them with no address to show.
+    size_t elements = 0;
+    size_t blankElements = 0;
+    // The audio option selected (-1: none shown), and the password as its edit held it after the user
+    // typed one.
+    int audioOption = -1;
+    bool passwordTyped = false;
+    bool passwordOn = false;
+    std::wstring password;
+    // A generated step that could not be applied, and why; the steps after it are not taken.
+    std::string unapplied;
 };
 
 // Every person element of the laid-out window lies within the people picker's panel.
@@ -308,9 +372,25 @@ void ContinueOrCancel(HWND window, Seen& seen)
     seen.leftOutNote = NoteText(window, kLeftOutNoteName);
     for (CBuddySelectBoxElementUI* element : Elements(window))
     {
+        ++seen.elements;
+        CMyString shown = element->GetEmail();
+        shown.TrimSpaces();
+        seen.blankElements += shown.IsEmpty() ? 1 : 0;
         if (!element->IsMarkedRefused())
             seen.hosts.insert(element->GetEmail().ToUtf8());
     }
+    for (int option = kAudioTelephony; option <= kAudioThirdParty; ++option)
+    {
+        static const wchar_t* const names[] = {L"radiobtn_audio_telephony", L"radiobtn_audio_voip",
+                                               L"radiobtn_audio_both", L"radiobtn_audio_3rd"};
+        auto* radio = Named<UiKit::COptionUI>(window, names[option]);
+        if (radio && radio->IsVisible() && radio->IsSelected())
+            seen.audioOption = option;
+    }
+    if (auto* box = Named<UiKit::COptionUI>(window, L"chk_password"))
+        seen.passwordOn = box->IsSelected();
+    if (UiKit::CControlUI* edit = FindNamed(window, L"edit_pwd"))
+        seen.password = edit->GetText().GetData();
     // An address typed without a separator stays typed until Continue takes it as a person.
     if (CBuddySelectBoxUI* picker = Picker(window))
     {
@@ -323,13 +403,8 @@ void ContinueOrCancel(HWND window, Seen& seen)
                 seen.hosts.insert(piece.ToUtf8());
         }
     }
-    for (size_t i = 0;; ++i)
-    {
-        const HWND combo = TrackingCombo(window, i);
-        if (!combo)
-            break;
+    for (const HWND combo : TrackingCombos(window))
         seen.trackingValues.push_back(ComboText(combo));
-    }
     ScrollToEnd(window);
     seen.continued = ContinueEnabled(window);
     EXPECT_TRUE(testing_support::SendClickNamed(window, seen.continued ? L"btn_continue" : L"btn_cancel"));
@@ -358,6 +433,8 @@ public:
         std::wstring keptAfterFirst;
         std::wstring keptAfterSecond;
         std::string operations;
+        // The alternative hosts the meeting held when the window opened.
+        Json::Value heldHosts;
     };
 
     // The meeting (kMeetingKey, or a new one without a setting) committed with the window, where the
@@ -366,6 +443,8 @@ public:
                                const std::function<void(HWND, Seen&)>& user)
     {
         Outcome outcome;
+        if (setting)
+            outcome.heldHosts = (*setting)["alternateHosts"];
         StartClient(ClientScript(account, setting));
         windows.Then(kOptionsWindowClass, [&](HWND window) {
             user(window, outcome.seen);
@@ -403,49 +482,108 @@ public:
     }
 
     // What every commit that the user continued must show; an empty text when it does.
-    static std::string Broken(const Outcome& outcome)
-    {
-        if (!outcome.seen.continued)
-        {
-            if (outcome.seen.continueNote.empty())
-                return "Continue was off and nothing said why";
-            return outcome.first == E_ABORT ? "" : "a cancelled window did not end the commit";
-        }
-        if (outcome.first != S_OK)
-            return "the first commit failed (" + std::to_string(outcome.first) +
-                   "): " + CMyString(outcome.firstError.c_str()).ToUtf8();
-        if (!outcome.sentCheck.empty())
-            return "what was sent fails the check a fetch meets: " + outcome.sentCheck;
-        if (outcome.second != S_OK)
-            return "the meeting fetched back could not be updated: " + std::to_string(outcome.second);
-        if (outcome.keptAfterFirst != outcome.keptAfterSecond)
-            return "opened again without changes, the meeting changed:\n  " +
-                   CMyString(outcome.keptAfterFirst.c_str()).ToUtf8().substr(0, 2000) + "\n  " +
-                   CMyString(outcome.keptAfterSecond.c_str()).ToUtf8().substr(0, 2000);
-        std::set<std::string> sentHosts;
-        for (const Json::Value& host : outcome.sent["alternateHosts"])
-            sentHosts.insert(host.asString());
-        if (outcome.sent.isMember("alternateHosts") && sentHosts != outcome.seen.hosts)
-            return "the alternative hosts sent are not those the window showed accepted";
-        const Json::Value& fields = outcome.sent["trackingFields"];
-        for (const size_t row : outcome.seen.changedRows)
-        {
-            const Json::Value& entry = fields[static_cast<Json::ArrayIndex>(row)];
-            if (row < outcome.seen.trackingValues.size() &&
-                Utf8Text(entry["mtValue"].asString()).GetString() != outcome.seen.trackingValues[row])
-                return "tracking field " + std::to_string(row) + " was sent with another value than the window showed";
-        }
-        if (outcome.seen.countriesChosen)
-        {
-            std::set<std::string> sentCountries;
-            for (const Json::Value& code : outcome.sent["availableDialinCountry"]["selectedCountries"])
-                sentCountries.insert(code.asString());
-            if (sentCountries != outcome.seen.countries)
-                return "the countries sent are not those chosen";
-        }
-        return "";
-    }
+    static std::string Broken(const Outcome& outcome);
 };
+
+// What the window sends of the alternative hosts: those it showed accepted, each once, and the held ones
+// it did not show as they came: blank ones, and repeats of a host that is sent.
+std::multiset<std::string> ExpectedSentHosts(const Json::Value& held, const std::set<std::string>& shown)
+{
+    std::multiset<std::string> expected(shown.begin(), shown.end());
+    std::set<std::string> first;
+    for (const Json::Value& entry : held)
+    {
+        const std::string host = entry.asString();
+        CMyString visible = Utf8Text(host);
+        visible.TrimSpaces();
+        if (visible.IsEmpty())
+            expected.insert(host);
+        else if (!first.insert(host).second && shown.count(host) != 0)
+            expected.insert(host);
+    }
+    return expected;
+}
+
+// The audio option sent is the one the window showed, and the audio switches sent with it agree with it.
+std::string AudioBroken(const OptionsRoundTripTest::Outcome& outcome)
+{
+    const int sent = outcome.sent["audioOption"].asInt();
+    if (outcome.seen.audioOption >= 0 && sent != outcome.seen.audioOption)
+        return "the audio option sent (" + std::to_string(sent) + ") is not the one the window showed (" +
+               std::to_string(outcome.seen.audioOption) + ")";
+    if (!HasAudioSwitches(outcome.sent))
+        return "";
+    AudioSwitches switches;
+    if (!ReadAudioSwitches(outcome.sent, switches) ||
+        AudioOptionOf(switches) != sent)
+        return "the audio switches sent disagree with the audio option " + std::to_string(sent) + ": " +
+               TextOf(outcome.sent["enable3rdPartyAudio"]) + " " + TextOf(outcome.sent["enableTelephony"]) + " " +
+               TextOf(outcome.sent["enableVoIP"]);
+    return "";
+}
+
+std::string OptionsRoundTripTest::Broken(const Outcome& outcome)
+{
+    if (!outcome.seen.unapplied.empty())
+        return "a generated step could not be applied: " + outcome.seen.unapplied;
+    if (outcome.seen.blankElements > 0)
+        return "the people picker showed a person without an address";
+    if (!outcome.seen.continued)
+    {
+        if (outcome.seen.continueNote.empty())
+            return "Continue was off and nothing said why";
+        return outcome.first == E_ABORT ? "" : "a cancelled window did not end the commit";
+    }
+    if (outcome.first != S_OK)
+        return "the first commit failed (" + std::to_string(outcome.first) +
+               "): " + CMyString(outcome.firstError.c_str()).ToUtf8();
+    if (!outcome.sentCheck.empty())
+        return "what was sent fails the check a fetch meets: " + outcome.sentCheck;
+    if (outcome.second != S_OK)
+        return "the meeting fetched back could not be updated: " + std::to_string(outcome.second);
+    if (outcome.keptAfterFirst != outcome.keptAfterSecond)
+        return "opened again without changes, the meeting changed:\n  " +
+               CMyString(outcome.keptAfterFirst.c_str()).ToUtf8().substr(0, 2000) + "\n  " +
+               CMyString(outcome.keptAfterSecond.c_str()).ToUtf8().substr(0, 2000);
+    std::multiset<std::string> sentHosts;
+    for (const Json::Value& host : outcome.sent["alternateHosts"])
+        sentHosts.insert(host.asString());
+    if (outcome.sent.isMember("alternateHosts") &&
+        sentHosts != ExpectedSentHosts(outcome.heldHosts, outcome.seen.hosts))
+        return "the alternative hosts sent are not those the window showed accepted and the held ones it did "
+               "not show";
+    if (std::string why = AudioBroken(outcome); !why.empty())
+        return why;
+    if (outcome.seen.passwordTyped && outcome.seen.passwordOn)
+    {
+        if (HasUnpairedSurrogate(outcome.seen.password))
+            return "the password edit holds half a character";
+        if (Utf8Text(outcome.sent["meetingPassword"].asString()).GetString() != outcome.seen.password)
+            return "the password sent is not the one the window showed";
+    }
+    const Json::Value& fields = outcome.sent["trackingFields"];
+    for (const size_t row : outcome.seen.changedRows)
+    {
+        const Json::Value& entry = fields[static_cast<Json::ArrayIndex>(row)];
+        if (row < outcome.seen.trackingValues.size() &&
+            Utf8Text(entry["mtValue"].asString()).GetString() != outcome.seen.trackingValues[row])
+            return "tracking field " + std::to_string(row) + " was sent with another value than the window showed";
+    }
+    for (const size_t row : outcome.seen.changedRows)
+    {
+        if (row >= outcome.seen.trackingValues.size())
+            return "tracking row " + std::to_string(row) + " was changed but not seen at Continue";
+    }
+    if (outcome.seen.countriesChosen)
+    {
+        std::set<std::string> sentCountries;
+        for (const Json::Value& code : outcome.sent["availableDialinCountry"]["selectedCountries"])
+            sentCountries.insert(code.asString());
+        if (sentCountries != outcome.seen.countries)
+            return "the countries sent are not those chosen";
+    }
+    return "";
+}
 
 // --- The measured cases --------------------------------------------------------------------------------
 
@@ -621,6 +759,109 @@ TEST_F(OptionsRoundTripTest, WhatIsSentComesBack)
              EXPECT_TRUE(ContinueEnabled(window)) << NoteText(window, kContinueNoteName);
          },
          [](const Outcome& o) { EXPECT_EQ(limits::kAlternateHosts - 1, o.sent["alternateHosts"].size()); }},
+        {"a blank alternative host held beside a kept one: no element for it, and it goes back as it came",
+         [](Account&, Json::Value& setting) {
+             setting["alternateHosts"].append("");
+             setting["alternateHosts"].append("kept@example.com");
+             setting["alternateHosts"].append("kept@example.com");
+         },
+         [](HWND window, Seen&) {
+             ASSERT_EQ(1u, Elements(window).size()) << "one element, for the one address";
+             EXPECT_EQ(CMyString(L"kept@example.com"), Elements(window)[0]->GetEmail());
+             EXPECT_TRUE(ContinueEnabled(window)) << NoteText(window, kContinueNoteName);
+         },
+         [](const Outcome& o) {
+             std::multiset<std::string> sent;
+             for (const Json::Value& host : o.sent["alternateHosts"])
+                 sent.insert(host.asString());
+             EXPECT_EQ((std::multiset<std::string>{"", "kept@example.com", "kept@example.com"}), sent);
+         }},
+        {"the held host removed: its repeat goes with it, the blank one stays",
+         [](Account&, Json::Value& setting) {
+             setting["alternateHosts"].append("gone@example.com");
+             setting["alternateHosts"].append(" ");
+             setting["alternateHosts"].append("gone@example.com");
+         },
+         [](HWND window, Seen&) {
+             ASSERT_EQ(1u, Elements(window).size());
+             Picker(window)->Remove(Elements(window)[0]);
+         },
+         [](const Outcome& o) {
+             ASSERT_EQ(1u, o.sent["alternateHosts"].size());
+             EXPECT_EQ(" ", o.sent["alternateHosts"][0].asString());
+         }},
+        {"telephone audio chosen for a meeting with both: computer audio goes off with it",
+         [](Account&, Json::Value& setting) { setting["audioOption"] = kAudioBoth; },
+         [](HWND window, Seen&) { SetChecked(window, L"radiobtn_audio_telephony", true); },
+         [](const Outcome& o) {
+             EXPECT_EQ(kAudioTelephony, o.sent["audioOption"].asInt());
+             EXPECT_FALSE(o.sent["enableVoIP"].asBool());
+             EXPECT_TRUE(o.sent["enableTelephony"].asBool());
+             EXPECT_FALSE(o.sent["enable3rdPartyAudio"].asBool());
+         }},
+        {"3rd-party audio held on an account that no longer allows it: both, and 3rd-party audio off",
+         [](Account& account, Json::Value& setting) {
+             account.config["enableThirdPartyAudio"] = false;
+             setting["audioOption"] = kAudioThirdParty;
+             setting["thirdPartyAudio"] = "Dial 555 0100";
+         },
+         [](HWND, Seen&) {},
+         [](const Outcome& o) {
+             EXPECT_EQ(kAudioBoth, o.sent["audioOption"].asInt());
+             EXPECT_FALSE(o.sent["enable3rdPartyAudio"].asBool());
+             EXPECT_TRUE(o.sent["enableTelephony"].asBool());
+             EXPECT_TRUE(o.sent["enableVoIP"].asBool());
+         }},
+        {"a password typed across the edit's limit with a character outside the basic plane",
+         [](Account&, Json::Value&) {},
+         [](HWND window, Seen& seen) {
+             ASSERT_TRUE(Reveal(window, L"edit_pwd", L"chk_password"));
+             TypePassword(window, L"123456789\U0001F600");
+             seen.passwordTyped = true;
+             EXPECT_EQ(std::wstring(L"123456789"), std::wstring(FindNamed(window, L"edit_pwd")->GetText().GetData()))
+                 << "the character that does not fit is not typed, neither half of it";
+             TypePassword(window, L"12345678\U0001F600");
+             EXPECT_EQ(std::wstring(L"12345678\U0001F600"),
+                       std::wstring(FindNamed(window, L"edit_pwd")->GetText().GetData()))
+                 << "one that fits is typed whole";
+         },
+         [](const Outcome& o) {
+             EXPECT_TRUE(o.seen.continued) << CMyString(o.seen.continueNote.c_str()).ToUtf8();
+             EXPECT_EQ("12345678\xF0\x9F\x98\x80", o.sent["meetingPassword"].asString());
+         }},
+        {"an address typed into the full picker keeps the separator typed after it",
+         [](Account&, Json::Value& setting) {
+             for (size_t i = 0; i < limits::kAlternateHosts; ++i)
+                 setting["alternateHosts"].append(Email(i));
+         },
+         [](HWND window, Seen&) {
+             TypeIntoPicker(window, "extra@example.com;");
+             EXPECT_EQ(limits::kAlternateHosts, Elements(window).size());
+             Picker(window)->Remove(Elements(window)[7]);
+             TypeIntoPicker(window, "not an address;");
+             EXPECT_EQ(std::wstring(L"not an address;"), std::wstring(Picker(window)->GetEdit()->GetText().GetData()))
+                 << "the address is taken; what stays typed keeps its separator";
+             TypeIntoPicker(window, "late@example.com");
+             EXPECT_EQ(std::wstring::npos, NoteText(window, kContinueNoteName).find(L"addresslate"))
+                 << NoteText(window, kContinueNoteName);
+             EXPECT_NE(std::wstring::npos, NoteText(window, kContinueNoteName).find(L"\u201Cnot an address\u201D"))
+                 << NoteText(window, kContinueNoteName);
+             Picker(window)->GetEdit()->SetText(L"");
+         },
+         [](const Outcome& o) {
+             EXPECT_EQ(limits::kAlternateHosts, o.sent["alternateHosts"].size());
+             EXPECT_EQ(1u, o.seen.hosts.count("extra@example.com"));
+         }},
+        {"typed text holding a chosen address within another keeps the other whole",
+         [](Account&, Json::Value&) {},
+         [](HWND window, Seen&) {
+             TypeIntoPicker(window, "not an address;a@example.com;xa@example.com;");
+             EXPECT_EQ(std::wstring(L"not an address;"), std::wstring(Picker(window)->GetEdit()->GetText().GetData()));
+             ASSERT_EQ(2u, Elements(window).size());
+             EXPECT_EQ(CMyString(L"xa@example.com"), Elements(window)[1]->GetEmail());
+             Picker(window)->GetEdit()->SetText(L"");
+         },
+         [](const Outcome& o) { EXPECT_EQ(2u, o.sent["alternateHosts"].size()); }},
         {"default join domains the window's pattern refuses, with signed-in users on",
          [](Account& account, Json::Value& setting) {
              account.joinDomains = "eng.corp.example.com";
@@ -695,7 +936,7 @@ TEST_F(OptionsRoundTripTest, OptionsThatLeaveSomethingOutAreSentOnlyAfterTheWind
 
 // --- The same over generated cases ---------------------------------------------------------------------
 
-// One thing the user does in the window.
+// One thing the user does in the window; a and b choose among what the window shows at that moment.
 struct Action
 {
     enum Kind
@@ -710,11 +951,29 @@ struct Action
         ChooseCountries,
         TrackingText,
         TrackingItem,
+        TypePassword,
         KindCount
     } kind;
     unsigned a;
     unsigned b;
 };
+
+const char* const kActionNames[] = {"toggle a box",   "choose audio",  "retype domains",   "retype audio text",
+                                    "type a host",    "choose a host", "remove a host",    "choose countries",
+                                    "type a value",   "choose a value", "type a password"};
+static_assert(std::size(kActionNames) == Action::KindCount, "a name for every action");
+
+// Besides the steps, the situations of the rules the generated meetings are made to reach.
+constexpr char kTypedIntoFullPicker[] = "type a host into a full picker";
+constexpr char kHeldHostNotShown[] = "hold a blank or repeated host";
+constexpr char kAudioNoLongerAllowed[] = "hold 3rd-party audio the account no longer allows";
+
+std::vector<std::string> GeneratedKinds()
+{
+    std::vector<std::string> kinds(std::begin(kActionNames), std::end(kActionNames));
+    kinds.insert(kinds.end(), {kTypedIntoFullPicker, kHeldHostNotShown, kAudioNoLongerAllowed});
+    return kinds;
+}
 
 struct RoundTripCase
 {
@@ -726,6 +985,108 @@ struct RoundTripCase
 
 using testing_support::GeneratedSize;
 using testing_support::GeneratedText;
+
+bool IsBlankHost(const std::string& host)
+{
+    CMyString visible = Utf8Text(host);
+    visible.TrimSpaces();
+    return visible.IsEmpty();
+}
+
+// The held hosts the picker shows: each that is more than blanks, once.
+size_t ShownHeldHosts(const Json::Value& hosts)
+{
+    std::set<std::string> shown;
+    for (const Json::Value& host : hosts)
+    {
+        if (!IsBlankHost(host.asString()))
+            shown.insert(host.asString());
+    }
+    return shown.size();
+}
+
+bool HoldsUnshownHost(const RoundTripCase& c)
+{
+    return c.existing && ShownHeldHosts(c.setting["alternateHosts"]) != c.setting["alternateHosts"].size();
+}
+
+bool HoldsAudioNoLongerAllowed(const RoundTripCase& c)
+{
+    return c.existing && c.setting["audioOption"].asInt() == kAudioThirdParty &&
+           !c.account.config["enableThirdPartyAudio"].asBool();
+}
+
+// The kinds of step the window offers this case's user: each generated step can be applied, and one
+// that then cannot fails the case.
+std::vector<Action::Kind> OfferedKinds(const RoundTripCase& c, size_t removableHosts, bool typedHost, bool chosenHost)
+{
+    std::vector<Action::Kind> kinds = {Action::ToggleBox, Action::ChooseAudio, Action::TypeHost, Action::TypePassword};
+    if (c.account.wordA & options_testing::Bit(options_testing::bits::kRestrictJoinDomains))
+        kinds.push_back(Action::RetypeDomains);
+    if (c.account.config["enableThirdPartyAudio"].asBool())
+        kinds.push_back(Action::RetypeAudioText);
+    // The suggestions answer the whole typed text: a person is chosen before anything is typed.
+    if (!typedHost && !chosenHost)
+        kinds.push_back(Action::ChooseHost);
+    if (removableHosts > 0)
+        kinds.push_back(Action::RemoveHost);
+    if (c.account.config["availableDialinCountry"]["allCountries"].size() >= 2)
+        kinds.push_back(Action::ChooseCountries);
+    if (!c.account.trackingFields.empty())
+        kinds.push_back(Action::TrackingText);
+    for (const AccountField& field : c.account.trackingFields)
+    {
+        if (!field.values.empty())
+        {
+            kinds.push_back(Action::TrackingItem);
+            break;
+        }
+    }
+    return kinds;
+}
+
+void GenerateActions(std::mt19937& random, RoundTripCase& c)
+{
+    const Json::Value& hosts = c.setting["alternateHosts"];
+    const size_t shown = c.existing ? ShownHeldHosts(hosts) : 0;
+    // Elements there are at least: the held ones shown, less those removed.
+    size_t removable = shown;
+    bool typedHost = false;
+    bool chosenHost = false;
+    const size_t count = 1 + random() % 8;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const std::vector<Action::Kind> kinds = OfferedKinds(c, removable, typedHost, chosenHost);
+        const Action action{kinds[random() % kinds.size()], static_cast<unsigned>(random()),
+                            static_cast<unsigned>(random())};
+        removable -= action.kind == Action::RemoveHost ? 1 : 0;
+        typedHost = typedHost || action.kind == Action::TypeHost;
+        chosenHost = chosenHost || action.kind == Action::ChooseHost;
+        c.actions.push_back(action);
+    }
+    // A picker the held hosts fill is typed into now and then.
+    const size_t unshown = c.existing ? hosts.size() - shown : 0;
+    if (shown > 0 && shown + unshown == limits::kAlternateHosts && random() % 2 == 0)
+        c.actions.insert(c.actions.begin(), Action{Action::TypeHost, static_cast<unsigned>(random()), 0});
+}
+
+Json::Value GeneratedHosts(std::mt19937& random)
+{
+    Json::Value hosts(Json::arrayValue);
+    const size_t count = GeneratedSize(random, limits::kAlternateHosts);
+    const bool unshown = random() % 3 == 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const unsigned kind = unshown ? random() % 12 : 2 + random() % 10;
+        if (kind == 0)
+            hosts.append(i % 2 ? "" : "  ");
+        else if (kind == 1 && i > 0)
+            hosts.append(hosts[static_cast<Json::ArrayIndex>(random() % i)]);
+        else
+            hosts.append(random() % 20 == 0 ? "held host " + std::to_string(i) : Email(i));
+    }
+    return hosts;
+}
 
 RoundTripCase GenerateCase(std::mt19937& random)
 {
@@ -764,7 +1125,8 @@ RoundTripCase GenerateCase(std::mt19937& random)
         s["enableJBH"] = random() % 2 == 0;
         s["enableHostVideo"] = random() % 2 == 0;
         s["muteOnEntry"] = random() % 2 == 0;
-        s["audioOption"] = static_cast<int>(random() % 4);
+        // 3rd-party audio more often than the others: against accounts that do and do not allow it.
+        s["audioOption"] = static_cast<int>(std::min(3u, static_cast<unsigned>(random() % 5)));
         if (random() % 2)
             s["thirdPartyAudio"] = GeneratedText(random, random() % 40);
         if (random() % 2)
@@ -783,9 +1145,9 @@ RoundTripCase GenerateCase(std::mt19937& random)
             field["required"] = random() % 2 == 0;
             s["trackingFields"].append(field);
         }
-        const size_t hosts = GeneratedSize(random, limits::kAlternateHosts);
-        for (size_t i = 0; i < hosts; ++i)
-            s["alternateHosts"].append(random() % 20 == 0 ? "held host " + std::to_string(i) : Email(i));
+        const Json::Value hosts = GeneratedHosts(random);
+        if (!hosts.empty())
+            s["alternateHosts"] = hosts;
         // Now and then a chosen country the account does not offer.
         const Json::Value chosen = options_testing::GeneratedDialinChoice(
             random, countries["hash"].asString(),
@@ -793,10 +1155,7 @@ RoundTripCase GenerateCase(std::mt19937& random)
         if (!chosen.isNull())
             s["availableDialinCountry"] = chosen;
     }
-    const size_t actions = 1 + random() % 8;
-    for (size_t i = 0; i < actions; ++i)
-        c.actions.push_back(Action{static_cast<Action::Kind>(random() % Action::KindCount), static_cast<unsigned>(random()),
-                                   static_cast<unsigned>(random())});
+    GenerateActions(random, c);
     return c;
 }
 
@@ -805,76 +1164,191 @@ const wchar_t* const kBoxes[] = {L"chk_joinbeforehost", L"chk_muteuponentry", L"
 const wchar_t* const kAudioOptions[] = {L"radiobtn_audio_telephony", L"radiobtn_audio_voip", L"radiobtn_audio_both",
                                         L"radiobtn_audio_3rd"};
 
-void Perform(HWND window, const Action& action, Seen& seen)
+// The named options the window shows enabled now.
+std::vector<UiKit::COptionUI*> ShownOptions(HWND window, const std::vector<const wchar_t*>& names)
+{
+    std::vector<UiKit::COptionUI*> options;
+    for (const wchar_t* name : names)
+    {
+        auto* option = Named<UiKit::COptionUI>(window, name);
+        if (IsShownAndEnabled(option))
+            options.push_back(option);
+    }
+    return options;
+}
+
+std::string TypeHostStep(HWND window, const Action& action, testing_support::ActionTally& tally)
+{
+    CBuddySelectBoxUI* picker = Picker(window);
+    if (!picker || !picker->IsVisible())
+        return "the people picker is not shown";
+    static const char* const typed[] = {"new@example.com;", "not an address;", "late@example.com"};
+    const std::string text = action.b % 4 == 3 ? Email(900, limits::kEmail + 1) + ";" : typed[action.b % 3];
+    if (picker->IsFull())
+        tally.Applied(kTypedIntoFullPicker);
+    TypeIntoPicker(window, text);
+    // What stays typed keeps the separator the user typed after it.
+    const std::wstring left = picker->GetEdit()->GetText().GetData();
+    if (text.back() == ';' && !left.empty() && left.back() != L';')
+        return "the separator typed after \"" + text + "\" was lost: the edit holds \"" + CMyString(left.c_str()).ToUtf8() + "\"";
+    return "";
+}
+
+std::string ChooseHostStep(HWND window)
+{
+    CBuddySelectBoxUI* picker = Picker(window);
+    if (!picker || !picker->IsVisible())
+        return "the people picker is not shown";
+    // A full picker offers nobody: the user makes room first.
+    if (picker->IsFull() && !Elements(window).empty())
+        picker->Remove(Elements(window).back());
+    ChooseSuggestion(window, "ann");
+    for (CBuddySelectBoxElementUI* element : Elements(window))
+    {
+        if (element->GetEmail() == CMyString(L"ann@example.com"))
+            return "";
+    }
+    return "choosing the suggestion for \"ann\" added nobody";
+}
+
+std::string ChooseCountriesStep(HWND window, const Action& action, Seen& seen)
+{
+    HWND picker = OpenCountryPicker(window);
+    // The countries are offered with telephone audio: the user picks it first.
+    if (!picker)
+    {
+        const std::vector<UiKit::COptionUI*> telephone =
+            ShownOptions(window, {L"radiobtn_audio_both", L"radiobtn_audio_telephony"});
+        if (!telephone.empty())
+            telephone.front()->Selected(true);
+        picker = OpenCountryPicker(window);
+    }
+    if (!picker)
+        return "the country picker does not open";
+    const std::vector<CSelectCountryItem*> rows = CountryRows(picker);
+    if (rows.empty())
+    {
+        CountriesDone(picker);
+        return "the country picker shows no country";
+    }
+    for (unsigned i = 0; i < 1 + action.b % 400; ++i)
+        ClickCountry(rows[(action.a + i * 7) % rows.size()]);
+    seen.countriesChosen = true;
+    seen.countries.clear();
+    for (const CMyString& code : CheckedCountries(picker))
+        seen.countries.insert(code.ToUtf8());
+    CountriesDone(picker);
+    return "";
+}
+
+std::string TrackingStep(HWND window, const Action& action, Seen& seen)
+{
+    const std::vector<HWND> combos = TrackingCombos(window);
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < combos.size(); ++i)
+    {
+        const bool offersItems = ::SendMessageW(combos[i], CB_GETCOUNT, 0, 0) > 0;
+        if (action.kind == Action::TrackingText || offersItems)
+            rows.push_back(i);
+    }
+    if (rows.empty())
+        return action.kind == Action::TrackingText ? "no tracking row is shown" : "no tracking row offers a value";
+    const size_t row = rows[action.a % rows.size()];
+    if (action.kind == Action::TrackingText)
+    {
+        TypeTrackingValue(window, combos[row], action.b % 2 ? L"typed" : L"");
+    }
+    else
+    {
+        const LRESULT items = ::SendMessageW(combos[row], CB_GETCOUNT, 0, 0);
+        ChooseTrackingValue(window, combos[row], static_cast<int>(action.b % static_cast<unsigned>(items)));
+    }
+    seen.changedRows.insert(row);
+    return "";
+}
+
+std::string TypePasswordStep(HWND window, const Action& action, Seen& seen)
+{
+    // Across the edit's limit of 10 with a character outside the basic plane, at it, and short.
+    static const wchar_t* const typed[] = {L"123456789\U0001F600", L"12345678\U0001F600",
+                                           L"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600",
+                                           L"\u00E9t\u00E9 \U00020BB7"};
+    if (!Reveal(window, L"edit_pwd", L"chk_password"))
+        return "the password edit is not enabled";
+    TypePassword(window, typed[action.b % std::size(typed)]);
+    seen.passwordTyped = true;
+    return "";
+}
+
+// Applies the step as the user would; why it could not be, or nothing when it was.
+std::string Perform(HWND window, const Action& action, Seen& seen, testing_support::ActionTally& tally)
 {
     switch (action.kind)
     {
     case Action::ToggleBox: {
-        auto* box = Named<UiKit::COptionUI>(window, kBoxes[action.a % std::size(kBoxes)]);
-        if (box)
-            SetChecked(window, kBoxes[action.a % std::size(kBoxes)], !box->IsSelected());
-        break;
+        const std::vector<UiKit::COptionUI*> boxes = ShownOptions(window, {std::begin(kBoxes), std::end(kBoxes)});
+        if (boxes.empty())
+            return "no box is shown";
+        UiKit::COptionUI* box = boxes[action.a % boxes.size()];
+        box->Selected(!box->IsSelected());
+        return "";
     }
-    case Action::ChooseAudio:
-        SetChecked(window, kAudioOptions[action.a % 4], true);
-        break;
+    case Action::ChooseAudio: {
+        const std::vector<UiKit::COptionUI*> options =
+            ShownOptions(window, {std::begin(kAudioOptions), std::end(kAudioOptions)});
+        if (options.empty())
+            return "no audio option is shown";
+        options[action.a % options.size()]->Selected(true);
+        return "";
+    }
     case Action::RetypeDomains: {
         static const wchar_t* const domains[] = {L"example.com", L"eng.corp.example.com", L"bad domain", L""};
-        if (FindNamed(window, L"edit_siuwsd") && FindNamed(window, L"edit_siuwsd")->IsVisible())
-            Retype(window, L"edit_siuwsd", domains[action.b % 4]);
-        break;
+        if (!Reveal(window, L"edit_siuwsd", L"chk_signedinuser"))
+            return "the join domains edit is not shown";
+        Retype(window, L"edit_siuwsd", domains[action.b % 4]);
+        return "";
     }
     case Action::RetypeAudioText:
-        if (FindNamed(window, L"edit_3rdPartyAudio") && FindNamed(window, L"edit_3rdPartyAudio")->IsVisible())
-            Retype(window, L"edit_3rdPartyAudio", action.b % 3 ? L"Dial +1 555 0100" : L"");
-        break;
-    case Action::TypeHost: {
-        static const char* const typed[] = {"new@example.com;", "not an address;", "late@example.com"};
-        std::string text = action.b % 4 == 3 ? Email(900, limits::kEmail + 1) + ";" : typed[action.b % 3];
-        if (Picker(window) && Picker(window)->IsVisible())
-            TypeIntoPicker(window, text);
-        break;
-    }
+        if (!Reveal(window, L"edit_3rdPartyAudio", L"radiobtn_audio_3rd"))
+            return "the 3rd-party audio edit is not shown";
+        Retype(window, L"edit_3rdPartyAudio", action.b % 3 ? L"Dial +1 555 0100" : L"");
+        return "";
+    case Action::TypeHost:
+        return TypeHostStep(window, action, tally);
     case Action::ChooseHost:
-        if (Picker(window) && Picker(window)->IsVisible())
-            ChooseSuggestion(window, "ann");
-        break;
+        return ChooseHostStep(window);
     case Action::RemoveHost: {
         const std::vector<CBuddySelectBoxElementUI*> elements = Elements(window);
-        if (!elements.empty())
-            Picker(window)->Remove(elements[action.a % elements.size()]);
-        break;
+        if (elements.empty())
+            return "the people picker shows nobody to remove";
+        Picker(window)->Remove(elements[action.a % elements.size()]);
+        return "";
     }
-    case Action::ChooseCountries: {
-        const HWND picker = OpenCountryPicker(window);
-        if (!picker)
-            break;
-        const std::vector<CSelectCountryItem*> rows = CountryRows(picker);
-        for (unsigned i = 0; !rows.empty() && i < 1 + action.b % 400; ++i)
-            ClickCountry(rows[(action.a + i * 7) % rows.size()]);
-        seen.countriesChosen = true;
-        seen.countries.clear();
-        for (const CMyString& code : CheckedCountries(picker))
-            seen.countries.insert(code.ToUtf8());
-        CountriesDone(picker);
-        break;
-    }
+    case Action::ChooseCountries:
+        return ChooseCountriesStep(window, action, seen);
     case Action::TrackingText:
-        if (TrackingCombo(window, action.a % 50))
-        {
-            TypeTrackingValue(window, action.a % 50, action.b % 2 ? L"typed" : L"");
-            seen.changedRows.insert(action.a % 50);
-        }
-        break;
     case Action::TrackingItem:
-        if (TrackingCombo(window, action.a % 50))
-        {
-            ChooseTrackingValue(window, action.a % 50, static_cast<int>(action.b % 2));
-            seen.changedRows.insert(action.a % 50);
-        }
-        break;
+        return TrackingStep(window, action, seen);
+    case Action::TypePassword:
+        return TypePasswordStep(window, action, seen);
     default:
-        break;
+        return "an action of no kind";
+    }
+}
+
+// The case's steps in order, each counted once applied; the first that cannot be applied ends them.
+void PerformAll(HWND window, const RoundTripCase& c, Seen& seen, testing_support::ActionTally& tally)
+{
+    for (size_t i = 0; i < c.actions.size(); ++i)
+    {
+        const Action& action = c.actions[i];
+        const std::string why = Perform(window, action, seen, tally);
+        if (!why.empty())
+        {
+            seen.unapplied = "step " + std::to_string(i + 1) + " (" + kActionNames[action.kind] + "): " + why;
+            return;
+        }
+        tally.Applied(kActionNames[action.kind]);
     }
 }
 
@@ -890,21 +1364,18 @@ std::string DescribeCase(const RoundTripCase& c)
         Json::Value others = c.setting;
         for (const char* list : {"trackingFields", "alternateHosts"})
             others.removeMember(list);
-        text << "  meeting: " << c.setting["trackingFields"].size() << " tracking fields, "
-             << c.setting["alternateHosts"].size() << " alternative hosts, and " << TextOf(others).substr(0, 1200)
-             << "\n";
+        const Json::Value& hosts = c.setting["alternateHosts"];
+        text << "  meeting: " << c.setting["trackingFields"].size() << " tracking fields, " << hosts.size()
+             << " alternative hosts (" << hosts.size() - ShownHeldHosts(hosts) << " blank or repeated), and "
+             << TextOf(others).substr(0, 1200) << "\n";
     }
     else
     {
         text << "  a new meeting\n";
     }
-    static const char* const kinds[] = {"toggle a box",   "choose audio",     "retype domains", "retype audio text",
-                                        "type a host",    "choose a host",    "remove a host",  "choose countries",
-                                        "type a value",   "choose a value"};
-    static_assert(std::size(kinds) == Action::KindCount, "a name for every action");
     text << "  actions:";
     for (const Action& action : c.actions)
-        text << " (" << kinds[action.kind] << " " << action.a << " " << action.b << ")";
+        text << " (" << kActionNames[action.kind] << " " << action.a << " " << action.b << ")";
     return text.str();
 }
 
@@ -983,23 +1454,42 @@ std::string KeptFieldsBroken(const RoundTripCase& c, const OptionsRoundTripTest:
     return "";
 }
 
+// Generated accounts, meetings and user steps through the window and back: what is sent comes back, and
+// what the window showed is what it sent. Every generated step is applied or fails its case; the run
+// says how many of each kind it applied and fails for a kind it never applied.
 TEST_F(OptionsRoundTripTest, WhatIsSentComesBackForGeneratedMeetingsAndActions)
 {
     CCapabilitiesScope capabilities(kEveryGate);
+    testing_support::ActionTally run(GeneratedKinds());
+    // The case CheckProperty generated is counted; the smaller ones it tries after a failure are not.
+    bool generated = false;
     testing_support::CheckProperty<RoundTripCase>(
-        {"what is sent comes back", 50001u, 6, 24}, &GenerateCase, &SmallerCases,
-        [this](const RoundTripCase& c, std::string& why) {
-            const Outcome outcome =
-                CommitAndFetchBack(c.account, c.existing ? &c.setting : nullptr, [&c](HWND window, Seen& seen) {
-                    for (const Action& action : c.actions)
-                        Perform(window, action, seen);
-                });
+        {"what is sent comes back", 50001u, 12, 24},
+        [&generated](std::mt19937& random) {
+            generated = true;
+            return GenerateCase(random);
+        },
+        &SmallerCases,
+        [this, &run, &generated](const RoundTripCase& c, std::string& why) {
+            testing_support::ActionTally tally = run.Empty();
+            if (HoldsUnshownHost(c))
+                tally.Applied(kHeldHostNotShown);
+            if (HoldsAudioNoLongerAllowed(c))
+                tally.Applied(kAudioNoLongerAllowed);
+            const Outcome outcome = CommitAndFetchBack(
+                c.account, c.existing ? &c.setting : nullptr,
+                [&c, &tally](HWND window, Seen& seen) { PerformAll(window, c, seen, tally); });
             why = Broken(outcome);
             if (why.empty())
                 why = KeptFieldsBroken(c, outcome);
+            if (!why.empty())
+                why += " (" + tally.Describe() + ")";
+            if (std::exchange(generated, false))
+                run.Add(tally);
             return why.empty();
         },
         &DescribeCase);
+    run.Finish("what is sent comes back");
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "testing/NativeEditInput.h"
 #include "testing/PaintedPixels.h"
 #include "testing/UiTestWindow.h"
+#include "uitoolkit/controls/EditLimit.h"
 #include "uitoolkit/controls/EditUI.h"
 #include "uitoolkit/controls/StandardControls.h"
 #include "uitoolkit/core/StackLayouts.h"
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 using namespace UiKit;
@@ -214,6 +216,63 @@ TEST_F(EditTest, LimitsReadOnlyAndLongTexts)
     edit->SetText(longText.c_str());
     EXPECT_EQ(longText, edit->GetNativeText());
     EXPECT_EQ(longText, std::wstring(edit->GetText().GetData()));
+}
+
+// The native edit's limit counts UTF-16 units and never cuts a character in half: a character outside
+// the basic plane is typed or pasted whole or not at all.
+TEST_F(EditTest, TheLimitNeverKeepsHalfACharacter)
+{
+    const std::wstring smile = L"\U0001F600";
+    edit->SetMaxChar(4);
+    HWND native = Focus(edit);
+    ASSERT_NE(nullptr, native);
+    Type(native, L"abc" + smile);
+    EXPECT_EQ(std::wstring(L"abc"), edit->GetText().GetData()) << "typed";
+    Type(native, L"d");
+    EXPECT_EQ(std::wstring(L"abcd"), edit->GetText().GetData()) << "the dropped pair takes nothing after it";
+
+    ::SendMessageW(native, EM_SETSEL, 0, -1);
+    Type(native, L"ab" + smile);
+    EXPECT_EQ(L"ab" + smile, std::wstring(edit->GetText().GetData())) << "a pair that fits is typed whole";
+
+    ASSERT_TRUE(CClipboardText::Write(L"x" + smile + smile));
+    ::SendMessageW(native, EM_SETSEL, 0, -1);
+    ::SendMessageW(native, WM_PASTE, 0, 0);
+    EXPECT_EQ(L"x" + smile, std::wstring(edit->GetText().GetData())) << "pasted";
+    ASSERT_TRUE(CClipboardText::Write(L"q"));
+    ::SendMessageW(native, EM_SETSEL, 0, 0);
+    ::SendMessageW(native, WM_CHAR, 22, 0); // Ctrl+V
+    EXPECT_EQ(L"qx" + smile, std::wstring(edit->GetText().GetData())) << "what fits is pasted by the edit";
+}
+
+// The one cut of every limited edit, over the cases that matter: a pair at the cut, before it, after it,
+// a lone unit, no room and no limit.
+TEST(EditLimit, TextIsCutOnlyBetweenCharacters)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        size_t room;
+        size_t fits;
+    };
+    const Case cases[] = {
+        {L"abc", 5, 3},          {L"abc", 2, 2},          {L"ab\U0001F600", 3, 2}, {L"ab\U0001F600", 4, 4},
+        {L"\U0001F600x", 1, 0}, {L"\U0001F600x", 2, 2}, {L"\U0001F600", 0, 0},   {L"a\xDC00b", 2, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.fits, WholeCharactersIn(c.text, wcslen(c.text), c.room)) << c.room;
+
+    EXPECT_EQ(3u, RoomLeft(10, 8, 1));
+    EXPECT_EQ(0u, RoomLeft(10, 12, 0));
+    EXPECT_GT(RoomLeft(0, 100000, 0), 100000u) << "no limit";
+
+    CTypedCharacterGate gate;
+    EXPECT_TRUE(gate.Drops(0xD83D, 1)) << "a pair without room for both";
+    EXPECT_TRUE(gate.Drops(0xDE00, 1)) << "and its second half";
+    EXPECT_FALSE(gate.Drops(L'a', 1));
+    EXPECT_FALSE(gate.Drops(0xD83D, 2));
+    EXPECT_FALSE(gate.Drops(0xDE00, 1)) << "the second half of a pair let in";
+    EXPECT_FALSE(gate.Drops(0xDE00, 5)) << "a lone second half is the edit's own to take or not";
 }
 
 TEST_F(EditTest, PasswordModePaintsOneStarPerCharacter)

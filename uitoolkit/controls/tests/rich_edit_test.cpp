@@ -3,6 +3,7 @@
 // painted and scrolled, link detection and the link seam, and the notifications.
 
 #include "support/Log.h"
+#include "support/Clipboard.h"
 #include "testing/MessagePump.h"
 #include "testing/UiTestWindow.h"
 #include "testing/PaintedPixels.h"
@@ -403,6 +404,39 @@ TEST_F(RichEditTest, LimitReadOnlyAndPassword)
     const int thin = InkIn(other->GetPos());
     other->SetText(L"mmmm");
     EXPECT_GT(InkIn(other->GetPos()), thin);
+}
+
+// The limit counts UTF-16 units and never cuts a character in half: typed, pasted, replaced or set, a
+// character outside the basic plane goes in whole or not at all.
+TEST_F(RichEditTest, TheLimitNeverKeepsHalfACharacter)
+{
+    const std::wstring smile = L"\U0001F600";
+    rich->SetLimitText(4);
+    rich->SetText((L"abc" + smile).c_str());
+    EXPECT_EQ(std::wstring(L"abc"), Text()) << "set";
+    rich->SetText((L"ab" + smile + L"z").c_str());
+    EXPECT_EQ(L"ab" + smile, Text()) << "set, the pair fitting";
+
+    rich->SetFocus();
+    rich->SetSelAll();
+    Type(L"abc" + smile);
+    EXPECT_EQ(std::wstring(L"abc"), Text()) << "typed";
+    Type(L"d");
+    EXPECT_EQ(std::wstring(L"abcd"), Text()) << "the dropped pair takes nothing after it";
+
+    rich->SetSel(1, 4);
+    rich->ReplaceSel((smile + smile).c_str(), true);
+    EXPECT_EQ(L"a" + smile, Text()) << "replaced: one pair fits the room of three";
+
+    ASSERT_TRUE(CClipboardText::Write(L"x" + smile + smile));
+    rich->SetSelAll();
+    LRESULT result = 0;
+    rich->TxSendMessage(WM_PASTE, 0, 0, &result);
+    EXPECT_EQ(L"x" + smile, Text()) << "pasted";
+    rich->SetSel(0, 0);
+    ASSERT_TRUE(CClipboardText::Write(L"q"));
+    rich->TxSendMessage(WM_PASTE, 0, 0, &result);
+    EXPECT_EQ(L"qx" + smile, Text()) << "what fits is pasted by the services";
 }
 
 TEST_F(RichEditTest, PromptShowsOnlyWhileEmpty)
