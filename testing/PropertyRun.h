@@ -11,12 +11,15 @@
 //         [](const Case& c, std::string& why) { return Holds(c, why); },
 //         [](const Case& c) { return Describe(c); });
 //
+// CheckTalliedProperty does the same with the steps each case applied counted (testing/ActionTally.h).
+//
 // By hand, in the environment of the test program (testing/PropertySeeds.h):
 //   OV_PROPERTY_SEEDS=<n>  runs n seeds, the fixed one and the n - 1 after it;
 //   OV_PROPERTY_SEED=<s>   runs seed s alone (the seed a failure printed).
 
 #include <gtest/gtest.h>
 
+#include "testing/ActionTally.h"
 #include "testing/PropertySeeds.h"
 
 #include <algorithm>
@@ -83,6 +86,41 @@ bool CheckProperty(const PropertyRun& run, const std::function<Case(std::mt19937
             break;
         }
     }
+    return allHeld;
+}
+
+// CheckProperty, with what each case applied counted by kind (testing/ActionTally.h): holds counts into
+// the case's tally, which a failure names; the tallies of the generated cases (not of the smaller ones
+// tried after a failure) make the run's, printed as its summary line, and a kind never applied over the
+// run fails it.
+template <class Case>
+bool CheckTalliedProperty(const PropertyRun& run, const std::vector<std::string>& kinds,
+                          const std::function<Case(std::mt19937&)>& generate,
+                          const std::function<std::vector<Case>(const Case&)>& shrink,
+                          const std::function<bool(const Case&, ActionTally&, std::string&)>& holds,
+                          const std::function<std::string(const Case&)>& describe)
+{
+    ActionTally total(kinds);
+    bool generated = false;
+    const bool allHeld = CheckProperty<Case>(
+        run,
+        [&generate, &generated](std::mt19937& random) {
+            generated = true;
+            return generate(random);
+        },
+        shrink,
+        [&holds, &total, &generated](const Case& c, std::string& why) {
+            ActionTally tally = total.Empty();
+            const bool held = holds(c, tally, why);
+            if (!held)
+                why += " (" + tally.Describe() + ")";
+            if (generated)
+                total.Add(tally);
+            generated = false;
+            return held;
+        },
+        describe);
+    total.Finish(run.name);
     return allHeld;
 }
 

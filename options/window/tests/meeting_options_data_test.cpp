@@ -1142,28 +1142,14 @@ bool AdmittedMeetingHolds(const DataCase& c, CCapabilities& capabilities, testin
 // go back as they came, and the audio switches agree with the audio option.
 TEST_F(MeetingOptionsDataTest, TheOptionsOfAnyAdmittedMeetingGoRoundUnchanged)
 {
-    testing_support::ActionTally run({kOtherFieldsKept, kFieldsLeftOut, kHostsSentBack, kHostNotShown,
-                                      kSwitchesRewritten, kSwitchesKept});
-    // The case CheckProperty generated is counted; the smaller ones it tries after a failure are not.
-    bool generated = false;
-    testing_support::CheckProperty<DataCase>(
+    testing_support::CheckTalliedProperty<DataCase>(
         {"the window's options of an admitted meeting", 31337u, 30},
-        [&generated](std::mt19937& random) {
-            generated = true;
-            return GenerateDataCase(random);
-        },
-        &SmallerDataCases,
-        [this, &run, &generated](const DataCase& c, std::string& why) {
-            testing_support::ActionTally tally = run.Empty();
-            const bool holds = AdmittedMeetingHolds(c, m_capabilities, tally, why);
-            if (!holds)
-                why += " (" + tally.Describe() + ")";
-            if (std::exchange(generated, false))
-                run.Add(tally);
-            return holds;
+        {kOtherFieldsKept, kFieldsLeftOut, kHostsSentBack, kHostNotShown, kSwitchesRewritten, kSwitchesKept},
+        &GenerateDataCase, &SmallerDataCases,
+        [this](const DataCase& c, testing_support::ActionTally& tally, std::string& why) {
+            return AdmittedMeetingHolds(c, m_capabilities, tally, why);
         },
         &DescribeDataCase);
-    run.Finish("the window's options of an admitted meeting");
 }
 
 

@@ -1460,18 +1460,9 @@ std::string KeptFieldsBroken(const RoundTripCase& c, const OptionsRoundTripTest:
 TEST_F(OptionsRoundTripTest, WhatIsSentComesBackForGeneratedMeetingsAndActions)
 {
     CCapabilitiesScope capabilities(kEveryGate);
-    testing_support::ActionTally run(GeneratedKinds());
-    // The case CheckProperty generated is counted; the smaller ones it tries after a failure are not.
-    bool generated = false;
-    testing_support::CheckProperty<RoundTripCase>(
-        {"what is sent comes back", 50001u, 12, 24},
-        [&generated](std::mt19937& random) {
-            generated = true;
-            return GenerateCase(random);
-        },
-        &SmallerCases,
-        [this, &run, &generated](const RoundTripCase& c, std::string& why) {
-            testing_support::ActionTally tally = run.Empty();
+    testing_support::CheckTalliedProperty<RoundTripCase>(
+        {"what is sent comes back", 50001u, 12, 24}, GeneratedKinds(), &GenerateCase, &SmallerCases,
+        [this](const RoundTripCase& c, testing_support::ActionTally& tally, std::string& why) {
             if (HoldsUnshownHost(c))
                 tally.Applied(kHeldHostNotShown);
             if (HoldsAudioNoLongerAllowed(c))
@@ -1482,14 +1473,9 @@ TEST_F(OptionsRoundTripTest, WhatIsSentComesBackForGeneratedMeetingsAndActions)
             why = Broken(outcome);
             if (why.empty())
                 why = KeptFieldsBroken(c, outcome);
-            if (!why.empty())
-                why += " (" + tally.Describe() + ")";
-            if (std::exchange(generated, false))
-                run.Add(tally);
             return why.empty();
         },
         &DescribeCase);
-    run.Finish("what is sent comes back");
 }
 
 } // namespace

@@ -257,7 +257,7 @@ TEST(EditLimit, TextIsCutOnlyBetweenCharacters)
     };
     const Case cases[] = {
         {L"abc", 5, 3},          {L"abc", 2, 2},          {L"ab\U0001F600", 3, 2}, {L"ab\U0001F600", 4, 4},
-        {L"\U0001F600x", 1, 0}, {L"\U0001F600x", 2, 2}, {L"\U0001F600", 0, 0},   {L"a\xDC00b", 2, 2},
+        {L"\U0001F600x", 1, 0}, {L"\U0001F600x", 2, 2}, {L"\U0001F600", 0, 0},   {L"a\xDC00" L"b", 2, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.fits, WholeCharactersIn(c.text, wcslen(c.text), c.room)) << c.room;
