@@ -1016,9 +1016,30 @@ bool HoldsAudioNoLongerAllowed(const RoundTripCase& c)
            !c.account.config["enableThirdPartyAudio"].asBool();
 }
 
-// The kinds of step the window offers this case's user: each generated step can be applied, and one
+// What the window offers the user as the steps go by: the elements there are at least (the held ones
+// shown, less those removed), and whether a host was typed or chosen yet.
+struct StepState
+{
+    size_t removableHosts = 0;
+    bool typedHost = false;
+    bool chosenHost = false;
+
+    explicit StepState(const RoundTripCase& c)
+        : removableHosts(c.existing ? ShownHeldHosts(c.setting["alternateHosts"]) : 0)
+    {
+    }
+
+    void After(Action::Kind kind)
+    {
+        removableHosts -= kind == Action::RemoveHost ? 1 : 0;
+        typedHost = typedHost || kind == Action::TypeHost;
+        chosenHost = chosenHost || kind == Action::ChooseHost;
+    }
+};
+
+// The kinds of step the window offers this case's user now: each generated step can be applied, and one
 // that then cannot fails the case.
-std::vector<Action::Kind> OfferedKinds(const RoundTripCase& c, size_t removableHosts, bool typedHost, bool chosenHost)
+std::vector<Action::Kind> OfferedKinds(const RoundTripCase& c, const StepState& state)
 {
     std::vector<Action::Kind> kinds = {Action::ToggleBox, Action::ChooseAudio, Action::TypeHost, Action::TypePassword};
     if (c.account.wordA & options_testing::Bit(options_testing::bits::kRestrictJoinDomains))
@@ -1026,9 +1047,9 @@ std::vector<Action::Kind> OfferedKinds(const RoundTripCase& c, size_t removableH
     if (c.account.config["enableThirdPartyAudio"].asBool())
         kinds.push_back(Action::RetypeAudioText);
     // The suggestions answer the whole typed text: a person is chosen before anything is typed.
-    if (!typedHost && !chosenHost)
+    if (!state.typedHost && !state.chosenHost)
         kinds.push_back(Action::ChooseHost);
-    if (removableHosts > 0)
+    if (state.removableHosts > 0)
         kinds.push_back(Action::RemoveHost);
     if (c.account.config["availableDialinCountry"]["allCountries"].size() >= 2)
         kinds.push_back(Action::ChooseCountries);
@@ -1045,29 +1066,45 @@ std::vector<Action::Kind> OfferedKinds(const RoundTripCase& c, size_t removableH
     return kinds;
 }
 
+// Whether every step of the case is one the window offers when it comes: what the generator makes, and
+// what a smaller case must stay to be tried.
+bool StepsOffered(const RoundTripCase& c)
+{
+    StepState state(c);
+    for (const Action& action : c.actions)
+    {
+        const std::vector<Action::Kind> kinds = OfferedKinds(c, state);
+        if (std::find(kinds.begin(), kinds.end(), action.kind) == kinds.end())
+            return false;
+        state.After(action.kind);
+    }
+    return true;
+}
+
 void GenerateActions(std::mt19937& random, RoundTripCase& c)
 {
-    const Json::Value& hosts = c.setting["alternateHosts"];
-    const size_t shown = c.existing ? ShownHeldHosts(hosts) : 0;
-    // Elements there are at least: the held ones shown, less those removed.
-    size_t removable = shown;
-    bool typedHost = false;
-    bool chosenHost = false;
+    StepState state(c);
     const size_t count = 1 + random() % 8;
     for (size_t i = 0; i < count; ++i)
     {
-        const std::vector<Action::Kind> kinds = OfferedKinds(c, removable, typedHost, chosenHost);
+        const std::vector<Action::Kind> kinds = OfferedKinds(c, state);
         const Action action{kinds[random() % kinds.size()], static_cast<unsigned>(random()),
                             static_cast<unsigned>(random())};
-        removable -= action.kind == Action::RemoveHost ? 1 : 0;
-        typedHost = typedHost || action.kind == Action::TypeHost;
-        chosenHost = chosenHost || action.kind == Action::ChooseHost;
+        state.After(action.kind);
         c.actions.push_back(action);
     }
-    // A picker the held hosts fill is typed into now and then.
+    // A picker the held hosts fill is typed into now and then, before anything else: nobody is chosen
+    // from the suggestions after that.
+    const Json::Value& hosts = c.setting["alternateHosts"];
+    const size_t shown = c.existing ? ShownHeldHosts(hosts) : 0;
     const size_t unshown = c.existing ? hosts.size() - shown : 0;
     if (shown > 0 && shown + unshown == limits::kAlternateHosts && random() % 2 == 0)
+    {
+        c.actions.erase(std::remove_if(c.actions.begin(), c.actions.end(),
+                                       [](const Action& action) { return action.kind == Action::ChooseHost; }),
+                        c.actions.end());
         c.actions.insert(c.actions.begin(), Action{Action::TypeHost, static_cast<unsigned>(random()), 0});
+    }
 }
 
 Json::Value GeneratedHosts(std::mt19937& random)
@@ -1416,6 +1453,9 @@ std::vector<RoundTripCase> SmallerCases(const RoundTripCase& c)
             all.append(offered[i]);
         smaller.push_back(half);
     }
+    // A smaller case whose steps the window would not offer would fail for that alone.
+    smaller.erase(std::remove_if(smaller.begin(), smaller.end(), [](const RoundTripCase& s) { return !StepsOffered(s); }),
+                  smaller.end());
     return smaller;
 }
 
