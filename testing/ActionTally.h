@@ -93,11 +93,17 @@ public:
         return never;
     }
 
-    // Prints the run's summary line and fails the run for each kind it never applied.
-    void Finish(const std::string& testName) const
+    // The run's summary line.
+    void PrintSummary(const std::string& testName) const
     {
         std::printf("[ tally    ] %s %s\n", testName.c_str(), Describe().c_str());
         std::fflush(stdout);
+    }
+
+    // Prints the run's summary line and fails the run for each kind it never applied.
+    void Finish(const std::string& testName) const
+    {
+        PrintSummary(testName);
         for (const std::string& kind : NeverApplied())
             ADD_FAILURE() << testName << ": no step of the kind \"" << kind << "\" was applied over the run ("
                           << Describe() << ")";

@@ -91,8 +91,8 @@ bool CheckProperty(const PropertyRun& run, const std::function<Case(std::mt19937
 
 // CheckProperty, with what each case applied counted by kind (testing/ActionTally.h): holds counts into
 // the case's tally, which a failure names; the tallies of the generated cases (not of the smaller ones
-// tried after a failure) make the run's, printed as its summary line, and a kind never applied over the
-// run fails it.
+// tried after a failure) make the run's, printed as its summary line, and a kind never applied over a
+// run whose cases all held fails it.
 template <class Case>
 bool CheckTalliedProperty(const PropertyRun& run, const std::vector<std::string>& kinds,
                           const std::function<Case(std::mt19937&)>& generate,
@@ -120,7 +120,11 @@ bool CheckTalliedProperty(const PropertyRun& run, const std::vector<std::string>
             return held;
         },
         describe);
-    total.Finish(run.name);
+    // A failing case ends its seed's run: the kinds its later cases would have applied are not missed.
+    if (allHeld)
+        total.Finish(run.name);
+    else
+        total.PrintSummary(run.name);
     return allHeld;
 }
 

@@ -15,6 +15,7 @@
 
 #include <richole.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -275,7 +276,11 @@ size_t CRichEditUI::RoomForInput() const
 {
     CHARRANGE selection = {};
     GetSel(selection);
-    return RoomLeft(EffectiveLimit(), GetTextLength(GTL_DEFAULT), selection.cpMax - selection.cpMin);
+    // A selection of everything reaches past the text, to the final paragraph mark.
+    const long length = GetTextLength(GTL_DEFAULT);
+    const long start = std::min(std::max(selection.cpMin, 0L), length);
+    const long end = std::min(std::max(selection.cpMax, start), length);
+    return RoomLeft(EffectiveLimit(), length, end - start);
 }
 
 LPARAM CRichEditUI::FittedText(LPARAM text, size_t room, std::wstring& fitted)

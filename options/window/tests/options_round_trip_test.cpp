@@ -1093,12 +1093,12 @@ void GenerateActions(std::mt19937& random, RoundTripCase& c)
         state.After(action.kind);
         c.actions.push_back(action);
     }
-    // A picker the held hosts fill is typed into now and then, before anything else: nobody is chosen
-    // from the suggestions after that.
+    // A picker the held hosts fill is typed into before anything else: nobody is chosen from the
+    // suggestions after that.
     const Json::Value& hosts = c.setting["alternateHosts"];
     const size_t shown = c.existing ? ShownHeldHosts(hosts) : 0;
     const size_t unshown = c.existing ? hosts.size() - shown : 0;
-    if (shown > 0 && shown + unshown == limits::kAlternateHosts && random() % 2 == 0)
+    if (shown > 0 && shown + unshown == limits::kAlternateHosts)
     {
         c.actions.erase(std::remove_if(c.actions.begin(), c.actions.end(),
                                        [](const Action& action) { return action.kind == Action::ChooseHost; }),
@@ -1110,7 +1110,8 @@ void GenerateActions(std::mt19937& random, RoundTripCase& c)
 Json::Value GeneratedHosts(std::mt19937& random)
 {
     Json::Value hosts(Json::arrayValue);
-    const size_t count = GeneratedSize(random, limits::kAlternateHosts);
+    // A picker the held hosts fill more often than the sizes alone would give it.
+    const size_t count = random() % 3 == 0 ? limits::kAlternateHosts : GeneratedSize(random, limits::kAlternateHosts);
     const bool unshown = random() % 3 == 0;
     for (size_t i = 0; i < count; ++i)
     {
@@ -1135,7 +1136,7 @@ RoundTripCase GenerateCase(std::mt19937& random)
         // Now and then an id the account gives twice.
         field.id = i > 0 && random() % 8 == 0 ? c.account.trackingFields.back().id : "a" + std::to_string(i);
         field.label = GeneratedText(random, 1 + random() % 12);
-        field.values = random() % 2 ? "One^^^Two^^^" + GeneratedText(random, random() % 8) : "";
+        field.values = random() % 4 ? "One^^^Two^^^" + GeneratedText(random, random() % 8) : "";
         field.value = random() % 3 == 0 ? GeneratedText(random, random() % 20) : "";
         field.required = random() % 4 == 0;
         if (field.required && field.value.empty())
