@@ -179,13 +179,13 @@ void Retype(HWND window, const wchar_t* name, const CMyString& text)
     edit->SetText(text.GetString());
 }
 
+// The user clicks the named option into the state; a test that asks for one the window does not offer
+// fails.
 void SetChecked(HWND window, const wchar_t* name, bool checked)
 {
-    if (auto* box = Named<UiKit::COptionUI>(window, name))
-    {
-        if (box->IsVisible() && box->IsEnabled())
-            box->Selected(checked);
-    }
+    auto* box = Named<UiKit::COptionUI>(window, name);
+    ASSERT_TRUE(box && box->IsVisible() && box->IsEnabled()) << CMyString(name).ToUtf8() << " is not offered";
+    box->Selected(checked);
 }
 
 // The options window object of the window the user works in.
