@@ -95,12 +95,21 @@ inline std::string Describe(const std::vector<CHostEvent>& events)
     return text;
 }
 
+// The kind of an event as a tally counts it: its name without the pick.
+inline std::string TallyKind(EHostEvent kind)
+{
+    std::string name = EventName(kind);
+    if (name.back() == '#')
+        name.resize(name.size() - 2);
+    return name;
+}
+
 // The tally of the events a test generates, one kind per event.
 inline testing_support::ActionTally HostEventTally()
 {
     std::vector<std::string> kinds;
     for (int kind = 0; kind <= static_cast<int>(EHostEvent::DetachPass); ++kind)
-        kinds.push_back(EventName(static_cast<EHostEvent>(kind)));
+        kinds.push_back(TallyKind(static_cast<EHostEvent>(kind)));
     return testing_support::ActionTally(kinds);
 }
 
@@ -157,7 +166,7 @@ public:
                 event = {static_cast<EHostEvent>(kind(random)), pick(random)};
             while (!CanApply(event));
             Apply(event);
-            tally.Applied(EventName(event.kind));
+            tally.Applied(TallyKind(event.kind));
         }
         return {true, End()};
     }

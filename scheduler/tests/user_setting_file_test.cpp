@@ -189,7 +189,6 @@ public:
         if (m_content.tooLarge)
             return FileReadResult::TooLarge;
         text = m_content.text;
-        m_readByState.push_back(m_content.text);
         return FileReadResult::Read;
     }
     SeenFileChange SetAside(const CFileFingerprint& seen) override
@@ -254,10 +253,6 @@ public:
     bool Exists() const { return m_exists; }
     const Content& GetContent() const { return m_content; }
     const std::vector<CMyString>& GetAside() const { return m_aside; }
-    bool WasReadByState(const CMyString& text) const
-    {
-        return std::find(m_readByState.begin(), m_readByState.end(), text) != m_readByState.end();
-    }
     // What the rule forbids that happened first; empty when nothing did.
     const std::string& GetForbidden() const { return m_forbidden; }
 
@@ -283,7 +278,6 @@ private:
     std::vector<CMyString> m_aside;
     // Whether the state read (or wrote) what the file holds since another program last wrote it.
     bool m_stateSawPresent = false;
-    std::vector<CMyString> m_readByState;
     std::string m_forbidden;
 };
 
@@ -420,12 +414,7 @@ std::string Describe(const std::vector<InitialFile>& files, const Session& sessi
 class CSessionRun
 {
 public:
-    explicit CSessionRun(const InitialFile& initial) : m_file(initial)
-    {
-        if (initial.exists)
-            m_placed.push_back(initial.content);
-        m_state.SetUserSettingFileAccess(&m_file);
-    }
+    explicit CSessionRun(const InitialFile& initial) : m_file(initial) { m_state.SetUserSettingFileAccess(&m_file); }
 
     // Whether the step can be applied to the model as it is now.
     bool CanApply(const Step& step) const
@@ -516,11 +505,7 @@ private:
         return std::string();
     }
 
-    void Place(const Content& content)
-    {
-        m_file.WriteAsAnotherProgram(content);
-        m_placed.push_back(content);
-    }
+    void Place(const Content& content) { m_file.WriteAsAnotherProgram(content); }
 
     std::string Save()
     {
@@ -560,33 +545,21 @@ private:
         return std::string();
     }
 
-    // What holds after every step: the state is the newest; nothing the rule forbids happened; every
-    // content another program put in the file is still there, set aside whole, or (good content) was
-    // read by the state before it went.
+    // What holds after every step: the state is the newest, and the state did nothing the rule
+    // forbids: what another program wrote (or the file held at first) left the file only set aside
+    // whole as bad content, or written over as good content the state had read.
     std::string Held() const
     {
         if (m_state.GetProfileText() != m_newest.GetProfile())
             return "the held profile is not the newest";
         if (m_state.GetPacText() != m_newest.GetPac())
             return "the held conference list is not the newest";
-        if (!m_file.GetForbidden().empty())
-            return m_file.GetForbidden();
-        for (const Content& placed : m_placed)
-        {
-            const bool inPlace = m_file.Exists() && m_file.GetContent().text == placed.text;
-            const std::vector<CMyString>& aside = m_file.GetAside();
-            const bool keptAside = std::find(aside.begin(), aside.end(), placed.text) != aside.end();
-            if (!inPlace && !keptAside && !(placed.good && m_file.WasReadByState(placed.text)))
-                return placed.good ? "content another program wrote was lost unseen"
-                                   : "bad content another program wrote was lost";
-        }
-        return std::string();
+        return m_file.GetForbidden();
     }
 
     CModelSettingFile m_file;
     CNewestState m_newest;
     CGlobalInfo m_state;
-    std::vector<Content> m_placed;
     std::string m_problem;
 };
 

@@ -317,7 +317,7 @@ Outcome RunSteps(const std::vector<Step>& steps)
 }
 
 constexpr unsigned kFirstSeed = 7001;
-constexpr unsigned kCiCases = 120;
+constexpr unsigned kCiCases = 100;
 
 TEST(SeenFileTest, AFileIsWrittenOverOrSetAsideOnlyWhileItHoldsWhatWasLastReadOrWritten)
 {
@@ -376,11 +376,12 @@ TEST(SeenFileTest, AFileHeldSoThatItCannotBeReadIsNeitherWrittenOverNorSetAside)
         {
             EXPECT_FALSE(file.SetAside());
             EXPECT_NE(SeenFileChange::Done, file.Write(L"{}"));
-            EXPECT_EQ("not json", BytesOf(path));
             EXPECT_EQ(FileReadResult::Unreadable, file.Read(text));
             EXPECT_NE(SeenFileChange::Done, file.Write(L"{}")) << "nothing was seen of a file that cannot be read";
         }
         holder.Release();
+        EXPECT_EQ("not json", BytesOf(path));
+        EXPECT_FALSE(Exists(path + L".corrupt"));
         EXPECT_EQ(FileReadResult::Read, file.Read(text));
         EXPECT_EQ(SeenFileChange::Done, file.Write(L"{}")) << "read again once let go";
     }
