@@ -9,6 +9,7 @@
 #include "support/FileReplace.h"
 #include "support/SeenFile.h"
 #include "testing/ActionTally.h"
+#include "testing/FileBytes.h"
 #include "testing/FileHolder.h"
 #include "testing/PropertySeeds.h"
 #include "testing/Scratch.h"
@@ -35,11 +36,7 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string BytesOf(const std::wstring& path)
-{
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using testing_support::ReadBytes;
 
 // What another program writes: the bytes, through its own handle, keeping the write time when asked.
 void WriteAsAnotherProgram(const std::wstring& path, const std::string& bytes, const FILETIME* keepTime = nullptr)
@@ -164,7 +161,7 @@ public:
         switch (step.kind)
         {
         case Step::OtherSameSizeSameTime:
-            return Exists(m_path) && !BytesOf(m_path).empty();
+            return Exists(m_path) && !ReadBytes(m_path).empty();
         case Step::OtherRemoves:
             return Exists(m_path);
         case Step::OtherDuringWrite:
@@ -189,7 +186,7 @@ public:
         {
             WIN32_FILE_ATTRIBUTE_DATA before = {};
             GetFileAttributesExW(m_path.c_str(), GetFileExInfoStandard, &before);
-            std::string bytes = BytesOf(m_path);
+            std::string bytes = ReadBytes(m_path);
             bytes.back() = static_cast<char>(bytes.back() ^ (1 + step.value % 64));
             WriteAsAnotherProgram(m_path, bytes, &before.ftLastWriteTime);
             return std::string();
@@ -208,7 +205,7 @@ public:
                     return "the file was written over what another program wrote while it was written";
             }
             m_seenKnown = false;
-            return BytesOf(m_path) == other ? LeftBehind() : "what another program wrote meanwhile is gone";
+            return ReadBytes(m_path) == other ? LeftBehind() : "what another program wrote meanwhile is gone";
         }
         }
         return std::string();
@@ -221,7 +218,7 @@ private:
         const FileReadResult read = m_file.Read(text);
         m_seenKnown = true;
         m_seenExists = Exists(m_path);
-        m_seen = BytesOf(m_path);
+        m_seen = ReadBytes(m_path);
         if (m_seenExists && !m_seen.empty() && read != FileReadResult::Read)
             return "a file there was not read";
         return std::string();
@@ -230,33 +227,33 @@ private:
     // Whether the file holds what this program last saw of it.
     bool AsSeen() const
     {
-        return m_seenKnown && Exists(m_path) == m_seenExists && (!m_seenExists || BytesOf(m_path) == m_seen);
+        return m_seenKnown && Exists(m_path) == m_seenExists && (!m_seenExists || ReadBytes(m_path) == m_seen);
     }
 
     std::string Write(const std::wstring& text)
     {
         const bool asSeen = AsSeen();
         const bool existed = Exists(m_path);
-        const std::string before = BytesOf(m_path);
+        const std::string before = ReadBytes(m_path);
         const SeenFileChange change = m_file.Write(text.c_str());
         if (asSeen != (change == SeenFileChange::Done))
             return asSeen ? "a file that holds what was seen was not written" : "a file that changed was written over";
         if (!asSeen)
         {
             m_seenKnown = false;
-            if (Exists(m_path) != existed || BytesOf(m_path) != before)
+            if (Exists(m_path) != existed || ReadBytes(m_path) != before)
                 return "a file that changed was touched";
             return LeftBehind();
         }
         m_seenExists = true;
         m_seen = EncodedText(text);
-        return BytesOf(m_path) == m_seen ? LeftBehind() : "the file does not hold what was written";
+        return ReadBytes(m_path) == m_seen ? LeftBehind() : "the file does not hold what was written";
     }
 
     std::string SetAside()
     {
         const bool expected = AsSeen() && m_seenExists;
-        const std::string before = BytesOf(m_path);
+        const std::string before = ReadBytes(m_path);
         const bool done = m_file.SetAside();
         if (done != expected)
             return expected ? "a file that holds what was read was not set aside" : "a file that changed was set aside";
@@ -264,13 +261,13 @@ private:
         {
             if (!AsSeen())
                 m_seenKnown = false;
-            return BytesOf(m_path) == before ? std::string() : "a file that was not set aside changed";
+            return ReadBytes(m_path) == before ? std::string() : "a file that was not set aside changed";
         }
         m_seenExists = false;
         for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
         {
             if (entry.path().filename().wstring().find(L".corrupt") != std::wstring::npos &&
-                BytesOf(entry.path().wstring()) == before)
+                ReadBytes(entry.path().wstring()) == before)
                 return Exists(m_path) ? "the file is still there" : std::string();
         }
         return "what was set aside is not kept";
@@ -380,7 +377,7 @@ TEST(SeenFileTest, AFileHeldSoThatItCannotBeReadIsNeitherWrittenOverNorSetAside)
             EXPECT_NE(SeenFileChange::Done, file.Write(L"{}")) << "nothing was seen of a file that cannot be read";
         }
         holder.Release();
-        EXPECT_EQ("not json", BytesOf(path));
+        EXPECT_EQ("not json", ReadBytes(path));
         EXPECT_FALSE(Exists(path + L".corrupt"));
         EXPECT_EQ(FileReadResult::Read, file.Read(text));
         EXPECT_EQ(SeenFileChange::Done, file.Write(L"{}")) << "read again once let go";

@@ -2,31 +2,20 @@
 // object is set aside whole first, one that cannot be read now is left as it is, and saved defaults
 // another program wrote give way to the user's newer choice only once read.
 #include "options/window/DefaultSettingsFile.h"
+#include "testing/FileBytes.h"
 #include "testing/Scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace
 {
 
-std::string BytesOf(const std::wstring& path)
-{
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes)
-{
-    std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-    file << bytes;
-}
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
 
 TEST(DefaultSettingsFileTest, ASaveReadsTheFileFirstAndWritesOnlyOverWhatItRead)
 {
@@ -68,11 +57,11 @@ TEST(DefaultSettingsFileTest, ASaveReadsTheFileFirstAndWritesOnlyOverWhatItRead)
             UnlockFileEx(holder, 0, MAXDWORD, MAXDWORD, &start);
             CloseHandle(holder);
         }
-        const std::string aside = BytesOf(path + L".corrupt");
+        const std::string aside = ReadBytes(path + L".corrupt");
         EXPECT_EQ(c.setAside ? c.present : std::string(), aside) << "set aside whole, and only bad content";
         if (!c.written)
         {
-            EXPECT_EQ(c.present, BytesOf(path));
+            EXPECT_EQ(c.present, ReadBytes(path));
             continue;
         }
         const CMyString saved = ReadDefaultSettingsFile(CMyString(path.c_str()));
