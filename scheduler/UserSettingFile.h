@@ -2,9 +2,10 @@
 
 // "userSetting.json" as the component state sees it, and the one rule of when the file may be read
 // into the state, set aside or written over. Another program (a backup tool, an indexer, a virus
-// scanner) may hold the file at any time, so what is known of it changes as the session goes on:
+// scanner) may hold the file at any time, and another program may write it, so what is known of it
+// changes as the session goes on:
 //
-//     CUserSettingFile file(access);
+//     CUserSettingFile file(store);
 //     UserSettingContent content;
 //     if (file.Load(content))          // at the start
 //         Take(content);
@@ -12,7 +13,7 @@
 //         Take(content);
 //     ApplyReply();
 //     file.NoteReply();                // ...and after
-//     if (file.BeforeSave(content))   // ...and before every save
+//     if (file.BeforeSave(content))    // before every save
 //         Take(content);
 //     file.Write(StateText());
 //
