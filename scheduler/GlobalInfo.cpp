@@ -9,7 +9,7 @@
 #include "records/JsonText.h"
 #include "records/ProfileCheck.h"
 #include "support/FileRead.h"
-#include "support/FileReplace.h"
+#include "support/SeenFile.h"
 #include "support/Log.h"
 #include "support/MeetingClient.h"
 #include "support/Paths.h"
@@ -41,22 +41,6 @@ CMyString MemberText(const Json::Value& object, const char* name)
 {
     const Json::Value* value = FindMember(object, name);
     return value ? ReadText(*value) : CMyString();
-}
-
-// A settings file of at most maxBytes; an empty one counts as absent. A file that cannot be read now
-// is left as it is and read again next time.
-FileReadResult ReadSettingsFile(const CMyString& path, DWORD maxBytes, CMyString& text)
-{
-    text.Empty();
-    if (path.IsEmpty())
-        return FileReadResult::Absent;
-    const FileReadResult read = text.ReadFileText(path.GetString(), maxBytes);
-    if (read == FileReadResult::TooLarge)
-        LOG_ERROR << L"a settings file of more than " << maxBytes << L" bytes is not read";
-    else if (read == FileReadResult::Unreadable)
-        LOG_WARNING << L"a settings file cannot be read now (another program may hold it), error "
-                    << GetLastError() << L": it is left as it is";
-    return read == FileReadResult::Read && text.IsEmpty() ? FileReadResult::Absent : read;
 }
 
 // A list of suggestions keeps its newest (last) kMaxSavedHosts entries.
@@ -134,24 +118,24 @@ CMyString GetResourceString(UINT id)
 }
 
 // "userSetting.json" in the state's data folder.
-class CGlobalInfo::CUserSettingDisk : public IUserSettingFileAccess
+class CGlobalInfo::CUserSettingDisk : public ISeenFileStore
 {
 public:
     explicit CUserSettingDisk(const CGlobalInfo& info) : m_info(info) {}
 
-    FileReadResult Read(CMyString& text) override
+    FileReadResult Read(CMyString& text, CFileFingerprint& read) override { return Disk().Read(text, read); }
+    SeenFileChange SetAside(const CFileFingerprint& seen) override { return Disk().SetAside(seen); }
+    SeenFileChange Replace(const CMyString& text, const CFileFingerprint& seen, CFileFingerprint& written) override
     {
-        return ReadSettingsFile(Path(), kMaxUserSettingFileBytes, text);
-    }
-    bool SetAside() override { return !SetFileAside(Path().GetString()).empty(); }
-    bool Replace(const CMyString& text) override
-    {
-        const CMyString path = Path();
-        return !path.IsEmpty() && text.WriteToFile(path.GetString());
+        return Disk().Replace(text, seen, written);
     }
 
 private:
-    CMyString Path() const { return m_info.GetDataFilePath(kUserSettingFileName); }
+    // The file where the data folder is now.
+    CDiskFileStore Disk() const
+    {
+        return CDiskFileStore(m_info.GetDataFilePath(kUserSettingFileName), kMaxUserSettingFileBytes);
+    }
 
     const CGlobalInfo& m_info;
 };
@@ -348,9 +332,9 @@ CMyString CGlobalInfo::GetDataFilePath(const wchar_t* name) const
     return CMyString(path);
 }
 
-void CGlobalInfo::SetUserSettingFileAccess(IUserSettingFileAccess* access)
+void CGlobalInfo::SetUserSettingFileAccess(ISeenFileStore* access)
 {
-    m_userSettingFile.SetAccess(access ? *access : *m_userSettingDisk);
+    m_userSettingFile.SetStore(access ? *access : *m_userSettingDisk);
 }
 
 void CGlobalInfo::LoadUserSetting()
@@ -388,9 +372,10 @@ void CGlobalInfo::SaveUserSetting()
 bool CGlobalInfo::LoadAlternateHosts(std::vector<BuddyInfo>& hosts) const
 {
     CAutoFunTrace trace(L"CGlobalInfo::LoadAlternateHosts");
+    CDiskFileStore disk(GetDataFilePath(kAlternateHostsFileName), kMaxAlternateHostsFileBytes);
+    CSeenFile file(disk);
     CMyString text;
-    const FileReadResult read =
-        ReadSettingsFile(GetDataFilePath(kAlternateHostsFileName), kMaxAlternateHostsFileBytes, text);
+    const FileReadResult read = file.Read(text);
     if (read == FileReadResult::TooLarge || read == FileReadResult::Unreadable)
         return false;
     if (read == FileReadResult::Absent)
@@ -413,9 +398,10 @@ bool CGlobalInfo::SaveAlternateHosts()
     CAutoFunTrace trace(L"CGlobalInfo::SaveAlternateHosts");
     if (m_pendingHosts.empty())
         return false;
-    const CMyString path = GetDataFilePath(kAlternateHostsFileName);
+    CDiskFileStore disk(GetDataFilePath(kAlternateHostsFileName), kMaxAlternateHostsFileBytes);
+    CSeenFile file(disk);
     CMyString text;
-    switch (ReadSettingsFile(path, kMaxAlternateHostsFileBytes, text))
+    switch (file.Read(text))
     {
     case FileReadResult::TooLarge:
     case FileReadResult::Unreadable:
@@ -430,8 +416,9 @@ bool CGlobalInfo::SaveAlternateHosts()
     if (!ParseJsonDocument(text, saved))
     {
         // A file that is no JSON at all (cut by a failed write of an older version) would refuse
-        // every save: it is kept aside and the list starts afresh.
-        SetFileAside(path.GetString());
+        // every save: it is kept aside and the list starts afresh; one that stays is left as it is.
+        if (!file.SetAside())
+            return false;
         saved = Json::Value(Json::arrayValue);
     }
     if (!saved.isArray())
@@ -454,7 +441,8 @@ bool CGlobalInfo::SaveAlternateHosts()
     if (skipped > 0)
         LOG_WARNING << skipped << L" saved alternative hosts are not usable: they are not written again";
     KeepNewestHosts(hosts);
-    if (path.IsEmpty() || !WriteCompactJsonText(HostListJson(hosts)).WriteToFile(path.GetString()))
+    // Written only over the list read above: one another program wrote meanwhile is read at the next save.
+    if (file.Write(WriteCompactJsonText(HostListJson(hosts))) != SeenFileChange::Done)
     {
         LOG_ERROR << L"the alternative hosts cannot be written; they stay pending";
         return false;

@@ -104,7 +104,7 @@ public:
     // folder again).
     void SetDataFolder(const CMyString& folder) { m_dataFolder = folder; }
     // Test seam: the operations on "userSetting.json" (null: the file in the data folder again).
-    void SetUserSettingFileAccess(IUserSettingFileAccess* access);
+    void SetUserSettingFileAccess(ISeenFileStore* access);
 
 private:
     class CUserSettingDisk;

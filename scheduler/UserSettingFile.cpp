@@ -47,7 +47,7 @@ bool CUserSettingFile::BeforeReply(UserSettingContent& content)
 {
     CAutoFunTrace trace(L"CUserSettingFile::BeforeReply");
     // Once a reply has changed the state, what the file holds is older: it is not read for the state.
-    if (m_stateAhead || m_knowledge != Knowledge::Unseen)
+    if (m_stateAhead)
         return false;
     return Examine(content);
 }
@@ -55,8 +55,6 @@ bool CUserSettingFile::BeforeReply(UserSettingContent& content)
 bool CUserSettingFile::BeforeSave(UserSettingContent& content)
 {
     CAutoFunTrace trace(L"CUserSettingFile::BeforeSave");
-    if (m_knowledge == Knowledge::Seen)
-        return false;
     return Examine(content);
 }
 
@@ -75,19 +73,33 @@ bool CUserSettingFile::Write(const CMyString& stateText)
     default:
         break;
     }
-    if (!m_access->Replace(stateText))
+    switch (m_file.Write(stateText))
     {
+    case SeenFileChange::Done:
+        m_stateAhead = false;
+        return true;
+    case SeenFileChange::NotAsSeen:
+        // Read again, by the rule of a start, before anything is written over it.
+        m_knowledge = Knowledge::Unseen;
+        LOG_WARNING << L"the user settings file was written by another program after it was read: "
+                       L"it is left as it is";
+        return false;
+    default:
         LOG_ERROR << L"the user settings cannot be written";
         return false;
     }
-    m_stateAhead = false;
-    return true;
+}
+
+void CUserSettingFile::SetStore(ISeenFileStore& store)
+{
+    m_file.SetStore(store);
+    m_knowledge = Knowledge::Unseen;
 }
 
 bool CUserSettingFile::Examine(UserSettingContent& content)
 {
     CMyString text;
-    switch (m_access->Read(text))
+    switch (m_file.Read(text))
     {
     case FileReadResult::Unreadable:
         m_knowledge = Knowledge::Unseen;
@@ -119,5 +131,9 @@ bool CUserSettingFile::Examine(UserSettingContent& content)
 void CUserSettingFile::KeepBadContentAside()
 {
     // A cut, garbled or foreign file is kept for inspection; only then may a save write a whole one.
-    m_knowledge = m_access->SetAside() ? Knowledge::Seen : Knowledge::Protected;
+    // One that changed since it was read is read again next time.
+    if (m_file.SetAside())
+        m_knowledge = Knowledge::Seen;
+    else
+        m_knowledge = m_file.HasSeen() ? Knowledge::Protected : Knowledge::Unseen;
 }

@@ -2,9 +2,10 @@
 
 // "userSetting.json" as the component state sees it, and the one rule of when the file may be read
 // into the state, set aside or written over. Another program (a backup tool, an indexer, a virus
-// scanner) may hold the file at any time, so what is known of it changes as the session goes on:
+// scanner) may hold the file at any time, and another program may write it, so what is known of it
+// changes as the session goes on:
 //
-//     CUserSettingFile file(access);
+//     CUserSettingFile file(store);
 //     UserSettingContent content;
 //     if (file.Load(content))          // at the start
 //         Take(content);
@@ -12,7 +13,7 @@
 //         Take(content);
 //     ApplyReply();
 //     file.NoteReply();                // ...and after
-//     if (file.BeforeSave(content))
+//     if (file.BeforeSave(content))    // before every save
 //         Take(content);
 //     file.Write(StateText());
 //
@@ -21,35 +22,21 @@
 // read into it, or the state written to it). Once one has, the state stands as the replies made it;
 // the file is then read only to judge whether it may be written over.
 //
-// When the file is read: at every start; before a reply while no reply has changed the state and the
-// file could not be read so far; before every save while its content is unseen or bad. No timer polls
-// it: a holder that lets go is noticed at the next reply, while the file's content may still be taken,
-// or else at the next save, the only time the state is written.
+// When the file is read: at every start, before every save, and before a reply while no reply has
+// changed the state since the two were last in step. No timer polls it: a holder that lets go, or
+// content another program wrote, is noticed at the next reply while the file's content may still be
+// taken, or else at the next save, the only time the state is written.
 //
-// When it is written: only once its content has been seen (or there is none) and content found bad
-// in it has been set aside. A file that cannot be read now is never written over (what it holds was
-// never seen). Bad content that cannot be set aside (the holder does not share deleting) keeps the
-// file protected: it is neither taken nor written over until a later look sets it aside.
+// When it is written: only while it holds what the state last read or wrote of it (or there is none),
+// content found bad in it having been set aside first. What another program wrote is thus always read
+// before the state is written over it: it is taken while the state is not ahead, set aside whole when
+// it is bad, or else written over by the newer state. A file that cannot be read now is never written
+// over (what it holds was never seen). Bad content that cannot be set aside (the holder does not share
+// deleting) keeps the file protected: it is neither taken nor written over until a later look sets it
+// aside. The file's content itself never goes into the log (profile data is personal).
 
-#include "support/FileRead.h"
+#include "support/SeenFile.h"
 #include "support/MyString.h"
-
-// The file operations the rule needs. The component's state reads and writes the file in its data
-// folder; tests put a model file system in place.
-class IUserSettingFileAccess
-{
-public:
-    // The file's text: Read (an empty file counts as Absent), Absent, TooLarge (no file of ours) or
-    // Unreadable (there, but another program keeps it from being read now).
-    virtual FileReadResult Read(CMyString& text) = 0;
-    // Moves the file aside, keeping its content; false when it stays where it is.
-    virtual bool SetAside() = 0;
-    // Writes text as the file's whole new content; false, the old file whole, when it cannot.
-    virtual bool Replace(const CMyString& text) = 0;
-
-protected:
-    ~IUserSettingFileAccess() = default;
-};
 
 // Characters of a conference-list text (base64 of the client's message) the state holds.
 constexpr int kMaxPacTextLength = 1024 * 1024;
@@ -71,7 +58,8 @@ bool ReadUserSettingContent(const CMyString& text, UserSettingContent& content, 
 class CUserSettingFile
 {
 public:
-    explicit CUserSettingFile(IUserSettingFileAccess& access) : m_access(&access) {}
+    // The file operations: the state's data folder on disk; tests put a model file system in place.
+    explicit CUserSettingFile(ISeenFileStore& store) : m_file(store) {}
     CUserSettingFile(const CUserSettingFile&) = delete;
     CUserSettingFile& operator=(const CUserSettingFile&) = delete;
 
@@ -83,14 +71,14 @@ public:
     bool BeforeReply(UserSettingContent& content);
     // After a reply has changed the state: from now on the state is newer than the file.
     void NoteReply() { m_stateAhead = true; }
-    // Before the state is saved.
+    // Before the state is saved: the file is read, so that nothing another program wrote is lost unseen.
     bool BeforeSave(UserSettingContent& content);
     // Writes the state's text when the file may be written over; true once written (the file and the
     // state are then in step).
     bool Write(const CMyString& stateText);
 
-    // Test seam: the file operations used from now on.
-    void SetAccess(IUserSettingFileAccess& access) { m_access = &access; }
+    // Test seam: the file operations used from now on (nothing is known of the file they reach).
+    void SetStore(ISeenFileStore& store);
 
 private:
     enum class Knowledge
@@ -104,7 +92,8 @@ private:
     bool Examine(UserSettingContent& content);
     void KeepBadContentAside();
 
-    IUserSettingFileAccess* m_access;
+    // What the state last read or wrote of the file.
+    CSeenFile m_file;
     Knowledge m_knowledge = Knowledge::Unseen;
     // A reply has changed the state since the file and the state were last in step.
     bool m_stateAhead = false;

@@ -63,6 +63,33 @@ FileReadResult OpenFailureOf(DWORD error)
                                                                           : FileReadResult::Unreadable;
 }
 
+// The whole content of an open file of at most maxBytes.
+FileReadResult ReadOpenFile(HANDLE file, DWORD maxBytes, std::vector<BYTE>& bytes) noexcept
+{
+    LARGE_INTEGER size = {};
+    if (SizeToRead(file, size) != FileReadResult::Read)
+        return FileReadResult::Unreadable;
+    if (size.QuadPart > static_cast<LONGLONG>(maxBytes))
+        return FileReadResult::TooLarge;
+    try
+    {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+    }
+    catch (...)
+    {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FileReadResult::Unreadable;
+    }
+    if (!ReadExactly(file, bytes.data(), static_cast<DWORD>(bytes.size())))
+    {
+        const DWORD error = GetLastError();
+        std::vector<BYTE>().swap(bytes);
+        SetLastError(error);
+        return FileReadResult::Unreadable;
+    }
+    return FileReadResult::Read;
+}
+
 } // namespace
 
 CKernelHandle OpenFileForReading(const wchar_t* path, DWORD flags)
@@ -81,28 +108,19 @@ FileReadResult ReadFileBytes(const wchar_t* path, DWORD maxBytes, std::vector<BY
     CKernelHandle file = OpenFileForReading(path, FILE_FLAG_SEQUENTIAL_SCAN);
     if (!file)
         return OpenFailureOf(GetLastError());
-    LARGE_INTEGER size = {};
-    if (SizeToRead(file.Get(), size) != FileReadResult::Read)
-        return FileReadResult::Unreadable;
-    if (size.QuadPart > static_cast<LONGLONG>(maxBytes))
-        return FileReadResult::TooLarge;
-    try
-    {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-    }
-    catch (...)
-    {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FileReadResult::Unreadable;
-    }
-    if (!ReadExactly(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size())))
-    {
-        const DWORD error = GetLastError();
-        std::vector<BYTE>().swap(bytes);
-        SetLastError(error);
-        return FileReadResult::Unreadable;
-    }
-    return FileReadResult::Read;
+    return ReadOpenFile(file.Get(), maxBytes, bytes);
+}
+
+FileReadResult ReadFileBytesWithoutWriters(const wchar_t* path, DWORD maxBytes, std::vector<BYTE>& bytes) noexcept
+{
+    bytes.clear();
+    if (!path || !*path)
+        return FileReadResult::Absent;
+    CKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file)
+        return OpenFailureOf(GetLastError());
+    return ReadOpenFile(file.Get(), maxBytes, bytes);
 }
 
 FileReadResult CheckFileReadable(const wchar_t* path) noexcept

@@ -39,6 +39,11 @@ CKernelHandle OpenFileForReading(const wchar_t* path, DWORD flags = FILE_ATTRIBU
 // the answer is Read). Throws nothing.
 FileReadResult ReadFileBytes(const wchar_t* path, DWORD maxBytes, std::vector<BYTE>& bytes) noexcept;
 
+// Reads as ReadFileBytes does while other programs are kept from writing the file (one that has it
+// open for writing makes it Unreadable now): a check that a file holds what was seen of it reads so,
+// right before the file is replaced (support/FileFingerprint.h).
+FileReadResult ReadFileBytesWithoutWriters(const wchar_t* path, DWORD maxBytes, std::vector<BYTE>& bytes) noexcept;
+
 // Whether the file at path could be read now, without reading it: Read, Absent, or Unreadable (held
 // by another program without sharing, part of it locked, access denied). A save asks before it
 // replaces a file (support/FileReplace.h).

@@ -81,61 +81,97 @@ bool WriteAllBytes(HANDLE file, const void* data, size_t bytes)
     return true;
 }
 
+// Whether target may be replaced now: it can be read (Done), it holds something else than seen tells
+// (NotAsSeen), or it is held (Failed). Without seen, only whether it can be read is asked.
+SeenFileChange MayReplace(const std::wstring& target, const CFileFingerprint* seen)
+{
+    if (!seen)
+        return CheckFileReadable(target.c_str()) == FileReadResult::Unreadable ? SeenFileChange::Failed
+                                                                                : SeenFileChange::Done;
+    switch (FileContentSince(target.c_str(), *seen))
+    {
+    case FileSince::AsSeen:
+        return SeenFileChange::Done;
+    case FileSince::Changed:
+        return SeenFileChange::NotAsSeen;
+    default:
+        return SeenFileChange::Failed;
+    }
+}
+
 // A file another program has open (a scanner, an indexer, a backup) cannot be replaced until it lets
 // go, which a scanner does within moments: the move is tried again a few times, briefly, since this
 // runs on the host's user-interface thread. A file that cannot be read now (open elsewhere without
-// sharing, or locked in part) is not replaced even where the system would let it go. A holder that
-// stays keeps the old file whole.
-bool MoveOver(const std::wstring& temporary, const std::wstring& target)
+// sharing, or locked in part) is not replaced even where the system would let it go, nor one that
+// holds something else than was seen of it (looked at again before every try). A holder that stays
+// keeps the old file whole.
+SeenFileChange MoveOver(const std::wstring& temporary, const std::wstring& target, const CFileFingerprint* seen)
 {
     static const DWORD kWaitsMs[] = {10, 30, 60};
     for (size_t attempt = 0;; ++attempt)
     {
-        const bool readable = CheckFileReadable(target.c_str()) != FileReadResult::Unreadable;
+        const SeenFileChange may = MayReplace(target, seen);
+        if (may == SeenFileChange::NotAsSeen)
+            return may;
+        const bool readable = may == SeenFileChange::Done;
         if (readable && Calls().MoveFile(temporary.c_str(), target.c_str(), true))
-            return true;
-        const DWORD error = GetLastError();
+            return SeenFileChange::Done;
+        const DWORD error = readable ? GetLastError() : ERROR_SHARING_VIOLATION;
         const bool held = !readable || error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
                           error == ERROR_LOCK_VIOLATION;
         if (!held || attempt == sizeof(kWaitsMs) / sizeof(kWaitsMs[0]))
         {
             SetLastError(error);
-            return false;
+            return SeenFileChange::Failed;
         }
         Sleep(kWaitsMs[attempt]);
     }
 }
 
-} // namespace
-
-bool ReplaceFileContent(const wchar_t* path, const void* data, size_t bytes)
+SeenFileChange ReplaceContent(const wchar_t* path, const void* data, size_t bytes, const CFileFingerprint* seen)
 {
-    CAutoFunTrace trace(L"ReplaceFileContent");
     if (!path || !*path || (!data && bytes > 0))
-        return false;
+        return SeenFileChange::Failed;
     const std::wstring target(path);
     std::wstring temporary;
     CKernelHandle file = CreateTemporaryBeside(target, temporary);
     if (!file.IsValid())
     {
         LOG_ERROR << L"no temporary file can be made beside the file, error " << GetLastError();
-        return false;
+        return SeenFileChange::Failed;
     }
     const bool written = WriteAllBytes(file.Get(), data, bytes) && Calls().FlushFile(file.Get());
     const DWORD writeError = written ? ERROR_SUCCESS : GetLastError();
     file.Reset();
-    if (written && MoveOver(temporary, target))
-        return true;
-    LOG_ERROR << L"the file is kept as it was: "
-              << (written ? L"it cannot be replaced, error " : L"the new content cannot be written, error ")
-              << (written ? GetLastError() : writeError);
+    const SeenFileChange moved = written ? MoveOver(temporary, target, seen) : SeenFileChange::Failed;
+    if (moved == SeenFileChange::Done)
+        return moved;
+    if (moved == SeenFileChange::NotAsSeen)
+        LOG_WARNING << L"the file is kept as it is: another program has written it since it was last read";
+    else
+        LOG_ERROR << L"the file is kept as it was: "
+                  << (written ? L"it cannot be replaced, error " : L"the new content cannot be written, error ")
+                  << (written ? GetLastError() : writeError);
     DeleteFileW(temporary.c_str());
-    return false;
+    return moved;
 }
 
-std::wstring SetFileAside(const wchar_t* path)
+// Moves path to aside (replacing it when asked), only while path holds what seen tells.
+SeenFileChange MoveAsideOnce(const wchar_t* path, const std::wstring& aside, bool replace, const CFileFingerprint* seen)
 {
-    CAutoFunTrace trace(L"SetFileAside");
+    if (seen)
+    {
+        const SeenFileChange may = MayReplace(path, seen);
+        if (may != SeenFileChange::Done)
+            return may;
+    }
+    return Calls().MoveFile(path, aside.c_str(), replace) ? SeenFileChange::Done : SeenFileChange::Failed;
+}
+
+// SetFileAside and SetSeenFileAside: the name the file went to, or empty with why it did not.
+std::wstring MoveAside(const wchar_t* path, const CFileFingerprint* seen, SeenFileChange& change)
+{
+    change = SeenFileChange::Failed;
     if (!path || !*path || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
         return std::wstring();
     const std::wstring base = std::wstring(path) + L".corrupt";
@@ -154,19 +190,56 @@ std::wstring SetFileAside(const wchar_t* path)
             }
             continue;
         }
-        if (Calls().MoveFile(path, aside.c_str(), false))
+        change = MoveAsideOnce(path, aside, false, seen);
+        if (change == SeenFileChange::Done)
         {
             LOG_WARNING << L"a settings file that cannot be used was moved aside";
             return aside;
+        }
+        if (change == SeenFileChange::NotAsSeen)
+        {
+            LOG_WARNING << L"a settings file stays where it is: another program has written it since it was read";
+            return std::wstring();
         }
         if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)
             return NotSetAside();
     }
     // Every name is taken: the newest bad file takes the place of the one kept longest.
-    if (oldest.empty() || !Calls().MoveFile(path, oldest.c_str(), true))
+    change = oldest.empty() ? SeenFileChange::Failed : MoveAsideOnce(path, oldest, true, seen);
+    if (change != SeenFileChange::Done)
         return NotSetAside();
     LOG_WARNING << L"a settings file that cannot be used was moved aside over the oldest one kept";
     return oldest;
+}
+
+} // namespace
+
+bool ReplaceFileContent(const wchar_t* path, const void* data, size_t bytes)
+{
+    CAutoFunTrace trace(L"ReplaceFileContent");
+    return ReplaceContent(path, data, bytes, nullptr) == SeenFileChange::Done;
+}
+
+SeenFileChange ReplaceSeenFileContent(const wchar_t* path, const void* data, size_t bytes,
+                                      const CFileFingerprint& seen)
+{
+    CAutoFunTrace trace(L"ReplaceSeenFileContent");
+    return ReplaceContent(path, data, bytes, &seen);
+}
+
+std::wstring SetFileAside(const wchar_t* path)
+{
+    CAutoFunTrace trace(L"SetFileAside");
+    SeenFileChange change = SeenFileChange::Failed;
+    return MoveAside(path, nullptr, change);
+}
+
+SeenFileChange SetSeenFileAside(const wchar_t* path, const CFileFingerprint& seen)
+{
+    CAutoFunTrace trace(L"SetSeenFileAside");
+    SeenFileChange change = SeenFileChange::Failed;
+    MoveAside(path, &seen, change);
+    return change;
 }
 
 IFileWriteCalls* SetFileWriteCalls(IFileWriteCalls* calls)

@@ -13,6 +13,15 @@
 // not be read now is no such file: it is left alone, support/FileRead.h):
 //
 //     SetFileAside(path);                       // "userSetting.json" becomes "userSetting.json.corrupt"
+//
+// A file that other programs may write too is replaced, or set aside, only while it holds what was
+// last read or written of it (support/SeenFile.h keeps that): the check reads the file back right
+// before the move, with other programs kept from writing it while it reads.
+//
+//     switch (ReplaceSeenFileContent(path, bytes.data(), bytes.size(), seen))
+//     case SeenFileChange::NotAsSeen:           // another program wrote it since: read it again first
+
+#include "support/FileFingerprint.h"
 
 #include <windows.h>
 
@@ -22,10 +31,20 @@
 // Writes data as the whole new content of path; true once the new file is in place.
 bool ReplaceFileContent(const wchar_t* path, const void* data, size_t bytes);
 
+// Writes data as the whole new content of path only while path holds what seen tells: Done once the
+// new file is in place, NotAsSeen (nothing written) when it holds anything else, Failed (the old file
+// whole) when it cannot be written.
+SeenFileChange ReplaceSeenFileContent(const wchar_t* path, const void* data, size_t bytes,
+                                      const CFileFingerprint& seen);
+
 // Renames path to path + ".corrupt" (then ".corrupt1" to ".corrupt15" when taken; with all sixteen
 // taken, over the one last written longest ago); the new name, or empty when the file is missing or
 // cannot be moved.
 std::wstring SetFileAside(const wchar_t* path);
+
+// Sets path aside as SetFileAside does, only while it holds what seen tells (NotAsSeen otherwise); a
+// file that cannot be read now stays where it is (Failed).
+SeenFileChange SetSeenFileAside(const wchar_t* path, const CFileFingerprint& seen);
 
 // The system calls under ReplaceFileContent and SetFileAside. Tests put their own in place to make a
 // disk full or a folder read-only; the production state uses the system's.

@@ -4,6 +4,7 @@
 
 #include "support/FileRead.h"
 #include "support/FileReplace.h"
+#include "support/SeenFile.h"
 #include "support/TextConversion.h"
 
 #include <string>
@@ -39,29 +40,68 @@ wchar_t* DecodeFileText(const BYTE* head, size_t bytes)
     return DuplicateRange(text.c_str(), static_cast<int>(text.size()));
 }
 
-} // namespace
-
-BOOL CMyString::WriteToFile(const wchar_t* path) const
+// The bytes of a file of text: the mark FF FE and the text as UTF-16LE; false without memory.
+bool EncodeFileText(const CMyString& text, std::vector<BYTE>& content)
 {
     static const BYTE kByteOrderMark[2] = {0xFF, 0xFE};
-    const size_t textBytes = static_cast<size_t>(GetLength()) * sizeof(wchar_t);
-    std::vector<BYTE> content;
+    const size_t textBytes = static_cast<size_t>(text.GetLength()) * sizeof(wchar_t);
     try
     {
         content.reserve(sizeof(kByteOrderMark) + textBytes);
     }
     catch (...)
     {
-        return FALSE;
+        return false;
     }
     content.assign(kByteOrderMark, kByteOrderMark + sizeof(kByteOrderMark));
     if (textBytes > 0)
     {
-        const BYTE* text = reinterpret_cast<const BYTE*>(m_pBuffer);
-        content.insert(content.end(), text, text + textBytes);
+        const BYTE* units = reinterpret_cast<const BYTE*>(text.GetString());
+        content.insert(content.end(), units, units + textBytes);
     }
+    return true;
+}
+
+} // namespace
+
+BOOL CMyString::WriteToFile(const wchar_t* path) const
+{
+    std::vector<BYTE> content;
     // Written beside the file and moved over it: a failed write leaves the old file whole.
-    return ReplaceFileContent(path, content.data(), content.size()) ? TRUE : FALSE;
+    return EncodeFileText(*this, content) && ReplaceFileContent(path, content.data(), content.size()) ? TRUE : FALSE;
+}
+
+FileReadResult ReadSeenFileText(const wchar_t* path, DWORD maxBytes, CMyString& text, CFileFingerprint& read)
+{
+    text.Empty();
+    const DWORD bound = maxBytes < CMyString::kMaxFileBytes ? maxBytes : CMyString::kMaxFileBytes;
+    std::vector<BYTE> bytes;
+    const FileReadResult result = ReadFileBytes(path, bound, bytes);
+    read = CFileFingerprint::OfRead(result, bytes, bound);
+    if (result != FileReadResult::Read)
+        return result;
+    wchar_t* decoded = DecodeFileText(bytes.data(), bytes.size());
+    if (decoded)
+        text = decoded;
+    const bool taken = decoded && (decoded[0] == L'\0' || !text.IsEmpty());
+    delete[] decoded;
+    if (taken)
+        return result;
+    read = CFileFingerprint();
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FileReadResult::Unreadable;
+}
+
+SeenFileChange WriteSeenFileText(const wchar_t* path, const CMyString& text, const CFileFingerprint& seen,
+                                 CFileFingerprint& written)
+{
+    std::vector<BYTE> content;
+    if (!EncodeFileText(text, content))
+        return SeenFileChange::Failed;
+    const SeenFileChange change = ReplaceSeenFileContent(path, content.data(), content.size(), seen);
+    if (change == SeenFileChange::Done)
+        written = CFileFingerprint::OfBytes(content.data(), content.size());
+    return change;
 }
 
 FileReadResult CMyString::ReadFileText(const wchar_t* path, DWORD maxBytes)

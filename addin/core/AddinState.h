@@ -123,7 +123,8 @@ public:
 
     // The SMTP addresses cached for an Exchange address in "ex2smtp.json" of the per-user data
     // folder. Load appends them and answers whether there were any; Save replaces the address's
-    // list (false, leaving the file as it was, when it holds no JSON object).
+    // list (false, leaving the file as it was, when it holds JSON that is no object, cannot be read now,
+    // or holds garbled content that cannot be moved aside). It writes only over what it read.
     bool LoadEx2Smtp(const CMyString& exchangeAddress, std::vector<CMyString>& smtpAddresses) const;
     bool SaveEx2Smtp(const CMyString& exchangeAddress, const std::vector<CMyString>& smtpAddresses) const;
 
@@ -148,8 +149,13 @@ private:
     CComPtr<IUserProfileProxy> m_proxy;
     HMODULE m_locator = nullptr;
     bool m_initialised = false;
-    // "ex2smtp.json", read once and kept while the file stays as it was.
-    mutable CJsonFileCache m_addressCache;
+    // The address cache's object to add to: empty for a missing one, or one set aside; false when it
+    // may not be written over.
+    bool AddressCacheToExtend(const CMyString& path, Json::Value& root) const;
+    // "ex2smtp.json", read once and kept while the file stays as it was. Some ten thousand people's
+    // addresses fit; a larger file is no cache of ours.
+    static constexpr DWORD kMaxAddressCacheBytes = 16 * 1024 * 1024;
+    mutable CJsonFileCache m_addressCache{kMaxAddressCacheBytes};
     // Its path, found (its folders made) by the first load or by each save.
     mutable CMyString m_addressCachePath;
     // What the references watch: owns nothing, dropped when the state goes.

@@ -6,7 +6,6 @@
 
 #include "addin/core/TimeHelpers.h"
 #include "records/JsonText.h"
-#include "support/FileReplace.h"
 #include "support/Log.h"
 #include "support/MessageBoxSeam.h"
 #include "support/Paths.h"
@@ -21,6 +20,8 @@ constexpr wchar_t kLauncher[] = L"Brevik.exe";
 constexpr wchar_t kEx2SmtpFile[] = L"ex2smtp.json";
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr UINT kCaptionText = 101;
+// Reads and writes of the address cache one save makes while another program keeps writing it.
+constexpr int kAddressCacheSaveAttempts = 2;
 
 DWORD ReadSetting(HKEY root, const wchar_t* name, DWORD whenMissing)
 {
@@ -162,28 +163,43 @@ bool CAddinState::SaveEx2Smtp(const CMyString& exchangeAddress,
     if (path.IsEmpty())
         return false;
     m_addressCachePath = path;
-    Json::Value root(Json::objectValue);
+    Json::Value addresses(Json::arrayValue);
+    for (const CMyString& address : smtpAddresses)
+        addresses.append(address.ToUtf8());
+    // Another program may write the cache between the read and the write: its entries are read again
+    // and kept, once more at most; after that the cache is left as it is.
+    for (int attempt = 0; attempt < kAddressCacheSaveAttempts; ++attempt)
+    {
+        Json::Value root;
+        if (!AddressCacheToExtend(path, root))
+            return false;
+        root[exchangeAddress.ToUtf8()] = addresses;
+        const SeenFileChange change = m_addressCache.Write(path, root);
+        if (change != SeenFileChange::NotAsSeen)
+            return change == SeenFileChange::Done;
+    }
+    return false;
+}
+
+bool CAddinState::AddressCacheToExtend(const CMyString& path, Json::Value& root) const
+{
+    root = Json::Value(Json::objectValue);
     const CJsonFileCache::Content& cache = m_addressCache.Read(path);
     switch (cache.state)
     {
     case CJsonFileCache::Missing:
-    case CJsonFileCache::Empty:
-        break;
+        return true;
     case CJsonFileCache::Garbled:
-        // A cut or garbled cache would refuse every save: it is kept aside and starts afresh.
-        SetFileAside(path);
-        break;
+    case CJsonFileCache::TooLarge:
+        // A cut or garbled cache would refuse every save: it is kept aside and starts afresh; one
+        // that cannot be moved aside is left as it is.
+        return m_addressCache.SetAside(path);
     case CJsonFileCache::Object:
         root = cache.root;
-        break;
+        return true;
     default:
         return false;
     }
-    Json::Value addresses(Json::arrayValue);
-    for (const CMyString& address : smtpAddresses)
-        addresses.append(address.ToUtf8());
-    root[exchangeAddress.ToUtf8()] = addresses;
-    return m_addressCache.Write(path, root);
 }
 
 void CAddinState::PopupError(int code)

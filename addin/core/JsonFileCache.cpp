@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "records/JsonText.h"
-#include "support/FileRead.h"
 
 bool CJsonFileCache::Stamp::operator==(const Stamp& other) const
 {
@@ -25,38 +24,50 @@ CJsonFileCache::Stamp CJsonFileCache::StampOf(const CMyString& path)
     return stamp;
 }
 
-CJsonFileCache::Content CJsonFileCache::Load(const CMyString& path, const Stamp& stamp)
+CSeenFile& CJsonFileCache::FileAt(const CMyString& path)
+{
+    if (path.CompareNoCase(m_path) != 0)
+    {
+        m_valid = false;
+        m_path = path;
+        m_disk = CDiskFileStore(path, m_maxBytes);
+        m_file.SetStore(m_disk);
+    }
+    return m_file;
+}
+
+CJsonFileCache::Content CJsonFileCache::Load()
 {
     Content content;
-    if (!stamp.exists)
-        return content;
-    if (stamp.size == 0)
-    {
-        content.state = Empty;
-        return content;
-    }
     CMyString text;
-    const FileReadResult read = text.ReadFileText(path);
-    if (read == FileReadResult::Absent)
+    switch (m_file.Read(text))
+    {
+    case FileReadResult::Absent:
         content.state = Missing;
-    else if (read != FileReadResult::Read)
+        break;
+    case FileReadResult::Unreadable:
         content.state = Unreadable;
-    else if (text.IsEmpty())
-        content.state = Empty;
-    else if (!ParseJson(text, content.root))
-        content.state = Garbled;
-    else
-        content.state = content.root.isObject() ? Object : NotObject;
+        break;
+    case FileReadResult::TooLarge:
+        content.state = TooLarge;
+        break;
+    default:
+        if (!ParseJson(text, content.root))
+            content.state = Garbled;
+        else
+            content.state = content.root.isObject() ? Object : NotObject;
+        break;
+    }
     return content;
 }
 
 const CJsonFileCache::Content& CJsonFileCache::Read(const CMyString& path)
 {
+    FileAt(path);
     const Stamp stamp = StampOf(path);
-    if (m_valid && stamp == m_stamp && path.CompareNoCase(m_path) == 0)
+    if (m_valid && stamp == m_stamp)
         return m_content;
-    m_content = Load(path, stamp);
-    m_path = path;
+    m_content = Load();
     m_stamp = stamp;
     // A file that cannot be read now (another program holds it) is read again next time, although
     // its time stamp will not have changed.
@@ -64,15 +75,21 @@ const CJsonFileCache::Content& CJsonFileCache::Read(const CMyString& path)
     return m_content;
 }
 
-bool CJsonFileCache::Write(const CMyString& path, const Json::Value& root)
+bool CJsonFileCache::SetAside(const CMyString& path)
 {
     m_valid = false;
-    if (WriteCompactJsonText(root).WriteToFile(path) == FALSE)
-        return false;
+    return FileAt(path).SetAside();
+}
+
+SeenFileChange CJsonFileCache::Write(const CMyString& path, const Json::Value& root)
+{
+    m_valid = false;
+    const SeenFileChange change = FileAt(path).Write(WriteCompactJsonText(root));
+    if (change != SeenFileChange::Done)
+        return change;
     m_content.state = root.isObject() ? Object : NotObject;
     m_content.root = root;
-    m_path = path;
     m_stamp = StampOf(path);
     m_valid = m_stamp.exists;
-    return true;
+    return change;
 }

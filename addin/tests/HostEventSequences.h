@@ -5,13 +5,15 @@
 // own, through the real entry object, the product's appointment objects and the recording schedulers
 // (AppointmentTestSupport.h), and names the first thing the state reached breaks of the rule.
 //
+// Each event is drawn among those that apply in the state reached, applied and counted:
+//
 //     for (unsigned seed : PropertySeeds(kFirst, 200))        // OV_PROPERTY_SEEDS, OV_PROPERTY_SEED
 //     {
-//         std::vector<CHostEvent> events = GenerateHostEvents(seed);
-//         std::string failure = play(events);                // CHostEventRun(manager, n).Play(events)
-//         if (!failure.empty())
-//             events = ShrinkSteps(events, fails);          // the smallest sequence that still fails
-//     }
+//         std::vector<CHostEvent> events;
+//         CHostEventPlay played = CHostEventRun(manager, n).PlayGenerated(seed, events, tally);
+//         if (!played.failure.empty())
+//             events = ShrinkSteps(events, fails);           // the smallest sequence that still fails:
+//     }                                                      // Play(fewer) applicable and failing
 #pragma once
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "addin/core/RibbonControls.h"
 #include "addin/tests/AppointmentTestSupport.h"
 #include "platform/atl/Atl.h"
+#include "testing/ActionTally.h"
 #include "testing/PropertySeeds.h"
 #include "testing/host/AddinHost.h"
 
@@ -40,7 +43,8 @@ inline CComPtr<CComObject<COutlookConnector>> MakeConnector()
 
 // `pick` chooses among the windows, or among the older entry objects still held, where there are
 // several. An event that does not apply in the state reached (turning on an add-in that is on, closing
-// a window when none is open) does nothing, so that every part of a sequence is a sequence too.
+// a window when none is open) is never generated; a smaller sequence tried while shrinking in which
+// one no longer applies is no candidate.
 enum class EHostEvent
 {
     OpenWindow,
@@ -61,9 +65,9 @@ struct CHostEvent
     unsigned pick;
 };
 
-inline std::string Describe(const std::vector<CHostEvent>& events)
+// In the order of EHostEvent; a trailing '#' shows the pick.
+inline const char* EventName(EHostEvent kind)
 {
-    // In the order of EHostEvent; a trailing '#' shows the pick.
     static const char* const names[] = {"open a new window",
                                         "open a closed window again #",
                                         "close a window #",
@@ -74,32 +78,48 @@ inline std::string Describe(const std::vector<CHostEvent>& events)
                                         "let go of an older object #",
                                         "switch folders",
                                         "detach pass"};
+    return names[static_cast<int>(kind)];
+}
+
+inline std::string Describe(const CHostEvent& event)
+{
+    const std::string name = EventName(event.kind);
+    return name.back() == '#' ? name + std::to_string(event.pick) : name;
+}
+
+inline std::string Describe(const std::vector<CHostEvent>& events)
+{
     std::string text;
     for (const CHostEvent& event : events)
-    {
-        const std::string name = names[static_cast<int>(event.kind)];
-        text += name.back() == '#' ? name + std::to_string(event.pick) : name;
-        text += "; ";
-    }
+        text += Describe(event) + "; ";
     return text;
 }
 
-inline std::vector<CHostEvent> GenerateHostEvents(unsigned seed)
+// The kind of an event as a tally counts it: its name without the pick.
+inline std::string TallyKind(EHostEvent kind)
 {
-    std::mt19937 random(seed);
-    // Weights in the order of EHostEvent: windows open and close most; the add-in is turned off and
-    // on, older objects are let go of and detach passes run often enough to meet in every order.
-    std::discrete_distribution<int> kind({3, 1, 2, 1, 1, 2, 1, 2, 1, 2});
-    std::uniform_int_distribution<unsigned> pick(0, 999);
-    std::vector<CHostEvent> events(std::uniform_int_distribution<size_t>(3, 14)(random));
-    for (CHostEvent& event : events)
-    {
-        const EHostEvent chosen = static_cast<EHostEvent>(kind(random));
-        event = {chosen, pick(random)};
-    }
-    return events;
+    std::string name = EventName(kind);
+    if (name.back() == '#')
+        name.resize(name.size() - 2);
+    return name;
 }
 
+// The tally of the events a test generates, one kind per event.
+inline testing_support::ActionTally HostEventTally()
+{
+    std::vector<std::string> kinds;
+    for (int kind = 0; kind <= static_cast<int>(EHostEvent::DetachPass); ++kind)
+        kinds.push_back(TallyKind(static_cast<EHostEvent>(kind)));
+    return testing_support::ActionTally(kinds);
+}
+
+// What a played sequence came to: the rule it broke (empty when it held), or an event that did not
+// apply in the state reached.
+struct CHostEventPlay
+{
+    bool applicable = true;
+    std::string failure;
+};
 
 // One sequence played in a host of its own: the host starts the add-in, the events happen, the add-in
 // is turned on at the end when it is off, and the rule is checked.
@@ -112,20 +132,43 @@ public:
     CHostEventRun(const CHostEventRun&) = delete;
     CHostEventRun& operator=(const CHostEventRun&) = delete;
 
-    // What the state reached breaks of the rule; empty when it holds.
-    std::string Play(const std::vector<CHostEvent>& events)
+    // Plays the events; each must apply in the state it meets.
+    CHostEventPlay Play(const std::vector<CHostEvent>& events)
     {
         TurnOn(MakeConnector(), true);
         for (const CHostEvent& event : events)
         {
+            if (!CanApply(event))
+            {
+                Finish();
+                return {false, "\"" + Describe(event) + "\" does not apply"};
+            }
             Apply(event);
-            NoteRibbons();
         }
-        if (!m_live.object)
-            TurnOn(MakeConnector(), false);
-        const std::string broken = Check();
-        Finish();
-        return broken;
+        return {true, End()};
+    }
+
+    // Plays a sequence generated from seed, each event drawn among those that apply in the state
+    // reached; events receives the sequence, tally counts its events.
+    CHostEventPlay PlayGenerated(unsigned seed, std::vector<CHostEvent>& events, testing_support::ActionTally& tally)
+    {
+        std::mt19937 random(seed);
+        // Weights in the order of EHostEvent: windows open and close most; the add-in is turned off
+        // and on, older objects are let go of and detach passes run often enough to meet in every
+        // order. Opening a window, switching folders and a detach pass always apply.
+        std::discrete_distribution<int> kind({3, 1, 2, 1, 1, 2, 1, 2, 1, 2});
+        std::uniform_int_distribution<unsigned> pick(0, 999);
+        events.assign(std::uniform_int_distribution<size_t>(3, 14)(random), CHostEvent{});
+        TurnOn(MakeConnector(), true);
+        for (CHostEvent& event : events)
+        {
+            do
+                event = {static_cast<EHostEvent>(kind(random)), pick(random)};
+            while (!CanApply(event));
+            Apply(event);
+            tally.Applied(TallyKind(event.kind));
+        }
+        return {true, End()};
     }
 
 private:
@@ -140,6 +183,39 @@ private:
         int owner; // the entry object the host loaded it for
     };
 
+    // What the state reached breaks of the rule, once the add-in is on again.
+    std::string End()
+    {
+        if (!m_live.object)
+            TurnOn(MakeConnector(), false);
+        const std::string broken = Check();
+        Finish();
+        return broken;
+    }
+
+    bool CanApply(const CHostEvent& event) const
+    {
+        switch (event.kind)
+        {
+        case EHostEvent::ReopenWindow:
+            return Pick(false, event.pick) != nullptr;
+        case EHostEvent::CloseWindow:
+            return Pick(true, event.pick) != nullptr;
+        case EHostEvent::TurnOff:
+        case EHostEvent::ShutDown:
+            return m_live.object != nullptr;
+        case EHostEvent::TurnOnNewObject:
+            return !m_live.object;
+        case EHostEvent::TurnOnSameObject:
+            return !m_live.object && !m_older.empty();
+        case EHostEvent::LetGoOfOlderObject:
+            return !m_older.empty();
+        default:
+            return true;
+        }
+    }
+
+    // Applies an event that applies in the state reached.
     void Apply(const CHostEvent& event)
     {
         switch (event.kind)
@@ -148,32 +224,25 @@ private:
             OpenWindow();
             break;
         case EHostEvent::ReopenWindow:
-            if (simhost::CSimAppointment* item = Pick(false, event.pick))
-                item->Display();
+            Pick(false, event.pick)->Display();
             break;
         case EHostEvent::CloseWindow:
-            if (simhost::CSimAppointment* item = Pick(true, event.pick))
-                item->Close(simhost::olDiscard);
+            Pick(true, event.pick)->Close(simhost::olDiscard);
             break;
         case EHostEvent::TurnOff:
         case EHostEvent::ShutDown:
             TurnOff(event.kind == EHostEvent::ShutDown);
             break;
         case EHostEvent::TurnOnNewObject:
-            if (!m_live.object)
-                TurnOn(MakeConnector(), false);
+            TurnOn(MakeConnector(), false);
             break;
         case EHostEvent::TurnOnSameObject:
-            if (!m_live.object && !m_older.empty())
-            {
-                m_live = m_older.back();
-                m_older.pop_back();
-                m_addin.TurnOn(m_live.object->GetUnknown());
-            }
+            m_live = m_older.back();
+            m_older.pop_back();
+            m_addin.TurnOn(m_live.object->GetUnknown());
             break;
         case EHostEvent::LetGoOfOlderObject:
-            if (!m_older.empty())
-                m_older.erase(m_older.begin() + static_cast<std::ptrdiff_t>(event.pick % m_older.size()));
+            m_older.erase(m_older.begin() + static_cast<std::ptrdiff_t>(event.pick % m_older.size()));
             break;
         case EHostEvent::SwitchFolder:
             m_inInbox = !m_inInbox;
@@ -184,6 +253,7 @@ private:
             m_manager.DetachClosedAppts();
             break;
         }
+        NoteRibbons();
     }
 
     void TurnOn(CComPtr<CComObject<COutlookConnector>> object, bool hostStart)
@@ -202,8 +272,6 @@ private:
     // The host lets go of the entry object; the run keeps holding it, as another holder would.
     void TurnOff(bool shutdown)
     {
-        if (!m_live.object)
-            return;
         if (shutdown)
             m_addin.Stop();
         else

@@ -697,18 +697,30 @@ TEST_F(AppointmentEventsTest, AfterAnyHostEventsTheOpenWindowsAndOnlyThoseAreAtt
     ASSERT_EQ(S_OK, m_addin.Stop());
     m_connector.Release();
     int runs = 0;
-    const auto play = [&](const std::vector<CHostEvent>& events) {
+    const auto fails = [&](const std::vector<CHostEvent>& events) {
         CHostEventRun run(*m_manager, ++runs);
-        return run.Play(events);
+        const CHostEventPlay played = run.Play(events);
+        return played.applicable && !played.failure.empty();
     };
+    testing_support::ActionTally all = HostEventTally();
     for (unsigned seed : testing_support::PropertySeeds(kFirstSeed, kSequencesInCi))
     {
-        std::vector<CHostEvent> events = GenerateHostEvents(seed);
-        if (play(events).empty())
+        std::vector<CHostEvent> events;
+        testing_support::ActionTally tally = all.Empty();
+        std::string failure;
+        {
+            CHostEventRun run(*m_manager, ++runs);
+            failure = run.PlayGenerated(seed, events, tally).failure;
+        }
+        all.Add(tally);
+        if (failure.empty())
             continue;
-        events = testing_support::ShrinkSteps(events, [&](const auto& fewer) { return !play(fewer).empty(); });
-        const std::string failure = play(events);
-        ADD_FAILURE() << "seed " << seed << " (OV_PROPERTY_SEED=" << seed << "): " << failure
-                      << "\n  smallest case, " << events.size() << " events: " << Describe(events);
+        const std::vector<CHostEvent> smallest = testing_support::ShrinkSteps(events, fails);
+        CHostEventRun run(*m_manager, ++runs);
+        ADD_FAILURE() << "seed " << seed << " (OV_PROPERTY_SEED=" << seed << "): " << failure << " ("
+                      << tally.Describe() << ")\n  smallest case, " << smallest.size()
+                      << " events: " << Describe(smallest) << ": " << run.Play(smallest).failure
+                      << "\n  generated: " << Describe(events);
     }
+    all.Finish("AppointmentEventsTest.AfterAnyHostEventsTheOpenWindowsAndOnlyThoseAreAttachedAndWork");
 }

@@ -6,7 +6,9 @@
 #include "BodyTestSupport.h"
 
 #include "addin/appointment/SegmentText.h"
+#include "testing/ActionTally.h"
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <vector>
@@ -316,8 +318,11 @@ protected:
     void RunSequences(bool plainFirst, unsigned seed)
     {
         CSequenceGenerator generator(seed);
+        testing_support::ActionTally all(
+            {kWriteStep, kTypeStep, kSwitchEditorStep, kEditInvitationStep, kRemoveStep});
         for (int sequence = 0; sequence < kSequences; ++sequence)
         {
+            testing_support::ActionTally tally = all.Empty();
             Model model;
             model.plain = plainFirst;
             model.number = generator.MeetingNumber();
@@ -327,10 +332,11 @@ protected:
             m_trace.clear();
             const int steps = 3 + generator.Below(4);
             for (int step = 0; step < steps && !HasFatalFailure(); ++step)
-                Step(generator, model);
+                Step(generator, model, tally);
+            all.Add(tally);
             if (HasFailure())
             {
-                ADD_FAILURE() << "sequence " << sequence << ":" << Shown(m_trace);
+                ADD_FAILURE() << "sequence " << sequence << " (" << tally.Describe() << "):" << Shown(m_trace);
                 return;
             }
             // The host keeps every item it made while it is in use: the finished one goes, so that
@@ -344,31 +350,63 @@ protected:
             EXPECT_LT(kSequences / 1000, m_writes[result]) << "writes with the result " << result;
         for (int result : {kSegmentFailed, kSegmentDone, kSegmentNotFound})
             EXPECT_LT(kSequences / 1000, m_removals[result]) << "removals with the result " << result;
+        all.Finish(plainFirst ? "BodySequencePropertyTest.PlainEditorFirst" : "BodySequencePropertyTest.WordEditorFirst");
     }
 
 private:
-    void Step(CSequenceGenerator& generator, Model& model)
+    static constexpr const char* kWriteStep = "write";
+    static constexpr const char* kTypeStep = "type";
+    static constexpr const char* kSwitchEditorStep = "switch editor";
+    static constexpr const char* kEditInvitationStep = "edit invitation";
+    static constexpr const char* kRemoveStep = "remove";
+
+    // One step drawn among those that apply to the body as it is, applied and counted.
+    void Step(CSequenceGenerator& generator, Model& model, testing_support::ActionTally& tally)
     {
-        switch (generator.Below(model.id.IsEmpty() ? 3 : 7))
+        const char* kind = nullptr;
+        do
         {
-        case 0:
-        case 1:
-            if (model.id.IsEmpty())
-                return Write(generator, model);
-            return EditUserText(generator, model);
-        case 2:
-            return EditUserText(generator, model);
-        case 3:
-            model.plain = !model.plain;
-            m_trace += model.plain ? L"\n[plain editor]" : L"\n[word editor]";
-            return;
-        case 4:
-            return EditInvitation(generator, model);
-        case 5:
-            return Remove(generator, model);
-        default:
+            switch (generator.Below(model.id.IsEmpty() ? 3 : 7))
+            {
+            case 0:
+            case 1:
+                kind = model.id.IsEmpty() ? kWriteStep : kTypeStep;
+                break;
+            case 2:
+                kind = kTypeStep;
+                break;
+            case 3:
+                kind = kSwitchEditorStep;
+                break;
+            case 4:
+                kind = CanEditInvitation(model) ? kEditInvitationStep : nullptr;
+                break;
+            case 5:
+                kind = kRemoveStep;
+                break;
+            default:
+                kind = kWriteStep;
+                break;
+            }
+        } while (!kind);
+        tally.Applied(kind);
+        const std::string chosen = kind;
+        if (chosen == kWriteStep)
             return Write(generator, model);
-        }
+        if (chosen == kTypeStep)
+            return EditUserText(generator, model);
+        if (chosen == kEditInvitationStep)
+            return EditInvitation(generator, model);
+        if (chosen == kRemoveStep)
+            return Remove(generator, model);
+        model.plain = !model.plain;
+        m_trace += model.plain ? L"\n[plain editor]" : L"\n[word editor]";
+    }
+
+    // The invitation can be edited by hand while the body shows it once.
+    bool CanEditInvitation(const Model& model)
+    {
+        return !model.region.empty() && CountOf(BodyText(), model.region) == 1;
     }
 
     // Fails one call, now and then, of the editor's writes into the document or body.
@@ -448,8 +486,7 @@ private:
     void EditInvitation(CSequenceGenerator& generator, Model& model)
     {
         const std::wstring body = BodyText();
-        if (model.region.empty() || CountOf(body, model.region) != 1)
-            return;
+        ASSERT_TRUE(CanEditInvitation(model)) << "an edit of the invitation was drawn where it cannot be made";
         const long at = static_cast<long>(body.find(model.region));
         const size_t firstBreak = model.region.find(L"\r\n");
         const size_t lastBreak = model.region.rfind(L"\r\n");
@@ -507,11 +544,16 @@ private:
             places.push_back(static_cast<long>(regionAt));
             places.push_back(static_cast<long>(regionAt + model.region.size()));
         }
+        // A place inside the invitation is no place for the user's own text: it is not drawn.
+        if (regionAt != std::wstring::npos)
+        {
+            const long regionFrom = static_cast<long>(regionAt);
+            const long regionTo = static_cast<long>(regionAt + model.region.size());
+            places.erase(std::remove_if(places.begin(), places.end(),
+                                        [&](long at) { return at > regionFrom && at < regionTo; }),
+                         places.end());
+        }
         const long place = places[static_cast<size_t>(generator.Below(static_cast<int>(places.size())))];
-        // A place inside the invitation is no place for the user's own text.
-        if (regionAt != std::wstring::npos && place > static_cast<long>(regionAt) &&
-            place < static_cast<long>(regionAt + model.region.size()))
-            return;
         Document()->Edit(place, place, typed);
         size_t index = 0;
         while (index < spans.size() && spans[index].first < place)

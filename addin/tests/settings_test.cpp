@@ -288,6 +288,53 @@ TEST_F(Ex2SmtpTest, ACacheHeldByAnotherProgramIsReadAgainOnceLetGoAndNeverSetAsi
     }
 }
 
+// Another program writes the cache between two saves; the saves keep what it wrote. As many bytes at
+// the same write time are no change to the time stamp and size the cache reads again by.
+TEST_F(Ex2SmtpTest, EntriesAnotherProgramWroteBetweenSavesAreKept)
+{
+    const struct
+    {
+        const char* name;
+        const wchar_t* written; // what the other program writes, as the file's JSON
+        bool keepTime;
+    } cases[] = {
+        {"as many bytes at the same time", L"{\"/o=Org/cn=anne\":[\"anne@example.com\"]}\n", true},
+        {"other bytes", L"{\"/o=Org/cn=zoe\":[\"zoe@example.com\"],\"/o=Org/cn=eve\":[\"eve@example.com\"]}",
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CAddinState info;
+        std::vector<CMyString> found;
+        ASSERT_TRUE(info.SaveEx2Smtp(CMyString(L"/o=Org/cn=anna"), {CMyString(L"anna@example.com")}));
+        ASSERT_TRUE(info.LoadEx2Smtp(CMyString(L"/o=Org/cn=anna"), found));
+        WIN32_FILE_ATTRIBUTE_DATA before = {};
+        ASSERT_TRUE(GetFileAttributesExW(m_file.Path().c_str(), GetFileExInfoStandard, &before));
+        const std::wstring written = c.written;
+        const std::string bytes = std::string("\xFF\xFE", 2) +
+                                  std::string(reinterpret_cast<const char*>(written.data()), written.size() * 2);
+        ASSERT_TRUE(!c.keepTime || bytes.size() == before.nFileSizeLow) << "the case writes as many bytes";
+        m_file.Write(bytes);
+        if (c.keepTime)
+        {
+            HANDLE file = CreateFileW(m_file.Path().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, file);
+            EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &before.ftLastWriteTime));
+            CloseHandle(file);
+        }
+        ASSERT_TRUE(info.SaveEx2Smtp(CMyString(L"/o=Org/cn=bob"), {CMyString(L"bob@example.com")}));
+        Json::Value saved;
+        ASSERT_TRUE(ParseJson(CMyString(FileAsUtf8().c_str()), saved)) << FileAsUtf8();
+        Json::Value other;
+        ASSERT_TRUE(ParseJson(CMyString(written.c_str()), other));
+        for (const std::string& name : other.getMemberNames())
+            EXPECT_EQ(other[name], saved[name]) << name << " in " << FileAsUtf8();
+        EXPECT_EQ("bob@example.com", saved["/o=Org/cn=bob"][0].asString()) << FileAsUtf8();
+    }
+}
+
 TEST(PopupError, EachErrorCodeShowsItsTextUnderTheProductCaption)
 {
     CAddinState info;

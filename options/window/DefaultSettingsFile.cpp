@@ -4,7 +4,9 @@
 #include "platform/OnDemandCalls.h"
 #include "records/Base64.h"
 #include "records/JsonText.h"
+#include "records/ServiceLimits.h"
 #include "support/Log.h"
+#include "support/SeenFile.h"
 
 #include <windows.h>
 #include <wincrypt.h>
@@ -14,6 +16,9 @@ namespace
 
 constexpr char kPasswordMember[] = "meetingPassword";
 constexpr char kSealedPasswordMember[] = "protectedMeetingPassword";
+// A file of the saved defaults holds the options (UTF-16 after a byte order mark); an older version's
+// also held a meeting's own members. Anything larger is no file of ours.
+constexpr DWORD kMaxFileBytes = 2 + 2 * service_limits::kOptionsText;
 
 // The options a new meeting takes as defaults: what the options window writes, but for the user
 // scheduled for. Everything else of a meeting (its key and number, invitation, link, subject, times)
@@ -112,6 +117,21 @@ bool HasClearPassword(const Json::Value& settings)
     return password && password->isString() && !password->asString().empty();
 }
 
+// Writes the defaults among the options with the password sealed, over what file last saw only.
+bool WriteDefaults(CSeenFile& file, const CMyString& settingsJson)
+{
+    Json::Value settings;
+    if (!ParseJson(settingsJson, settings) || !settings.isObject())
+        return false;
+    KeepOnlyDefaults(settings);
+    if (!SealPassword(settings))
+    {
+        LOG_ERROR << L"the meeting password cannot be sealed; the defaults are not saved";
+        return false;
+    }
+    return file.Write(WriteCompactJsonText(settings)) == SeenFileChange::Done;
+}
+
 } // namespace
 
 bool SealForCurrentUser(const std::string& plain, std::string& sealedBase64)
@@ -145,15 +165,18 @@ bool OpenSealedText(const std::string& sealedBase64, std::string& plain)
 CMyString ReadDefaultSettingsFile(const CMyString& path)
 {
     CAutoFunTrace trace(L"ReadDefaultSettingsFile");
+    CDiskFileStore disk(path, kMaxFileBytes);
+    CSeenFile file(disk);
     CMyString text;
-    text.ReadFromFile(path.GetString());
+    file.Read(text);
     Json::Value settings;
     if (text.IsEmpty() || !ParseJson(text, settings) || !settings.isObject())
         return text;
     // An older version saved a meeting's own members too (its link and invitation hold its password in
-    // the clear); the file is written again without them, as it is with a password in the clear.
+    // the clear); the file is written again without them, as it is with a password in the clear, over
+    // what was read just now only.
     const bool foreign = KeepOnlyDefaults(settings);
-    if ((foreign || HasClearPassword(settings)) && !WriteDefaultSettingsFile(path, text))
+    if ((foreign || HasClearPassword(settings)) && !WriteDefaults(file, text))
         LOG_WARNING << L"the saved defaults could not be written back without a meeting's own members and "
                        L"with a sealed password";
     OpenPassword(settings);
@@ -166,11 +189,26 @@ bool WriteDefaultSettingsFile(const CMyString& path, const CMyString& settingsJs
     Json::Value settings;
     if (!ParseJson(settingsJson, settings) || !settings.isObject())
         return false;
-    KeepOnlyDefaults(settings);
-    if (!SealPassword(settings))
+    CDiskFileStore disk(path, kMaxFileBytes);
+    CSeenFile file(disk);
+    // The user's choice is newer than whatever the file holds, but the file is read before it is
+    // written over: one that cannot be read now is left as it is, bad content is set aside first.
+    CMyString present;
+    switch (file.Read(present))
     {
-        LOG_ERROR << L"the meeting password cannot be sealed; the defaults are not saved";
+    case FileReadResult::Unreadable:
         return false;
+    case FileReadResult::TooLarge:
+        return file.SetAside() && WriteDefaults(file, settingsJson);
+    default:
+        break;
     }
-    return WriteCompactJsonText(settings).WriteToFile(path.GetString()) > 0;
+    Json::Value saved;
+    if (!present.IsEmpty() && (!ParseJson(present, saved) || !saved.isObject()))
+    {
+        LOG_WARNING << L"the saved defaults are no JSON object: they are set aside";
+        if (!file.SetAside())
+            return false;
+    }
+    return WriteDefaults(file, settingsJson);
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/ActionTally.h"
 #include "testing/PropertyRun.h"
 #include "testing/RecordsTestSupport.h"
 
@@ -266,12 +267,26 @@ std::string Describe(const OptionsCase& c)
     return text.str();
 }
 
+constexpr char kOnePastALimit[] = "one part one past its limit";
+
+// The tally of generated options: each part by its member, and a part put one past its limit.
+testing_support::ActionTally OptionPartTally()
+{
+    std::vector<std::string> kinds;
+    for (const PartKind& kind : kPartKinds)
+        kinds.push_back(kind.member);
+    kinds.push_back(kOnePastALimit);
+    return testing_support::ActionTally(kinds);
+}
+
 TEST(MeetingOptionsCheck, OptionsAnywhereWithinTheTablePassAndOnePastItIsRefused)
 {
     const size_t kinds = std::size(kPartKinds);
+    // The generated cases only, not their smaller copies.
+    testing_support::ActionTally tally = OptionPartTally();
     testing_support::CheckProperty<OptionsCase>(
         {"options within the limits table", 4711u, 6},
-        [kinds](std::mt19937& random) {
+        [kinds, &tally](std::mt19937& random) {
             OptionsCase c;
             for (size_t kind = 0; kind < kinds; ++kind)
             {
@@ -285,6 +300,10 @@ TEST(MeetingOptionsCheck, OptionsAnywhereWithinTheTablePassAndOnePastItIsRefused
             }
             if (!c.parts.empty() && random() % 2 == 0)
                 c.pastLimit = static_cast<int>(random() % c.parts.size());
+            for (const OptionPart& part : c.parts)
+                tally.Applied(kPartKinds[part.kind].member);
+            if (c.pastLimit >= 0)
+                tally.Applied(kOnePastALimit);
             return c;
         },
         [](const OptionsCase& c) {
@@ -301,7 +320,7 @@ TEST(MeetingOptionsCheck, OptionsAnywhereWithinTheTablePassAndOnePastItIsRefused
             }
             return smaller;
         },
-        [](const OptionsCase& c, std::string& why) {
+        [&tally](const OptionsCase& c, std::string& why) {
             const CMyString text = Text(BuildOptions(c));
             CMyString reason;
             const bool passes = Passes(text, reason);
@@ -312,9 +331,12 @@ TEST(MeetingOptionsCheck, OptionsAnywhereWithinTheTablePassAndOnePastItIsRefused
                       " one past its limit pass";
             else if (c.pastLimit < 0 && text.GetLength() > limits::kOptionsText)
                 why = "options within the table are longer than the whole text may be";
+            if (!why.empty())
+                why += " (generated so far, " + tally.Describe() + ")";
             return why.empty();
         },
         &Describe);
+    tally.Finish("MeetingOptionsCheck.OptionsAnywhereWithinTheTablePassAndOnePastItIsRefused");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/FileRead.h"
 #include "support/FileReplace.h"
 #include "support/MyString.h"
+#include "testing/FileBytes.h"
 #include "testing/FileHolder.h"
 #include "testing/FileWriteFaults.h"
 #include "testing/Scratch.h"
@@ -23,18 +24,8 @@ namespace
 
 using testing_support::CFileHolder;
 using testing_support::CFileWriteFaults;
-
-std::string ReadBytes(const std::wstring& path)
-{
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes)
-{
-    std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-    file << bytes;
-}
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
 
 std::set<std::wstring> FolderEntries(const std::wstring& folder)
 {
