@@ -8,6 +8,7 @@
 #include "uitoolkit/core/ScrollBarUI.h"
 
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 using namespace UiKit;
@@ -234,6 +235,7 @@ void CBuddySelectBoxUI::RemoveEveryElement()
 
 void CBuddySelectBoxUI::AfterItemsChanged()
 {
+    m_contentChanged = true;
     if (m_pManager)
         m_pManager->SendNotify(this, UiNotify::kValueChanged);
     UpdateLayout();
@@ -312,9 +314,12 @@ bool CBuddySelectBoxUI::OnEditNotify(void* param)
     if (msg->pSender != m_edit)
         return true;
     if (msg->sType == UiNotify::kTextChanged)
+    {
+        m_contentChanged = true;
         UpdateLayout();
+    }
     else if (msg->sType == UiNotify::kSetFocus)
-        ScrollEditIntoView();
+        ScrollEditIntoView(true);
     return true;
 }
 
@@ -399,7 +404,9 @@ void CBuddySelectBoxUI::SetPos(RECT rc, bool bPixels)
     const int width = area.right - area.left + m_scroll.Range().cx;
     const int lastRow = LayOut(area, width);
     ProcessScrollBar(area, 0, (lastRow + 1) * RowHeight(area.bottom - area.top));
-    ScrollEditIntoView();
+    // A layout that only moved the picker (its window scrolled) leaves where the user scrolled it to.
+    const bool contentChanged = std::exchange(m_contentChanged, false);
+    ScrollEditIntoView(contentChanged && m_pManager && m_pManager->GetFocus() == m_edit);
 }
 
 int CBuddySelectBoxUI::LayOut(const RECT& area, int width)
@@ -458,7 +465,7 @@ int CBuddySelectBoxUI::LayOut(const RECT& area, int width)
     return at.row;
 }
 
-void CBuddySelectBoxUI::ScrollEditIntoView()
+void CBuddySelectBoxUI::ScrollEditIntoView(bool vertically)
 {
     if (!m_edit->IsVisible())
         return;
@@ -484,7 +491,7 @@ void CBuddySelectBoxUI::ScrollEditIntoView()
             return;
         }
     }
-    if (!m_scroll.VerticalBar())
+    if (!vertically || !m_scroll.VerticalBar())
         return;
     SIZE pos = GetScrollPos(true);
     if (edit.top < area.top)
