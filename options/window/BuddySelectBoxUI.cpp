@@ -7,6 +7,7 @@
 #include "uitoolkit/core/LayoutMath.h"
 #include "uitoolkit/core/ScrollBarUI.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <utility>
 #include <vector>
@@ -173,6 +174,9 @@ void CBuddySelectBoxUI::PrepareElement(CControlUI* element)
     person->SetTextPadding(m_elementTextPadding, true);
     person->SetPadding(m_elementPadding, true);
     person->SetOwnerBox(this);
+    person->SetAttribute(L"endellipsis", L"true");
+    if (person->GetToolTip().IsEmpty())
+        person->SetToolTip(person->GetEmail().GetString());
 }
 
 bool CBuddySelectBoxUI::Remove(CControlUI* pControl)
@@ -376,6 +380,9 @@ CBuddySelectBoxUI::ElementBox CBuddySelectBoxUI::Measure(CControlUI* element, in
     box.size = element->EstimateSize(SIZE{width, height});
     if (!m_multiElements && box.size.cx == 0 && box.size.cy == 0)
         box.size = SIZE{width, height};
+    // A person whose name or address is wider than a row takes the row, its text cut with an ellipsis
+    // (its tooltip has it whole): nothing of it lies beyond the picker's edge.
+    box.size.cx = std::max(0L, std::min(box.size.cx, static_cast<LONG>(width - box.padding.left - box.padding.right)));
     box.outerWidth = box.padding.left + box.size.cx + box.padding.right;
     return box;
 }
@@ -522,8 +529,8 @@ int CBuddySelectBoxUI::CountRows(int width, int height) const
     for (CControlUI* control : elements)
     {
         const int outerWidth = Measure(control, width, height).outerWidth;
-        // Unlike the placement, an element wider than the row on its own counts a row of its own.
-        if (at.x + outerWidth >= width && !m_singleLine)
+        // As the placement: no element is wider than a row, so one alone on its row never wraps.
+        if (at.x != 0 && at.x + outerWidth >= width && !m_singleLine)
         {
             ++at.row;
             at.x = 0;

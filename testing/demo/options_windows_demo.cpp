@@ -158,9 +158,9 @@ void WheelToTheEnd(HWND hWnd, UiKit::CControlUI* scroller)
     GetClientRect(hWnd, &client);
     POINT at = {client.right / 2, client.bottom / 2};
     ClientToScreen(hWnd, &at);
+    auto* container = dynamic_cast<UiKit::CContainerUI*>(scroller);
     for (int turn = 0; turn < 2000; ++turn)
     {
-        auto* container = dynamic_cast<UiKit::CContainerUI*>(scroller);
         const int before = container ? container->GetScrollPos(true).cy : 0;
         SendMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(at.x, at.y));
         Pump(5);

@@ -11,7 +11,6 @@
 // (testing/PropertyRun.h); a failure prints its seed and the smallest case found.
 
 #include "options/window/BuddySelectBoxUI.h"
-#include "options/window/GrowingLists.h"
 #include "options/window/SelectCountryItem.h"
 #include "options/window/SettingWindow.h"
 #include "options/window/tests/OptionsTestSupport.h"
@@ -286,13 +285,24 @@ UiKit::CControlUI* LastHost(HWND window)
     return picker ? picker->GetLastElement() : nullptr;
 }
 
+// The last native box hosted in the control, or null.
+UiKit::CWinObjectUI* LastBoxIn(UiKit::CControlUI* control)
+{
+    if (auto* box = dynamic_cast<UiKit::CWinObjectUI*>(control))
+        return box;
+    auto* container = dynamic_cast<UiKit::CContainerUI*>(control);
+    for (int i = container ? container->GetCount() - 1 : -1; i >= 0; --i)
+    {
+        if (UiKit::CWinObjectUI* box = LastBoxIn(container->GetItemAt(i)))
+            return box;
+    }
+    return nullptr;
+}
+
+// The box of the last tracking row, or null.
 UiKit::CWinObjectUI* LastTrackingRow(HWND window, size_t rows)
 {
-    if (rows == 0)
-        return nullptr;
-    const std::wstring name = L"CCB_TrackingField" + std::to_wstring(rows - 1);
-    const HWND combo = ::FindWindowExW(window, nullptr, L"COMBOBOX", name.c_str());
-    return combo ? static_cast<UiKit::CWinObjectUI*>(::GetPropW(combo, UiKit::CWinObjectUI::kControlProperty)) : nullptr;
+    return rows == 0 ? nullptr : LastBoxIn(FindNamed(window, L"panel_tracking"));
 }
 
 // A native box shows as its control does: whole and on the screen, or hidden while its container has
@@ -304,16 +314,32 @@ bool NativeBoxFollows(UiKit::CWinObjectUI* host)
     return ::IsRectEmpty(&shown) ? !visible : visible;
 }
 
-struct Reached
+std::string ScrollOf(HWND window, const wchar_t* name)
 {
-    bool lastHost = false;
-    bool lastTrackingRow = false;
-    std::string problem;
-};
+    auto* container = Named<UiKit::CContainerUI>(window, name);
+    if (!container)
+        return "none";
+    return std::to_string(container->GetScrollPos(true).cy) + " of " + std::to_string(container->GetScrollRange(true).cy) +
+           " at " + Text(container->GetPos());
+}
 
-// Turns the wheel at the point until nothing moves any more; on the way, notes whether the growing
-// lists' last entries showed whole in the client area.
-bool WheelToTheEnd(HWND window, POINT at, size_t trackingRows, Reached& reached)
+std::string Ending(HWND window, POINT at, UiKit::CControlUI* lastHost, UiKit::CControlUI* lastRow)
+{
+    UiKit::CControlUI* under = testing_support::PaintManagerOf(window)->FindControl(at);
+    std::string text = "under the pointer " + (under ? CMyString(under->GetClass()).ToUtf8() + " \"" +
+                                                           CMyString(under->GetName().GetData()).ToUtf8() + "\""
+                                                     : std::string("nothing"));
+    text += "; the window " + ScrollOf(window, L"scroller") + ", the picker " +
+            ScrollOf(window, L"selectedbox_alternatehost") + ", the tracking rows " + ScrollOf(window, L"panel_tracking");
+    if (lastHost)
+        text += "; the last host at " + Text(lastHost->GetPos()) + " shown " + Text(UiKit::LayoutMath::ShownPart(lastHost));
+    if (lastRow)
+        text += "; the last row's box at " + Text(lastRow->GetPos()) + " shown " + Text(UiKit::LayoutMath::ShownPart(lastRow));
+    return text;
+}
+
+// Turns the wheel at the point until nothing moves any more.
+bool WheelToTheEnd(HWND window, POINT at)
 {
     UiKit::CControlUI* root = testing_support::PaintManagerOf(window)->GetRoot();
     std::string before = ScrollState(root);
@@ -321,21 +347,63 @@ bool WheelToTheEnd(HWND window, POINT at, size_t trackingRows, Reached& reached)
     {
         WheelDown(window, at);
         Paint(window);
-        if (UiKit::CControlUI* host = LastHost(window))
-            reached.lastHost = reached.lastHost || ShowsWhole(window, host);
-        if (UiKit::CWinObjectUI* row = LastTrackingRow(window, trackingRows))
-        {
-            reached.lastTrackingRow = reached.lastTrackingRow || ShowsWhole(window, row);
-            if (!NativeBoxFollows(row) && reached.problem.empty())
-                reached.problem = "the last tracking row's box does not show as its row: shown part " +
-                                  Text(UiKit::LayoutMath::ShownPart(row));
-        }
         const std::string after = ScrollState(root);
         if (after == before)
             return true;
         before = after;
     }
     return false;
+}
+
+// The user brings the list into view with the wheel over the window's margin, where no list is, then
+// turns the wheel over the list until it stops; true when its last entry showed whole on the way. A
+// native box must show as its control does all along.
+bool ReachTheListsEnd(HWND window, const wchar_t* name, const std::function<UiKit::CControlUI*()>& last,
+                      std::string& why)
+{
+    auto* list = Named<UiKit::CContainerUI>(window, name);
+    if (!list || !list->IsVisible())
+    {
+        why = "the window shows no list " + CMyString(name).ToUtf8();
+        return false;
+    }
+    const RECT client = ClientArea(window);
+    const POINT margin = {client.left + 4, (client.top + client.bottom) / 2};
+    for (int step = 0;; ++step)
+    {
+        Paint(window);
+        const RECT& pos = list->GetPos();
+        if (pos.top >= client.top && pos.bottom <= client.bottom)
+            break;
+        if (step == kMostSteps)
+        {
+            why = "the wheel over the margin never brought the list into view: " + Ending(window, margin, last(), nullptr);
+            return false;
+        }
+        POINT at = margin;
+        ::ClientToScreen(window, &at);
+        const short delta = pos.top < client.top ? WHEEL_DELTA : -WHEEL_DELTA;
+        ::SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), MAKELPARAM(at.x, at.y));
+    }
+    const POINT over = Middle(list->GetPos());
+    bool reached = false;
+    for (int step = 0, before = -1; step < kMostSteps && list->GetScrollPos(true).cy != before; ++step)
+    {
+        before = list->GetScrollPos(true).cy;
+        WheelDown(window, over);
+        Paint(window);
+        UiKit::CControlUI* entry = last();
+        reached = reached || (entry && ShowsWhole(window, entry));
+        auto* box = dynamic_cast<UiKit::CWinObjectUI*>(entry);
+        if (box && !NativeBoxFollows(box))
+        {
+            why = "the last row's native box does not show as its row: " + Ending(window, over, nullptr, box);
+            return false;
+        }
+    }
+    if (!reached)
+        why = "its last entry never showed whole: " + Ending(window, over, last(), nullptr);
+    return reached;
 }
 
 // Drags the thumb of the window's scroll bar to the bottom of its rail.
@@ -512,15 +580,32 @@ protected:
             tally.Applied("reach the last country");
         }
 
-        Reached reached;
-        const size_t trackingRows = c.accountFields;
+        // Each list that grows: its end reached with the wheel over it.
+        if (hostsOffered && c.hosts > 0)
+        {
+            std::string problem;
+            if (!ReachTheListsEnd(window, L"selectedbox_alternatehost", [window] { return LastHost(window); }, problem))
+                return fail("step \"reach the last host\": " + problem);
+            tally.Applied("reach the last host");
+        }
+        if (c.accountFields > 0)
+        {
+            std::string problem;
+            const size_t rows = c.accountFields;
+            if (!ReachTheListsEnd(window, L"panel_tracking",
+                                  [window, rows] { return static_cast<UiKit::CControlUI*>(LastTrackingRow(window, rows)); },
+                                  problem))
+                return fail("step \"reach the last tracking row\": " + problem);
+            tally.Applied("reach the last tracking row");
+        }
+
+        // Then the window's end, where Continue is.
         if (c.byWheel)
         {
-            if (!WheelToTheEnd(window, PointAt(window, c.wheelX, c.wheelY), trackingRows, reached))
+            const POINT at = PointAt(window, c.wheelX, c.wheelY);
+            if (!WheelToTheEnd(window, at))
                 return fail("step \"scroll by wheel\": the window still moved after " + std::to_string(kMostSteps) + " turns");
             tally.Applied("scroll by wheel");
-            if (!reached.problem.empty())
-                return fail(reached.problem);
         }
         else
         {
@@ -533,20 +618,9 @@ protected:
         const std::string cut = ContentCut(window);
         if (!cut.empty())
             return fail(cut);
-        // The wheel at a point over the lists' column brings each list's end into view on its way.
-        const bool overTheLists = c.byWheel && c.wheelX >= 150 && c.wheelX <= 850;
-        if (overTheLists && hostsOffered && c.hosts > 0)
-        {
-            if (!reached.lastHost)
-                return fail("step \"reach the last host\": the last alternative host never showed whole");
-            tally.Applied("reach the last host");
-        }
-        if (overTheLists && trackingRows > 0)
-        {
-            if (!reached.lastTrackingRow)
-                return fail("step \"reach the last tracking row\": the last tracking row never showed whole");
-            tally.Applied("reach the last tracking row");
-        }
+        auto* scroller = Named<UiKit::CContainerUI>(window, L"scroller");
+        if (!scroller || scroller->GetScrollPos(true).cy != scroller->GetScrollRange(true).cy)
+            return fail("the window did not reach its end: " + ScrollOf(window, L"scroller"));
 
         auto* continueButton = FindNamed(window, L"btn_continue");
         if (!continueButton)
@@ -693,7 +767,8 @@ TEST_F(OptionsWindowReachTest, AMeetingWith290Or300HostsOfTheLongestAddressesIsC
             ActionTally tally(kStepKinds);
             EXPECT_EQ("", Holds(c, tally));
             EXPECT_EQ(1u, tally.Count(byWheel ? "scroll by wheel" : "drag scroll bar"));
-            EXPECT_EQ(byWheel ? 1u : 0u, tally.Count("reach the last host"));
+            EXPECT_EQ(1u, tally.Count("reach the last host"));
+            EXPECT_EQ(1u, tally.Count("reach the last tracking row"));
             EXPECT_EQ(1u, tally.Count("click continue"));
         }
     }

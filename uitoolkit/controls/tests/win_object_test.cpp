@@ -8,6 +8,7 @@
 #include "uitoolkit/controls/StandardControls.h"
 #include "uitoolkit/controls/WinObjectUI.h"
 #include "uitoolkit/core/AccProxyObject.h"
+#include "uitoolkit/core/ScrollBarUI.h"
 #include "uitoolkit/core/StackLayouts.h"
 
 #include <gtest/gtest.h>
@@ -277,5 +278,6 @@ TEST_F(ScrolledWinObjectTest, WindowsShowOnlyWhatTheirPanelShows)
     window.PaintNow();
     EXPECT_FALSE(::IsWindowVisible(edits[0]));
     hosts[0]->SetVisible(true);
+    window.PaintNow();
     EXPECT_TRUE(::IsWindowVisible(edits[0]));
 }
