@@ -3,6 +3,7 @@
 // left alone (alive) when the control goes.
 
 #include "platform/atl/GdiHandles.h"
+#include "testing/DibCanvas.h"
 #include "testing/UiTestWindow.h"
 #include "uitoolkit/controls/ButtonUI.h"
 #include "uitoolkit/controls/StandardControls.h"
@@ -171,6 +172,8 @@ TEST(WinObjectAttributes, ElementAndHandleByNumber)
 namespace
 {
 
+constexpr DWORD kBelowColour = 0xFF20A040;
+
 // Hosts of native edits, 30 pixels apart, in a 60-pixel-high panel that scrolls within a 200 x 200
 // window; below the panel, a button the edits must never cover.
 class ScrolledWinObjectTest : public ::testing::Test
@@ -197,6 +200,7 @@ protected:
         }
         below = new CButtonUI;
         below->SetFixedHeight(40);
+        below->SetBkColor(kBelowColour);
         root->Add(below);
         ASSERT_TRUE(window.Attach(root));
         panel->EnableScrollBar(true, false);
@@ -280,4 +284,18 @@ TEST_F(ScrolledWinObjectTest, WindowsShowOnlyWhatTheirPanelShows)
     hosts[0]->SetVisible(true);
     window.PaintNow();
     EXPECT_TRUE(::IsWindowVisible(edits[0]));
+}
+
+// A picture of the window (WM_PRINTCLIENT with its children) shows the native windows as the screen
+// does: one hidden below the panel leaves the button under it to be seen.
+TEST_F(ScrolledWinObjectTest, APictureOfTheWindowLeavesOutWhatThePanelCutsOff)
+{
+    RECT client = {};
+    ::GetClientRect(window, &client);
+    testing_support::CDibCanvas canvas(client.right, client.bottom);
+    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT | PRF_CHILDREN);
+    ::GdiFlush();
+    ASSERT_FALSE(::IsWindowVisible(edits[2]));
+    EXPECT_EQ(kBelowColour & 0xFFFFFF, canvas.Pixel(40, 75) & 0xFFFFFF) << "the button, not the hidden edit";
+    EXPECT_NE(kBelowColour & 0xFFFFFF, canvas.Pixel(40, 45) & 0xFFFFFF) << "the second edit, shown";
 }
