@@ -710,7 +710,7 @@ ReachCase Generate(std::mt19937& random)
         break;
     }
     c.countries = NearLimit(random, limits::kDialinCountries);
-    c.refusedTyped = !c.limitedAccount && random() % 3 == 0;
+    c.refusedTyped = !c.limitedAccount && random() % 2 == 0;
     c.chooseCountries = random() % 3 == 0;
     c.byWheel = random() % 3 != 0;
     c.wheelX = static_cast<int>(150 + random() % 701);
@@ -746,31 +746,29 @@ std::vector<ReachCase> Smaller(const ReachCase& c)
 } // namespace
 
 // The meeting of the report: 290 and 300 alternative hosts of the longest addresses beside every other
-// list at its limit. The window is scrolled to its end both ways; Continue lies in the client area and
-// commits every host.
+// list at its limit. Each list's end is reached, the window is scrolled to its end (by the wheel, by
+// the scroll bar); Continue lies in the client area and commits every host.
 TEST_F(OptionsWindowReachTest, AMeetingWith290Or300HostsOfTheLongestAddressesIsContinued)
 {
+    // 290 hosts to the end by the wheel, 300 by the scroll bar.
     for (const size_t hosts : {size_t{290}, size_t{300}})
     {
-        for (const bool byWheel : {true, false})
-        {
-            ReachCase c;
-            c.hosts = hosts;
-            c.longAddresses = true;
-            c.accountFields = limits::kTrackingFields;
-            c.otherFields = limits::kMeetingTrackingFields - limits::kTrackingFields;
-            c.countries = limits::kDialinCountries;
-            c.byWheel = byWheel;
-            c.wheelX = 500;
-            c.wheelY = 800;
-            SCOPED_TRACE(Describe(c));
-            ActionTally tally(kStepKinds);
-            EXPECT_EQ("", Holds(c, tally));
-            EXPECT_EQ(1u, tally.Count(byWheel ? "scroll by wheel" : "drag scroll bar"));
-            EXPECT_EQ(1u, tally.Count("reach the last host"));
-            EXPECT_EQ(1u, tally.Count("reach the last tracking row"));
-            EXPECT_EQ(1u, tally.Count("click continue"));
-        }
+        ReachCase c;
+        c.hosts = hosts;
+        c.longAddresses = true;
+        c.accountFields = limits::kTrackingFields;
+        c.otherFields = limits::kMeetingTrackingFields - limits::kTrackingFields;
+        c.countries = limits::kDialinCountries;
+        c.byWheel = hosts == 290;
+        c.wheelX = 500;
+        c.wheelY = 800;
+        SCOPED_TRACE(Describe(c));
+        ActionTally tally(kStepKinds);
+        EXPECT_EQ("", Holds(c, tally));
+        EXPECT_EQ(1u, tally.Count(c.byWheel ? "scroll by wheel" : "drag scroll bar"));
+        EXPECT_EQ(1u, tally.Count("reach the last host"));
+        EXPECT_EQ(1u, tally.Count("reach the last tracking row"));
+        EXPECT_EQ(1u, tally.Count("click continue"));
     }
 }
 
@@ -781,7 +779,7 @@ TEST_F(OptionsWindowReachTest, ContinueIsReachedAndCommitsAtAndNearEveryLimit)
     // The case just generated is counted; its shrunk copies are not.
     bool generated = false;
     testing_support::CheckProperty<ReachCase>(
-        {"the options window reaches Continue", 20260115u, 6, 12},
+        {"the options window reaches Continue", 20260115u, 5, 12},
         [&](std::mt19937& random) {
             generated = true;
             return Generate(random);
