@@ -7,7 +7,9 @@
 #include "uitoolkit/core/LayoutMath.h"
 #include "uitoolkit/core/ScrollBarUI.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 using namespace UiKit;
@@ -172,6 +174,9 @@ void CBuddySelectBoxUI::PrepareElement(CControlUI* element)
     person->SetTextPadding(m_elementTextPadding, true);
     person->SetPadding(m_elementPadding, true);
     person->SetOwnerBox(this);
+    person->SetAttribute(L"endellipsis", L"true");
+    if (person->GetToolTip().IsEmpty())
+        person->SetToolTip(person->GetEmail().GetString());
 }
 
 bool CBuddySelectBoxUI::Remove(CControlUI* pControl)
@@ -234,6 +239,7 @@ void CBuddySelectBoxUI::RemoveEveryElement()
 
 void CBuddySelectBoxUI::AfterItemsChanged()
 {
+    m_contentChanged = true;
     if (m_pManager)
         m_pManager->SendNotify(this, UiNotify::kValueChanged);
     UpdateLayout();
@@ -320,9 +326,12 @@ bool CBuddySelectBoxUI::OnEditNotify(void* param)
     if (msg->pSender != m_edit)
         return true;
     if (msg->sType == UiNotify::kTextChanged)
+    {
+        m_contentChanged = true;
         UpdateLayout();
+    }
     else if (msg->sType == UiNotify::kSetFocus)
-        ScrollEditIntoView();
+        ScrollEditIntoView(true);
     return true;
 }
 
@@ -379,6 +388,9 @@ CBuddySelectBoxUI::ElementBox CBuddySelectBoxUI::Measure(CControlUI* element, in
     box.size = element->EstimateSize(SIZE{width, height});
     if (!m_multiElements && box.size.cx == 0 && box.size.cy == 0)
         box.size = SIZE{width, height};
+    // A person whose name or address is wider than a row takes the row, its text cut with an ellipsis
+    // (its tooltip has it whole): nothing of it lies beyond the picker's edge.
+    box.size.cx = std::max(0L, std::min(box.size.cx, static_cast<LONG>(width - box.padding.left - box.padding.right)));
     box.outerWidth = box.padding.left + box.size.cx + box.padding.right;
     return box;
 }
@@ -407,7 +419,9 @@ void CBuddySelectBoxUI::SetPos(RECT rc, bool bPixels)
     const int width = area.right - area.left + m_scroll.Range().cx;
     const int lastRow = LayOut(area, width);
     ProcessScrollBar(area, 0, (lastRow + 1) * RowHeight(area.bottom - area.top));
-    ScrollEditIntoView();
+    // A layout that only moved the picker (its window scrolled) leaves where the user scrolled it to.
+    const bool contentChanged = std::exchange(m_contentChanged, false);
+    ScrollEditIntoView(contentChanged && m_pManager && m_pManager->GetFocus() == m_edit);
 }
 
 int CBuddySelectBoxUI::LayOut(const RECT& area, int width)
@@ -466,7 +480,7 @@ int CBuddySelectBoxUI::LayOut(const RECT& area, int width)
     return at.row;
 }
 
-void CBuddySelectBoxUI::ScrollEditIntoView()
+void CBuddySelectBoxUI::ScrollEditIntoView(bool vertically)
 {
     if (!m_edit->IsVisible())
         return;
@@ -492,7 +506,7 @@ void CBuddySelectBoxUI::ScrollEditIntoView()
             return;
         }
     }
-    if (!m_scroll.VerticalBar())
+    if (!vertically || !m_scroll.VerticalBar())
         return;
     SIZE pos = GetScrollPos(true);
     if (edit.top < area.top)
@@ -523,8 +537,8 @@ int CBuddySelectBoxUI::CountRows(int width, int height) const
     for (CControlUI* control : elements)
     {
         const int outerWidth = Measure(control, width, height).outerWidth;
-        // Unlike the placement, an element wider than the row on its own counts a row of its own.
-        if (at.x + outerWidth >= width && !m_singleLine)
+        // As the placement: no element is wider than a row, so one alone on its row never wraps.
+        if (at.x != 0 && at.x + outerWidth >= width && !m_singleLine)
         {
             ++at.row;
             at.x = 0;

@@ -103,7 +103,9 @@ private:
     std::vector<UiKit::CControlUI*> PlacedElements() const;
     ElementBox Measure(UiKit::CControlUI* element, int width, int height) const;
     int EditFitWidth() const;
-    void ScrollEditIntoView();
+    // The single-line picker moves its content left so that the edit shows (after every layout);
+    // vertically too: the picker scrolls so that the edit lies within it.
+    void ScrollEditIntoView(bool vertically);
     void AfterItemsChanged();
     // The holder's update when one is set, else the picker's own.
     void UpdateLayout();
@@ -123,4 +125,7 @@ private:
     UiKit::CControlUI* m_heightHolder = nullptr;
     bool m_filterAdded = false;
     size_t m_maxElements = static_cast<size_t>(-1);
+    // Elements or the typed text changed since the last layout: the edit the user types in is scrolled
+    // into view with it, while it has the focus.
+    bool m_contentChanged = false;
 };

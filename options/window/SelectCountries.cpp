@@ -8,6 +8,8 @@
 #include "options/window/WindowNote.h"
 #include "records/ServiceLimits.h"
 #include "support/Log.h"
+#include "uitoolkit/controls/TextUI.h"
+#include "uitoolkit/core/StackLayouts.h"
 
 #include <algorithm>
 
@@ -28,6 +30,33 @@ void SetResourceText(CControlUI* control, UINT id)
 {
     if (control)
         control->SetText(OptionsString(id).GetString());
+}
+
+// The control goes into a vertical layout of its place and room that scrolls when the control grows
+// taller: the chosen countries, one a line, may be as many as a meeting takes.
+void ScrollWithinItsRoom(CControlUI* control)
+{
+    auto* parent = control ? dynamic_cast<CContainerUI*>(control->GetParent()) : nullptr;
+    if (!parent)
+        return;
+    auto* room = new CVerticalLayoutUI;
+    room->SetFixedHeight(control->GetFixedHeight());
+    room->SetPadding(control->GetPadding());
+    const int index = parent->GetItemIndex(control);
+    // Taken out whole, not destroyed.
+    const bool destroys = parent->IsAutoDestroy();
+    parent->SetAutoDestroy(false);
+    parent->Remove(control);
+    parent->SetAutoDestroy(destroys);
+    control->SetPadding(RECT{0, 0, 0, 0});
+    if (!parent->AddAt(room, index))
+    {
+        delete room;
+        parent->AddAt(control, index);
+        return;
+    }
+    room->Add(control);
+    room->EnableScrollBar(true, false);
 }
 
 CMyString Lowered(const CMyString& text)
@@ -91,6 +120,7 @@ void CSelectCountries::BindControls()
     m_ui.selectedTitle = FindControl(L"lb_selected_title");
     SetResourceText(m_ui.selectedTitle, kSelectedTitleStringId);
     m_ui.selected = FindControl(L"txt_selected");
+    ScrollWithinItsRoom(m_ui.selected);
     m_ui.done = FindControl(L"btn_done");
     SetResourceText(m_ui.done, kDoneStringId);
     m_ui.tollFree = dynamic_cast<COptionUI*>(FindControl(L"chk_toll_free"));
@@ -231,6 +261,9 @@ void CSelectCountries::ShowSelection()
         text += ShownNameOf(code);
     }
     m_ui.selected->SetText(text.GetString());
+    // As tall as its lines; its room scrolls past the layout's height.
+    if (auto* lines = dynamic_cast<CTextUI*>(m_ui.selected))
+        FitTextHeight(lines, 0);
 }
 
 void CSelectCountries::OnClickCountry(const CMyString& code, bool checked)

@@ -1,6 +1,7 @@
 #include "options/window/SettingWindow.h"
 
 #include "options/window/ControlValues.h"
+#include "options/window/GrowingLists.h"
 #include "options/window/MarkupText.h"
 #include "options/window/OptionsContext.h"
 #include "options/window/ToolkitResources.h"
@@ -308,6 +309,7 @@ void CUiSettingWnd::SetUpPeoplePicker()
     if (!m_ui.peoplePicker)
         return;
     m_ui.peoplePicker->SetMaxElements(service_limits::kAlternateHosts);
+    options_window::BoundGrowingList(m_ui.peoplePicker);
     if (m_ui.alternateHostPanel)
         m_ui.peoplePicker->SetAutoHeightHolder(m_pm.FindControl(L"container_selected_box_alternatehost"));
     m_ui.peoplePicker->SetEditPromptText(OptionsString(kPeoplePromptStringId).GetString());
@@ -385,6 +387,10 @@ void CUiSettingWnd::ShowDurationWarning()
     m_ui.warningNotShow->SetVisible(show);
     m_upgradeInfo = OptionsContext().Config().GetUpgradeInfo();
     m_ui.needUpgrade->SetText(AccountLimitMarkup(m_upgradeInfo).GetString());
+    // A contact's name as long as the service gives it takes more lines than the layout has room for:
+    // the text and its strip grow with it.
+    const int grown = FitTextHeight(m_ui.needUpgrade, m_ui.needUpgrade->GetFixedHeight());
+    m_ui.durationWarningLayout->SetFixedHeight(m_ui.durationWarningLayout->GetFixedHeight() + grown);
 }
 
 void CUiSettingWnd::ShowSignedInUsers()
@@ -491,9 +497,16 @@ void CUiSettingWnd::BuildTrackingRows()
         row->Build(GetHWND(), m_font.Get(), m_ui.trackingPanel, m_trackingFields[i], static_cast<int>(i));
         m_trackingRows.push_back(std::move(row));
     }
-    // What Continue leaves out of the meeting's tracking fields: after the rows.
-    if (!m_notes.leftOut)
-        m_notes.leftOut = AddWindowNote(m_ui.trackingPanel, -1, kLeftOutNoteName, RECT{15, 4, 0, 4});
+    // The rows scroll within their panel past the bound of a growing list; what Continue leaves out of
+    // the meeting's tracking fields is said after the panel, where it is read without scrolling it.
+    options_window::BoundGrowingList(m_ui.trackingPanel);
+    if (!m_notes.leftOut && m_ui.trackingPanel)
+    {
+        auto* group = dynamic_cast<CContainerUI*>(m_ui.trackingPanel->GetParent());
+        m_notes.leftOut = group ? AddWindowNote(group, group->GetItemIndex(m_ui.trackingPanel) + 1, kLeftOutNoteName,
+                                                RECT{15, 4, 0, 4})
+                                : AddWindowNote(m_ui.trackingPanel, -1, kLeftOutNoteName, RECT{15, 4, 0, 4});
+    }
     if (!m_trackingSpacerAdded && m_ui.trackingPanel)
     {
         m_ui.trackingPanel->Add(new CControlUI);

@@ -3,6 +3,7 @@
 
 #include "options/window/SettingWindow.h"
 
+#include "options/window/GrowingLists.h"
 #include "options/window/UiLanguage.h"
 #include "options/window/OptionsContext.h"
 #include "support/Log.h"
@@ -11,6 +12,8 @@
 #include <set>
 
 using namespace UiKit;
+using options_window::FitGrowingList;
+using options_window::OuterHeight;
 
 namespace
 {
@@ -49,15 +52,6 @@ void SetVisible(CControlUI* control, bool visible)
 {
     if (control)
         control->SetVisible(visible);
-}
-
-// The height a shown control takes with its padding; 0 for a hidden or missing one.
-int OuterHeight(const CControlUI* control)
-{
-    if (!IsShown(control))
-        return 0;
-    const RECT padding = control->GetPadding();
-    return control->GetFixedHeight() + padding.top + padding.bottom;
 }
 
 // Languages whose words for the audio options are longer.
@@ -227,10 +221,13 @@ void CUiSettingWnd::FitMeetingGroupHeight()
     for (const CControlUI* row : rows)
         height += IsShown(row) ? kMeetingRowHeight : 0;
     height += IsShown(m_ui.scheduleFor) ? kScheduleForRowHeight : 0;
-    // The people picker's panel as tall as its rows (56 with one row), and the window's own notes.
+    // The people picker's panel as tall as its rows (56 with one row), up to the bound of a growing list,
+    // the tracking rows likewise, and the window's own notes.
     height += OuterHeight(m_ui.alternateHostPanel);
+    int trackingRows = 0;
     for (const auto& row : m_trackingRows)
-        height += row->IsValueHostVisible() ? kTrackingRowHeight : 0;
+        trackingRows += row->IsValueHostVisible() ? kTrackingRowHeight : 0;
+    height += FitGrowingList(m_ui.trackingPanel, trackingRows);
     height += OuterHeight(m_notes.leftOut);
     m_ui.meetingGroup->SetFixedHeight(height);
 }
@@ -300,10 +297,8 @@ void CUiSettingWnd::FitWindowHeight()
     for (int i = 0; i < m_ui.rootPanel->GetCount(); ++i)
     {
         const CControlUI* child = m_ui.rootPanel->GetItemAt(i);
-        if (!child || !child->IsVisible() || child->IsFloat())
-            continue;
-        const RECT padding = child->GetPadding();
-        sum += child->GetFixedHeight() + padding.top + padding.bottom;
+        if (child && !child->IsFloat())
+            sum += OuterHeight(child);
     }
     m_ui.rootPanel->SetFixedHeight(sum);
 

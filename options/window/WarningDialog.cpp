@@ -3,9 +3,11 @@
 #include "options/window/MarkupText.h"
 #include "options/window/OptionsContext.h"
 #include "options/window/ToolkitResources.h"
+#include "options/window/WindowNote.h"
 #include "records/WarningSwitch.h"
 #include "support/Log.h"
 #include "uitoolkit/controls/LinkOpener.h"
+#include "uitoolkit/core/HighDpi.h"
 #include "uitoolkit/core/WindowLayout.h"
 
 using namespace UiKit;
@@ -65,8 +67,24 @@ HWND CUiWarningWithNotShowAgain::CreateDialogWindow(HWND owner)
     const CMyString title = OptionsString(kTitleStringId);
     if (!Create(owner, title.GetString(), kDialogStyle, kDialogExStyle))
         return nullptr;
+    GrowForTheWarning();
     CenterWindow();
     return GetHWND();
+}
+
+void CUiWarningWithNotShowAgain::GrowForTheWarning()
+{
+    CTextUI* shown = m_warning == kDurationWarning ? m_durationWarning : nullptr;
+    if (!shown)
+        return;
+    // A contact's name as long as the service gives it takes more lines than the layout has room for.
+    const int grown = FitTextHeight(shown, shown->GetFixedHeight());
+    if (grown <= 0)
+        return;
+    RECT window = {};
+    ::GetWindowRect(GetHWND(), &window);
+    ::SetWindowPos(GetHWND(), nullptr, 0, 0, window.right - window.left,
+                   window.bottom - window.top + CHighDpi::ToPixel(grown), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int CUiWarningWithNotShowAgain::ShowModal()

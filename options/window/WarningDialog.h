@@ -50,6 +50,8 @@ public:
 private:
     void OnCreate();
     void ShowDurationWarning();
+    // The dialog grows by what its warning's text needs beyond the layout's room.
+    void GrowForTheWarning();
     void StoreSwitch() const;
 
     UiKit::CPaintManagerUI m_pm;

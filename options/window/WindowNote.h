@@ -20,6 +20,11 @@ UiKit::CTextUI* AddWindowNote(UiKit::CContainerUI* container, int index, const w
 // at the height the layout estimates), or hides the note for an empty text (nothing without a note);
 // true when the height the note takes in its container changed.
 bool ShowWindowNote(UiKit::CTextUI* note, const CMyString& text);
+// Gives the text control the height its text takes across its width, at least `least` (logical
+// units; 0: as its layout estimates it when there is no width yet), so that no line of a text that
+// comes from the service (a long contact's name) is cut off; answers how much taller it became
+// (logical units, negative when shorter).
+int FitTextHeight(UiKit::CTextUI* text, int least);
 // A value the user typed or chose, as a note quotes it: at most `length` characters, the last of them
 // "..." when it is cut.
 CMyString QuotedForNote(const CMyString& value, int length = 40);

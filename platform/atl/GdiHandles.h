@@ -20,6 +20,8 @@ using CBitmapHandle = CGdiObject<HBITMAP>;
 using CBrushHandle = CGdiObject<HBRUSH>;
 using CFontHandle = CGdiObject<HFONT>;
 using CPenHandle = CGdiObject<HPEN>;
+// A region handed to SetWindowRgn belongs to the system once the call succeeds: Release it then.
+using CRegionHandle = CGdiObject<HRGN>;
 
 // Memory device contexts (CreateCompatibleDC) held by an object for longer than one call; deleted with
 // DeleteDC. Objects selected into it are not deleted with it.

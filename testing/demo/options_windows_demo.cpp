@@ -1,7 +1,8 @@
 // The meeting options UI's windows for their pictures, part of `make demo`: the options window for a
-// user whose account and meeting client offer everything, for a meeting at the limits, and for a
-// limited account, the duration warning and a plain warning; each is created in turn, painted, and written as a 24-bit BMP of its
-// client area into the folder given (scripts/options-pictures.sh turns them into PNGs).
+// user whose account and meeting client offer everything, for a meeting at the limits, for the
+// largest meeting the service admits (at its top and scrolled to its end), and for a limited account,
+// the duration warning and a plain warning; each is created in turn, painted, and written as a 24-bit
+// BMP of its client area into the folder given (scripts/options-pictures.sh turns them into PNGs).
 //
 //     options_windows_demo.exe <folder> [--hold <milliseconds>]
 //
@@ -16,6 +17,7 @@
 #include "scheduler/GlobalInfo.h"
 #include "records/JsonText.h"
 #include "records/WarningSwitch.h"
+#include "testing/LargestServiceInput.h"
 #include "testing/demo/DemoPicture.h"
 #include "testing/demo/PickerPictures.h"
 
@@ -148,6 +150,58 @@ void TypeTooLongHost(CUiSettingWnd& window)
     picker->GetEdit()->SetText((L"planning.committee." + std::wstring(225, L'x') + L"@example.com;").c_str());
 }
 
+// The wheel turned toward the end at the middle of the window until nothing moves any more, as a user
+// scrolls to the buttons.
+void WheelToTheEnd(HWND hWnd, UiKit::CControlUI* scroller)
+{
+    RECT client = {};
+    GetClientRect(hWnd, &client);
+    POINT at = {client.right / 2, client.bottom / 2};
+    ClientToScreen(hWnd, &at);
+    auto* container = dynamic_cast<UiKit::CContainerUI*>(scroller);
+    for (int turn = 0; turn < 2000; ++turn)
+    {
+        const int before = container ? container->GetScrollPos(true).cy : 0;
+        SendMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(at.x, at.y));
+        Pump(5);
+        // The lists under the pointer scroll first; the window has reached its end once neither moves.
+        if (container && container->GetScrollPos(true).cy == before &&
+            container->GetScrollPos(true).cy == container->GetScrollRange(true).cy)
+            break;
+    }
+}
+
+// The meeting at every limit the service admits (testing/LargestServiceInput.h), in the window as the
+// screen holds it: at its top as it opens, and at its end, reached with the wheel.
+void ShowLargest(const std::wstring& folder, DWORD hold)
+{
+    CMyString profile;
+    profile.FromUtf8(service_testing::LargestAcceptedProfile().c_str());
+    GetGlobalInfo().SetProfile(profile);
+    CUiSettingWnd window(CMyString("[{\"smtp\":\"me@example.com\"}]"));
+    CMyString options;
+    options.FromUtf8(service_testing::LargestAcceptedMeetingOptions().c_str());
+    window.SetData(options);
+    window.SetApptInfo(CMyString("{\"duration\":\"30\"}"));
+    HWND hWnd = window.CreateOptionsWindow(nullptr);
+    if (!hWnd)
+    {
+        wprintf(L"options_window_largest: the window could not be created\n");
+        return;
+    }
+    ShowWindow(hWnd, SW_SHOW);
+    Pump(hold ? hold : 300);
+    wprintf(L"options_window_largest_top: %ls\n",
+            demo_picture::WriteClientBitmap(hWnd, folder + L"\\options_window_largest_top.bmp") ? L"written"
+                                                                                               : L"not written");
+    WheelToTheEnd(hWnd, window.GetPaintManager().FindControl(L"scroller"));
+    Pump(hold ? hold : 300);
+    wprintf(L"options_window_largest_end: %ls\n",
+            demo_picture::WriteClientBitmap(hWnd, folder + L"\\options_window_largest_end.bmp") ? L"written"
+                                                                                               : L"not written");
+    DestroyWindow(hWnd);
+}
+
 void ShowWarning(int warning, const std::wstring& folder, const wchar_t* name, DWORD hold)
 {
     CUiWarningWithNotShowAgain dialog(warning);
@@ -194,6 +248,7 @@ int wmain(int argc, wchar_t** argv)
                false, true);
     ShowOptions(folder, L"options_window_limits", MeetingAtTheLimits(), "{\"duration\":\"30\"}", hold,
                 &TypeTooLongHost);
+    ShowLargest(folder, hold);
 
     g_capabilities = 0;
     UseAccount("\"upgradeInfo\":{\"isShowUpgradeLink\":1,\"upgradeLink\":\"https://example.com/upgrade\"}",

@@ -2,7 +2,9 @@
 
 #include "support/Log.h"
 #include "uitoolkit/controls/AccControlProxies.h"
+#include "platform/atl/GdiHandles.h"
 #include "uitoolkit/core/AttributeTable.h"
+#include "uitoolkit/core/LayoutMath.h"
 
 #include <cwchar>
 #include <vector>
@@ -56,6 +58,8 @@ void CWinObjectUI::SetWinObject(HWND hWnd)
     if (HWND old = LiveWindow())
         ::RemovePropW(old, kControlProperty);
     m_hWinObject = hWnd;
+    m_bClippedAway = false;
+    m_bCut = false;
     if (HWND live = LiveWindow())
         ::SetPropW(live, kControlProperty, static_cast<HANDLE>(this));
 }
@@ -81,15 +85,46 @@ void CWinObjectUI::SetPos(RECT rc, bool bPixels)
 {
     CControlUI::SetPos(rc, bPixels);
     if (HWND hWnd = LiveWindow())
+    {
         ::MoveWindow(hWnd, m_rcItem.left, m_rcItem.top, m_rcItem.right - m_rcItem.left,
                      m_rcItem.bottom - m_rcItem.top, TRUE);
+        ClipToShownPart(hWnd);
+    }
+}
+
+void CWinObjectUI::ClipToShownPart(HWND hWnd)
+{
+    const RECT shown = LayoutMath::ShownPart(this);
+    const bool nothingShown = ::IsRectEmpty(&shown) != FALSE;
+    if (nothingShown != m_bClippedAway)
+    {
+        m_bClippedAway = nothingShown;
+        if (m_bVisible)
+            ::ShowWindow(hWnd, nothingShown ? SW_HIDE : SW_SHOWNA);
+    }
+    if (nothingShown)
+        return;
+    const bool whole = ::EqualRect(&shown, &m_rcItem) != FALSE;
+    if (whole && !m_bCut)
+        return;
+    m_bCut = !whole;
+    if (whole)
+    {
+        ::SetWindowRgn(hWnd, nullptr, TRUE);
+        return;
+    }
+    // In the window's own coordinates.
+    CRegionHandle region(::CreateRectRgn(shown.left - m_rcItem.left, shown.top - m_rcItem.top,
+                                         shown.right - m_rcItem.left, shown.bottom - m_rcItem.top));
+    if (region && ::SetWindowRgn(hWnd, region.Get(), TRUE))
+        region.Release();
 }
 
 void CWinObjectUI::SetVisible(bool bVisible)
 {
     CControlUI::SetVisible(bVisible);
     if (HWND hWnd = LiveWindow())
-        ::ShowWindow(hWnd, bVisible ? SW_SHOW : SW_HIDE);
+        ::ShowWindow(hWnd, bVisible && !m_bClippedAway ? SW_SHOW : SW_HIDE);
 }
 
 void CWinObjectUI::SetEnabled(bool bEnable)

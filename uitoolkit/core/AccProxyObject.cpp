@@ -4,6 +4,7 @@
 #include "platform/atl/HResultGuard.h"
 #include "support/Log.h"
 #include "uitoolkit/core/ControlUI.h"
+#include "uitoolkit/core/LayoutMath.h"
 
 #include <atomic>
 
@@ -16,6 +17,14 @@ namespace
 std::atomic<int> g_accSupport{1};
 
 constexpr int kWindowTitleLength = 256;
+
+// A laid-out control that a container scrolling within the window cuts off whole: a reader finds it
+// off the screen until it is scrolled into view.
+bool IsScrolledOut(const CControlUI* pControl)
+{
+    const RECT shown = LayoutMath::ShownPart(pControl);
+    return ::IsRectEmpty(&shown) != FALSE;
+}
 
 } // namespace
 
@@ -398,6 +407,8 @@ LONG CAccProxyObject::GetControlStatus(CControlUI* pControl)
         state |= STATE_SYSTEM_FOCUSED;
     if (!pControl->IsVisible())
         state |= STATE_SYSTEM_INVISIBLE;
+    else if (::IsRectEmpty(&pControl->GetPos()) == FALSE && IsScrolledOut(pControl))
+        state |= STATE_SYSTEM_OFFSCREEN;
     if (!pControl->IsEnabled())
         state |= STATE_SYSTEM_UNAVAILABLE;
     return state;

@@ -359,6 +359,15 @@ void CContainerScroll::Scroll(bool bVertical, Step step)
     ScrollBy(bVertical ? 0 : by, bVertical ? by : 0);
 }
 
+bool CContainerScroll::IsAtEnd(bool bVertical, Step step) const
+{
+    const SIZE pos = m_owner.GetScrollPos(true);
+    const SIZE range = m_owner.GetScrollRange(true);
+    const int at = bVertical ? pos.cy : pos.cx;
+    const int end = bVertical ? range.cy : range.cx;
+    return step == Step::LineBack ? at <= 0 : at >= end;
+}
+
 bool CContainerScroll::TakeStepEvent(const TEventUI& event)
 {
     const bool vertical = IsActive(m_pVertical);
@@ -382,6 +391,10 @@ bool CContainerScroll::TakeStepEvent(const TEventUI& event)
     if (found == std::end(kSteps))
         return false;
     const Step step = found->step;
+    // A wheel turned over a container that is at its end already scrolls the one around it, so that
+    // a list scrolled within a page never stops the page under the pointer.
+    if (event.Type == UIEVT_SCROLLWHEEL && IsAtEnd(vertical, step))
+        return false;
     // Through the container's own steps, which a class may override.
     using StepOperation = void (CContainerUI::*)();
     static const StepOperation kVertical[] = {&CContainerUI::LineUp, &CContainerUI::LineDown,

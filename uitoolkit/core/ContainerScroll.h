@@ -68,6 +68,8 @@ public:
     void MoveTo(SIZE szPos);
     void Scroll(bool bVertical, Step step);
     // A key or wheel step while a bar is visible and enabled (the vertical one first): true when taken.
+    // A wheel step toward an end the container is at already is not taken: it goes on to the container
+    // around it.
     bool TakeStepEvent(const TEventUI& event);
 
     // --- touch
@@ -84,6 +86,8 @@ public:
 
 private:
     int StepSize(bool bVertical, Step step) const;
+    // Whether a line step back (forward) finds the container at its start (end) already.
+    bool IsAtEnd(bool bVertical, Step step) const;
     void ScrollBy(int dx, int dy);
     int PageHeight() const;
     int PageWidth() const;

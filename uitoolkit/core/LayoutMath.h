@@ -38,6 +38,19 @@ inline RECT Shrink(const RECT& rc, const RECT& by)
     return RECT{rc.left + by.left, rc.top + by.top, rc.right - by.right, rc.bottom - by.bottom};
 }
 
+// The part of the control that its containers show: each shows its children only within its own
+// rectangle, so a container that scrolls cuts off what lies beyond it. Empty when nothing shows.
+inline RECT ShownPart(const CControlUI* pControl)
+{
+    RECT shown = pControl->GetPos();
+    for (const CControlUI* pParent = pControl->GetParent(); pParent; pParent = pParent->GetParent())
+    {
+        if (!::IntersectRect(&shown, &shown, &pParent->GetPos()))
+            return RECT{0, 0, 0, 0};
+    }
+    return shown;
+}
+
 // Bounds a size by a control's minimum and maximum width and height.
 inline SIZE ClampToLimits(SIZE sz, const CControlUI* pControl)
 {

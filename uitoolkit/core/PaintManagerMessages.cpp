@@ -5,6 +5,7 @@
 #include "uitoolkit/core/PaintManagerUI.h"
 
 #include "platform/OnDemandCalls.h"
+#include "platform/atl/GdiHandles.h"
 #include "uitoolkit/core/AccProxyObject.h"
 #include "uitoolkit/core/ControlUI.h"
 #include "uitoolkit/core/HighDpi.h"
@@ -53,6 +54,21 @@ TEventUI MakeEvent(int type, CControlUI* pSender, POINT pt)
 bool IsEmptyRect(const RECT& rc)
 {
     return rc.right <= rc.left || rc.bottom <= rc.top;
+}
+
+// Clips the device context to the child window's region, when it has one (the child at rcPos of the
+// paint window, in the context's logical units, which map to its device units by its viewport origin).
+void ClipToWindowRegion(HDC hDC, HWND hWndChild, const RECT& rcPos)
+{
+    CRegionHandle region(::CreateRectRgn(0, 0, 0, 0));
+    if (!region || ::GetWindowRgn(hWndChild, region.Get()) == ERROR)
+        return;
+    POINT origin = {};
+    ::GetViewportOrgEx(hDC, &origin);
+    POINT window = {};
+    ::GetWindowOrgEx(hDC, &window);
+    ::OffsetRgn(region.Get(), rcPos.left - window.x + origin.x, rcPos.top - window.y + origin.y);
+    ::ExtSelectClipRgn(hDC, region.Get(), RGN_AND);
 }
 
 } // namespace
@@ -244,11 +260,17 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             for (HWND hWndChild = ::GetWindow(m_hWndPaint, GW_CHILD); hWndChild;
                  hWndChild = ::GetWindow(hWndChild, GW_HWNDNEXT))
             {
+                // As the screen shows them: a hidden child not at all, a cut one only within its region.
+                if (!::IsWindowVisible(hWndChild))
+                    continue;
                 RECT rcPos = {};
                 ::GetWindowRect(hWndChild, &rcPos);
                 ::MapWindowPoints(HWND_DESKTOP, m_hWndPaint, reinterpret_cast<LPPOINT>(&rcPos), 2);
+                const int childSave = ::SaveDC(hDC);
+                ClipToWindowRegion(hDC, hWndChild, rcPos);
                 ::SetWindowOrgEx(hDC, -rcPos.left, -rcPos.top, nullptr);
                 ::SendMessageW(hWndChild, WM_PRINT, wParam, lParam | PRF_NONCLIENT);
+                ::RestoreDC(hDC, childSave);
             }
         }
         ::RestoreDC(hDC, save);

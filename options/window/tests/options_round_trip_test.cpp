@@ -341,17 +341,20 @@ struct Seen
 };
 
 // Every person element of the laid-out window lies within the people picker's panel.
-bool AllHostsInTheirPanel(HWND window)
+// Every host lies within the picker's scrolled content: shown whole once the picker is scrolled to it.
+bool AllHostsInReach(HWND window)
 {
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    UiKit::CControlUI* panel = FindNamed(window, L"panel_alternatehost");
-    if (!panel || Elements(window).empty())
+    CBuddySelectBoxUI* picker = Picker(window);
+    if (!picker || Elements(window).empty())
         return false;
-    const RECT& area = panel->GetPos();
+    const RECT& area = picker->GetPos();
+    const LONG above = picker->GetScrollPos(true).cy;
+    const LONG below = picker->GetScrollRange(true).cy - above;
     for (CBuddySelectBoxElementUI* element : Elements(window))
     {
         const RECT& pos = element->GetPos();
-        if (pos.top < area.top || pos.bottom > area.bottom)
+        if (pos.top < area.top - above || pos.bottom > area.bottom + below)
             return false;
     }
     return true;
@@ -728,7 +731,7 @@ TEST_F(OptionsRoundTripTest, WhatIsSentComesBack)
              setting["alternateHosts"][0] = "held-without-domain";
          },
          [](HWND window, Seen&) {
-             EXPECT_TRUE(AllHostsInTheirPanel(window)) << "every host shown, none cut off below the picker's panel";
+             EXPECT_TRUE(AllHostsInReach(window)) << "every host in reach, none cut off below the picker's content";
              EXPECT_TRUE(ContinueEnabled(window)) << "held hosts never block";
              EXPECT_NE(std::wstring::npos, NoteText(window, kHostsFullNoteName).find(L"300"));
              TypeIntoPicker(window, "added@example.com;");

@@ -100,6 +100,40 @@ TEST_F(WarningDialogTest, TheDurationWarningShowsItsTextLinkAndBackButton)
     EXPECT_STREQ(L"Orvantel Meetings for Outlook", caption);
 }
 
+// A contact's name as long as the service gives it: the text takes every line it needs, the dialog
+// grows by as much and its buttons stay in view.
+TEST_F(WarningDialogTest, TheDialogGrowsForTheLongestContactsName)
+{
+    auto measure = [](CUiWarningWithNotShowAgain& dialog) {
+        ::RedrawWindow(dialog.GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        CControlUI* text = Find(dialog, L"lb_durationWarning");
+        const RECT pos = text->GetPos();
+        const int height = text->GetFixedHeight(true);
+        text->SetFixedHeight(0, true);
+        const int needed = text->EstimateSize(SIZE{pos.right - pos.left, 0}).cy;
+        text->SetFixedHeight(height, true);
+        RECT client = {};
+        ::GetClientRect(dialog.GetHWND(), &client);
+        const RECT ok = Find(dialog, L"btn_ok")->GetPos();
+        EXPECT_LE(needed, pos.bottom - pos.top) << "every line of the text shows";
+        EXPECT_LE(ok.bottom, client.bottom) << "OK in view";
+        return client.bottom;
+    };
+    int shortHeight = 0;
+    {
+        CUiWarningWithNotShowAgain dialog(kDurationWarning);
+        ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+        shortHeight = measure(dialog);
+    }
+    std::string words;
+    for (int i = 0; words.size() < 256; ++i)
+        words += "Name" + std::to_string(i) + " ";
+    UseUpgradeInfo(0, "", words.substr(0, 256).c_str(), "contact@example.com");
+    CUiWarningWithNotShowAgain dialog(kDurationWarning);
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    EXPECT_GT(measure(dialog), shortHeight) << "the dialog grew";
+}
+
 TEST_F(WarningDialogTest, AnyOtherWarningShowsItsStringWithoutBack)
 {
     SetWarningEnabled(137, false);

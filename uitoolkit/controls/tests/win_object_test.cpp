@@ -1,16 +1,21 @@
 // Native-window hosts: the hosted window follows the control's place, visibility and enabled state,
-// takes the focus with the control, lends it its text, carries the control in its property, and is
+// shows only what a panel scrolling around it shows, takes the focus with the control, lends it its text, carries the control in its property, and is
 // left alone (alive) when the control goes.
 
+#include "platform/atl/GdiHandles.h"
+#include "testing/DibCanvas.h"
 #include "testing/UiTestWindow.h"
 #include "uitoolkit/controls/ButtonUI.h"
 #include "uitoolkit/controls/StandardControls.h"
 #include "uitoolkit/controls/WinObjectUI.h"
+#include "uitoolkit/core/AccProxyObject.h"
+#include "uitoolkit/core/ScrollBarUI.h"
 #include "uitoolkit/core/StackLayouts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace UiKit;
 using testing_support::CScaleGuard;
@@ -162,4 +167,135 @@ TEST(WinObjectAttributes, ElementAndHandleByNumber)
     EXPECT_EQ(std::wstring(), std::wstring(unset.GetText()));
     unset.SetPos(RECT{0, 0, 10, 10}, true); // no window to move
     unset.SetEnabled(false);
+}
+
+namespace
+{
+
+constexpr DWORD kBelowColour = 0xFF20A040;
+
+// Hosts of native edits, 30 pixels apart, in a 60-pixel-high panel that scrolls within a 200 x 200
+// window; below the panel, a button the edits must never cover.
+class ScrolledWinObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, window.CreateShown(200, 200));
+        auto* root = new CVerticalLayoutUI;
+        panel = new CVerticalLayoutUI;
+        panel->SetFixedHeight(60);
+        root->Add(panel);
+        for (int i = 0; i < 5; ++i)
+        {
+            auto* host = new CWinObjectUI;
+            host->ApplyAttributeList(L"width=\"80\" height=\"30\"");
+            panel->Add(host);
+            const HWND edit = ::CreateWindowExW(0, L"EDIT", L"row", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, window,
+                                                nullptr, nullptr, nullptr);
+            ASSERT_NE(nullptr, edit);
+            host->SetWinObject(edit);
+            hosts.push_back(host);
+            edits.push_back(edit);
+        }
+        below = new CButtonUI;
+        below->SetFixedHeight(40);
+        below->SetBkColor(kBelowColour);
+        root->Add(below);
+        ASSERT_TRUE(window.Attach(root));
+        panel->EnableScrollBar(true, false);
+        window.PaintNow();
+        ASSERT_TRUE(panel->GetVerticalScrollBar()->IsVisible());
+    }
+    void TearDown() override
+    {
+        for (HWND edit : edits)
+            ::DestroyWindow(edit);
+    }
+
+    // The part of the edit its region leaves, in its own coordinates; the whole edit without a region.
+    RECT Showing(HWND edit) const
+    {
+        RECT box = {};
+        CRegionHandle region(::CreateRectRgn(0, 0, 0, 0));
+        if (::GetWindowRgn(edit, region.Get()) == ERROR)
+        {
+            ::GetWindowRect(edit, &box);
+            ::OffsetRect(&box, -box.left, -box.top);
+            return box;
+        }
+        ::GetRgnBox(region.Get(), &box);
+        return box;
+    }
+
+    CScaleGuard guard{100};
+    CUiTestWindow window;
+    CVerticalLayoutUI* panel = nullptr;
+    CButtonUI* below = nullptr;
+    std::vector<CWinObjectUI*> hosts;
+    std::vector<HWND> edits;
+};
+
+} // namespace
+
+// Rows scrolled out of their panel hide their windows, a row half out is cut at the panel's edge, and
+// the accessible objects call the hidden rows off the screen.
+TEST_F(ScrolledWinObjectTest, WindowsShowOnlyWhatTheirPanelShows)
+{
+    auto state = [](CControlUI* control) {
+        VARIANT self = {};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        VARIANT answer = {};
+        control->GetAccProxyObject()->get_accState(self, &answer);
+        return answer.lVal;
+    };
+    EXPECT_TRUE(::IsWindowVisible(edits[0]));
+    EXPECT_TRUE(::IsWindowVisible(edits[1]));
+    EXPECT_FALSE(::IsWindowVisible(edits[2])) << "below the panel, over the button";
+    EXPECT_FALSE(::IsWindowVisible(edits[4]));
+    EXPECT_EQ(0, state(hosts[1]) & STATE_SYSTEM_OFFSCREEN);
+    EXPECT_NE(0, state(hosts[4]) & STATE_SYSTEM_OFFSCREEN);
+
+    panel->SetScrollPos(SIZE{0, 15}, true);
+    window.PaintNow();
+    const RECT top = Showing(edits[0]);
+    EXPECT_EQ(15, top.top) << "the first row cut at the panel's top";
+    EXPECT_EQ(30, top.bottom);
+    const RECT cut = Showing(edits[2]);
+    EXPECT_EQ(0, cut.top);
+    EXPECT_EQ(15, cut.bottom) << "the third row cut at the panel's bottom";
+    EXPECT_TRUE(::IsWindowVisible(edits[2]));
+
+    panel->EndDown();
+    window.PaintNow();
+    EXPECT_FALSE(::IsWindowVisible(edits[0])) << "above the panel";
+    EXPECT_TRUE(::IsWindowVisible(edits[4]));
+    const RECT whole = Showing(edits[4]);
+    EXPECT_EQ(30, whole.bottom - whole.top) << "the last row whole";
+    EXPECT_NE(0, state(hosts[0]) & STATE_SYSTEM_OFFSCREEN);
+    EXPECT_EQ(0, state(hosts[4]) & STATE_SYSTEM_OFFSCREEN);
+
+    // Hidden by the control itself, a window stays hidden when its row scrolls back in.
+    hosts[0]->SetVisible(false);
+    panel->HomeUp();
+    window.PaintNow();
+    EXPECT_FALSE(::IsWindowVisible(edits[0]));
+    hosts[0]->SetVisible(true);
+    window.PaintNow();
+    EXPECT_TRUE(::IsWindowVisible(edits[0]));
+}
+
+// A picture of the window (WM_PRINTCLIENT with its children) shows the native windows as the screen
+// does: one hidden below the panel leaves the button under it to be seen.
+TEST_F(ScrolledWinObjectTest, APictureOfTheWindowLeavesOutWhatThePanelCutsOff)
+{
+    RECT client = {};
+    ::GetClientRect(window, &client);
+    testing_support::CDibCanvas canvas(client.right, client.bottom);
+    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT | PRF_CHILDREN);
+    ::GdiFlush();
+    ASSERT_FALSE(::IsWindowVisible(edits[2]));
+    EXPECT_EQ(kBelowColour & 0xFFFFFF, canvas.Pixel(40, 75) & 0xFFFFFF) << "the button, not the hidden edit";
+    EXPECT_NE(kBelowColour & 0xFFFFFF, canvas.Pixel(40, 45) & 0xFFFFFF) << "the second edit, shown";
 }

@@ -1,5 +1,6 @@
 // Scrolling a container in a window: keyboard and wheel messages, dragging the thumb and holding an
-// arrow button with sent mouse messages, and the touch fling driven by a test clock.
+// arrow button with sent mouse messages, the touch fling driven by a test clock, and the wheel over a
+// list that scrolls within a scrolling page.
 
 #include "testing/MessagePump.h"
 #include "testing/UiTestWindow.h"
@@ -160,4 +161,58 @@ TEST_F(ScrollWindow, TouchDragAndFling)
     PumpUntil([] { return false; }, 120);
     EXPECT_EQ(end, Pos()) << "the fling stops";
     CUiClock::SetSource(nullptr);
+}
+
+// A list scrolling within a page: the wheel over it scrolls the list first; at the list's end (or
+// start) it scrolls the page, so that the page never stops under the pointer.
+TEST(NestedScroll, TheWheelScrollsTheInnerListToItsEndThenThePage)
+{
+    CScaleGuard guard{100};
+    CUiTestWindow window;
+    ASSERT_NE(nullptr, window.CreateShown(200, 200));
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(
+        L"<Window><VerticalLayout name=\"page\" vscrollbar=\"true\"><Control height=\"50\"/>"
+        L"<VerticalLayout name=\"list\" height=\"100\" vscrollbar=\"true\">"
+        L"<Control height=\"50\"/><Control height=\"50\"/><Control height=\"50\"/><Control height=\"50\"/>"
+        L"</VerticalLayout><Control height=\"300\"/></VerticalLayout></Window>",
+        nullptr, nullptr, &window.Manager());
+    ASSERT_TRUE(window.Attach(root));
+    window.PaintNow();
+    auto* page = static_cast<CContainerUI*>(window.Manager().FindControl(L"page"));
+    auto* list = static_cast<CContainerUI*>(window.Manager().FindControl(L"list"));
+    ASSERT_EQ(250, page->GetScrollRange(true).cy);
+    ASSERT_EQ(100, list->GetScrollRange(true).cy);
+    auto wheel = [&](bool down) {
+        POINT at = {50, 100};
+        ::ClientToScreen(window.GetHWND(), &at);
+        ::SendMessageW(window.GetHWND(), WM_MOUSEWHEEL,
+                       MAKEWPARAM(0, static_cast<WORD>(down ? -WHEEL_DELTA : WHEEL_DELTA)), MAKELPARAM(at.x, at.y));
+        window.PaintNow();
+    };
+    int turns = 0;
+    while (list->GetScrollPos(true).cy < 100 && turns < 20)
+    {
+        wheel(true);
+        ++turns;
+        EXPECT_EQ(0, page->GetScrollPos(true).cy) << "the page waits while the list scrolls";
+    }
+    EXPECT_EQ(100, list->GetScrollPos(true).cy);
+    wheel(true);
+    EXPECT_GT(page->GetScrollPos(true).cy, 0) << "at the list's end the page scrolls";
+    EXPECT_EQ(100, list->GetScrollPos(true).cy);
+
+    // Back up: the list under the pointer first, then the page.
+    page->HomeUp();
+    window.PaintNow();
+    wheel(false);
+    EXPECT_LT(list->GetScrollPos(true).cy, 100);
+    EXPECT_EQ(0, page->GetScrollPos(true).cy);
+    list->HomeUp();
+    page->SetScrollPos(SIZE{0, 10}, true);
+    window.PaintNow();
+    POINT over = {50, 100};
+    ASSERT_EQ(list, window.Manager().FindControl(over)->GetParent()) << "the pointer still over the list";
+    wheel(false);
+    EXPECT_EQ(0, page->GetScrollPos(true).cy) << "at the list's start the page scrolls back";
 }
