@@ -228,6 +228,7 @@ private:
     void OnCancel();
     // The checks of Validate, in order: each gives why Continue is off, or nothing.
     Blocker FindBlocker() const;
+    Blocker HalfCharacterBlocker() const;
     Blocker PasswordBlocker() const;
     Blocker JoinDomainsBlocker() const;
     Blocker ThirdPartyAudioBlocker() const;

@@ -9,7 +9,9 @@
 #include "options/window/JoinDomains.h"
 #include "options/window/OptionsContext.h"
 #include "records/ServiceLimits.h"
+#include "uitoolkit/controls/EditLimit.h"
 
+#include <initializer_list>
 #include <set>
 
 using namespace UiKit;
@@ -47,12 +49,28 @@ void CUiSettingWnd::Validate()
 CUiSettingWnd::Blocker CUiSettingWnd::FindBlocker() const
 {
     for (Blocker (CUiSettingWnd::*check)() const :
-         {&CUiSettingWnd::PasswordBlocker, &CUiSettingWnd::JoinDomainsBlocker, &CUiSettingWnd::ThirdPartyAudioBlocker,
-          &CUiSettingWnd::AlternateHostsBlocker, &CUiSettingWnd::TrackingRowsBlocker})
+         {&CUiSettingWnd::HalfCharacterBlocker, &CUiSettingWnd::PasswordBlocker, &CUiSettingWnd::JoinDomainsBlocker,
+          &CUiSettingWnd::ThirdPartyAudioBlocker, &CUiSettingWnd::AlternateHostsBlocker,
+          &CUiSettingWnd::TrackingRowsBlocker})
     {
         Blocker blocker = (this->*check)();
         if (!blocker.reason.IsEmpty())
             return blocker;
+    }
+    return Blocker();
+}
+
+// The edits keep their text whole as it is typed, pasted or set; text that reached one otherwise and
+// holds half a character would be sent with a replacement character in its place, not as shown.
+CUiSettingWnd::Blocker CUiSettingWnd::HalfCharacterBlocker() const
+{
+    for (CControlUI* edit : std::initializer_list<CControlUI*>{m_ui.passwordEdit, m_ui.joinDomainsEdit,
+                                                              m_ui.thirdPartyEdit, m_ui.peopleEdit})
+    {
+        const CMyString text = edit ? TextOf(edit) : CMyString();
+        if (HoldsHalfACharacter(text.GetString(), static_cast<size_t>(text.GetLength())))
+            return Blocker{L"To continue, retype the end of the marked field: part of a character in it was lost.",
+                           edit};
     }
     return Blocker();
 }

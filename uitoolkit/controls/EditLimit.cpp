@@ -15,6 +15,18 @@ size_t WholeCharactersIn(const wchar_t* text, size_t length, size_t room)
     return room;
 }
 
+bool HoldsHalfACharacter(const wchar_t* text, size_t length)
+{
+    for (size_t i = 0; text && i < length; ++i)
+    {
+        if (IS_HIGH_SURROGATE(text[i]) && i + 1 < length && IS_LOW_SURROGATE(text[i + 1]))
+            ++i;
+        else if (IS_HIGH_SURROGATE(text[i]) || IS_LOW_SURROGATE(text[i]))
+            return true;
+    }
+    return false;
+}
+
 size_t RoomLeft(long limit, long length, long selected)
 {
     if (limit <= 0)

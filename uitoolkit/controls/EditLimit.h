@@ -26,6 +26,11 @@ inline std::wstring WholeCharactersOf(const std::wstring& text, size_t room)
     return text.substr(0, WholeCharactersIn(text.c_str(), text.size(), room));
 }
 
+// Whether text holds half of a surrogate pair (a high unit without its low one, or a low one alone):
+// an edit holds such text only when part of a character reached it on a road the cut above does not
+// see (an input method, a drop), and a window that sends it checks with this before it does.
+bool HoldsHalfACharacter(const wchar_t* text, size_t length);
+
 // The room an edit limited to `limit` units has left while it holds `length` units of which `selected`
 // would be replaced: none below zero. A limit of 0 or less is no limit.
 size_t RoomLeft(long limit, long length, long selected);

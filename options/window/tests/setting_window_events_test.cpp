@@ -5,6 +5,7 @@
 // upgrade link opened only as a web or mail link, and leaving the personal meeting.
 
 #include "options/window/JoinDomains.h"
+#include "uitoolkit/controls/NativeEditUI.h"
 #include "records/MeetingOptionsCheck.h"
 #include "records/ServiceLimits.h"
 #include "records/SettingsHelpers.h"
@@ -206,6 +207,30 @@ TEST_F(SettingWindowEventsTest, InvalidInputKeepsContinueDisabledAndTheWindowOpe
         DWORD show = 0;
         EXPECT_FALSE(RegGetDWORD(HKEY_CURRENT_USER, kPluginKey, L"showSetting", &show)) << "nothing stored";
     }
+}
+
+// The edits keep typed, pasted and set text whole; text that reaches the password's native edit past
+// them (another program setting it, as a password keeper does) and holds half a character keeps
+// Continue off with the field marked, rather than being sent with a replacement character.
+TEST_F(SettingWindowEventsTest, TextHoldingHalfACharacterKeepsContinueDisabled)
+{
+    UseProfile(Everything());
+    Show(WindowSpec{"{\"audioOption\":2}"});
+    Do({{L"chk_password"}, {L"edit_pwd", L"abc"}});
+    ASSERT_TRUE(ContinueEnabled());
+    auto* edit = dynamic_cast<UiKit::CNativeEditUI*>(testing_support::FindNamed(m_window->GetHWND(), L"edit_pwd"));
+    ASSERT_NE(nullptr, edit);
+    const HWND native = edit->GetEditWnd();
+    ASSERT_TRUE(native && ::IsWindow(native)) << "the click into the password opened its native edit";
+
+    const wchar_t halfAPair[] = {L'a', L'b', L'c', 0xD83D, 0};
+    ::SendMessageW(native, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(halfAPair));
+    EXPECT_FALSE(ContinueEnabled());
+    EXPECT_NE(std::wstring::npos, Text(kContinueNoteName).find(L"part of a character"));
+
+    const wchar_t wholePair[] = {L'a', L'b', L'c', 0xD83D, 0xDE00, 0};
+    ::SendMessageW(native, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wholePair));
+    EXPECT_TRUE(ContinueEnabled());
 }
 
 TEST_F(SettingWindowEventsTest, RequiredTrackingFieldsKeepContinueDisabledUntilAnswered)

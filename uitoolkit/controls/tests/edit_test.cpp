@@ -273,6 +273,18 @@ TEST(EditLimit, TextIsCutOnlyBetweenCharacters)
     EXPECT_FALSE(gate.Drops(0xD83D, 2));
     EXPECT_FALSE(gate.Drops(0xDE00, 1)) << "the second half of a pair let in";
     EXPECT_FALSE(gate.Drops(0xDE00, 5)) << "a lone second half is the edit's own to take or not";
+
+    struct Held
+    {
+        const wchar_t* text;
+        bool half;
+    };
+    const Held held[] = {
+        {L"", false},           {L"abc", false},         {L"a\U0001F600b", false}, {L"\U0001F600\U0001F600", false},
+        {L"ab\xD83D", true},    {L"\xDE00" L"ab", true}, {L"a\xD83D" L"b", true},  {L"\xDE00\xD83D", true},
+    };
+    for (const Held& h : held)
+        EXPECT_EQ(h.half, HoldsHalfACharacter(h.text, wcslen(h.text))) << testing::PrintToString(std::wstring(h.text));
 }
 
 TEST_F(EditTest, PasswordModePaintsOneStarPerCharacter)
