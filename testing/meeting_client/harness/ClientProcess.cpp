@@ -272,6 +272,11 @@ bool CMeetingClientProcess::DropKept(unsigned number) const
     return SendKeptReplyMessage(m_window, kDropKeptReplyMessage, number);
 }
 
+bool CMeetingClientProcess::RefuseKept(unsigned number) const
+{
+    return SendKeptReplyMessage(m_window, kRefuseKeptReplyMessage, number);
+}
+
 bool CMeetingClientProcess::WaitForEvents(const std::string& name, size_t count, DWORD limitMs) const
 {
     return testing_support::PumpUntil([&] { return Events(name).size() >= count; }, limitMs);

@@ -70,6 +70,9 @@ public:
     // this thread before the call returns, or never sent. False when the client has no such reply.
     bool ReleaseKept(unsigned number) const;
     bool DropKept(unsigned number) const;
+    // Sends the refusal kKeptRefusalText under the kept reply's id in its place (for a fetch: handling
+    // it changed nothing).
+    bool RefuseKept(unsigned number) const;
 
 private:
     bool WaitForWindow(DWORD limitMs);
