@@ -792,15 +792,21 @@ bool CReplyRouter::TakeByCount()
                     std::includes(requests.begin(), requests.end(), live.begin(), live.end()))
                     replies.push_back(j);
             }
-            if (requests.empty() || replies.size() != requests.size() || !IsPairableByCount(replies, requests))
+            if (requests.empty() || replies.size() != requests.size())
                 continue;
+            if (!IsPairableByCount(replies, requests))
+            {
+                if (EndWaitByCount(replies, requests))
+                    return true;
+                continue;
+            }
             std::vector<HeldReply> taken;
             for (size_t index : replies)
                 taken.push_back(m_held[index]);
             for (auto it = replies.rbegin(); it != replies.rend(); ++it)
                 m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(*it));
             LOG_INFO << taken.size() << L" waiting replies answer as many requests: paired by count";
-            // Replies of two outcomes that mean the same to the requests tell nothing of their meetings.
+            // Replies of several outcomes tell nothing of the meetings of the requests they are paired with.
             const bool learn = std::all_of(taken.begin(), taken.end(), [&](const HeldReply& held) {
                 return OutcomeOf(held.reply, held.family) == OutcomeOf(taken.front().reply, held.family);
             });
@@ -845,17 +851,51 @@ std::vector<unsigned> CReplyRouter::SharedCandidates(size_t index) const
 bool CReplyRouter::IsPairableByCount(const std::vector<size_t>& replies, const std::vector<unsigned>& requests) const
 {
     const int family = m_held[replies.front()].family;
-    // Nobody waits on any of the creates: whichever took which, every new meeting among them is deleted.
+    // Nobody waits on any of them: whichever took which, every new meeting among them is deleted and
+    // nothing else is done.
     const bool nobodyWaits = std::all_of(requests.begin(), requests.end(), [this](unsigned sequence) {
         const Entry* entry = Find(sequence);
         return entry && entry->role == Role::Ended;
     });
-    if (family == OperationCreateMeeting && nobodyWaits)
+    if (nobodyWaits)
         return true;
     const Outcome outcome = FailureOrOutcomeOf(m_held[replies.front()].reply, family);
     return outcome != Outcome::Success && std::all_of(replies.begin(), replies.end(), [&](size_t index) {
                return FailureOrOutcomeOf(m_held[index].reply, family) == outcome;
            });
+}
+
+bool CReplyRouter::EndWaitByCount(const std::vector<size_t>& replies, const std::vector<unsigned>& requests)
+{
+    for (unsigned sequence : requests)
+    {
+        Entry* entry = Find(sequence);
+        if (!entry || entry->role != Role::Waiting)
+            continue;
+        // Its reply is one of those that could be its own; where each of them means the same to it, that is
+        // its answer. It stays, as a mark, to take its own.
+        std::vector<size_t> reaching;
+        for (size_t index : replies)
+        {
+            const std::vector<unsigned> live = Live(m_held[index]);
+            if (ContainsSequence(live, sequence))
+                reaching.push_back(index);
+        }
+        if (reaching.empty())
+            continue;
+        const int family = m_held[replies.front()].family;
+        const Outcome outcome = FailureOrOutcomeOf(m_held[reaching.front()].reply, family);
+        const bool alike = std::all_of(reaching.begin(), reaching.end(), [&](size_t index) {
+            return FailureOrOutcomeOf(m_held[index].reply, family) == outcome;
+        });
+        if (outcome == Outcome::Success || !alike)
+            continue;
+        LOG_INFO << L"every reply that could answer request #" << sequence << L" means the same: it ends";
+        entry->role = Role::Ended;
+        Deliver(sequence, m_held[reaching.front()].reply);
+        return true;
+    }
+    return false;
 }
 
 void CReplyRouter::DisposeUnwanted()

@@ -35,7 +35,8 @@
 //     the same to any of those requests (all failures, where "not there" fails all but a delete as a
 //     refusal does; or all "not there" to deletes): they are paired by count, and replies of two kinds
 //     so paired teach nothing of their meetings. Successes are never paired so, unless nobody waits on
-//     any of the creates they could answer.
+//     any of the requests. Where they do not all mean the same, a waiting request that every one of
+//     them that could be its own means the same to (a failure) has that answer at once.
 //   A question the client refuses or leaves unanswered (given up, or sent to a client that is gone) is
 //   asked again, at most kMaxCheckAsks times a meeting, then given up with a log line; the requests the
 //   reply could answer keep waiting, and their users can cancel them.
@@ -219,6 +220,9 @@ private:
     // The requests of the replies that wait on the same requests as held[index] and those they share.
     std::vector<unsigned> SharedCandidates(size_t index) const;
     bool IsPairableByCount(const std::vector<size_t>& replies, const std::vector<unsigned>& requests) const;
+    // Of requests whose replies are all among the held replies, one a user waits on that every reply
+    // that could be its own means the same to has it delivered, and stays as a mark.
+    bool EndWaitByCount(const std::vector<size_t>& replies, const std::vector<unsigned>& requests);
     // New meetings held while every create they could be for has ended are deleted at once.
     void DisposeUnwanted();
     bool AllKnownGone(const std::vector<unsigned>& live) const;
