@@ -126,11 +126,9 @@ LRESULT CHostWindow::OnKeptReply(UINT message, WPARAM wParam, LPARAM, BOOL&)
     auto found = m_kept.find(static_cast<unsigned>(wParam));
     if (found == m_kept.end())
         return 0;
-    PendingReply pending = found->second;
+    const PendingReply pending = found->second;
     m_kept.erase(found);
-    if (message == meeting_client_testing::kRefuseKeptReplyMessage)
-        pending.reply.text = meeting_client_testing::kKeptRefusalText;
-    if (message != meeting_client_testing::kDropKeptReplyMessage)
+    if (message == meeting_client_testing::kReleaseKeptReplyMessage)
     {
         SendReply(pending);
         return 1;

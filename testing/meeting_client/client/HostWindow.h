@@ -38,7 +38,6 @@ public:
     MESSAGE_HANDLER(kStartRequestMessage, OnStartRequest)
     MESSAGE_HANDLER(meeting_client_testing::kReleaseKeptReplyMessage, OnKeptReply)
     MESSAGE_HANDLER(meeting_client_testing::kDropKeptReplyMessage, OnKeptReply)
-    MESSAGE_HANDLER(meeting_client_testing::kRefuseKeptReplyMessage, OnKeptReply)
     MESSAGE_HANDLER(WM_CLOSE, OnClose)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     END_MSG_MAP()

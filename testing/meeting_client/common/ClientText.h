@@ -18,13 +18,9 @@ std::string Base64Decode(const std::string& text);
 // any other byte is written "\xNN" (lower-case hexadecimal).
 std::string EscapeBytes(const std::string& bytes);
 
-// Sent by the harness to the client's host window: release (send now), drop (never send) or refuse (send
-// the refusal "0;Error 4242" under its id instead) the reply a "keep" rule kept under number wParam; the
-// answer is 1 when there was one. A refusal stands for the client's answer only where handling the
-// request changed nothing (a fetch).
+// Sent by the harness to the client's host window: release (send now) or drop (never send) the reply a
+// "keep" rule kept under number wParam; the answer is 1 when there was one.
 constexpr UINT kReleaseKeptReplyMessage = WM_APP + 2;
 constexpr UINT kDropKeptReplyMessage = WM_APP + 3;
-constexpr UINT kRefuseKeptReplyMessage = WM_APP + 4;
-constexpr char kKeptRefusalText[] = "0;Error 4242";
 
 } // namespace meeting_client_testing

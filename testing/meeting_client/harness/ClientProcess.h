@@ -70,8 +70,9 @@ public:
     // this thread before the call returns, or never sent. False when the client has no such reply.
     bool ReleaseKept(unsigned number) const;
     bool DropKept(unsigned number) const;
-    // Sends the refusal kKeptRefusalText under the kept reply's id in its place (for a fetch: handling
-    // it changed nothing).
+    // The client's refusal "0;Error 4242" in the kept reply's place: the reply is dropped and the refusal
+    // sent under its id from the client's window, as the client sends replies (for a fetch, whose
+    // handling changed nothing).
     bool RefuseKept(unsigned number) const;
 
 private:

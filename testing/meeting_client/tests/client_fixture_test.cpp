@@ -275,6 +275,7 @@ TEST_F(ClientServiceTest, KeptRepliesGoOutWhenReleasedAndNeverWhenDropped)
     EXPECT_EQ(4, sink.replies[2].kind);
     EXPECT_EQ(L"0;Error 4242", sink.replies[2].text);
     EXPECT_FALSE(client.RefuseKept(4)) << "sent once";
+    EXPECT_EQ(2u, client.Events("dropped").size()) << "the kept reply itself never goes out";
 }
 
 TEST(ClientInstallFixtureTest, RemoveUndoesEverything)
