@@ -203,7 +203,7 @@ void CReplyRouter::ForgetClientInstance(std::uintptr_t instance, ULONGLONG now)
             lost.push_back(entry.request.sequence);
     }
     for (unsigned sequence : lost)
-        GiveUp(sequence, L"the client it was handed to is gone", now);
+        GiveUp(sequence, L"the client it was handed to is gone", now, false);
     Reevaluate();
 }
 
@@ -687,10 +687,6 @@ CReplyRouter::CheckAsks& CReplyRouter::AsksOf(const CMyString& key)
         if (asks.key == key)
             return asks;
     }
-    // Meetings no waiting reply needs told apart any more start afresh.
-    m_checkAsks.erase(std::remove_if(m_checkAsks.begin(), m_checkAsks.end(),
-                                     [this](const CheckAsks& asks) { return !NeedsCheck(asks.key); }),
-                      m_checkAsks.end());
     m_checkAsks.push_back(CheckAsks{key, 0, false});
     return m_checkAsks.back();
 }
@@ -714,6 +710,10 @@ void CReplyRouter::Reevaluate()
         changed = changed || TakeByCount();
     }
     DisposeUnwanted();
+    // A meeting no waiting reply needs told apart any more is asked about afresh when one does again.
+    m_checkAsks.erase(std::remove_if(m_checkAsks.begin(), m_checkAsks.end(),
+                                     [this](const CheckAsks& asks) { return !NeedsCheck(asks.key); }),
+                      m_checkAsks.end());
 }
 
 bool CReplyRouter::TakeIfDecided(HeldReply& held)
@@ -947,7 +947,7 @@ void CReplyRouter::Remove(unsigned sequence)
         m_entries.end());
 }
 
-void CReplyRouter::GiveUp(unsigned sequence, const wchar_t* why, ULONGLONG now)
+void CReplyRouter::GiveUp(unsigned sequence, const wchar_t* why, ULONGLONG now, bool askAgain)
 {
     const Entry* entry = Find(sequence);
     if (!entry)
@@ -962,7 +962,8 @@ void CReplyRouter::GiveUp(unsigned sequence, const wchar_t* why, ULONGLONG now)
                                     return ContainsSequence(held.candidates, sequence);
                                 }),
                  m_held.end());
-    if (IsCheck(given))
+    // A client that is gone is asked nothing of what it was asked.
+    if (IsCheck(given) && askAgain)
         AbandonCheck(given);
 }
 

@@ -227,7 +227,7 @@ private:
     void DisposeUnwanted();
     bool AllKnownGone(const std::vector<unsigned>& live) const;
     void Remove(unsigned sequence);
-    void GiveUp(unsigned sequence, const wchar_t* why, ULONGLONG now);
+    void GiveUp(unsigned sequence, const wchar_t* why, ULONGLONG now, bool askAgain = true);
     void KeepWithinBounds(ULONGLONG now);
     void Deliver(unsigned sequence, const CClientReply& reply);
     void SendOwn(const CMyString& payload);
