@@ -2,7 +2,7 @@
 
 #include "scheduler/KivoServiceCallback.h"
 #include "scheduler/RequestTexts.h"
-#include "records/MessageParse.h"
+#include "records/MeetingInfo.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 
 #include <algorithm>
@@ -81,9 +81,10 @@ void CClientReply::ReadFetchedMeeting()
     if (fields.size() <= static_cast<size_t>(kFetchReplyMeetingField))
         return;
     m_meetingMessage = fields[kFetchReplyMeetingField];
-    pb::MeetingProto meeting;
-    if (m_meetingMessage.IsEmpty() || !MergeMessageBase64(meeting, m_meetingMessage))
+    CMeetingInfo info;
+    if (m_meetingMessage.IsEmpty() || !info.ParseBase64(m_meetingMessage) || !info.GetProto())
         return;
+    const pb::MeetingProto& meeting = *info.GetProto();
     m_returnedMeeting = true;
     if (meeting.has_meeting_key())
         m_meetingKeys.push_back(Decimal(static_cast<long long>(meeting.meeting_key())));
@@ -92,6 +93,7 @@ void CClientReply::ReadFetchedMeeting()
     m_returnedSubject.FromUtf8(meeting.subject().c_str());
     if (meeting.has_start_time())
         m_returnedStart = Decimal(static_cast<long long>(meeting.start_time()));
+    m_returnedOptions = GetMeetingOptionLines(info.GetJson());
 }
 
 bool CClientReply::NamesMeeting(const CMyString& key) const

@@ -53,10 +53,12 @@ public:
     // A fetch reply's field 14, the meeting as base64; empty when the reply has fewer than 15 fields.
     const CMyString& GetMeetingMessage() const { return m_meetingMessage; }
     // The returned meeting is well-formed and was read: its subject and start (decimal seconds, empty
-    // without one).
+    // without one), and the options that tell it from a meeting of the same subject and start
+    // (GetMeetingOptionLines, RequestTexts.h).
     bool HasReturnedMeeting() const { return m_returnedMeeting; }
     const CMyString& GetReturnedSubject() const { return m_returnedSubject; }
     const CMyString& GetReturnedStart() const { return m_returnedStart; }
+    const CMyString& GetReturnedOptions() const { return m_returnedOptions; }
 
 private:
     void ReadKeyField();
@@ -75,6 +77,7 @@ private:
     bool m_returnedMeeting = false;
     CMyString m_returnedSubject;
     CMyString m_returnedStart;
+    CMyString m_returnedOptions;
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -27,23 +27,58 @@ bool ContainsSequence(const std::vector<unsigned>& list, unsigned sequence)
     return std::find(list.begin(), list.end(), sequence) != list.end();
 }
 
-// The appointment a create or update sent, as a part of its group.
+// The appointment and options a create or update sent, as a part of its group.
 CMyString ContentOf(const RoutedRequest& request)
 {
-    if (request.subject.IsEmpty() && request.startTime.IsEmpty())
+    if (request.subject.IsEmpty() && request.startTime.IsEmpty() && request.options.IsEmpty())
         return CMyString();
     CMyString content(L"s:");
     content += request.subject;
     content += L"\nt:";
     content += request.startTime;
+    content += L"\no:";
+    content += request.options;
     return content;
 }
 
-// The meeting the client returned holds what the request sent (what it did not send cannot differ).
-bool ContentMatches(const RoutedRequest& request, const CClientReply& meeting)
+// The meeting the client returned holds the subject and start the request sent (what it did not send
+// cannot differ).
+bool AppointmentMatches(const RoutedRequest& request, const CClientReply& meeting)
 {
     return (request.subject.IsEmpty() || request.subject == meeting.GetReturnedSubject()) &&
            (request.startTime.IsEmpty() || request.startTime == meeting.GetReturnedStart());
+}
+
+bool OptionsMatch(const RoutedRequest& request, const CClientReply& meeting)
+{
+    return HoldsSentOptions(request.options, meeting.GetReturnedOptions());
+}
+
+// What a reply means to any request of its family that it answers, where that is the same for all.
+enum class Outcome
+{
+    Failure,  // a refusal or an unusable reply: the request failed, nothing learnt of a meeting
+    NotThere, // the request's meeting is not there
+    Success,  // a new meeting, or a meeting named: it belongs to one request's meeting
+};
+
+// What a reply means to a request it answers, where replies of two outcomes mean the same to it: "not
+// there" fails every request but a delete, as a refusal does.
+Outcome FailureOrOutcomeOf(const CClientReply& reply, int family);
+
+Outcome OutcomeOf(const CClientReply& reply, int family)
+{
+    if (reply.IsMeetingGone())
+        return Outcome::NotThere;
+    const bool success = family == OperationCreateMeeting ? !reply.GetCreatedKey().IsEmpty()
+                                                          : reply.NamesAnyMeeting();
+    return success ? Outcome::Success : Outcome::Failure;
+}
+
+Outcome FailureOrOutcomeOf(const CClientReply& reply, int family)
+{
+    const Outcome outcome = OutcomeOf(reply, family);
+    return outcome == Outcome::NotThere && family != OperationDeleteMeeting ? Outcome::Failure : outcome;
 }
 
 ULONGLONG SecondsBetween(ULONGLONG earlier, ULONGLONG later)
@@ -63,7 +98,10 @@ RoutedRequest DescribeRoutedRequest(unsigned sequence, int kind, const CMyString
     request.meetingKey = GetRequestMeetingKey(kind, payload);
     if (kind == REQUEST_SCHEDULE &&
         (request.replyId == OperationCreateMeeting || request.replyId == OperationUpdateMeeting))
+    {
         GetCommitAppointment(payload, request.subject, request.startTime);
+        request.options = GetCommitOptions(payload);
+    }
     return request;
 }
 
@@ -78,11 +116,6 @@ void CReplyRouter::OnHandedOver(const RoutedRequest& request, bool own)
     entry.role = own ? Role::Own : Role::Waiting;
     if (own && request.replyId == OperationFetchMeeting)
     {
-        // A check answers for the meeting only when no other fetch of it could take its reply's place.
-        entry.clean = std::none_of(m_entries.begin(), m_entries.end(), [&](const Entry& other) {
-            return other.request.replyId == OperationFetchMeeting &&
-                   other.request.meetingKey == request.meetingKey;
-        });
         m_requestedChecks.erase(
             std::remove(m_requestedChecks.begin(), m_requestedChecks.end(), request.meetingKey),
             m_requestedChecks.end());
@@ -170,7 +203,7 @@ void CReplyRouter::ForgetClientInstance(std::uintptr_t instance, ULONGLONG now)
             lost.push_back(entry.request.sequence);
     }
     for (unsigned sequence : lost)
-        GiveUp(sequence, L"the client it was handed to is gone", now);
+        GiveUp(sequence, L"the client it was handed to is gone", now, false);
     Reevaluate();
 }
 
@@ -276,29 +309,39 @@ void CReplyRouter::Decide(HeldReply held)
         return;
     }
     const CClientReply& reply = held.reply;
+    // Asking tells nothing anyone waits for when nobody waits on any of its requests.
+    const bool anyoneWaits = std::any_of(live.begin(), live.end(),
+                                         [this](unsigned sequence) { return Find(sequence)->role != Role::Ended; });
+    if (!anyoneWaits)
+    {
+        LOG_INFO << L"reply " << reply.GetId() << L" could answer " << live.size()
+                 << L" requests nobody waits on: it waits until it can answer only one";
+        Hold(held);
+        return;
+    }
     if (held.family == OperationCreateMeeting && !reply.GetCreatedKey().IsEmpty())
         held.checkKey = reply.GetCreatedKey();
     else if (held.family == OperationUpdateMeeting && reply.NamesAnyMeeting())
         held.checkKey = reply.GetMeetingKeys().front();
-    if (!held.checkKey.IsEmpty())
-        RequestCheck(held.checkKey);
-    else if (IsToldApartByMeetings(reply, held.family))
+    // What the client says of each meeting now tells which requests the reply cannot be of.
+    std::vector<CMyString> meetings;
+    if (held.checkKey.IsEmpty() && IsToldApartByMeetings(reply, held.family))
     {
-        // What the client says of each meeting now tells which requests the reply cannot be of.
-        std::vector<CMyString> meetings;
         for (unsigned sequence : live)
         {
             const CMyString& key = Find(sequence)->request.meetingKey;
-            if (Contains(meetings, key))
-                continue;
-            meetings.push_back(key);
-            if (!IsCheckedAfter(key, NewestAsking(live, key)))
-                RequestCheck(key);
+            if (!Contains(meetings, key) && !IsCheckedAfter(key, NewestAsking(live, key)))
+                meetings.push_back(key);
         }
     }
     LOG_INFO << L"reply " << reply.GetId() << L" could answer " << live.size() << L" requests of "
              << groups.size() << L" kinds: it waits until it can answer only one";
+    const CMyString checkKey = held.checkKey;
     Hold(held);
+    if (!checkKey.IsEmpty())
+        RequestCheck(checkKey);
+    for (const CMyString& key : meetings)
+        RequestCheck(key);
 }
 
 void CReplyRouter::Hold(HeldReply held)
@@ -335,12 +378,15 @@ std::vector<CMyString> CReplyRouter::GroupsOf(const std::vector<unsigned>& seque
     return groups;
 }
 
-void CReplyRouter::Attribute(const CClientReply& reply, int family, const std::vector<unsigned>& group)
+void CReplyRouter::Attribute(const CClientReply& reply, int family, const std::vector<unsigned>& group,
+                             bool disposed, bool learn)
 {
     const unsigned owner = OwnerOf(family, group);
     if (owner == 0)
         return;
-    Learn(reply, family, group);
+    if (learn)
+        Learn(reply, family, group);
+    const unsigned earliest = EarliestOf(group);
     const Entry taken = *Find(owner);
     Remove(owner);
     switch (taken.role)
@@ -349,10 +395,10 @@ void CReplyRouter::Attribute(const CClientReply& reply, int family, const std::v
         Deliver(owner, reply);
         break;
     case Role::Own:
-        OnOwnReply(taken, reply);
+        OnOwnReply(taken, reply, learn, earliest);
         break;
     case Role::Ended:
-        OnEndedReply(taken, reply, family);
+        OnEndedReply(taken, reply, family, disposed);
         break;
     }
     Share(reply, family, group, owner);
@@ -360,6 +406,8 @@ void CReplyRouter::Attribute(const CClientReply& reply, int family, const std::v
 
 unsigned CReplyRouter::OwnerOf(int family, const std::vector<unsigned>& group) const
 {
+    // The requests of a group mean the same: which of them takes the reply changes nothing for anyone,
+    // so the oldest does, unless an ended one's appointment asked again for the same and waits.
     const Entry* oldest = nullptr;
     for (unsigned sequence : group)
     {
@@ -410,6 +458,17 @@ void CReplyRouter::Learn(const CClientReply& reply, int family, const std::vecto
         return;
     const CMyString key = Find(group.front())->request.meetingKey;
     // The client produced the reply as it handled one of the group: no earlier than the oldest of them.
+    const unsigned earliest = EarliestOf(group);
+    MeetingFacts& facts = FactsOf(key);
+    const bool deleted = family == OperationDeleteMeeting && reply.NamesMeeting(key);
+    if (reply.IsMeetingGone() || deleted)
+        facts.goneAfter = std::max(facts.goneAfter, earliest);
+    if (reply.NamesMeeting(key))
+        facts.existedAfter = std::max(facts.existedAfter, earliest);
+}
+
+unsigned CReplyRouter::EarliestOf(const std::vector<unsigned>& group) const
+{
     unsigned earliest = 0;
     for (unsigned sequence : group)
     {
@@ -417,12 +476,7 @@ void CReplyRouter::Learn(const CClientReply& reply, int family, const std::vecto
         if (entry && (earliest == 0 || entry->handover < earliest))
             earliest = entry->handover;
     }
-    MeetingFacts& facts = FactsOf(key);
-    const bool deleted = family == OperationDeleteMeeting && reply.NamesMeeting(key);
-    if (reply.IsMeetingGone() || deleted)
-        facts.goneAfter = std::max(facts.goneAfter, earliest);
-    if (reply.NamesMeeting(key))
-        facts.existedAfter = std::max(facts.existedAfter, earliest);
+    return earliest;
 }
 
 CReplyRouter::MeetingFacts& CReplyRouter::FactsOf(const CMyString& key)
@@ -480,7 +534,7 @@ bool CReplyRouter::DeleteHandedOverAfter(const CMyString& key, unsigned handover
     });
 }
 
-void CReplyRouter::OnOwnReply(const Entry& check, const CClientReply& reply)
+void CReplyRouter::OnOwnReply(const Entry& check, const CClientReply& reply, bool learn, unsigned earliest)
 {
     if (check.request.replyId != OperationFetchMeeting)
     {
@@ -488,18 +542,37 @@ void CReplyRouter::OnOwnReply(const Entry& check, const CClientReply& reply)
         return;
     }
     const CMyString& key = check.request.meetingKey;
-    const bool usable = check.clean && reply.HasReturnedMeeting() && reply.NamesMeeting(key);
+    const bool shown = reply.HasReturnedMeeting() && reply.NamesMeeting(key);
+    const bool gone = learn && reply.IsMeetingGone();
+    bool told = gone;
     for (HeldReply& held : m_held)
     {
-        if (held.checkKey == key && held.arrival < check.handover)
-            ResolveByCheck(held, usable ? &reply : nullptr);
+        // The meeting shows what the requests a held reply could answer did to it only when the fetch
+        // that brought it (any of those it could be the reply of) went after them all.
+        if (held.checkKey != key || held.arrival >= check.handover)
+            continue;
+        const bool usable = shown && earliest > held.arrival;
+        if (usable)
+            Narrow(held, reply);
+        else if (gone)
+            LOG_INFO << L"the meeting asked about for reply " << held.reply.GetId()
+                     << L" is gone: nothing tells its requests apart";
+        if (usable || gone)
+            held.checkKey.Empty();
+        told = told || usable;
     }
+    // The client answered: it may be asked afresh about the meeting later.
+    if (told)
+        AsksOf(key).asks = 0;
+    // A held reply the answer did not tell apart has it asked again.
+    if (!gone)
+        AskAgain(key);
 }
 
-void CReplyRouter::OnEndedReply(const Entry& mark, const CClientReply& reply, int family)
+void CReplyRouter::OnEndedReply(const Entry& mark, const CClientReply& reply, int family, bool disposed)
 {
     LOG_INFO << L"reply " << reply.GetId() << L" of ended request #" << mark.request.sequence << L" dropped";
-    if (family != OperationCreateMeeting || reply.GetCreatedKey().IsEmpty())
+    if (family != OperationCreateMeeting || reply.GetCreatedKey().IsEmpty() || disposed)
         return;
     // The user gave up on this meeting before the client answered: nothing holds its key, so it goes.
     LOG_WARNING << L"a meeting created after its request ended is deleted again";
@@ -508,48 +581,33 @@ void CReplyRouter::OnEndedReply(const Entry& mark, const CClientReply& reply, in
         SendOwn(request);
 }
 
-void CReplyRouter::ResolveByCheck(HeldReply& held, const CClientReply* meeting)
+void CReplyRouter::Narrow(HeldReply& held, const CClientReply& meeting)
 {
-    held.checkKey.Empty();
     const std::vector<unsigned> live = Live(held);
-    if (live.empty())
-        return;
     std::vector<unsigned> matching;
-    if (meeting)
+    for (unsigned sequence : live)
     {
-        for (unsigned sequence : live)
-        {
-            if (ContentMatches(Find(sequence)->request, *meeting))
-                matching.push_back(sequence);
-        }
+        if (AppointmentMatches(Find(sequence)->request, meeting))
+            matching.push_back(sequence);
     }
-    const std::vector<CMyString> groups = GroupsOf(matching);
-    std::vector<unsigned> chosen;
-    if (groups.size() == 1)
-        chosen = matching;
-    else if (held.family == OperationCreateMeeting)
+    if (GroupsOf(matching).size() > 1)
     {
-        // Nothing the meeting holds tells the creates apart: the client answers in order, so the oldest
-        // of those it could be (of all, when it fits none) is the one.
-        const std::vector<unsigned>& pool = matching.empty() ? live : matching;
-        const auto oldest = std::min_element(pool.begin(), pool.end(), [this](unsigned a, unsigned b) {
-            return Find(a)->handover < Find(b)->handover;
-        });
-        const CMyString group = GroupOf(*Find(*oldest));
-        for (unsigned sequence : live)
+        // Requests that sent the same subject and start: the options the meeting holds tell them apart.
+        std::vector<unsigned> withOptions;
+        for (unsigned sequence : matching)
         {
-            if (GroupOf(*Find(sequence)) == group)
-                chosen.push_back(sequence);
+            if (OptionsMatch(Find(sequence)->request, meeting))
+                withOptions.push_back(sequence);
         }
+        matching.swap(withOptions);
     }
-    if (chosen.empty())
+    if (GroupsOf(matching).size() != 1)
     {
-        // An update the meeting shows none of: the reply waits until the others are answered.
         LOG_INFO << L"the meeting asked about does not tell the requests of reply " << held.reply.GetId()
-                 << L" apart";
+                 << L" apart: it waits";
         return;
     }
-    held.candidates = chosen;
+    held.candidates = matching;
 }
 
 unsigned CReplyRouter::NewestAsking(const std::vector<unsigned>& live, const CMyString& key) const
@@ -582,8 +640,55 @@ void CReplyRouter::RequestCheck(const CMyString& key)
     CMyString request;
     if (Contains(m_requestedChecks, key) || !BuildFetchRequest(key, request))
         return;
+    CheckAsks& asks = AsksOf(key);
+    if (asks.asks >= kMaxCheckAsks)
+        return;
+    ++asks.asks;
     m_requestedChecks.push_back(key);
     SendOwn(request);
+}
+
+void CReplyRouter::AskAgain(const CMyString& key)
+{
+    if (!NeedsCheck(key))
+        return;
+    CheckAsks& asks = AsksOf(key);
+    if (asks.asks < kMaxCheckAsks)
+    {
+        RequestCheck(key);
+        return;
+    }
+    if (asks.givenUp)
+        return;
+    asks.givenUp = true;
+    LOG_WARNING << L"the meeting client told nothing about a meeting asked about " << asks.asks
+                << L" times: the requests its replies could answer wait until they are answered or cancelled";
+}
+
+bool CReplyRouter::NeedsCheck(const CMyString& key) const
+{
+    return std::any_of(m_held.begin(), m_held.end(), [&](const HeldReply& held) {
+        if (held.disposed)
+            return false;
+        if (held.checkKey == key)
+            return true;
+        if (!IsToldApartByMeetings(held.reply, held.family))
+            return false;
+        const std::vector<unsigned> live = Live(held);
+        return std::any_of(live.begin(), live.end(),
+                           [&](unsigned sequence) { return Find(sequence)->request.meetingKey == key; });
+    });
+}
+
+CReplyRouter::CheckAsks& CReplyRouter::AsksOf(const CMyString& key)
+{
+    for (CheckAsks& asks : m_checkAsks)
+    {
+        if (asks.key == key)
+            return asks;
+    }
+    m_checkAsks.push_back(CheckAsks{key, 0, false});
+    return m_checkAsks.back();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -604,6 +709,11 @@ void CReplyRouter::Reevaluate()
         }
         changed = changed || TakeByCount();
     }
+    DisposeUnwanted();
+    // A meeting no waiting reply needs told apart any more is asked about afresh when one does again.
+    m_checkAsks.erase(std::remove_if(m_checkAsks.begin(), m_checkAsks.end(),
+                                     [this](const CheckAsks& asks) { return !NeedsCheck(asks.key); }),
+                      m_checkAsks.end());
 }
 
 bool CReplyRouter::TakeIfDecided(HeldReply& held)
@@ -620,12 +730,13 @@ bool CReplyRouter::TakeIfDecided(HeldReply& held)
     {
         const HeldReply taken = held;
         held.candidates.clear();
-        Attribute(taken.reply, taken.family, live);
+        Attribute(taken.reply, taken.family, live, taken.disposed);
         return true;
     }
     if (!held.reply.IsMeetingGone() || !AllKnownGone(live))
         return false;
-    // Every meeting it could be about is gone: it ends the oldest request a user waits on among them.
+    // Every meeting it could be about is gone, so "not there" is true of each: it ends one request a user
+    // waits on among them (the oldest; any would end alike), the others keep waiting for their own.
     unsigned preferred = 0;
     unsigned oldest = 0;
     for (unsigned sequence : live)
@@ -662,37 +773,152 @@ bool CReplyRouter::AllKnownGone(const std::vector<unsigned>& live) const
     });
 }
 
-// As many "not there" replies wait as there are requests they could all answer: each has its answer, and
-// every one of their meetings is gone.
+// As many replies of one kind wait as there are requests they could all answer: each of those requests
+// took one of them. Where every reply means the same to any of the requests, they are paired.
 bool CReplyRouter::TakeByCount()
 {
     for (size_t i = 0; i < m_held.size(); ++i)
     {
-        if (!m_held[i].reply.IsMeetingGone())
-            continue;
-        const std::vector<unsigned> live = Live(m_held[i]);
-        std::vector<size_t> alike;
-        for (size_t j = 0; j < m_held.size(); ++j)
+        std::vector<unsigned> own = Live(m_held[i]);
+        std::sort(own.begin(), own.end());
+        for (const std::vector<unsigned>& requests : {own, SharedCandidates(i)})
         {
-            if (m_held[j].reply.IsMeetingGone() && m_held[j].family == m_held[i].family &&
-                Live(m_held[j]) == live)
-                alike.push_back(j);
+            std::vector<size_t> replies;
+            for (size_t j = 0; j < m_held.size(); ++j)
+            {
+                std::vector<unsigned> live = Live(m_held[j]);
+                std::sort(live.begin(), live.end());
+                if (m_held[j].family == m_held[i].family && !live.empty() &&
+                    std::includes(requests.begin(), requests.end(), live.begin(), live.end()))
+                    replies.push_back(j);
+            }
+            if (requests.empty() || replies.size() != requests.size())
+                continue;
+            if (!IsPairableByCount(replies, requests))
+            {
+                if (EndWaitByCount(replies, requests))
+                    return true;
+                continue;
+            }
+            std::vector<HeldReply> taken;
+            for (size_t index : replies)
+                taken.push_back(m_held[index]);
+            for (auto it = replies.rbegin(); it != replies.rend(); ++it)
+                m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(*it));
+            LOG_INFO << taken.size() << L" waiting replies answer as many requests: paired by count";
+            // Replies of several outcomes tell nothing of the meetings of the requests they are paired with.
+            const bool learn = std::all_of(taken.begin(), taken.end(), [&](const HeldReply& held) {
+                return OutcomeOf(held.reply, held.family) == OutcomeOf(taken.front().reply, held.family);
+            });
+            for (size_t k = 0; k < requests.size(); ++k)
+            {
+                if (Find(requests[k]))
+                    Attribute(taken[k].reply, taken[k].family, {requests[k]}, taken[k].disposed, learn);
+            }
+            return true;
         }
-        if (live.empty() || alike.size() < live.size())
-            continue;
-        std::vector<HeldReply> taken;
-        for (size_t index : alike)
-            taken.push_back(m_held[index]);
-        for (auto it = alike.rbegin(); it != alike.rend(); ++it)
-            m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(*it));
-        for (size_t k = 0; k < live.size(); ++k)
+    }
+    return false;
+}
+
+std::vector<unsigned> CReplyRouter::SharedCandidates(size_t index) const
+{
+    std::vector<unsigned> requests = Live(m_held[index]);
+    std::sort(requests.begin(), requests.end());
+    for (bool grew = true; grew;)
+    {
+        grew = false;
+        for (const HeldReply& other : m_held)
         {
-            if (Find(live[k]))
-                Attribute(taken[k].reply, taken[k].family, {live[k]});
+            if (other.family != m_held[index].family)
+                continue;
+            const std::vector<unsigned> live = Live(other);
+            const bool shares = std::any_of(live.begin(), live.end(), [&](unsigned sequence) {
+                return std::binary_search(requests.begin(), requests.end(), sequence);
+            });
+            for (unsigned sequence : live)
+            {
+                if (!shares || std::binary_search(requests.begin(), requests.end(), sequence))
+                    continue;
+                requests.insert(std::upper_bound(requests.begin(), requests.end(), sequence), sequence);
+                grew = true;
+            }
         }
+    }
+    return requests;
+}
+
+bool CReplyRouter::IsPairableByCount(const std::vector<size_t>& replies, const std::vector<unsigned>& requests) const
+{
+    const int family = m_held[replies.front()].family;
+    // Nobody waits on any of them: whichever took which, every new meeting among them is deleted and
+    // nothing else is done.
+    const bool nobodyWaits = std::all_of(requests.begin(), requests.end(), [this](unsigned sequence) {
+        const Entry* entry = Find(sequence);
+        return entry && entry->role == Role::Ended;
+    });
+    if (nobodyWaits)
+        return true;
+    const Outcome outcome = FailureOrOutcomeOf(m_held[replies.front()].reply, family);
+    return outcome != Outcome::Success && std::all_of(replies.begin(), replies.end(), [&](size_t index) {
+               return FailureOrOutcomeOf(m_held[index].reply, family) == outcome;
+           });
+}
+
+bool CReplyRouter::EndWaitByCount(const std::vector<size_t>& replies, const std::vector<unsigned>& requests)
+{
+    for (unsigned sequence : requests)
+    {
+        Entry* entry = Find(sequence);
+        if (!entry || entry->role != Role::Waiting)
+            continue;
+        // Its reply is one of those that could be its own; where each of them means the same to it, that is
+        // its answer. It stays, as a mark, to take its own.
+        std::vector<size_t> reaching;
+        for (size_t index : replies)
+        {
+            const std::vector<unsigned> live = Live(m_held[index]);
+            if (ContainsSequence(live, sequence))
+                reaching.push_back(index);
+        }
+        if (reaching.empty())
+            continue;
+        const int family = m_held[replies.front()].family;
+        const Outcome outcome = FailureOrOutcomeOf(m_held[reaching.front()].reply, family);
+        const bool alike = std::all_of(reaching.begin(), reaching.end(), [&](size_t index) {
+            return FailureOrOutcomeOf(m_held[index].reply, family) == outcome;
+        });
+        if (outcome == Outcome::Success || !alike)
+            continue;
+        LOG_INFO << L"every reply that could answer request #" << sequence << L" means the same: it ends";
+        entry->role = Role::Ended;
+        Deliver(sequence, m_held[reaching.front()].reply);
         return true;
     }
     return false;
+}
+
+void CReplyRouter::DisposeUnwanted()
+{
+    for (HeldReply& held : m_held)
+    {
+        if (held.disposed || held.family != OperationCreateMeeting || held.reply.GetCreatedKey().IsEmpty())
+            continue;
+        const std::vector<unsigned> live = Live(held);
+        const bool nobodyWaits = !live.empty() && std::all_of(live.begin(), live.end(), [this](unsigned sequence) {
+            return Find(sequence)->role == Role::Ended;
+        });
+        if (!nobodyWaits)
+            continue;
+        // Which of them it was tells nobody anything any more.
+        held.disposed = true;
+        held.checkKey.Empty();
+        LOG_WARNING << L"a meeting was created for one of " << live.size()
+                    << L" creates that have all ended: it is deleted again";
+        CMyString request;
+        if (BuildDeleteRequest(held.reply.GetCreatedKey(), request))
+            SendOwn(request);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -721,7 +947,7 @@ void CReplyRouter::Remove(unsigned sequence)
         m_entries.end());
 }
 
-void CReplyRouter::GiveUp(unsigned sequence, const wchar_t* why, ULONGLONG now)
+void CReplyRouter::GiveUp(unsigned sequence, const wchar_t* why, ULONGLONG now, bool askAgain)
 {
     const Entry* entry = Find(sequence);
     if (!entry)
@@ -736,17 +962,15 @@ void CReplyRouter::GiveUp(unsigned sequence, const wchar_t* why, ULONGLONG now)
                                     return ContainsSequence(held.candidates, sequence);
                                 }),
                  m_held.end());
-    if (IsCheck(given))
+    // A client that is gone is asked nothing of what it was asked.
+    if (IsCheck(given) && askAgain)
         AbandonCheck(given);
 }
 
 void CReplyRouter::AbandonCheck(const Entry& check)
 {
-    for (HeldReply& held : m_held)
-    {
-        if (held.checkKey == check.request.meetingKey && held.arrival < check.handover)
-            ResolveByCheck(held, nullptr);
-    }
+    LOG_INFO << L"the link's question #" << check.request.sequence << L" will not be answered";
+    AskAgain(check.request.meetingKey);
 }
 
 void CReplyRouter::KeepWithinBounds(ULONGLONG now)

@@ -12,32 +12,41 @@
 //
 // Every request the client was handed expects one reply, and the router keeps that expectation until
 // a reply is taken as the request's: while a user waits on it, after its operation ended (a mark, which
-// drops its reply) and for the link's own requests. A reply goes to a request only when it can only be
-// that request's reply, or when nothing can tell the requests it could answer apart:
+// drops its reply) and for the link's own requests. The client's replies may come late, in any order,
+// or never, so the order of the requests never decides which one a reply answers; only what the client
+// said does:
 //
-// - Requests whose replies mean the same are one group: deletes and fetches of one meeting, updates of
-//   one meeting that send the same subject and start, creates that send the same subject and start,
-//   all profile requests, all conference-list requests. Within a group the oldest request takes the
-//   reply (the client answers in the order it was asked, cancelled requests included); the other
-//   waiting requests of a group share a fetch, profile or conference-list reply, and a delete's word
-//   that the meeting is gone.
+// - Requests whose replies mean the same are one group, and any of them may take the reply: deletes and
+//   fetches of one meeting; updates of one meeting that send the same subject, start and options;
+//   creates that send the same subject, start and options (a swap between two of them leaves each with
+//   an identical meeting); all profile requests, all conference-list requests. The other waiting
+//   requests of a group share a fetch, profile or conference-list reply, and a delete's word that the
+//   meeting is gone.
 // - A reply that names a meeting (a fetched meeting, an update's or delete's key) can only answer that
 //   meeting's requests; with none, it is dropped.
-// - A reply that could answer several groups waits until it can only answer one: until the others are
-//   answered, or until the client, asked about the meeting (a fetch by key names its meeting in the
-//   reply), tells them apart. A create's new meeting, fetched, is matched by subject and start against
-//   what each create sent; where that does not decide, the oldest create takes it. An updated meeting,
-//   fetched, shows which update's subject and start it holds now; where it shows none, the reply
-//   waits. A meeting that is still there was not the one a "meeting not found" reply was about; once
-//   every meeting such a reply could be about is known gone, it ends the oldest request a user waits
-//   on among them.
-// - A created meeting whose create had ended is deleted again by the link.
+// - A reply that could answer several groups waits until it can only answer one, because
+//   - every other candidate took a reply that was itself decided;
+//   - the client, asked about the meeting (a fetch by key names its meeting in the reply), tells them
+//     apart: a create's new meeting holds the subject and start (then the options) of one group's
+//     creates, an updated meeting those of one group's updates; a meeting that is still there was not
+//     the one a "meeting not found" reply was about, one gone after a refused delete went by a later
+//     request; where the meeting holds what no single group sent, the reply waits;
+//   - as many replies of one kind wait as requests they could all answer, and every one of them means
+//     the same to any of those requests (all failures, where "not there" fails all but a delete as a
+//     refusal does; or all "not there" to deletes): they are paired by count, and replies of two kinds
+//     so paired teach nothing of their meetings. Successes are never paired so, unless nobody waits on
+//     any of the requests. Where they do not all mean the same, a waiting request that every one of
+//     them that could be its own means the same to (a failure) has that answer at once.
+//   A question the client refuses or leaves unanswered (given up, or sent to a client that is gone) is
+//   asked again, at most kMaxCheckAsks times a meeting, then given up with a log line; the requests the
+//   reply could answer keep waiting, and their users can cancel them.
+// - A meeting created for a create that had ended, or whose every possible create has ended, is
+//   deleted again by the link.
 //
-// The client is taken to handle requests in the order it receives them; its replies may come late, in
-// any order, or never. Expectations nobody waits on are kept until answered, at most kMaxUnanswered of
-// them (the oldest is given up with a log line), and so are replies that wait (kMaxHeld). What was
-// handed to a client that is gone (its window no longer exists) is given up at once: no reply of it
-// can come any more. No clock is read here.
+// Expectations nobody waits on are kept until answered, at most kMaxUnanswered of them (the oldest is
+// given up with a log line), and so are replies that wait (kMaxHeld). What was handed to a client that
+// is gone (its window no longer exists) is given up at once: no reply of it can come any more. No
+// clock is read here.
 
 #include "scheduler/ClientReply.h"
 #include "support/MyString.h"
@@ -56,6 +65,7 @@ struct RoutedRequest
     CMyString meetingKey;  // the meeting of a fetch, update or delete
     CMyString subject;     // what a create or an update sends of its appointment
     CMyString startTime;
+    CMyString options;     // and of its options (GetCommitOptions)
     unsigned requester = 0; // the appointment that asks (IKivoServiceCallback::GetRequester); 0: unknown
 };
 // The request of that kind and text as the router keeps it.
@@ -81,6 +91,8 @@ class CReplyRouter
 public:
     static constexpr size_t kMaxUnanswered = 64;
     static constexpr size_t kMaxHeld = 64;
+    // How often the link asks the client about one meeting before it gives up telling replies apart.
+    static constexpr unsigned kMaxCheckAsks = 3;
 
     // The request is being handed to the client: a reply may come from now on (even before the send
     // returns). own: a request of the link's own, whose reply ends here.
@@ -122,7 +134,6 @@ private:
         RoutedRequest request;
         unsigned handover = 0; // the order in which the client was handed requests
         Role role = Role::Waiting;
-        bool clean = true; // a check: no other fetch of its meeting was with the client when it went
         std::uintptr_t instance = 0;
         ULONGLONG sentAt = 0;
     };
@@ -133,6 +144,14 @@ private:
         std::vector<unsigned> candidates; // the requests it could answer when it arrived
         unsigned arrival = 0;             // requests handed over before it arrived
         CMyString checkKey;               // the meeting the link asked the client about for it
+        bool disposed = false;            // its new meeting was deleted: nobody waits on its creates
+    };
+    // How often the link asked the client about a meeting some waiting reply needs told apart.
+    struct CheckAsks
+    {
+        CMyString key;
+        unsigned asks = 0;
+        bool givenUp = false;
     };
     // What replies showed of a meeting, as hand-over numbers: it was there when the client handled a
     // request handed over after existedAfter, and gone when it handled one handed over after goneAfter
@@ -156,11 +175,15 @@ private:
     // Decides a reply among its candidates: taken by one group, or held.
     void Decide(HeldReply held);
     void Hold(HeldReply held);
-    // The oldest candidate of the group takes the reply; the rest of the group shares what it may.
+    // The group takes the reply: one request of it (any, they mean the same) and the rest shares what it
+    // may. disposed: a new meeting the reply brings was deleted already; learn: what the reply says of the
+    // group's meeting is true of it.
     unsigned OwnerOf(int family, const std::vector<unsigned>& group) const;
-    void Attribute(const CClientReply& reply, int family, const std::vector<unsigned>& group);
+    void Attribute(const CClientReply& reply, int family, const std::vector<unsigned>& group,
+                   bool disposed = false, bool learn = true);
     void Share(const CClientReply& reply, int family, const std::vector<unsigned>& group, unsigned owner);
     void Learn(const CClientReply& reply, int family, const std::vector<unsigned>& group);
+    unsigned EarliestOf(const std::vector<unsigned>& group) const;
     MeetingFacts& FactsOf(const CMyString& key);
     const MeetingFacts* FindFacts(const CMyString& key) const;
     // Whether the entry is shown not to be the request of a reply of that family that names no meeting:
@@ -171,12 +194,18 @@ private:
     // The meetings a nameless reply could be about, when what the client says of them tells its requests
     // apart ("not there", or a refused delete).
     bool IsToldApartByMeetings(const CClientReply& reply, int family) const;
-    void OnOwnReply(const Entry& check, const CClientReply& reply);
-    void OnEndedReply(const Entry& mark, const CClientReply& reply, int family);
-    // A held success resolved by the client's answer about its meeting (null: no usable answer).
-    void ResolveByCheck(HeldReply& held, const CClientReply* meeting);
+    // earliest: the oldest hand-over among the requests the reply could be of.
+    void OnOwnReply(const Entry& check, const CClientReply& reply, bool learn, unsigned earliest);
+    void OnEndedReply(const Entry& mark, const CClientReply& reply, int family, bool disposed);
+    // A held reply narrowed to the one group whose requests sent what the fetched meeting holds.
+    void Narrow(HeldReply& held, const CClientReply& meeting);
+    // Asks the client about the meeting (counted against kMaxCheckAsks).
     void RequestCheck(const CMyString& key);
-    // The link's question about a meeting will not be answered: what waited for it is decided without.
+    // The client's answer about the meeting told nothing: asked again while a waiting reply needs it.
+    void AskAgain(const CMyString& key);
+    bool NeedsCheck(const CMyString& key) const;
+    CheckAsks& AsksOf(const CMyString& key);
+    // The link's question about a meeting will not be answered.
     void AbandonCheck(const Entry& check);
     // The newest of the candidates about the meeting that is not itself a question about it, and whether
     // the link asks the client about the meeting after that already.
@@ -184,13 +213,21 @@ private:
     bool IsCheckedAfter(const CMyString& key, unsigned handover) const;
     // The link's own fetch of a meeting: its question about it.
     static bool IsCheck(const Entry& entry);
-    // Held replies that can now only answer one group are taken; repeats until nothing changes.
+    // Held replies that are decided now are taken; repeats until nothing changes.
     void Reevaluate();
     bool TakeIfDecided(HeldReply& held);
     bool TakeByCount();
+    // The requests of the replies that wait on the same requests as held[index] and those they share.
+    std::vector<unsigned> SharedCandidates(size_t index) const;
+    bool IsPairableByCount(const std::vector<size_t>& replies, const std::vector<unsigned>& requests) const;
+    // Of requests whose replies are all among the held replies, one a user waits on that every reply
+    // that could be its own means the same to has it delivered, and stays as a mark.
+    bool EndWaitByCount(const std::vector<size_t>& replies, const std::vector<unsigned>& requests);
+    // New meetings held while every create they could be for has ended are deleted at once.
+    void DisposeUnwanted();
     bool AllKnownGone(const std::vector<unsigned>& live) const;
     void Remove(unsigned sequence);
-    void GiveUp(unsigned sequence, const wchar_t* why, ULONGLONG now);
+    void GiveUp(unsigned sequence, const wchar_t* why, ULONGLONG now, bool askAgain = true);
     void KeepWithinBounds(ULONGLONG now);
     void Deliver(unsigned sequence, const CClientReply& reply);
     void SendOwn(const CMyString& payload);
@@ -199,6 +236,7 @@ private:
     std::vector<Entry> m_entries;
     std::vector<HeldReply> m_held;
     std::vector<CMyString> m_requestedChecks; // asked for, not yet handed to the client
+    std::vector<CheckAsks> m_checkAsks;
     std::vector<MeetingFacts> m_facts;
     struct HandedOverDelete
     {

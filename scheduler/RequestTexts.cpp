@@ -89,6 +89,43 @@ CMyString CommitTextKey(const std::vector<CMyString>& fields, const CMyString& p
     return key ? ReadText(*key) : CMyString();
 }
 
+// The options a fetched meeting shows again as the commit sent them: its option words, read back into
+// the meeting-info JSON under the names the commit's "setting" uses.
+constexpr const char* kTellingOptions[] = {
+    "isSignedInUsersMeetingOn", "usePMI", "enableHostVideo", "enableParticipantsVideo", "enableJBH",
+    "audioOption", "enableAutoRecordingLocal", "enableAutoRecordingCloud", "muteOnEntry",
+};
+
+CMyString OptionLine(const char* name, const Json::Value& value)
+{
+    CMyString number;
+    if (value.isBool())
+        number = value.asBool() ? L"1" : L"0";
+    else if (value.isIntegral())
+        number.Format(L"%lld", static_cast<long long>(value.asLargestInt()));
+    else
+        return CMyString();
+    CMyString line;
+    line.FromUtf8(name);
+    line += L"=";
+    line += number;
+    line += L"\n";
+    return line;
+}
+
+CMyString OptionLines(const Json::Value& object)
+{
+    CMyString lines;
+    if (!object.isObject())
+        return lines;
+    for (const char* name : kTellingOptions)
+    {
+        if (const Json::Value* member = FindMember(object, name))
+            lines += OptionLine(name, *member);
+    }
+    return lines;
+}
+
 // A member of an object that is a string, as text; empty otherwise.
 CMyString StringMember(const Json::Value& object, const char* name)
 {
@@ -234,4 +271,37 @@ void GetCommitAppointment(const CMyString& payload, CMyString& subject, CMyStrin
         return;
     subject = StringMember(*appointment, "subject");
     startTime = StringMember(*appointment, "startTime");
+}
+
+CMyString GetCommitOptions(const CMyString& payload)
+{
+    Json::Value document;
+    if (!ReadCommitDocument(payload, document))
+        return CMyString();
+    const Json::Value* setting = FindMember(document, "setting");
+    return setting ? OptionLines(*setting) : CMyString();
+}
+
+CMyString GetMeetingOptionLines(const Json::Value& meetingInfo)
+{
+    return OptionLines(meetingInfo);
+}
+
+bool HoldsSentOptions(const CMyString& sentLines, const CMyString& heldLines)
+{
+    std::vector<CMyString> sent;
+    sentLines.Split(L"\n", sent);
+    for (const CMyString& line : sent)
+    {
+        if (line.IsEmpty())
+            continue;
+        CMyString wanted(L"\n");
+        wanted += line;
+        wanted += L"\n";
+        CMyString held(L"\n");
+        held += heldLines;
+        if (held.Find(wanted) < 0)
+            return false;
+    }
+    return true;
 }

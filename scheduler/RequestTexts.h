@@ -13,6 +13,8 @@
 
 #include "support/MyString.h"
 
+#include <json/value.h>
+
 // Operation numbers: the first field of a request, and for schedule requests the reply id.
 enum SchedulingOperation : int
 {
@@ -76,3 +78,10 @@ CMyString GetRequestMeetingKey(int kind, const CMyString& payload);
 // The appointment a commit text (create or update) sends: its "subject" and "startTime" as texts, each
 // empty when the text does not carry it (a field list, or a member that is missing or not a string).
 void GetCommitAppointment(const CMyString& payload, CMyString& subject, CMyString& startTime);
+// The options that tell one meeting from another with the same subject and start, as "name=value" lines
+// in one fixed order: of what a commit text sends (its "setting"), and of a meeting's meeting-info JSON
+// (CMeetingInfo). An option the text or the meeting does not carry has no line.
+CMyString GetCommitOptions(const CMyString& payload);
+CMyString GetMeetingOptionLines(const Json::Value& meetingInfo);
+// The meeting holds every option that was sent (what was not sent cannot differ).
+bool HoldsSentOptions(const CMyString& sentLines, const CMyString& heldLines);

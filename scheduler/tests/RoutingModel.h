@@ -1,25 +1,35 @@
 #pragma once
 
-// The generated interleavings of the routing tests and what must hold after each: several appointments
-// create, update, fetch and delete their meetings and cancel their waits, while the client answers late,
-// in any order, or never. A run carries the steps out against a client (a model, or the stand-in client
-// through the real link) and tells the appointments what it hands over and what comes back; the
-// appointments decide on each reply as the tick operations do (the same reply evaluation), and check
-// as they go, and at the end, that
+// The generated interleavings of the routing tests and what must hold: two to four appointments create,
+// update, fetch and delete their meetings and cancel their waits, while the client answers late, in any
+// order across the appointments' requests and the link's own, refuses some (an appointment's request as
+// it gets it, a fetch's reply, the link's next request of its own), or never answers. A run carries the
+// steps out against a client (a model, or the stand-in client through the real link) and tells the
+// appointments what it hands over and what comes back; the appointments decide on each reply as the tick
+// operations do (the same reply evaluation), and check
 //
-// - every appointment holds a meeting made for one of its own creates, or none, and only the
-//   appointment's own delete removed it;
-// - every meeting the client made for a create whose wait ended first is deleted, unless a reply that
-//   decided it was never sent (the create's own, or the link's question about the meeting);
-// - no create or update reported success but with its own reply, no delete but once its meeting was
-//   gone, and nothing was delivered to an operation that had ended.
+// - after every step: no appointment holds a meeting made for another appointment (each commit sends a
+//   subject only its appointment sends), or one another appointment's delete removed; no create or
+//   update reported success but with its own reply, no delete but once its meeting was gone, and
+//   nothing was delivered to an operation that had ended;
+// - once every reply the client kept has come: no appointment still waits unless a reply that could
+//   decide it never came (one of the same kind, or a fetch's: the link's questions are fetches) or the
+//   client refused the link's questions about a meeting as often as the link asks;
+// - once the users then stop waiting and the replies that follow have come: every meeting made for a
+//   create is held by its appointment or deleted, unless the create's own reply never came or the client
+//   refused the link's delete of it.
 //
-// Steps name what they want loosely (an appointment, a position among the replies not yet sent), so that
-// dropping steps while shrinking a failing case leaves every other step meaningful.
+// Each step is chosen for the run's situation as the case is generated (an appointment that is idle
+// starts, one that waits cancels, a reply the client holds comes, is lost or refused), so a generated
+// step always applies; a step that does not (a shrunk case replayed) ends the case as one that does not
+// apply, never skipped. Steps name what they want loosely (an appointment, a position among the replies
+// not yet sent), so that dropping steps while shrinking leaves the others meaningful.
 
 #include "scheduler/ClientReply.h"
+#include "scheduler/ReplyRouter.h"
 #include "scheduler/RequestTexts.h"
 #include "support/MyString.h"
+#include "testing/ActionTally.h"
 
 #include <map>
 #include <memory>
@@ -32,44 +42,118 @@
 namespace routing_model
 {
 
-constexpr int kAppointments = 3;
+constexpr int kMaxAppointments = 4;
 
 struct Step
 {
     enum Kind
     {
-        Start,  // appointment a starts an operation (b picks which; bit 8 of b: the client refuses it)
-        Answer, // the client sends the unsent reply at position a
-        Lose,   // the client never sends the unsent reply at position a
-        Cancel, // the user of appointment a stops waiting
+        Start,     // appointment a starts an operation (b picks which; bit 8 of b: the client refuses it)
+        Answer,    // the client sends the unsent reply at position a
+        Lose,      // the client never sends the unsent reply at position a
+        Refuse,    // the client sends a refusal for the unsent fetch reply at position a among fetches
+        RefuseOwn, // the client is to refuse the next request of the link's own it gets
+        Cancel,    // the user of appointment a stops waiting
     };
     Kind kind;
     unsigned a;
     unsigned b;
 };
 
-// Between 8 and 40 steps; refusals only where the client can be told to refuse.
-inline std::vector<Step> GenerateSteps(std::mt19937& random, bool refusals)
-{
-    const auto below = [&random](unsigned limit) { return static_cast<unsigned>(random() % limit); };
-    std::vector<Step> steps;
-    const unsigned count = 8 + below(33);
-    for (unsigned i = 0; i < count; ++i)
-    {
-        const unsigned roll = below(100);
-        const Step::Kind kind = roll < 32   ? Step::Start
-                                : roll < 72 ? Step::Answer
-                                : roll < 82 ? Step::Lose
-                                            : Step::Cancel;
-        const bool refused = refusals && below(8) == 0;
-        steps.push_back(Step{kind, below(1000), below(8) | (refused ? 0x100u : 0u)});
-    }
-    return steps;
-}
-
 inline std::string Narrow(const std::wstring& text)
 {
     return CMyString(text.c_str()).ToUtf8();
+}
+
+inline std::string Describe(const Step& step)
+{
+    static const char* const names[] = {"start", "answer", "lose", "refuse fetch", "refuse the link's next",
+                                        "cancel"};
+    std::string text = names[step.kind];
+    if (step.kind != Step::RefuseOwn)
+        text += " " + std::to_string(step.a);
+    if (step.kind == Step::Start)
+        text += " choice " + std::to_string(step.b & 0xFFu) + ((step.b & 0x100u) ? " refused" : "");
+    return text;
+}
+
+// What a run can do and what it holds now, for choosing the next step.
+struct Situation
+{
+    int appointments = 2;
+    std::vector<bool> running;   // per appointment
+    size_t unsent = 0;           // replies the client holds
+    size_t unsentFetches = 0;    // of them, fetch replies
+    bool refusals = false;       // the client can refuse a request as it gets it
+};
+
+// The kinds of step a run counts (testing/ActionTally.h); refusals as requests come only where the
+// client can be told so.
+inline std::vector<std::string> StepKinds(bool refusals)
+{
+    std::vector<std::string> kinds = {"start create", "start update", "start fetch", "start delete",
+                                      "answer",       "lose",         "refuse fetch reply", "cancel"};
+    if (refusals)
+    {
+        kinds.push_back("refuse a request as it comes");
+        kinds.push_back("refuse the link's next request");
+    }
+    return kinds;
+}
+
+// A step that applies in the situation.
+inline Step NextStep(std::mt19937& random, const Situation& now)
+{
+    const auto below = [&random](unsigned limit) { return static_cast<unsigned>(random() % limit); };
+    std::vector<int> idle;
+    std::vector<int> waiting;
+    for (int a = 0; a < now.appointments; ++a)
+        (now.running[static_cast<size_t>(a)] ? waiting : idle).push_back(a);
+    struct Weighted
+    {
+        Step::Kind kind;
+        unsigned weight;
+    };
+    const Weighted kinds[] = {
+        {Step::Start, idle.empty() ? 0u : 30u},
+        {Step::Answer, now.unsent == 0 ? 0u : 40u},
+        {Step::Lose, now.unsent == 0 ? 0u : 8u},
+        {Step::Refuse, now.unsentFetches == 0 ? 0u : 8u},
+        {Step::RefuseOwn, now.refusals ? 3u : 0u},
+        {Step::Cancel, waiting.empty() ? 0u : 12u},
+    };
+    unsigned total = 0;
+    for (const Weighted& kind : kinds)
+        total += kind.weight;
+    unsigned roll = below(total);
+    Step::Kind kind = Step::Start;
+    for (const Weighted& candidate : kinds)
+    {
+        if (roll < candidate.weight)
+        {
+            kind = candidate.kind;
+            break;
+        }
+        roll -= candidate.weight;
+    }
+    switch (kind)
+    {
+    case Step::Start: {
+        const bool refused = now.refusals && below(8) == 0;
+        return Step{kind, static_cast<unsigned>(idle[below(static_cast<unsigned>(idle.size()))]),
+                    below(8) | (refused ? 0x100u : 0u)};
+    }
+    case Step::Cancel:
+        return Step{kind, static_cast<unsigned>(waiting[below(static_cast<unsigned>(waiting.size()))]), 0};
+    case Step::Answer:
+    case Step::Lose:
+        return Step{kind, below(static_cast<unsigned>(now.unsent)), 0};
+    case Step::Refuse:
+        return Step{kind, below(static_cast<unsigned>(now.unsentFetches)), 0};
+    case Step::RefuseOwn:
+        break;
+    }
+    return Step{kind, 0, 0};
 }
 
 // The member of a flat JSON text ("name":"value"), as the commit texts below write it.
@@ -81,6 +165,11 @@ inline std::wstring JsonMember(const std::wstring& payload, const wchar_t* name)
         return std::wstring();
     const size_t from = at + marker.size();
     return payload.substr(from, payload.find(L'"', from) - from);
+}
+
+inline bool IsFetch(const std::wstring& payload)
+{
+    return payload.rfind(L"4;", 0) == 0;
 }
 
 // What the client did, as a run knows it.
@@ -98,10 +187,12 @@ struct ClientRecord
         int origin = -1; // an appointment, or -1 for the link
         std::wstring payload;
         std::wstring reply; // what the client answered; empty until it handled the request
+        bool refused = false; // refused as it came
     };
     std::map<std::wstring, Meeting> meetings;
     std::map<unsigned, Request> requests;
-    std::set<unsigned> lost; // requests whose reply the client never sent
+    std::set<unsigned> lost;    // requests whose reply the client never sent
+    std::set<unsigned> refused; // fetches whose reply the client replaced with a refusal
 };
 
 // The side a run drives: hands requests to the client and tells what it did.
@@ -123,13 +214,25 @@ protected:
 class CAppointments
 {
 public:
-    explicit CAppointments(IClientSide& client) : m_client(client) {}
+    CAppointments(IClientSide& client, int count) : m_client(client), m_count(count) {}
 
+    int Count() const { return m_count; }
+
+    // The kind of operation the appointment would start with that choice.
+    const char* StartKind(int appointment, unsigned choice) const
+    {
+        if (m_appointments[appointment].key.empty())
+            return "start create";
+        static const char* const kinds[] = {"start update", "start fetch", "start delete"};
+        return kinds[choice % 3];
+    }
+
+    // False when the appointment already waits (the step does not apply) or something broke.
     bool Start(int appointment, unsigned choice)
     {
         Appointment& appt = m_appointments[appointment];
         if (appt.running)
-            return true;
+            return Fail("appointment " + std::to_string(appointment) + " cannot start: it waits already");
         auto operation = std::make_unique<Operation>();
         std::wstring payload;
         if (appt.key.empty())
@@ -173,18 +276,27 @@ public:
             operation->commitRequest = request;
     }
 
-    void Cancel(int appointment)
+    // False when the appointment does not wait (the step does not apply).
+    bool Cancel(int appointment)
     {
         Appointment& appt = m_appointments[appointment];
         if (!appt.running)
-            return;
+            return Fail("appointment " + std::to_string(appointment) + " cannot cancel: it does not wait");
         Trace("appointment " + std::to_string(appointment) + " cancels");
         const unsigned request = appt.running->request;
         appt.running.reset();
         m_client.End(appointment, request);
+        return true;
     }
 
     bool IsRunning(int appointment) const { return m_appointments[appointment].running != nullptr; }
+    std::vector<bool> Running() const
+    {
+        std::vector<bool> running;
+        for (int a = 0; a < m_count; ++a)
+            running.push_back(IsRunning(a));
+        return running;
+    }
 
     // A reply delivered to the request the appointment's operation waits on (request: its number, when the
     // side knows which request it was delivered to), under id.
@@ -212,13 +324,14 @@ public:
             OnDeleteReply(appointment, id, reply);
             break;
         }
-        return m_problem.empty();
+        return m_problem.empty() && CheckHeld();
     }
 
-    bool CheckEnd()
+    // No appointment holds a meeting made for another, or one another's delete removed.
+    bool CheckHeld()
     {
         const ClientRecord& record = m_client.Record();
-        for (int a = 0; a < kAppointments; ++a)
+        for (int a = 0; a < m_count; ++a)
         {
             const std::wstring& key = m_appointments[a].key;
             if (key.empty())
@@ -228,16 +341,38 @@ public:
                 return Fail("appointment " + std::to_string(a) + " holds a key the client never made");
             if (found->second.creator != a)
                 return Fail("appointment " + std::to_string(a) + " holds the meeting made for appointment " +
-                            std::to_string(found->second.creator));
+                            std::to_string(found->second.creator) + ", whose subject is that one's");
             if (!found->second.exists && found->second.deletedBy != a)
                 return Fail("the meeting appointment " + std::to_string(a) + " holds was deleted by another");
         }
+        return true;
+    }
+
+    // Once every reply has come: no appointment waits unless a reply that could decide it never came.
+    bool CheckNobodyWaits()
+    {
+        const ClientRecord& record = m_client.Record();
+        for (int a = 0; a < m_count; ++a)
+        {
+            const Operation* operation = m_appointments[a].running.get();
+            if (!operation || IsExcused(record, *operation))
+                continue;
+            return Fail("appointment " + std::to_string(a) + " still waits on request #" +
+                        std::to_string(operation->request) + " although every reply has come");
+        }
+        return true;
+    }
+
+    // Every meeting is held by its appointment or deleted, unless no reply could have told the link of it.
+    bool CheckNoMeetingLeft()
+    {
+        const ClientRecord& record = m_client.Record();
         for (const auto& [key, meeting] : record.meetings)
         {
             if (!meeting.exists || IsHeld(key) || IsExempt(record, key, meeting))
                 continue;
-            return Fail("meeting " + Narrow(key) + ", made for request #" +
-                        std::to_string(meeting.createdBy) + " and held by nobody, was not deleted");
+            return Fail("meeting " + Narrow(key) + ", made for request #" + std::to_string(meeting.createdBy) +
+                        " and held by nobody, was not deleted");
         }
         return true;
     }
@@ -282,7 +417,7 @@ private:
         std::unique_ptr<Operation> running;
     };
 
-    // A commit text with a subject no other commit sends.
+    // A commit text with a subject no other commit sends, and options that vary.
     std::wstring CommitText(int appointment, const std::wstring& key)
     {
         ++m_versions;
@@ -294,7 +429,8 @@ private:
         if (!key.empty())
             text += L"\"meetingKey\":\"" + key + L"\",";
         text += L"\"apptInfo\":{\"subject\":\"" + subject + L"\",\"startTime\":\"" + start +
-                L"\"},\"setting\":{}}";
+                L"\"},\"setting\":{\"enableJBH\":" + (m_versions % 2 ? L"true" : L"false") +
+                L",\"muteOnEntry\":" + (m_versions % 3 ? L"true" : L"false") + L"}}";
         return text;
     }
 
@@ -354,32 +490,229 @@ private:
 
     bool IsHeld(const std::wstring& key) const
     {
-        for (const Appointment& appt : m_appointments)
+        for (int a = 0; a < m_count; ++a)
         {
-            if (appt.key == key)
+            if (m_appointments[a].key == key)
                 return true;
         }
         return false;
     }
 
-    static bool IsExempt(const ClientRecord& record, const std::wstring& key,
-                         const ClientRecord::Meeting& meeting)
+    // A reply that could have decided the operation's request never came: one of a request of the same
+    // kind, or a fetch's (the link's questions are fetches, and a refused question could be any fetch's
+    // refusal); or the client refused the link's questions about one meeting as often as the link asks.
+    static bool IsExcused(const ClientRecord& record, const Operation& operation)
+    {
+        const auto waited = record.requests.find(operation.request);
+        if (waited == record.requests.end())
+            return false;
+        const int kind = _wtoi(waited->second.payload.c_str());
+        std::map<std::wstring, unsigned> refusedQuestions;
+        for (const auto& [number, request] : record.requests)
+        {
+            const bool question = request.origin < 0 && IsFetch(request.payload);
+            if (record.lost.count(number) && (IsFetch(request.payload) || _wtoi(request.payload.c_str()) == kind))
+                return true;
+            if (question && (record.refused.count(number) || request.refused) &&
+                ++refusedQuestions[request.payload] >= CReplyRouter::kMaxCheckAsks)
+                return true;
+        }
+        return false;
+    }
+
+    // The create's own reply never came, or the client refused the link's delete of the meeting.
+    static bool IsExempt(const ClientRecord& record, const std::wstring& key, const ClientRecord::Meeting& meeting)
     {
         if (record.lost.count(meeting.createdBy))
             return true;
         for (const auto& [number, request] : record.requests)
         {
-            if (request.origin < 0 && request.payload == L"4;" + key + L";" && record.lost.count(number))
+            if (request.origin < 0 && request.refused && request.payload == L"3;" + key)
                 return true;
         }
         return false;
     }
 
     IClientSide& m_client;
-    Appointment m_appointments[kAppointments];
+    int m_count;
+    Appointment m_appointments[kMaxAppointments];
     unsigned m_versions = 0;
     std::string m_problem;
     std::vector<std::string> m_trace;
 };
+
+// A run of a case against a client (the model, or the stand-in client through the real link): carries
+// the steps out, counting each it applied (testing/ActionTally.h), and checks what must hold. A run
+// provides what its client holds and how its replies come.
+class CRoutingRun : public IClientSide
+{
+public:
+    CRoutingRun(int appointments, bool refusals)
+        : m_appointments(*this, appointments), m_refusals(refusals), m_tally(StepKinds(refusals))
+    {
+    }
+
+    Situation Now()
+    {
+        Situation now;
+        now.appointments = m_appointments.Count();
+        now.running = m_appointments.Running();
+        now.unsent = UnsentCount();
+        now.unsentFetches = FetchPositions().size();
+        now.refusals = m_refusals;
+        return now;
+    }
+
+    CAppointments& Appointments() { return m_appointments; }
+    const testing_support::ActionTally& Tally() const { return m_tally; }
+
+    // Carries the step out; applies false when it finds nothing to apply to.
+    bool Apply(const Step& step, bool& applies)
+    {
+        const int appointment = static_cast<int>(step.a);
+        const bool refused = (step.b & 0x100u) != 0;
+        switch (step.kind)
+        {
+        case Step::Start:
+            applies = appointment < m_appointments.Count() && !m_appointments.IsRunning(appointment) &&
+                      (m_refusals || !refused);
+            if (!applies)
+                return false;
+            m_tally.Applied(m_appointments.StartKind(appointment, step.b));
+            if (refused)
+                m_tally.Applied("refuse a request as it comes");
+            return m_appointments.Start(appointment, step.b) && Settle();
+        case Step::Answer:
+        case Step::Lose:
+            applies = step.a < UnsentCount();
+            if (!applies)
+                return false;
+            m_tally.Applied(step.kind == Step::Answer ? "answer" : "lose");
+            return step.kind == Step::Answer ? AnswerAt(step.a, false) : LoseAt(step.a);
+        case Step::Refuse: {
+            const std::vector<size_t> fetches = FetchPositions();
+            applies = step.a < fetches.size();
+            if (!applies)
+                return false;
+            m_tally.Applied("refuse fetch reply");
+            return AnswerAt(fetches[step.a], true);
+        }
+        case Step::RefuseOwn:
+            applies = m_refusals;
+            if (!applies)
+                return false;
+            m_tally.Applied("refuse the link's next request");
+            m_appointments.Trace("the client is to refuse the link's next request");
+            RefuseNextOwn();
+            return true;
+        case Step::Cancel:
+            applies = appointment < m_appointments.Count() && m_appointments.IsRunning(appointment);
+            if (!applies)
+                return false;
+            m_tally.Applied("cancel");
+            return m_appointments.Cancel(appointment) && Settle();
+        }
+        applies = false;
+        return false;
+    }
+
+    // Every reply the client holds comes; nobody may wait then. The users then stop waiting, the replies
+    // that follow come, and no meeting may be left.
+    bool Finish()
+    {
+        if (!Drain() || !m_appointments.CheckNobodyWaits())
+            return false;
+        for (int a = 0; a < m_appointments.Count(); ++a)
+        {
+            if (m_appointments.IsRunning(a) && !(m_appointments.Cancel(a) && Settle()))
+                return false;
+        }
+        return Drain() && m_appointments.CheckNoMeetingLeft();
+    }
+
+    std::string Report() const
+    {
+        std::ostringstream text;
+        text << m_appointments.Problem() << "\n  " << m_tally.Describe() << "\n";
+        for (const std::string& line : m_appointments.TraceLines())
+            text << "  " << line << "\n";
+        return text.str();
+    }
+
+protected:
+    ~CRoutingRun() = default;
+
+    // The replies the client holds, in the order it handled their requests, and whether one is a fetch's.
+    virtual size_t UnsentCount() = 0;
+    virtual bool IsUnsentFetch(size_t position) = 0;
+    // The client sends the reply at the position (refused: a refusal in its place), or never sends it.
+    virtual bool AnswerAt(size_t position, bool refused) = 0;
+    virtual bool LoseAt(size_t position) = 0;
+    // The client refuses the next request of the link's own (only where refusals can be told).
+    virtual void RefuseNextOwn() {}
+    // What the link does after an appointment started or stopped waiting is done; false when it broke.
+    virtual bool Settle() = 0;
+
+    CAppointments m_appointments;
+
+private:
+    std::vector<size_t> FetchPositions()
+    {
+        std::vector<size_t> positions;
+        for (size_t i = 0; i < UnsentCount(); ++i)
+        {
+            if (IsUnsentFetch(i))
+                positions.push_back(i);
+        }
+        return positions;
+    }
+
+    bool Drain()
+    {
+        constexpr int kRounds = 10000;
+        for (int round = 0; round < kRounds && UnsentCount() > 0; ++round)
+        {
+            if (!AnswerAt(0, false))
+                return false;
+        }
+        return UnsentCount() == 0 ||
+               m_appointments.Fail("the client still holds replies after " + std::to_string(kRounds) + " rounds");
+    }
+
+    bool m_refusals;
+    testing_support::ActionTally m_tally;
+};
+
+// How a case ended.
+enum class CaseResult
+{
+    Held,
+    Failed,       // a rule was broken
+    DoesNotApply, // a replayed step found nothing to apply to
+};
+
+// Runs a case. With random, count steps are chosen for the situation as they go and written to steps;
+// without, steps are replayed.
+inline CaseResult Drive(CRoutingRun& run, std::vector<Step>& steps, std::mt19937* random, unsigned count)
+{
+    const size_t total = random ? count : steps.size();
+    if (random)
+        steps.clear();
+    for (size_t i = 0; i < total; ++i)
+    {
+        if (random)
+            steps.push_back(NextStep(*random, run.Now()));
+        bool applies = true;
+        const bool held = run.Apply(steps[i], applies);
+        if (!applies)
+        {
+            run.Appointments().Fail("step " + std::to_string(i) + " (" + Describe(steps[i]) + ") does not apply");
+            return random ? CaseResult::Failed : CaseResult::DoesNotApply;
+        }
+        if (!held || !run.Appointments().CheckHeld())
+            return CaseResult::Failed;
+    }
+    return run.Finish() ? CaseResult::Held : CaseResult::Failed;
+}
 
 } // namespace routing_model

@@ -136,6 +136,40 @@ TEST(ClientReplyTest, AFetchReplyCarriesTheMeetingInFieldFourteen)
     EXPECT_FALSE(CClientReply::Read(2, FetchReply(812).c_str()).HasReturnedMeeting()) << "only a fetch reply";
 }
 
+// The options that tell two meetings of one subject and start apart, read the same way from what a
+// commit sends and from the meeting a fetch returns: a meeting holds the options sent when it holds each
+// one that was sent.
+TEST(ClientReplyTest, AFetchedMeetingsOptionsAreReadAsACommitSendsThem)
+{
+    com::vandrel::webapp::proto::MeetingProto meeting;
+    meeting.set_meeting_key(812);
+    meeting.set_extended_options(1 << 5); // mutes people as they join
+    const std::string message = EncodeBase64Text(meeting.SerializeAsString());
+    const CClientReply fetched = CClientReply::Read(
+        4, (L"812" + std::wstring(14, L';') + std::wstring(message.begin(), message.end())).c_str());
+    const CMyString held = fetched.GetReturnedOptions();
+    EXPECT_NE(-1, held.Find(L"muteOnEntry=1\n"));
+
+    struct Case
+    {
+        const wchar_t* setting;
+        bool held;
+    };
+    const Case cases[] = {
+        {L"{}", true},
+        {L"{\"muteOnEntry\":true}", true},
+        {L"{\"muteOnEntry\":false}", false},
+        {L"{\"muteOnEntry\":true,\"enableAutoRecordingCloud\":true}", false},
+        {L"{\"muteOnEntry\":true,\"subjectLine\":\"not an option that tells\"}", true},
+    };
+    for (const Case& c : cases)
+    {
+        const CMyString sent = GetCommitOptions(
+            (std::wstring(L"1;;;;;;;;;;;;;;{\"apptInfo\":{\"subject\":\"S\"},\"setting\":") + c.setting + L"}").c_str());
+        EXPECT_EQ(c.held, HoldsSentOptions(sent, held)) << c.setting << L" -> " << sent.GetString();
+    }
+}
+
 TEST(ClientReplyTest, DeleteReplies)
 {
     struct Case

@@ -13,6 +13,7 @@
 #include "scheduler/TickGetUserProfile.h"
 #include "records/MeetingInfo.h"
 #include "records/ProfileCheck.h"
+#include "testing/ActionTally.h"
 #include "testing/GdiplusSession.h"
 #include "testing/MessagePump.h"
 #include "testing/meeting_client/common/ClientText.h"
@@ -69,10 +70,19 @@ struct Mutation
     std::string kind; // for the failure messages
 };
 
+// The ways a reply is mutated, as the runs count them.
+const std::vector<std::string> kMutationKinds = {"cut",         "garbled",         "inserted", "random-message",
+                                                 "other-reply", "key",             "more-fields",
+                                                 "fewer-fields", "foreign-letters", "nul",      "wrong-id",
+                                                 "no-reply",    "json",            "unchanged"};
+
 class CMutator
 {
 public:
-    explicit CMutator(unsigned seed) : m_random(seed) {}
+    explicit CMutator(unsigned seed) : m_random(seed), m_tally(kMutationKinds) {}
+
+    // The summary line of what was applied; fails for a way never applied.
+    void Finish(const std::string& testName) const { m_tally.Finish(testName); }
 
     int Below(int limit) { return static_cast<int>(m_random() % static_cast<unsigned>(limit)); }
 
@@ -89,17 +99,22 @@ public:
 private:
     void Apply(Mutation& m, const std::vector<std::string>& others)
     {
+        const int way = Below(14);
+        m_tally.Applied(kMutationKinds[static_cast<size_t>(way)]);
         std::string& t = m.text;
         const size_t position = t.empty() ? 0 : static_cast<size_t>(Below(static_cast<int>(t.size()) + 1));
-        switch (Below(14))
+        switch (way)
         {
         case 0:
             m.kind += "cut ";
             t = t.substr(0, position);
             break;
         case 1:
+            // Characters replaced; an empty text gets one written into it.
             m.kind += "garbled ";
-            for (int i = 0, n = 1 + Below(4); i < n && !t.empty(); ++i)
+            if (t.empty())
+                t.push_back(' ');
+            for (int i = 0, n = 1 + Below(4); i < n; ++i)
                 t[static_cast<size_t>(Below(static_cast<int>(t.size())))] = static_cast<char>(33 + Below(94));
             break;
         case 2:
@@ -130,10 +145,10 @@ private:
             t += std::string(static_cast<size_t>(1 + Below(3)), ';') + "extra";
             break;
         case 7: {
+            // The last field goes; a text of one field loses it whole.
             m.kind += "fewer-fields ";
             const size_t last = t.rfind(';');
-            if (last != std::string::npos)
-                t.erase(last);
+            t.erase(last == std::string::npos ? 0 : last);
             break;
         }
         case 8:
@@ -165,6 +180,7 @@ private:
     }
 
     std::mt19937 m_random;
+    testing_support::ActionTally m_tally;
 };
 
 std::string RuleOf(const char* op, int kind, const Mutation& m)
@@ -360,6 +376,7 @@ TEST_F(ReplyMutationTest, FetchedMeetingsAreTheOnesAskedForOrNothing)
             EXPECT_EQ(S_OK, hr) << "the right reply is taken";
         ReportProblems(driver);
     }
+    mutator.Finish("fetch reply mutation");
 }
 
 TEST_F(ReplyMutationTest, CreatesKeepTheKeyTheyWereGivenOrNone)
@@ -410,6 +427,7 @@ TEST_F(ReplyMutationTest, CreatesKeepTheKeyTheyWereGivenOrNone)
         }
         ReportProblems(driver);
     }
+    mutator.Finish("create reply mutation");
 }
 
 TEST_F(ReplyMutationTest, UpdatesNeverChangeTheKey)
@@ -451,6 +469,7 @@ TEST_F(ReplyMutationTest, UpdatesNeverChangeTheKey)
         }
         ReportProblems(driver);
     }
+    mutator.Finish("update reply mutation");
 }
 
 TEST_F(ReplyMutationTest, DeletesForgetTheKeyOnlyWhenConfirmed)
@@ -490,6 +509,7 @@ TEST_F(ReplyMutationTest, DeletesForgetTheKeyOnlyWhenConfirmed)
         EXPECT_EQ(confirmed ? L"" : L"81000000777", Text(object->GetMeetingKey()));
         ReportProblems(driver);
     }
+    mutator.Finish("delete reply mutation");
 }
 
 TEST_F(ReplyMutationTest, ProfilesAreTakenOnlyWhole)
@@ -531,6 +551,7 @@ TEST_F(ReplyMutationTest, ProfilesAreTakenOnlyWhole)
         EXPECT_TRUE(ParseJson(state.GetUserSettingJson(), saved));
         EXPECT_FALSE(state.GetProfileText().IsEmpty());
     }
+    mutator.Finish("profile reply mutation");
 }
 
 } // namespace

@@ -1,15 +1,18 @@
 // The routing rule of the client link (CReplyRouter) against a model of the meeting client, over the
-// generated interleavings of RoutingModel.h: several appointments create, update, fetch and delete their
-// meetings and cancel their waits; the client handles each request as it gets it and answers late, in
-// any order, refuses some, and leaves some replies unsent. The router decides with the replies read as
-// the link reads them (CClientReply), and its own requests (asking the client about a meeting, deleting
-// a meeting nobody holds) go to the same client. What must hold afterwards is in RoutingModel.h.
+// generated interleavings of RoutingModel.h: two to four appointments create, update, fetch and delete
+// their meetings and cancel their waits; the client handles each request as it gets it and answers late,
+// in any order across appointments and the link's own requests, refuses some (as they come, or a fetch's
+// reply, the link's questions included), and leaves some replies unsent. The router decides with the
+// replies read as the link reads them (CClientReply), and its own requests (asking the client about a
+// meeting, deleting a meeting nobody holds) go to the same client. What must hold is in RoutingModel.h.
 //
-// The client is a model here, so that many cases run; reply_routing_road_test runs fewer through the real
-// link and the stand-in client. Seeds: a fixed one in CI; OV_PROPERTY_SEEDS=<n> runs n seeds from it,
-// OV_PROPERTY_SEED=<s> runs seed s (testing/PropertySeeds.h). A failure prints its seed and case and the
-// smallest interleaving found that still fails (steps dropped one by one while it fails).
+// First the measured interleavings that went wrong, as a table; then generated ones. The client is a
+// model here, so that many cases run; reply_routing_road_test runs fewer through the real link and the
+// stand-in client. Seeds: a fixed one in CI; OV_PROPERTY_SEEDS=<n> runs n seeds from it,
+// OV_PROPERTY_SEED=<s> runs seed s (testing/PropertySeeds.h). A failure prints its seed and case, what
+// the run applied, and the smallest interleaving found that still fails (steps dropped one by one).
 #include "RoutingModel.h"
+#include "testing/ActionTally.h"
 #include "testing/PropertySeeds.h"
 #include "scheduler/ClientReply.h"
 #include "scheduler/IPCRequest.h"
@@ -28,7 +31,7 @@ namespace
 using namespace routing_model;
 
 constexpr unsigned kFixedSeed = 5021;
-constexpr int kCasesPerSeed = 400;
+constexpr int kCasesPerSeed = 300;
 constexpr long long kFirstKey = 81000000001LL;
 
 // The model of the client: handles each request as it is handed over (the meetings change then), and
@@ -45,9 +48,15 @@ public:
 
     void Handle(unsigned number, int origin, const std::wstring& payload, bool refused)
     {
+        if (origin < 0 && m_refuseOwn)
+        {
+            refused = true;
+            m_refuseOwn = false;
+        }
         ClientRecord::Request& request = m_record.requests[number];
         request.origin = origin;
         request.payload = payload;
+        request.refused = refused;
         const int operation = _wtoi(payload.c_str());
         switch (operation)
         {
@@ -61,7 +70,7 @@ public:
             request.reply = Delete(FieldOne(payload), origin, refused);
             break;
         default:
-            request.reply = Fetch(FieldOne(payload));
+            request.reply = refused ? L"0;Error 4242" : Fetch(FieldOne(payload));
             break;
         }
         m_unsent.push_back(Unsent{number, operation, request.reply});
@@ -69,6 +78,8 @@ public:
 
     std::vector<Unsent>& UnsentReplies() { return m_unsent; }
     ClientRecord& Record() { return m_record; }
+    // The next request of the link's own is refused as it comes.
+    void RefuseNextOwn() { m_refuseOwn = true; }
 
 private:
     struct Content
@@ -145,38 +156,14 @@ private:
     ClientRecord m_record;
     std::map<std::wstring, Content> m_content;
     std::vector<Unsent> m_unsent;
+    bool m_refuseOwn = false;
 };
 
 // One run of a case: the model client, the router, and the appointments, joined as the link joins them.
-class CRun : public IClientSide
+class CRun final : public CRoutingRun
 {
 public:
-    CRun() : m_appointments(*this) {}
-
-    // Runs the steps, then lets the client send every reply it has left; false when something broke.
-    bool Execute(const std::vector<Step>& steps)
-    {
-        for (const Step& step : steps)
-        {
-            if (!Apply(step))
-                return false;
-        }
-        for (int round = 0; round < 10000 && !m_client.UnsentReplies().empty(); ++round)
-        {
-            if (!Answer(0))
-                return false;
-        }
-        return m_appointments.CheckEnd();
-    }
-
-    std::string Report() const
-    {
-        std::ostringstream text;
-        text << m_appointments.Problem() << "\n";
-        for (const std::string& line : m_appointments.TraceLines())
-            text << "  " << line << "\n";
-        return text.str();
-    }
+    explicit CRun(int appointments) : CRoutingRun(appointments, true) {}
 
     unsigned Send(int appointment, const std::wstring& payload, bool refused) override
     {
@@ -186,31 +173,38 @@ public:
     const ClientRecord& Record() override { return m_client.Record(); }
 
 private:
-    bool Apply(const Step& step)
+    size_t UnsentCount() override { return m_client.UnsentReplies().size(); }
+    bool IsUnsentFetch(size_t position) override
+    {
+        return m_client.UnsentReplies()[position].id == OperationFetchMeeting;
+    }
+
+    bool AnswerAt(size_t position, bool refused) override
     {
         std::vector<CModelClient::Unsent>& unsent = m_client.UnsentReplies();
-        switch (step.kind)
+        CModelClient::Unsent reply = unsent[position];
+        unsent.erase(unsent.begin() + static_cast<std::ptrdiff_t>(position));
+        if (refused)
         {
-        case Step::Start:
-            return m_appointments.Start(static_cast<int>(step.a % kAppointments), step.b) && RunRouterSteps();
-        case Step::Answer:
-            return unsent.empty() || Answer(step.a % unsent.size());
-        case Step::Lose:
-            if (!unsent.empty())
-            {
-                const size_t position = step.a % unsent.size();
-                m_appointments.Trace("the reply of #" + std::to_string(unsent[position].request) +
-                                     " is never sent");
-                m_client.Record().lost.insert(unsent[position].request);
-                unsent.erase(unsent.begin() + static_cast<std::ptrdiff_t>(position));
-            }
-            return true;
-        case Step::Cancel:
-            m_appointments.Cancel(static_cast<int>(step.a % kAppointments));
-            return true;
+            reply.text = L"0;Error 4242";
+            m_client.Record().refused.insert(reply.request);
         }
+        m_appointments.Trace("the reply of #" + std::to_string(reply.request) +
+                             (refused ? " comes refused" : " arrives"));
+        m_router.Route(CClientReply::Read(reply.id, reply.text.c_str()));
+        return Settle();
+    }
+
+    bool LoseAt(size_t position) override
+    {
+        std::vector<CModelClient::Unsent>& unsent = m_client.UnsentReplies();
+        m_appointments.Trace("the reply of #" + std::to_string(unsent[position].request) + " is never sent");
+        m_client.Record().lost.insert(unsent[position].request);
+        unsent.erase(unsent.begin() + static_cast<std::ptrdiff_t>(position));
         return true;
     }
+
+    void RefuseNextOwn() override { m_client.RefuseNextOwn(); }
 
     unsigned HandOver(int origin, const std::wstring& payload, bool refused)
     {
@@ -220,24 +214,15 @@ private:
                               origin < 0);
         m_client.Handle(number, origin, payload, refused);
         m_router.OnSent(number, 1, 0);
+        const ClientRecord::Request& request = m_client.Record().requests[number];
         const std::string who = origin < 0 ? "the link" : "appointment " + std::to_string(origin);
-        m_appointments.Trace("#" + std::to_string(number) + " " + who + ": " +
-                             CAppointments::Describe(payload) + (refused ? " (refused)" : "") + " -> " +
-                             Narrow(m_client.Record().requests[number].reply.substr(0, 24)));
+        m_appointments.Trace("#" + std::to_string(number) + " " + who + ": " + CAppointments::Describe(payload) +
+                             (request.refused ? " (refused)" : "") + " -> " + Narrow(request.reply.substr(0, 24)));
         return number;
     }
 
-    bool Answer(size_t position)
-    {
-        std::vector<CModelClient::Unsent>& unsent = m_client.UnsentReplies();
-        const CModelClient::Unsent reply = unsent[position];
-        unsent.erase(unsent.begin() + static_cast<std::ptrdiff_t>(position));
-        m_appointments.Trace("the reply of #" + std::to_string(reply.request) + " arrives");
-        m_router.Route(CClientReply::Read(reply.id, reply.text.c_str()));
-        return RunRouterSteps();
-    }
-
-    bool RunRouterSteps()
+    // Carries out what the router decided, as the link does.
+    bool Settle() override
     {
         for (std::vector<RouteStep> steps = m_router.TakeSteps(); !steps.empty();
              steps = m_router.TakeSteps())
@@ -262,34 +247,97 @@ private:
 
     CModelClient m_client;
     CReplyRouter m_router;
-    CAppointments m_appointments;
     unsigned m_requests = 0;
 };
 
-bool Fails(const std::vector<Step>& steps)
+// A replayed case: whether it fails (a case whose steps no longer apply does not count as failing).
+bool Fails(int appointments, std::vector<Step> steps)
 {
-    CRun run;
-    return !run.Execute(steps);
+    CRun run(appointments);
+    return Drive(run, steps, nullptr, 0) == CaseResult::Failed;
+}
+
+std::string Replay(int appointments, std::vector<Step> steps)
+{
+    CRun run(appointments);
+    Drive(run, steps, nullptr, 0);
+    return run.Report();
+}
+
+// The interleavings measured to go wrong, reduced. Requests are numbered as the client gets them; the
+// positions are among the replies the client holds then.
+TEST(ReplyRoutingModelTest, MeasuredInterleavingsHold)
+{
+    struct Case
+    {
+        const char* name;
+        int appointments;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        // #1 B's create, #2 C's; C's answered first, the link's question about C's meeting (#3) refused,
+        // then B's: each create took the other's meeting when the oldest create took the reply.
+        {"two creates whose question is refused swap meetings",
+         3,
+         {{Step::Start, 1, 0}, {Step::Start, 2, 0}, {Step::Answer, 1, 0}, {Step::Refuse, 0, 0},
+          {Step::Answer, 0, 0}}},
+        // #1 B's create, #2 C's; B's answered, the link's question about it (#3) and C's reply never come;
+        // both users stop waiting: the meeting made for B stayed, held by nobody.
+        {"a meeting whose every create ended, its question never answered",
+         3,
+         {{Step::Start, 1, 0}, {Step::Start, 2, 0}, {Step::Answer, 0, 0}, {Step::Lose, 1, 0},
+          {Step::Lose, 0, 0}, {Step::Cancel, 1, 0}, {Step::Cancel, 2, 0}}},
+        // D (appointment 0) creates (#1) and reads it back (#2). B's create (#3) is cancelled, its reply
+        // held; D's delete (#4) is refused; B's late reply comes and the link's delete of B's meeting (#5)
+        // is refused too. Each refusal could answer either delete and both meetings are still there: D
+        // waited until cancelled.
+        {"two refused deletes, one the link's",
+         3,
+         {{Step::Start, 0, 0}, {Step::Answer, 0, 0}, {Step::Answer, 0, 0}, {Step::Start, 1, 0},
+          {Step::Cancel, 1, 0}, {Step::Start, 0, 2 | 0x100u}, {Step::RefuseOwn, 0, 0}, {Step::Answer, 0, 0},
+          {Step::Answer, 0, 0}, {Step::Answer, 0, 0}}},
+        // The same with two read-backs: A's create (#1) and its fetch (#2), B's create (#3) and its fetch
+        // (#4), both fetches refused, each refusal could be either's (a fetch's refusal got no question).
+        {"two refused read-backs of different meetings",
+         3,
+         {{Step::Start, 0, 0}, {Step::Answer, 0, 0}, {Step::Start, 1, 0}, {Step::Answer, 1, 0},
+          {Step::Refuse, 0, 0}, {Step::Refuse, 0, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Step> steps = c.steps;
+        CRun run(c.appointments);
+        EXPECT_EQ(CaseResult::Held, Drive(run, steps, nullptr, 0)) << run.Report();
+    }
 }
 
 TEST(ReplyRoutingModelTest, EveryReplyReachesOnlyItsOwnRequest)
 {
+    testing_support::ActionTally tally(StepKinds(true));
     for (const unsigned seed : testing_support::PropertySeeds(kFixedSeed, 1))
     {
         std::mt19937 random(seed);
         for (int index = 0; index < kCasesPerSeed; ++index)
         {
-            const std::vector<Step> steps = GenerateSteps(random, true);
-            if (!Fails(steps))
+            const int appointments = 2 + static_cast<int>(random() % 3);
+            const unsigned count = 8 + static_cast<unsigned>(random() % 33);
+            std::vector<Step> steps;
+            CRun run(appointments);
+            const CaseResult result = Drive(run, steps, &random, count);
+            tally.Add(run.Tally());
+            if (result == CaseResult::Held)
                 continue;
-            const std::vector<Step> smallest = testing_support::ShrinkSteps(steps, &Fails);
-            CRun run;
-            run.Execute(smallest);
-            ADD_FAILURE() << "seed " << seed << ", case " << index << ", smallest case of " << smallest.size()
-                          << " steps: " << run.Report();
+            const std::vector<Step> smallest = testing_support::ShrinkSteps(
+                steps, [appointments](const std::vector<Step>& fewer) { return Fails(appointments, fewer); });
+            ADD_FAILURE() << "seed " << seed << ", case " << index << " (" << run.Report() << "), smallest case of "
+                          << smallest.size() << " steps with " << appointments
+                          << " appointments: " << Replay(appointments, smallest);
+            tally.Finish("reply routing model");
             return;
         }
     }
+    tally.Finish("reply routing model");
 }
 
 } // namespace

@@ -15,11 +15,13 @@
 // Each case runs with B's request right after A's and again half a minute later.
 //
 // Then the generated interleavings of RoutingModel.h through the link and the stand-in client, which
-// keeps every reply until a step sends it or drops it: fewer cases than reply_routing_model_test runs
-// against its model of the client, each on the real road. Seeds: a fixed one in CI;
-// OV_PROPERTY_SEEDS=<n> runs n seeds from it, OV_PROPERTY_SEED=<s> runs seed s (testing/PropertySeeds.h).
-// A failure prints its seed and case and the smallest interleaving found that still fails.
+// keeps every reply until a step sends it, drops it or sends a refusal for a fetch in its place (the
+// link's questions included): fewer cases than reply_routing_model_test runs against its model of the
+// client, each on the real road. Seeds: a fixed one in CI; OV_PROPERTY_SEEDS=<n> runs n seeds from it,
+// OV_PROPERTY_SEED=<s> runs seed s (testing/PropertySeeds.h). A failure prints its seed and case, what
+// the run applied, and the smallest interleaving found that still fails.
 #include "RoutingModel.h"
+#include "testing/ActionTally.h"
 #include "testing/PropertySeeds.h"
 #include "SchedulerCommitFixture.h"
 #include "scheduler/ClientReply.h"
@@ -291,11 +293,12 @@ TEST_F(ReplyRoutingRoadTest, LateRepliesReachTheirOwnRequestOrNone)
 // Generated interleavings on the real road.
 
 constexpr unsigned kRoadFixedSeed = 5077;
-constexpr int kRoadCasesPerSeed = 20;
+constexpr int kRoadCasesPerSeed = 24;
 
 using routing_model::CAppointments;
+using routing_model::CaseResult;
 using routing_model::ClientRecord;
-using routing_model::kAppointments;
+using routing_model::kMaxAppointments;
 using routing_model::Step;
 
 // One appointment's operations as the link sees them: the way back for its requests.
@@ -319,12 +322,13 @@ private:
 };
 
 // A run against the stand-in client, which keeps every reply; what it did is read from its log.
-class CStandInRun : public routing_model::IClientSide
+class CStandInRun final : public routing_model::CRoutingRun
 {
 public:
-    explicit CStandInRun(CMeetingClientProcess& client) : m_client(client), m_appointments(*this)
+    CStandInRun(CMeetingClientProcess& client, int appointments)
+        : CRoutingRun(appointments, false), m_client(client)
     {
-        for (int a = 0; a < kAppointments; ++a)
+        for (int a = 0; a < kMaxAppointments; ++a)
             m_callbacks.push_back(std::make_unique<COperationCallback>(m_appointments, a));
     }
     ~CStandInRun()
@@ -335,30 +339,11 @@ public:
     CStandInRun(const CStandInRun&) = delete;
     CStandInRun& operator=(const CStandInRun&) = delete;
 
-    bool Execute(const std::vector<Step>& steps)
+    bool Begin()
     {
         m_client.Stop();
-        if (!m_client.Start(R"({"defaults": {"keep": true}})"))
-            return m_appointments.Fail("the stand-in client did not start");
-        for (const Step& step : steps)
-        {
-            if (!Apply(step))
-                return false;
-        }
-        for (int round = 0; round < 1000 && !m_unsent.empty(); ++round)
-        {
-            if (!Answer(0))
-                return false;
-        }
-        return m_appointments.CheckEnd();
-    }
-
-    std::string Report()
-    {
-        std::string text = m_appointments.Problem() + "\n";
-        for (const std::string& line : m_appointments.TraceLines())
-            text += "  " + line + "\n";
-        return text;
+        return m_client.Start(R"({"defaults": {"keep": true}})") ||
+               m_appointments.Fail("the stand-in client did not start");
     }
 
     unsigned Send(int appointment, const std::wstring& payload, bool) override
@@ -385,51 +370,40 @@ private:
         std::wstring payload;
     };
 
-    bool Apply(const Step& step)
+    size_t UnsentCount() override { return m_unsent.size(); }
+    bool IsUnsentFetch(size_t position) override
     {
-        switch (step.kind)
-        {
-        case Step::Start:
-            m_appointments.Start(static_cast<int>(step.a % kAppointments), step.b & 0xFFu);
-            break;
-        case Step::Answer:
-            return m_unsent.empty() || Answer(step.a % m_unsent.size());
-        case Step::Lose:
-            if (!m_unsent.empty())
-            {
-                const size_t position = step.a % m_unsent.size();
-                const unsigned request = m_unsent[position];
-                m_unsent.erase(m_unsent.begin() + static_cast<std::ptrdiff_t>(position));
-                m_appointments.Trace("the reply of #" + std::to_string(request) + " is never sent");
-                m_record.lost.insert(request);
-                if (!m_client.DropKept(request))
-                    return m_appointments.Fail("the client kept no reply of #" + std::to_string(request));
-            }
-            return true;
-        case Step::Cancel:
-            m_appointments.Cancel(static_cast<int>(step.a % kAppointments));
-            break;
-        }
-        Settle();
-        return m_appointments.Problem().empty();
+        return routing_model::IsFetch(m_record.requests[m_unsent[position]].payload);
     }
 
-    bool Answer(size_t position)
+    bool AnswerAt(size_t position, bool refused) override
     {
         const unsigned request = m_unsent[position];
         m_unsent.erase(m_unsent.begin() + static_cast<std::ptrdiff_t>(position));
-        m_appointments.Trace("the reply of #" + std::to_string(request) + " arrives");
-        if (!m_client.ReleaseKept(request))
+        m_appointments.Trace("the reply of #" + std::to_string(request) + (refused ? " comes refused" : " arrives"));
+        if (refused)
+            m_record.refused.insert(request);
+        if (!(refused ? m_client.RefuseKept(request) : m_client.ReleaseKept(request)))
             return m_appointments.Fail("the client kept no reply of #" + std::to_string(request));
-        Settle();
-        return m_appointments.Problem().empty();
+        return Settle();
     }
 
-    void Settle()
+    bool LoseAt(size_t position) override
+    {
+        const unsigned request = m_unsent[position];
+        m_unsent.erase(m_unsent.begin() + static_cast<std::ptrdiff_t>(position));
+        m_appointments.Trace("the reply of #" + std::to_string(request) + " is never sent");
+        m_record.lost.insert(request);
+        return m_client.DropKept(request) ||
+               m_appointments.Fail("the client kept no reply of #" + std::to_string(request));
+    }
+
+    bool Settle() override
     {
         if (!PumpUntil([] { return g_KivoService->IsSettled(); }))
             m_appointments.Fail("the link did not settle");
         Sync();
+        return m_appointments.Problem().empty();
     }
 
     // Reads what the client logged since the last time. The client numbers its kept replies in the order
@@ -498,7 +472,6 @@ private:
     }
 
     CMeetingClientProcess& m_client;
-    CAppointments m_appointments;
     std::vector<std::unique_ptr<COperationCallback>> m_callbacks;
     std::vector<Expected> m_expected;
     ClientRecord m_record;
@@ -508,26 +481,44 @@ private:
 
 TEST_F(ReplyRoutingRoadTest, GeneratedInterleavingsThroughTheLinkAndTheStandInClient)
 {
-    const auto fails = [this](const std::vector<Step>& steps) {
-        CStandInRun run(client);
-        return !run.Execute(steps);
+    // A replayed case fails only by breaking a rule, not by a step that no longer applies.
+    const auto fails = [this](int appointments, std::vector<Step> steps) {
+        CStandInRun run(client, appointments);
+        return run.Begin() && routing_model::Drive(run, steps, nullptr, 0) == CaseResult::Failed;
     };
+    testing_support::ActionTally tally(routing_model::StepKinds(false));
     for (const unsigned seed : testing_support::PropertySeeds(kRoadFixedSeed, 1))
     {
         std::mt19937 random(seed);
         for (int index = 0; index < kRoadCasesPerSeed; ++index)
         {
-            const std::vector<Step> steps = routing_model::GenerateSteps(random, false);
-            if (!fails(steps))
+            const int appointments = 2 + static_cast<int>(random() % 3);
+            const unsigned count = 8 + static_cast<unsigned>(random() % 33);
+            std::vector<Step> steps;
+            CaseResult result = CaseResult::Failed;
+            std::string report;
+            {
+                CStandInRun run(client, appointments);
+                if (run.Begin())
+                    result = routing_model::Drive(run, steps, &random, count);
+                tally.Add(run.Tally());
+                report = run.Report();
+            }
+            if (result == CaseResult::Held)
                 continue;
-            const std::vector<Step> smallest = testing_support::ShrinkSteps(steps, fails);
-            CStandInRun run(client);
-            run.Execute(smallest);
-            ADD_FAILURE() << "seed " << seed << ", case " << index << ", smallest case of " << smallest.size()
-                          << " steps: " << run.Report();
+            const std::vector<Step> smallest = testing_support::ShrinkSteps(
+                steps, [&](const std::vector<Step>& fewer) { return fails(appointments, fewer); });
+            std::vector<Step> replayed = smallest;
+            CStandInRun run(client, appointments);
+            if (run.Begin())
+                routing_model::Drive(run, replayed, nullptr, 0);
+            ADD_FAILURE() << "seed " << seed << ", case " << index << " (" << report << "), smallest case of "
+                          << smallest.size() << " steps with " << appointments << " appointments: " << run.Report();
+            tally.Finish("reply routing road");
             return;
         }
     }
+    tally.Finish("reply routing road");
 }
 
 } // namespace

@@ -272,6 +272,26 @@ bool CMeetingClientProcess::DropKept(unsigned number) const
     return SendKeptReplyMessage(m_window, kDropKeptReplyMessage, number);
 }
 
+bool CMeetingClientProcess::RefuseKept(unsigned number) const
+{
+    int id = -1;
+    for (const Json::Value& kept : Events("kept"))
+    {
+        if (kept["number"].asUInt() == number)
+            id = kept["id"].asInt();
+    }
+    HWND replyWindow = FindWindowW(L"OrvantelOutLookPlugin_HostWindow", nullptr);
+    if (id < 0 || !replyWindow || !DropKept(number))
+        return false;
+    std::string refusal = "0;Error 4242";
+    COPYDATASTRUCT data = {};
+    data.dwData = static_cast<ULONG_PTR>(id);
+    data.cbData = static_cast<DWORD>(refusal.size() + 1);
+    data.lpData = &refusal[0];
+    SendMessageW(replyWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(m_window), reinterpret_cast<LPARAM>(&data));
+    return true;
+}
+
 bool CMeetingClientProcess::WaitForEvents(const std::string& name, size_t count, DWORD limitMs) const
 {
     return testing_support::PumpUntil([&] { return Events(name).size() >= count; }, limitMs);

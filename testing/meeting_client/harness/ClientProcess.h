@@ -70,6 +70,10 @@ public:
     // this thread before the call returns, or never sent. False when the client has no such reply.
     bool ReleaseKept(unsigned number) const;
     bool DropKept(unsigned number) const;
+    // The client's refusal "0;Error 4242" in the kept reply's place: the reply is dropped and the refusal
+    // sent under its id from the client's window, as the client sends replies (for a fetch, whose
+    // handling changed nothing).
+    bool RefuseKept(unsigned number) const;
 
 private:
     bool WaitForWindow(DWORD limitMs);

@@ -240,16 +240,18 @@ TEST_F(ClientServiceTest, RulesApplyAsOftenAsScriptedAndCanEndTheClient)
     EXPECT_TRUE(client.WaitForEvents("exit", 1));
 }
 
-// A reply a "keep" rule kept goes out only when the harness releases it, in any order, and a dropped
-// one never; the meetings change as each request is handled all the same.
+// A reply a "keep" rule kept goes out only when the harness releases it, in any order, as a refusal
+// when it refuses it, and a dropped one never; the meetings change as each request is handled all the
+// same.
 TEST_F(ClientServiceTest, KeptRepliesGoOutWhenReleasedAndNeverWhenDropped)
 {
     ASSERT_TRUE(client.Start(R"({"defaults": {"keep": true}})"));
     ASSERT_EQ(PluginResultOk, PluginSendScheduleRequest(kCommit));
     ASSERT_EQ(PluginResultOk, PluginSendScheduleRequest(L"4;81000000001;"));
     ASSERT_EQ(PluginResultOk, PluginSendScheduleRequest(L"3;81000000001"));
+    ASSERT_EQ(PluginResultOk, PluginSendScheduleRequest(L"4;81000000001;"));
     const std::vector<Json::Value> kept = client.Events("kept");
-    ASSERT_EQ(3u, kept.size());
+    ASSERT_EQ(4u, kept.size());
     EXPECT_TRUE(sink.replies.empty()) << "nothing sent yet";
     for (unsigned i = 0; i < kept.size(); ++i)
         EXPECT_EQ(i + 1, kept[i]["number"].asUInt());
@@ -267,6 +269,13 @@ TEST_F(ClientServiceTest, KeptRepliesGoOutWhenReleasedAndNeverWhenDropped)
     EXPECT_FALSE(client.ReleaseKept(3)) << "sent once";
     EXPECT_EQ(2u, sink.replies.size());
     EXPECT_EQ(1u, client.Events("dropped").size());
+
+    EXPECT_TRUE(client.RefuseKept(4));
+    ASSERT_EQ(3u, sink.replies.size());
+    EXPECT_EQ(4, sink.replies[2].kind);
+    EXPECT_EQ(L"0;Error 4242", sink.replies[2].text);
+    EXPECT_FALSE(client.RefuseKept(4)) << "sent once";
+    EXPECT_EQ(2u, client.Events("dropped").size()) << "the kept reply itself never goes out";
 }
 
 TEST(ClientInstallFixtureTest, RemoveUndoesEverything)
