@@ -5,7 +5,8 @@
 //
 // Opens the file for reading with the share flags, locks all of it when asked, sets the event
 // "<name>.held" and waits for "<name>.release" (two minutes at most). Exit code 0; 2 when the file
-// cannot be opened, 3 when it cannot be locked, 4 when the events are missing.
+// cannot be opened (one in use is tried for five seconds), 3 when it cannot be locked, 4 when the
+// events are missing.
 #include <windows.h>
 
 #include <cwchar>
@@ -21,7 +22,18 @@ int wmain(int argc, wchar_t** argv)
     if (!held || !release)
         return 4;
     const DWORD share = static_cast<DWORD>(wcstoul(argv[2], nullptr, 10));
-    HANDLE file = CreateFileW(argv[1], GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // On a loaded machine the file may still be in use for a moment when the holder starts (seen once
+    // in a full run, with no handle of the test's left open): one in use is tried again for five
+    // seconds, far shorter than anything a test holds it for, before the holder gives up.
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 50 && file == INVALID_HANDLE_VALUE; ++attempt)
+    {
+        file = CreateFileW(argv[1], GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_SHARING_VIOLATION)
+            return 2;
+        if (file == INVALID_HANDLE_VALUE)
+            Sleep(100);
+    }
     if (file == INVALID_HANDLE_VALUE)
         return 2;
     OVERLAPPED start = {};
