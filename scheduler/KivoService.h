@@ -78,6 +78,8 @@ public:
     // Requests of the link's own whose reply may still come, and replies that wait to be told apart.
     size_t GetOwnRequestCount() const { return m_router.GetOwnCount(); }
     size_t GetWaitingReplyCount() const { return m_router.GetHeldCount(); }
+    // Requests handed to the client whose reply is still expected (waited on, ended or the link's own).
+    size_t GetExpectedReplyCount() const { return m_router.GetExpectedCount(); }
 
 private:
     CKivoService();

@@ -1,6 +1,7 @@
 #include "scheduler/ReplyRouter.h"
 
 #include "scheduler/IPCRequest.h"
+#include "scheduler/ReplyMatching.h"
 #include "scheduler/RequestTexts.h"
 #include "support/Log.h"
 
@@ -81,6 +82,12 @@ Outcome FailureOrOutcomeOf(const CClientReply& reply, int family)
     return outcome == Outcome::NotThere && family != OperationDeleteMeeting ? Outcome::Failure : outcome;
 }
 
+// The client refused the request: true of it alone, unlike what it says of a meeting.
+bool IsRefusalOfOne(const CClientReply& reply)
+{
+    return reply.IsRefusal() && !reply.IsMeetingGone();
+}
+
 ULONGLONG SecondsBetween(ULONGLONG earlier, ULONGLONG later)
 {
     return later > earlier ? (later - earlier) / 1000 : 0;
@@ -113,6 +120,7 @@ void CReplyRouter::OnHandedOver(const RoutedRequest& request, bool own)
     Entry entry;
     entry.request = request;
     entry.handover = ++m_handovers;
+    entry.standsFor = {entry.handover};
     entry.role = own ? Role::Own : Role::Waiting;
     if (own && request.replyId == OperationFetchMeeting)
     {
@@ -155,8 +163,10 @@ void CReplyRouter::OnSendFailed(unsigned sequence)
         return;
     const Entry failed = *entry;
     Remove(sequence);
+    // No client took it: asking again would only start one. A later reply that needs the meeting told
+    // apart asks afresh.
     if (IsCheck(failed))
-        AbandonCheck(failed);
+        LOG_INFO << L"the link's question #" << sequence << L" was not taken by a client";
     Reevaluate();
 }
 
@@ -220,6 +230,11 @@ size_t CReplyRouter::GetEndedCount() const
                                              [](const Entry& entry) { return entry.role == Role::Ended; }));
 }
 
+size_t CReplyRouter::GetExpectedCount() const
+{
+    return m_entries.size();
+}
+
 size_t CReplyRouter::GetOwnCount() const
 {
     return static_cast<size_t>(std::count_if(m_entries.begin(), m_entries.end(),
@@ -274,6 +289,7 @@ void CReplyRouter::Route(const CClientReply& reply)
     held.reply = reply;
     held.family = family;
     held.arrival = m_handovers;
+    held.serial = ++m_replies;
     for (const Entry& entry : m_entries)
     {
         if (entry.request.replyId != family)
@@ -281,6 +297,8 @@ void CReplyRouter::Route(const CClientReply& reply)
         if (reply.NamesAnyMeeting() && !reply.NamesMeeting(entry.request.meetingKey))
             continue;
         held.candidates.push_back(entry.request.sequence);
+        held.handovers.emplace_back(entry.request.meetingKey,
+                                    *std::min_element(entry.standsFor.begin(), entry.standsFor.end()));
     }
     if (held.candidates.empty())
     {
@@ -290,35 +308,29 @@ void CReplyRouter::Route(const CClientReply& reply)
             LOG_INFO << L"reply " << reply.GetId() << L" matches no request: dropped";
         return;
     }
-    Decide(held);
+    Hold(held);
     Reevaluate();
+    AskAbout(held.serial);
 }
 
-void CReplyRouter::Decide(HeldReply held)
+void CReplyRouter::AskAbout(unsigned serial)
 {
-    const std::vector<unsigned> live = Live(held);
-    if (live.empty())
-    {
-        LOG_INFO << L"reply " << held.reply.GetId() << L" answers none of the requests it could: dropped";
+    const Analysis now = Analyse();
+    size_t index = 0;
+    while (index < m_held.size() && m_held[index].serial != serial)
+        ++index;
+    if (index == m_held.size())
         return;
-    }
-    const std::vector<CMyString> groups = GroupsOf(live);
-    if (groups.size() == 1)
-    {
-        Attribute(held.reply, held.family, live);
-        return;
-    }
+    HeldReply& held = m_held[index];
+    const std::vector<unsigned>& possible = now.possible[index];
     const CClientReply& reply = held.reply;
     // Asking tells nothing anyone waits for when nobody waits on any of its requests.
-    const bool anyoneWaits = std::any_of(live.begin(), live.end(),
+    const bool anyoneWaits = std::any_of(possible.begin(), possible.end(),
                                          [this](unsigned sequence) { return Find(sequence)->role != Role::Ended; });
+    LOG_INFO << L"reply " << reply.GetId() << L" could answer " << possible.size() << L" requests of "
+             << GroupsOf(possible).size() << L" kinds: it waits until it can answer only one";
     if (!anyoneWaits)
-    {
-        LOG_INFO << L"reply " << reply.GetId() << L" could answer " << live.size()
-                 << L" requests nobody waits on: it waits until it can answer only one";
-        Hold(held);
         return;
-    }
     if (held.family == OperationCreateMeeting && !reply.GetCreatedKey().IsEmpty())
         held.checkKey = reply.GetCreatedKey();
     else if (held.family == OperationUpdateMeeting && reply.NamesAnyMeeting())
@@ -327,24 +339,20 @@ void CReplyRouter::Decide(HeldReply held)
     std::vector<CMyString> meetings;
     if (held.checkKey.IsEmpty() && IsToldApartByMeetings(reply, held.family))
     {
-        for (unsigned sequence : live)
+        for (unsigned sequence : possible)
         {
             const CMyString& key = Find(sequence)->request.meetingKey;
-            if (!Contains(meetings, key) && !IsCheckedAfter(key, NewestAsking(live, key)))
+            if (!Contains(meetings, key) && !IsCheckedAfter(key, NewestAsking(possible, key)))
                 meetings.push_back(key);
         }
     }
-    LOG_INFO << L"reply " << reply.GetId() << L" could answer " << live.size() << L" requests of "
-             << groups.size() << L" kinds: it waits until it can answer only one";
-    const CMyString checkKey = held.checkKey;
-    Hold(held);
-    if (!checkKey.IsEmpty())
-        RequestCheck(checkKey);
+    if (!held.checkKey.IsEmpty())
+        RequestCheck(held.checkKey);
     for (const CMyString& key : meetings)
         RequestCheck(key);
 }
 
-void CReplyRouter::Hold(HeldReply held)
+void CReplyRouter::Hold(const HeldReply& held)
 {
     m_held.push_back(held);
     if (m_held.size() > kMaxHeld)
@@ -360,7 +368,7 @@ std::vector<unsigned> CReplyRouter::Live(const HeldReply& held) const
     for (unsigned sequence : held.candidates)
     {
         const Entry* entry = Find(sequence);
-        if (entry && !IsRuledOut(*entry, held.reply, held.family))
+        if (entry && !IsRuledOut(*entry, held))
             live.push_back(sequence);
     }
     return live;
@@ -378,17 +386,32 @@ std::vector<CMyString> CReplyRouter::GroupsOf(const std::vector<unsigned>& seque
     return groups;
 }
 
-void CReplyRouter::Attribute(const CClientReply& reply, int family, const std::vector<unsigned>& group,
-                             bool disposed, bool learn)
+void CReplyRouter::Attribute(const HeldReply& held, const std::vector<unsigned>& group, unsigned owner, bool learn)
 {
-    const unsigned owner = OwnerOf(family, group);
-    if (owner == 0)
-        return;
+    const CClientReply& reply = held.reply;
     if (learn)
-        Learn(reply, family, group);
-    const unsigned earliest = EarliestOf(group);
+        Learn(held, group);
     const Entry taken = *Find(owner);
+    // The link's question was answered as the client handled a request of the group: no earlier than
+    // the oldest of them still waiting.
+    unsigned earliest = taken.handover;
+    for (unsigned sequence : group)
+    {
+        if (const Entry* alike = Find(sequence))
+            earliest = std::min(earliest, alike->handover);
+    }
     Remove(owner);
+    for (unsigned sequence : group)
+    {
+        if (Entry* alike = Find(sequence))
+        {
+            for (unsigned handover : taken.standsFor)
+            {
+                if (!ContainsSequence(alike->standsFor, handover))
+                    alike->standsFor.push_back(handover);
+            }
+        }
+    }
     switch (taken.role)
     {
     case Role::Waiting:
@@ -398,49 +421,98 @@ void CReplyRouter::Attribute(const CClientReply& reply, int family, const std::v
         OnOwnReply(taken, reply, learn, earliest);
         break;
     case Role::Ended:
-        OnEndedReply(taken, reply, family, disposed);
+        OnEndedReply(taken, reply, held.family, held.disposed);
         break;
     }
-    Share(reply, family, group, owner);
+    Share(reply, held.family, group, owner);
 }
 
-unsigned CReplyRouter::OwnerOf(int family, const std::vector<unsigned>& group) const
+unsigned CReplyRouter::OwnerOf(const Analysis& now, size_t index, const std::vector<unsigned>& group) const
 {
-    // The requests of a group mean the same: which of them takes the reply changes nothing for anyone,
-    // so the oldest does, unless an ended one's appointment asked again for the same and waits.
+    // Which of them takes it must leave every other waiting reply each request it could still answer: a
+    // request no other waiting reply could answer unless it could answer the others too. Handed over
+    // later than a reply arrived, a request cannot have been answered by it.
+    std::vector<unsigned> fewest = LeastWanted(now, index, group);
+    // A refusal tells its request it failed: a request a user waits on takes it only where it could be
+    // nobody else's.
+    if (IsRefusalOfOne(m_held[index].reply) && group.size() > 1)
+    {
+        fewest.erase(std::remove_if(fewest.begin(), fewest.end(),
+                                    [this](unsigned sequence) { return Find(sequence)->role == Role::Waiting; }),
+                     fewest.end());
+    }
+    // The requests left mean the same: which of them takes the reply changes nothing for anyone, so the
+    // oldest does, unless an ended one's appointment asked again for the same and waits.
     const Entry* oldest = nullptr;
-    for (unsigned sequence : group)
+    for (unsigned sequence : fewest)
     {
         const Entry* entry = Find(sequence);
-        if (entry && (!oldest || entry->handover < oldest->handover))
+        if (!oldest || entry->handover < oldest->handover)
             oldest = entry;
     }
     if (!oldest)
         return 0;
+    const int family = m_held[index].family;
     if (oldest->role != Role::Ended || oldest->request.requester == 0 ||
         (family != OperationCreateMeeting && family != OperationUpdateMeeting))
         return oldest->request.sequence;
     // The same appointment asked again for the same and waits: its commit takes the reply.
     const Entry* again = nullptr;
-    for (unsigned sequence : group)
+    for (unsigned sequence : fewest)
     {
         const Entry* entry = Find(sequence);
-        if (entry && entry->role == Role::Waiting && entry->request.requester == oldest->request.requester &&
+        if (entry->role == Role::Waiting && entry->request.requester == oldest->request.requester &&
             (!again || entry->handover < again->handover))
             again = entry;
     }
     return (again ? again : oldest)->request.sequence;
 }
 
-void CReplyRouter::Share(const CClientReply& reply, int family, const std::vector<unsigned>& group,
-                         unsigned owner)
+std::vector<unsigned> CReplyRouter::LeastWanted(const Analysis& now, size_t index,
+                                                const std::vector<unsigned>& group) const
 {
-    const bool shared = IsSharedFamily(family);
-    // A delete's word that its meeting is gone is true for every delete of it.
+    // For each request, the other waiting replies that could answer it.
+    std::vector<std::vector<bool>> wanted;
+    for (unsigned sequence : group)
+    {
+        std::vector<bool> by(m_held.size(), false);
+        for (size_t other = 0; other < m_held.size(); ++other)
+            by[other] = other != index && ContainsSequence(now.live[other], sequence);
+        wanted.push_back(by);
+    }
+    const auto within = [](const std::vector<bool>& some, const std::vector<bool>& all) {
+        for (size_t i = 0; i < some.size(); ++i)
+        {
+            if (some[i] && !all[i])
+                return false;
+        }
+        return true;
+    };
+    std::vector<unsigned> fewest;
+    for (size_t i = 0; i < group.size(); ++i)
+    {
+        bool least = true;
+        for (size_t j = 0; j < group.size() && least; ++j)
+            least = within(wanted[i], wanted[j]);
+        if (least)
+            fewest.push_back(group[i]);
+    }
+    return fewest;
+}
+
+size_t CReplyRouter::Share(const CClientReply& reply, int family, const std::vector<unsigned>& group,
+                           unsigned owner, bool knownGone)
+{
+    // A refusal is the client's answer to one request: the others may still get what they asked for.
+    const bool shared = IsSharedFamily(family) && !IsRefusalOfOne(reply);
+    // A delete's word that its meeting is gone is true for every delete of it, and "not there" for
+    // every request of a meeting the client has since said is gone.
     const bool gone =
-        family == OperationDeleteMeeting && (reply.IsMeetingGone() || !reply.GetReplyKey().IsEmpty());
+        (family == OperationDeleteMeeting && (reply.IsMeetingGone() || !reply.GetReplyKey().IsEmpty())) ||
+        (knownGone && reply.IsMeetingGone());
     if (!shared && !gone)
-        return;
+        return 0;
+    size_t delivered = 0;
     for (unsigned sequence : group)
     {
         Entry* entry = Find(sequence);
@@ -449,32 +521,35 @@ void CReplyRouter::Share(const CClientReply& reply, int family, const std::vecto
         // Its own reply is still to come: it stays, as a mark, to take it.
         entry->role = Role::Ended;
         Deliver(sequence, reply);
+        ++delivered;
     }
+    return delivered;
 }
 
-void CReplyRouter::Learn(const CClientReply& reply, int family, const std::vector<unsigned>& group)
+void CReplyRouter::Learn(const HeldReply& held, const std::vector<unsigned>& group)
 {
-    if (!IsMeetingFamily(family))
+    if (!IsMeetingFamily(held.family))
         return;
+    const CClientReply& reply = held.reply;
     const CMyString key = Find(group.front())->request.meetingKey;
-    // The client produced the reply as it handled one of the group: no earlier than the oldest of them.
-    const unsigned earliest = EarliestOf(group);
+    // The client produced the reply as it handled one of the requests of the meeting it could answer
+    // when it came: no earlier than the oldest of them, whichever of the group takes it now.
+    const unsigned earliest = EarliestPossible(held, key);
     MeetingFacts& facts = FactsOf(key);
-    const bool deleted = family == OperationDeleteMeeting && reply.NamesMeeting(key);
+    const bool deleted = held.family == OperationDeleteMeeting && reply.NamesMeeting(key);
     if (reply.IsMeetingGone() || deleted)
         facts.goneAfter = std::max(facts.goneAfter, earliest);
     if (reply.NamesMeeting(key))
         facts.existedAfter = std::max(facts.existedAfter, earliest);
 }
 
-unsigned CReplyRouter::EarliestOf(const std::vector<unsigned>& group) const
+unsigned CReplyRouter::EarliestPossible(const HeldReply& held, const CMyString& key)
 {
     unsigned earliest = 0;
-    for (unsigned sequence : group)
+    for (const auto& [meeting, handover] : held.handovers)
     {
-        const Entry* entry = Find(sequence);
-        if (entry && (earliest == 0 || entry->handover < earliest))
-            earliest = entry->handover;
+        if (meeting == key && (earliest == 0 || handover < earliest))
+            earliest = handover;
     }
     return earliest;
 }
@@ -510,21 +585,35 @@ bool CReplyRouter::IsToldApartByMeetings(const CClientReply& reply, int family) 
     return (reply.IsMeetingGone() && IsMeetingFamily(family)) || family == OperationDeleteMeeting;
 }
 
-bool CReplyRouter::IsRuledOut(const Entry& entry, const CClientReply& reply, int family) const
+bool CReplyRouter::IsRuledOut(const Entry& entry, const HeldReply& held) const
 {
-    if (!IsToldApartByMeetings(reply, family))
+    const CClientReply& reply = held.reply;
+    if (!IsToldApartByMeetings(reply, held.family))
         return false;
     const MeetingFacts* facts = FindFacts(entry.request.meetingKey);
     if (!facts)
         return false;
-    // Meetings do not come back: one that was there after the client handled the request was there when
-    // it did, so the request was not answered "not there".
+    // The requests whose reply this one may be: those it stands for that the client had before the reply
+    // came.
+    unsigned earliest = 0;
+    unsigned latest = 0;
+    for (unsigned handover : entry.standsFor)
+    {
+        if (handover > held.arrival)
+            continue;
+        earliest = earliest == 0 ? handover : std::min(earliest, handover);
+        latest = std::max(latest, handover);
+    }
+    if (latest == 0)
+        return false;
+    // Meetings do not come back: one that was there when the client handled a request handed over at
+    // existedAfter or later was there when it handled each of them (or the reply that showed it was that
+    // request's own), so none was answered "not there".
     if (reply.IsMeetingGone())
-        return facts->existedAfter > entry.handover;
+        return facts->existedAfter != 0 && facts->existedAfter >= latest;
     // A delete that was refused leaves its meeting in place: one gone afterwards went by this delete,
     // unless another delete of it came in between.
-    return facts->goneAfter > entry.handover &&
-           !DeleteHandedOverAfter(entry.request.meetingKey, entry.handover);
+    return facts->goneAfter > latest && !DeleteHandedOverAfter(entry.request.meetingKey, earliest);
 }
 
 bool CReplyRouter::DeleteHandedOverAfter(const CMyString& key, unsigned handover) const
@@ -545,15 +634,24 @@ void CReplyRouter::OnOwnReply(const Entry& check, const CClientReply& reply, boo
     const bool shown = reply.HasReturnedMeeting() && reply.NamesMeeting(key);
     const bool gone = learn && reply.IsMeetingGone();
     bool told = gone;
+    bool updateTold = false;
     for (HeldReply& held : m_held)
     {
         // The meeting shows what the requests a held reply could answer did to it only when the fetch
         // that brought it (any of those it could be the reply of) went after them all.
         if (held.checkKey != key || held.arrival >= check.handover)
             continue;
+        // An updated meeting shows the one update the client applied last: that update succeeded, so
+        // one held success of the meeting is its reply. Which of them says nothing, and nothing of the
+        // other held replies: they stay for the others to take.
+        if (held.family == OperationUpdateMeeting && shown && updateTold)
+            continue;
         const bool usable = shown && earliest > held.arrival;
         if (usable)
+        {
             Narrow(held, reply);
+            updateTold = held.family == OperationUpdateMeeting;
+        }
         else if (gone)
             LOG_INFO << L"the meeting asked about for reply " << held.reply.GetId()
                      << L" is gone: nothing tells its requests apart";
@@ -694,20 +792,43 @@ CReplyRouter::CheckAsks& CReplyRouter::AsksOf(const CMyString& key)
 // ---------------------------------------------------------------------------------------------------
 // Held replies
 
+CReplyRouter::Analysis CReplyRouter::Analyse() const
+{
+    Analysis now(m_entries.size());
+    for (const Entry& entry : m_entries)
+        now.requests.push_back(entry.request.sequence);
+    const auto indexOf = [&now](unsigned sequence) {
+        return static_cast<size_t>(std::find(now.requests.begin(), now.requests.end(), sequence) -
+                                   now.requests.begin());
+    };
+    // In the order they came: a reply that finds no request left to it is the later one.
+    for (const HeldReply& held : m_held)
+    {
+        now.live.push_back(Live(held));
+        std::vector<size_t> requests;
+        for (unsigned sequence : now.live.back())
+            requests.push_back(indexOf(sequence));
+        now.placed.push_back(now.matching.Add(requests) ? now.matching.ReplyCount() - 1 : CReplyMatching::kNone);
+    }
+    for (size_t placed : now.placed)
+    {
+        std::vector<unsigned> possible;
+        if (placed != CReplyMatching::kNone)
+        {
+            for (size_t request : now.matching.PossibleOwners(placed))
+                possible.push_back(now.requests[request]);
+        }
+        now.possible.push_back(possible);
+    }
+    return now;
+}
+
 void CReplyRouter::Reevaluate()
 {
-    bool changed = true;
-    while (changed)
+    for (bool changed = true; changed;)
     {
-        changed = false;
-        for (size_t i = 0; i < m_held.size() && !changed; ++i)
-        {
-            if (!TakeIfDecided(m_held[i]))
-                continue;
-            m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(i));
-            changed = true;
-        }
-        changed = changed || TakeByCount();
+        const Analysis now = Analyse();
+        changed = DropUnplaced(now) || TakeDecided(now) || EndWaitsOnOneMeaning(now) || PairByCount(now);
     }
     DisposeUnwanted();
     // A meeting no waiting reply needs told apart any more is asked about afresh when one does again.
@@ -716,53 +837,53 @@ void CReplyRouter::Reevaluate()
                       m_checkAsks.end());
 }
 
-bool CReplyRouter::TakeIfDecided(HeldReply& held)
+bool CReplyRouter::DropUnplaced(const Analysis& now)
 {
-    const std::vector<unsigned> live = Live(held);
-    if (live.empty())
+    for (size_t i = 0; i < m_held.size(); ++i)
     {
-        LOG_INFO << L"a waiting reply " << held.reply.GetId()
-                 << L" answers none of the requests it could: dropped";
+        if (now.placed[i] != CReplyMatching::kNone)
+            continue;
+        LOG_INFO << L"a waiting reply " << m_held[i].reply.GetId()
+                 << L" answers none of the requests left to it: dropped";
+        m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
     }
-    const std::vector<CMyString> groups = GroupsOf(live);
-    if (groups.size() == 1)
+    return false;
+}
+
+bool CReplyRouter::TakeDecided(const Analysis& now)
+{
+    for (size_t i = 0; i < m_held.size(); ++i)
     {
-        const HeldReply taken = held;
-        held.candidates.clear();
-        Attribute(taken.reply, taken.family, live, taken.disposed);
-        return true;
-    }
-    if (!held.reply.IsMeetingGone() || !AllKnownGone(live))
-        return false;
-    // Every meeting it could be about is gone, so "not there" is true of each: it ends one request a user
-    // waits on among them (the oldest; any would end alike), the others keep waiting for their own.
-    unsigned preferred = 0;
-    unsigned oldest = 0;
-    for (unsigned sequence : live)
-    {
-        const Entry* entry = Find(sequence);
-        const bool better = preferred == 0 ||
-                            (entry->role == Role::Waiting && Find(preferred)->role != Role::Waiting) ||
-                            ((entry->role == Role::Waiting) == (Find(preferred)->role == Role::Waiting) &&
-                             entry->handover < oldest);
-        if (better)
+        const std::vector<unsigned>& possible = now.possible[i];
+        if (GroupsOf(possible).size() == 1)
         {
-            preferred = sequence;
-            oldest = entry->handover;
+            if (const unsigned owner = OwnerOf(now, i, possible))
+            {
+                const HeldReply taken = m_held[i];
+                m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(i));
+                Attribute(taken, possible, owner, true);
+                return true;
+            }
+            // Which of them took it is not known yet; those that wait have what they may share of it.
+            if (ShareOnce(m_held[i], possible))
+                return true;
+            continue;
         }
+        // Every meeting it could be about is gone, so "not there" is true of each: the requests that wait
+        // among them have it, and keep waiting for their own as marks.
+        if (m_held[i].reply.IsMeetingGone() && AllKnownGone(possible) && ShareOnce(m_held[i], possible, true))
+            return true;
     }
-    const CMyString group = GroupOf(*Find(preferred));
-    std::vector<unsigned> chosen;
-    for (unsigned sequence : live)
-    {
-        if (GroupOf(*Find(sequence)) == group)
-            chosen.push_back(sequence);
-    }
-    const HeldReply taken = held;
-    held.candidates.clear();
-    Attribute(taken.reply, taken.family, chosen);
-    return true;
+    return false;
+}
+
+bool CReplyRouter::ShareOnce(HeldReply& held, const std::vector<unsigned>& group, bool knownGone)
+{
+    if (held.shared)
+        return false;
+    held.shared = true;
+    return Share(held.reply, held.family, group, 0, knownGone) > 0;
 }
 
 bool CReplyRouter::AllKnownGone(const std::vector<unsigned>& live) const
@@ -773,120 +894,26 @@ bool CReplyRouter::AllKnownGone(const std::vector<unsigned>& live) const
     });
 }
 
-// As many replies of one kind wait as there are requests they could all answer: each of those requests
-// took one of them. Where every reply means the same to any of the requests, they are paired.
-bool CReplyRouter::TakeByCount()
+bool CReplyRouter::EndWaitsOnOneMeaning(const Analysis& now)
 {
-    for (size_t i = 0; i < m_held.size(); ++i)
+    for (size_t request = 0; request < now.requests.size(); ++request)
     {
-        std::vector<unsigned> own = Live(m_held[i]);
-        std::sort(own.begin(), own.end());
-        for (const std::vector<unsigned>& requests : {own, SharedCandidates(i)})
-        {
-            std::vector<size_t> replies;
-            for (size_t j = 0; j < m_held.size(); ++j)
-            {
-                std::vector<unsigned> live = Live(m_held[j]);
-                std::sort(live.begin(), live.end());
-                if (m_held[j].family == m_held[i].family && !live.empty() &&
-                    std::includes(requests.begin(), requests.end(), live.begin(), live.end()))
-                    replies.push_back(j);
-            }
-            if (requests.empty() || replies.size() != requests.size())
-                continue;
-            if (!IsPairableByCount(replies, requests))
-            {
-                if (EndWaitByCount(replies, requests))
-                    return true;
-                continue;
-            }
-            std::vector<HeldReply> taken;
-            for (size_t index : replies)
-                taken.push_back(m_held[index]);
-            for (auto it = replies.rbegin(); it != replies.rend(); ++it)
-                m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(*it));
-            LOG_INFO << taken.size() << L" waiting replies answer as many requests: paired by count";
-            // Replies of several outcomes tell nothing of the meetings of the requests they are paired with.
-            const bool learn = std::all_of(taken.begin(), taken.end(), [&](const HeldReply& held) {
-                return OutcomeOf(held.reply, held.family) == OutcomeOf(taken.front().reply, held.family);
-            });
-            for (size_t k = 0; k < requests.size(); ++k)
-            {
-                if (Find(requests[k]))
-                    Attribute(taken[k].reply, taken[k].family, {requests[k]}, taken[k].disposed, learn);
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
-std::vector<unsigned> CReplyRouter::SharedCandidates(size_t index) const
-{
-    std::vector<unsigned> requests = Live(m_held[index]);
-    std::sort(requests.begin(), requests.end());
-    for (bool grew = true; grew;)
-    {
-        grew = false;
-        for (const HeldReply& other : m_held)
-        {
-            if (other.family != m_held[index].family)
-                continue;
-            const std::vector<unsigned> live = Live(other);
-            const bool shares = std::any_of(live.begin(), live.end(), [&](unsigned sequence) {
-                return std::binary_search(requests.begin(), requests.end(), sequence);
-            });
-            for (unsigned sequence : live)
-            {
-                if (!shares || std::binary_search(requests.begin(), requests.end(), sequence))
-                    continue;
-                requests.insert(std::upper_bound(requests.begin(), requests.end(), sequence), sequence);
-                grew = true;
-            }
-        }
-    }
-    return requests;
-}
-
-bool CReplyRouter::IsPairableByCount(const std::vector<size_t>& replies, const std::vector<unsigned>& requests) const
-{
-    const int family = m_held[replies.front()].family;
-    // Nobody waits on any of them: whichever took which, every new meeting among them is deleted and
-    // nothing else is done.
-    const bool nobodyWaits = std::all_of(requests.begin(), requests.end(), [this](unsigned sequence) {
-        const Entry* entry = Find(sequence);
-        return entry && entry->role == Role::Ended;
-    });
-    if (nobodyWaits)
-        return true;
-    const Outcome outcome = FailureOrOutcomeOf(m_held[replies.front()].reply, family);
-    return outcome != Outcome::Success && std::all_of(replies.begin(), replies.end(), [&](size_t index) {
-               return FailureOrOutcomeOf(m_held[index].reply, family) == outcome;
-           });
-}
-
-bool CReplyRouter::EndWaitByCount(const std::vector<size_t>& replies, const std::vector<unsigned>& requests)
-{
-    for (unsigned sequence : requests)
-    {
+        const unsigned sequence = now.requests[request];
         Entry* entry = Find(sequence);
-        if (!entry || entry->role != Role::Waiting)
+        if (entry->role != Role::Waiting || now.matching.CanGoWithout(request))
             continue;
-        // Its reply is one of those that could be its own; where each of them means the same to it, that is
-        // its answer. It stays, as a mark, to take its own.
+        // Its reply has come: one of those that could be its own. Where each means the same failure to it,
+        // that is its answer; it stays, as a mark, to take its own.
         std::vector<size_t> reaching;
-        for (size_t index : replies)
+        for (size_t i = 0; i < m_held.size(); ++i)
         {
-            const std::vector<unsigned> live = Live(m_held[index]);
-            if (ContainsSequence(live, sequence))
-                reaching.push_back(index);
+            if (ContainsSequence(now.possible[i], sequence))
+                reaching.push_back(i);
         }
-        if (reaching.empty())
-            continue;
-        const int family = m_held[replies.front()].family;
+        const int family = entry->request.replyId;
         const Outcome outcome = FailureOrOutcomeOf(m_held[reaching.front()].reply, family);
-        const bool alike = std::all_of(reaching.begin(), reaching.end(), [&](size_t index) {
-            return FailureOrOutcomeOf(m_held[index].reply, family) == outcome;
+        const bool alike = std::all_of(reaching.begin(), reaching.end(), [&](size_t i) {
+            return FailureOrOutcomeOf(m_held[i].reply, family) == outcome;
         });
         if (outcome == Outcome::Success || !alike)
             continue;
@@ -898,14 +925,89 @@ bool CReplyRouter::EndWaitByCount(const std::vector<size_t>& replies, const std:
     return false;
 }
 
+// As many replies wait as requests they could answer, and no assignment of them gives another reply or
+// request a part: each of the requests took one of them. Where every reply means the same to any of the
+// requests, or nobody waits on any, they are paired as one assignment pairs them.
+bool CReplyRouter::PairByCount(const Analysis& now)
+{
+    const size_t replies = m_held.size();
+    std::vector<size_t> parent(replies + now.requests.size());
+    for (size_t node = 0; node < parent.size(); ++node)
+        parent[node] = node;
+    const auto root = [&parent](size_t node) {
+        while (parent[node] != node)
+            node = parent[node] = parent[parent[node]];
+        return node;
+    };
+    const auto indexOf = [&now](unsigned sequence) {
+        return static_cast<size_t>(std::find(now.requests.begin(), now.requests.end(), sequence) -
+                                   now.requests.begin());
+    };
+    for (size_t i = 0; i < replies; ++i)
+    {
+        for (unsigned sequence : now.possible[i])
+            parent[root(replies + indexOf(sequence))] = root(i);
+    }
+    for (size_t first = 0; first < replies; ++first)
+    {
+        std::vector<size_t> part;
+        for (size_t i = 0; i < replies; ++i)
+        {
+            if (root(i) == root(first))
+                part.push_back(i);
+        }
+        std::vector<unsigned> requests;
+        for (size_t request = 0; request < now.requests.size(); ++request)
+        {
+            if (root(replies + request) == root(first))
+                requests.push_back(now.requests[request]);
+        }
+        if (part.front() != first || part.size() != requests.size() || !IsPairable(part, requests))
+            continue;
+        LOG_INFO << part.size() << L" waiting replies answer as many requests: paired by count";
+        // Replies of several outcomes tell nothing of the meetings of the requests they are paired with.
+        const bool learn = std::all_of(part.begin(), part.end(), [&](size_t i) {
+            return OutcomeOf(m_held[i].reply, m_held[i].family) ==
+                   OutcomeOf(m_held[part.front()].reply, m_held[i].family);
+        });
+        std::vector<std::pair<HeldReply, unsigned>> pairs;
+        for (size_t i : part)
+            pairs.emplace_back(m_held[i], now.requests[now.matching.OwnerInOneAssignment(now.placed[i])]);
+        for (auto it = part.rbegin(); it != part.rend(); ++it)
+            m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(*it));
+        for (const auto& [held, owner] : pairs)
+            Attribute(held, {owner}, owner, learn);
+        return true;
+    }
+    return false;
+}
+
+bool CReplyRouter::IsPairable(const std::vector<size_t>& replies, const std::vector<unsigned>& requests) const
+{
+    // Nobody waits on any of them: whichever took which, every new meeting among them is deleted and
+    // nothing else is done.
+    const bool nobodyWaits = std::none_of(requests.begin(), requests.end(), [this](unsigned sequence) {
+        return Find(sequence)->role == Role::Waiting;
+    });
+    if (nobodyWaits)
+        return true;
+    const int family = m_held[replies.front()].family;
+    const Outcome outcome = FailureOrOutcomeOf(m_held[replies.front()].reply, family);
+    return outcome != Outcome::Success && std::all_of(replies.begin(), replies.end(), [&](size_t i) {
+               return FailureOrOutcomeOf(m_held[i].reply, family) == outcome;
+           });
+}
+
 void CReplyRouter::DisposeUnwanted()
 {
-    for (HeldReply& held : m_held)
+    const Analysis now = Analyse();
+    for (size_t i = 0; i < m_held.size(); ++i)
     {
+        HeldReply& held = m_held[i];
         if (held.disposed || held.family != OperationCreateMeeting || held.reply.GetCreatedKey().IsEmpty())
             continue;
-        const std::vector<unsigned> live = Live(held);
-        const bool nobodyWaits = !live.empty() && std::all_of(live.begin(), live.end(), [this](unsigned sequence) {
+        const std::vector<unsigned>& possible = now.possible[i];
+        const bool nobodyWaits = !possible.empty() && std::all_of(possible.begin(), possible.end(), [this](unsigned sequence) {
             return Find(sequence)->role == Role::Ended;
         });
         if (!nobodyWaits)
@@ -913,7 +1015,7 @@ void CReplyRouter::DisposeUnwanted()
         // Which of them it was tells nobody anything any more.
         held.disposed = true;
         held.checkKey.Empty();
-        LOG_WARNING << L"a meeting was created for one of " << live.size()
+        LOG_WARNING << L"a meeting was created for one of " << possible.size()
                     << L" creates that have all ended: it is deleted again";
         CMyString request;
         if (BuildDeleteRequest(held.reply.GetCreatedKey(), request))

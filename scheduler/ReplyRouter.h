@@ -24,21 +24,31 @@
 //   meeting is gone.
 // - A reply that names a meeting (a fetched meeting, an update's or delete's key) can only answer that
 //   meeting's requests; with none, it is dropped.
+// - What the waiting replies could be is worked out over all of them at once (CReplyMatching): each is
+//   the reply of one request it could answer, and no request has two. A reply waits until, in every
+//   such assignment, it answers requests of one group only; a reply left no request by the replies
+//   before it is dropped. A refusal is the client's answer to one request: a request a user waits on
+//   takes it only where it could be nobody else's, and it is never shared.
 // - A reply that could answer several groups waits until it can only answer one, because
 //   - every other candidate took a reply that was itself decided;
 //   - the client, asked about the meeting (a fetch by key names its meeting in the reply), tells them
 //     apart: a create's new meeting holds the subject and start (then the options) of one group's
-//     creates, an updated meeting those of one group's updates; a meeting that is still there was not
-//     the one a "meeting not found" reply was about, one gone after a refused delete went by a later
-//     request; where the meeting holds what no single group sent, the reply waits;
+//     creates; an updated meeting shows the one update applied last, which succeeded and so takes one
+//     of the waiting successes of the meeting; a meeting that is still there was not the one a
+//     "meeting not found" reply was about, one gone after a refused delete went by a later request
+//     (later than the earliest request of the group whose reply a request may have taken in its
+//     place); where the meeting holds what no single group sent, the reply waits;
+//   - the meetings it could be about are all gone: "not there" is then the true answer of every request
+//     a user waits on among them, which keeps waiting, as a mark, for its own;
 //   - as many replies of one kind wait as requests they could all answer, and every one of them means
 //     the same to any of those requests (all failures, where "not there" fails all but a delete as a
 //     refusal does; or all "not there" to deletes): they are paired by count, and replies of two kinds
 //     so paired teach nothing of their meetings. Successes are never paired so, unless nobody waits on
 //     any of the requests. Where they do not all mean the same, a waiting request that every one of
 //     them that could be its own means the same to (a failure) has that answer at once.
-//   A question the client refuses or leaves unanswered (given up, or sent to a client that is gone) is
-//   asked again, at most kMaxCheckAsks times a meeting, then given up with a log line; the requests the
+//   A question the client refuses or leaves unanswered (given up) is asked again, at most kMaxCheckAsks
+//   times a meeting, then given up with a log line (one no client took is not: asking would start the
+//   client; a later reply that needs it asks afresh); the requests the
 //   reply could answer keep waiting, and their users can cancel them.
 // - A meeting created for a create that had ended, or whose every possible create has ended, is
 //   deleted again by the link.
@@ -49,11 +59,13 @@
 // clock is read here.
 
 #include "scheduler/ClientReply.h"
+#include "scheduler/ReplyMatching.h"
 #include "support/MyString.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // What the router keeps of a request handed to the client.
@@ -117,6 +129,8 @@ public:
 
     // Requests whose operation ended and whose reply is still to come.
     size_t GetEndedCount() const;
+    // Requests whose reply is still expected: waited on, ended or the link's own.
+    size_t GetExpectedCount() const;
     // Requests of the link's own still to be answered.
     size_t GetOwnCount() const;
     // Replies waiting until they can only answer one group.
@@ -133,6 +147,9 @@ private:
     {
         RoutedRequest request;
         unsigned handover = 0; // the order in which the client was handed requests
+        // The handovers of the requests whose reply it may take: its own, and those of its group that
+        // took a reply in its place (their own reply may be the one still to come).
+        std::vector<unsigned> standsFor;
         Role role = Role::Waiting;
         std::uintptr_t instance = 0;
         ULONGLONG sentAt = 0;
@@ -142,9 +159,14 @@ private:
         CClientReply reply;
         int family = 0;
         std::vector<unsigned> candidates; // the requests it could answer when it arrived
+        // When each of those was handed over, and its meeting: the reply was made as the client handled
+        // one of them, whichever a later choice among them gives it to.
+        std::vector<std::pair<CMyString, unsigned>> handovers;
         unsigned arrival = 0;             // requests handed over before it arrived
+        unsigned serial = 0;              // the order in which replies arrived
         CMyString checkKey;               // the meeting the link asked the client about for it
         bool disposed = false;            // its new meeting was deleted: nobody waits on its creates
+        bool shared = false;              // the waiting requests it could answer had what they share of it
     };
     // How often the link asked the client about a meeting some waiting reply needs told apart.
     struct CheckAsks
@@ -154,8 +176,8 @@ private:
         bool givenUp = false;
     };
     // What replies showed of a meeting, as hand-over numbers: it was there when the client handled a
-    // request handed over after existedAfter, and gone when it handled one handed over after goneAfter
-    // (0: never seen so).
+    // request handed over at existedAfter or later, and gone when it handled one handed over at
+    // goneAfter or later (0: never seen so).
     struct MeetingFacts
     {
         CMyString key;
@@ -172,24 +194,41 @@ private:
     std::vector<unsigned> Live(const HeldReply& held) const;
     std::vector<CMyString> GroupsOf(const std::vector<unsigned>& sequences) const;
 
-    // Decides a reply among its candidates: taken by one group, or held.
-    void Decide(HeldReply held);
-    void Hold(HeldReply held);
-    // The group takes the reply: one request of it (any, they mean the same) and the rest shares what it
-    // may. disposed: a new meeting the reply brings was deleted already; learn: what the reply says of the
-    // group's meeting is true of it.
-    unsigned OwnerOf(int family, const std::vector<unsigned>& group) const;
-    void Attribute(const CClientReply& reply, int family, const std::vector<unsigned>& group,
-                   bool disposed = false, bool learn = true);
-    void Share(const CClientReply& reply, int family, const std::vector<unsigned>& group, unsigned owner);
-    void Learn(const CClientReply& reply, int family, const std::vector<unsigned>& group);
-    unsigned EarliestOf(const std::vector<unsigned>& group) const;
+    // What the held replies could be, given that each is the reply of one request it could answer and no
+    // request has two (index i of each list: m_held[i]).
+    struct Analysis
+    {
+        explicit Analysis(size_t requestCount) : matching(requestCount) {}
+        std::vector<unsigned> requests;              // the matching's requests: the entries' sequences
+        std::vector<std::vector<unsigned>> live;     // what each could answer (Live)
+        std::vector<size_t> placed;                  // its reply in the matching; kNone: no room left for it
+        std::vector<std::vector<unsigned>> possible; // the requests it answers in some assignment of them all
+        CReplyMatching matching;
+    };
+    Analysis Analyse() const;
+
+    // Asks the client what tells the requests of a reply that waits apart.
+    void AskAbout(unsigned serial);
+    void Hold(const HeldReply& held);
+    // The group takes the reply: owner (one of group, which all mean the same) and the rest shares what it
+    // may. learn: what the reply says of the group's meeting is true of it.
+    void Attribute(const HeldReply& held, const std::vector<unsigned>& group, unsigned owner, bool learn);
+    // The request of the group that takes held reply index, leaving every other held reply each request
+    // it could still answer; 0 when no one does so.
+    unsigned OwnerOf(const Analysis& now, size_t index, const std::vector<unsigned>& group) const;
+    std::vector<unsigned> LeastWanted(const Analysis& now, size_t index, const std::vector<unsigned>& group) const;
+    // Delivers the reply to the waiting requests of the group that share it; how many.
+    size_t Share(const CClientReply& reply, int family, const std::vector<unsigned>& group, unsigned owner,
+                 bool knownGone = false);
+    void Learn(const HeldReply& held, const std::vector<unsigned>& group);
+    // The earliest handover of a request of the meeting the reply could answer when it arrived.
+    static unsigned EarliestPossible(const HeldReply& held, const CMyString& key);
     MeetingFacts& FactsOf(const CMyString& key);
     const MeetingFacts* FindFacts(const CMyString& key) const;
     // Whether the entry is shown not to be the request of a reply of that family that names no meeting:
     // a "not there" reply, when its meeting was there after the client handled it; a refused delete, when
     // its meeting was gone after it and no other delete of it came in between.
-    bool IsRuledOut(const Entry& entry, const CClientReply& reply, int family) const;
+    bool IsRuledOut(const Entry& entry, const HeldReply& held) const;
     bool DeleteHandedOverAfter(const CMyString& key, unsigned handover) const;
     // The meetings a nameless reply could be about, when what the client says of them tells its requests
     // apart ("not there", or a refused delete).
@@ -213,19 +252,23 @@ private:
     bool IsCheckedAfter(const CMyString& key, unsigned handover) const;
     // The link's own fetch of a meeting: its question about it.
     static bool IsCheck(const Entry& entry);
-    // Held replies that are decided now are taken; repeats until nothing changes.
+    // Held replies that are decided now are taken; repeats until nothing changes. Each step below makes
+    // one change and says so.
     void Reevaluate();
-    bool TakeIfDecided(HeldReply& held);
-    bool TakeByCount();
-    // The requests of the replies that wait on the same requests as held[index] and those they share.
-    std::vector<unsigned> SharedCandidates(size_t index) const;
-    bool IsPairableByCount(const std::vector<size_t>& replies, const std::vector<unsigned>& requests) const;
-    // Of requests whose replies are all among the held replies, one a user waits on that every reply
-    // that could be its own means the same to has it delivered, and stays as a mark.
-    bool EndWaitByCount(const std::vector<size_t>& replies, const std::vector<unsigned>& requests);
+    // A held reply no assignment has room for (the replies before it take every request it could answer).
+    bool DropUnplaced(const Analysis& now);
+    // A held reply whose every possible request means the same is taken by one of them.
+    bool TakeDecided(const Analysis& now);
+    bool ShareOnce(HeldReply& held, const std::vector<unsigned>& group, bool knownGone = false);
+    bool AllKnownGone(const std::vector<unsigned>& live) const;
+    // A request a user waits on whose reply has come, where each held reply that could be it means the
+    // same failure, has it delivered and stays as a mark.
+    bool EndWaitsOnOneMeaning(const Analysis& now);
+    // Held replies and as many requests that only they could answer, and only those, are paired.
+    bool PairByCount(const Analysis& now);
+    bool IsPairable(const std::vector<size_t>& replies, const std::vector<unsigned>& requests) const;
     // New meetings held while every create they could be for has ended are deleted at once.
     void DisposeUnwanted();
-    bool AllKnownGone(const std::vector<unsigned>& live) const;
     void Remove(unsigned sequence);
     void GiveUp(unsigned sequence, const wchar_t* why, ULONGLONG now, bool askAgain = true);
     void KeepWithinBounds(ULONGLONG now);
@@ -246,6 +289,7 @@ private:
     std::vector<HandedOverDelete> m_deletes; // the latest deletes handed over, answered or not
     std::vector<RouteStep> m_steps;
     unsigned m_handovers = 0;
+    unsigned m_replies = 0;
     std::uintptr_t m_lastInstance = 0; // the client the last request went to
     ULONGLONG m_lastSentAt = 0;
 };

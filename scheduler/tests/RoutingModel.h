@@ -10,14 +10,16 @@
 //
 // - after every step: no appointment holds a meeting made for another appointment (each commit sends a
 //   subject only its appointment sends), or one another appointment's delete removed; no create or
-//   update reported success but with its own reply, no delete but once its meeting was gone, and
-//   nothing was delivered to an operation that had ended;
+//   update reported success but with its own reply, no delete but once its meeting was gone, no
+//   operation failed unless its own reply failed too (or the reply said the meeting is not there, and it
+//   is not), and nothing was delivered to an operation that had ended;
 // - once every reply the client kept has come: no appointment still waits unless a reply that could
 //   decide it never came (one of the same kind, or a fetch's: the link's questions are fetches) or the
 //   client refused the link's questions about a meeting as often as the link asks;
 // - once the users then stop waiting and the replies that follow have come: every meeting made for a
 //   create is held by its appointment or deleted, unless the create's own reply never came or the client
-//   refused the link's delete of it.
+//   refused the link's delete of it; every reply that came was taken by a request (the router expects
+//   only the replies that never came), and none waits unless one never came.
 //
 // Each step is chosen for the run's situation as the case is generated (an appointment that is idle
 // starts, one that waits cancels, a reply the client holds comes, is lost or refused), so a generated
@@ -308,6 +310,8 @@ public:
             return Fail("a reply was delivered to appointment " + std::to_string(appointment) +
                         ", whose operation had ended");
         Operation& operation = *appt.running;
+        if (!CheckFailureIsSure(operation, id, reply))
+            return false;
         switch (operation.kind)
         {
         case Operation::Create:
@@ -469,6 +473,42 @@ private:
         Assign(appointment, m_client.Send(appointment, L"4;" + appt.key + L";", false));
     }
 
+    // The reply would end the operation as failed.
+    static bool IsFailure(const Operation& operation, int id, const CClientReply& reply)
+    {
+        CMyString key;
+        CMyString error;
+        if (operation.kind == Operation::Fetch || operation.followUp)
+            return !ReadFetchedMeeting(reply, operation.key.c_str(), key);
+        if (operation.kind == Operation::Delete)
+            return EvaluateDeleteReply(id, reply, operation.key.c_str(), error) != DeleteReplySucceeded;
+        const CMyString asked(operation.kind == Operation::Update ? operation.key.c_str() : L"");
+        return EvaluateCommitReply(reply, asked, key, error) != CommitReplyAccepted;
+    }
+
+    // A failure ends an operation only where it is sure: its own reply failed too, or the reply says that
+    // the meeting is not there and it is not.
+    bool CheckFailureIsSure(const Operation& operation, int id, const CClientReply& reply)
+    {
+        if (!IsFailure(operation, id, reply))
+            return true;
+        const ClientRecord& record = m_client.Record();
+        std::wstring own = L"(never sent)";
+        const auto found = record.requests.find(operation.request);
+        if (found != record.requests.end() && !record.lost.count(operation.request))
+        {
+            own = record.refused.count(operation.request) ? L"0;Error 4242" : found->second.reply;
+            if (IsFailure(operation, id, CClientReply::Read(id, own.c_str())))
+                return true;
+        }
+        const auto meeting = record.meetings.find(operation.key);
+        if (reply.IsMeetingGone() && (meeting == record.meetings.end() || !meeting->second.exists))
+            return true;
+        return Fail("request #" + std::to_string(operation.request) + " ended as failed with [" +
+                    Narrow(reply.GetText().GetString()).substr(0, 24) + "] though its own reply [" +
+                    Narrow(own.substr(0, 24)) + "] did not fail");
+    }
+
     void OnDeleteReply(int appointment, int id, const CClientReply& reply)
     {
         Appointment& appt = m_appointments[appointment];
@@ -627,7 +667,25 @@ public:
             if (m_appointments.IsRunning(a) && !(m_appointments.Cancel(a) && Settle()))
                 return false;
         }
-        return Drain() && m_appointments.CheckNoMeetingLeft();
+        return Drain() && m_appointments.CheckNoMeetingLeft() && CheckSettled();
+    }
+
+    // Once nobody waits and every reply has come, each reply that came was taken by a request, so what the
+    // router still expects are the replies the client never sent; and where it sent every one, no reply
+    // waits: replies that no answer of the client could tell apart any more were paired.
+    bool CheckSettled()
+    {
+        const size_t lost = Record().lost.size();
+        const size_t expected = ExpectedReplies();
+        const size_t held = HeldReplies();
+        if (expected != held + lost)
+            return m_appointments.Fail("at the end the router expects " + std::to_string(expected) +
+                                       " replies and holds " + std::to_string(held) + ", but the client left " +
+                                       std::to_string(lost) + " unsent");
+        if (lost == 0 && held != 0)
+            return m_appointments.Fail("at the end the router still holds " + std::to_string(held) +
+                                       " replies though every reply came");
+        return true;
     }
 
     std::string Report() const
@@ -652,6 +710,9 @@ protected:
     virtual void RefuseNextOwn() {}
     // What the link does after an appointment started or stopped waiting is done; false when it broke.
     virtual bool Settle() = 0;
+    // The replies the router still expects, and those it holds until it can tell whose they are.
+    virtual size_t ExpectedReplies() = 0;
+    virtual size_t HeldReplies() = 0;
 
     CAppointments m_appointments;
 

@@ -482,7 +482,8 @@ TEST_F(KivoServiceTest, AMeetingGoneReplyEndsOnlyTheDeletesOfAMeetingThatIsGone)
     ASSERT_TRUE(remove.WaitFor(3));
     EXPECT_TRUE(WasAskedAbout("333"));
     EXPECT_TRUE(other.deliveries.empty());
-    link->OnClientReply(3, L"333");
+    // The client refuses it: meeting 333 stays, as the client holds it.
+    link->OnClientReply(3, L"0;Error 4242");
     ASSERT_TRUE(other.WaitFor(1));
 
     // A withdrawn delete of another meeting may still be answered, however late: the reply could be
@@ -564,8 +565,10 @@ TEST_F(KivoServiceTest, TheLinksOwnDeleteIsToldApartFromTheUsersByAskingTheClien
         const wchar_t* key;
         const wchar_t* reply;
     };
-    const Case cases[] = {{L"111", L"0;Error 4242"}, {L"555", L"0;Error 3001"}, {L"555", L"0;error 3018"},
-                          {L"111", L"0;Error 4242"}, {L"555", L"0;Error 3001"}};
+    // (A refusal of 111 after two deletes of 555 would stay undecided: the orphan's "not there" may be the
+    // reply one of them took, and either may yet be refused.)
+    const Case cases[] = {{L"111", L"0;Error 4242"}, {L"555", L"0;Error 3001"}, {L"111", L"0;Error 4242"},
+                          {L"555", L"0;error 3018"}, {L"555", L"0;Error 3001"}};
     CRecordingCallback remove;
     for (const Case& c : cases)
     {

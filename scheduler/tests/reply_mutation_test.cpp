@@ -361,11 +361,13 @@ TEST_F(ReplyMutationTest, FetchedMeetingsAreTheOnesAskedForOrNothing)
         if (mutator.Below(4) == 0)
             SendStrayReply(4, FetchReply(kForeignKey, "Late"));
         CModalDriver driver;
-        CancelIfNeeded(driver, m, 4, "4", L"81000000777");
+        const bool cancelled = CancelIfNeeded(driver, m, 4, "4", L"81000000777");
         CComObject<CKivoScheduler>* object = nullptr;
         CComPtr<IKivoScheduler> scheduler = NewScheduler(object, L"81000000777", L"Kept");
         CComBSTR meeting;
         const HRESULT hr = scheduler->GetMeetingInfo(0, &meeting);
+        // A refusal could be a cancelled fetch's as well as this one's: the client answers each, at last.
+        AnswerLate(cancelled, 4);
         if (hr == S_OK)
             EXPECT_EQ(kKnownKey, KeyOf(meeting.m_str ? meeting.m_str : L""));
         else

@@ -18,10 +18,12 @@
 #include "scheduler/IPCRequest.h"
 #include "scheduler/ReplyRouter.h"
 #include "records/Base64.h"
+#include "support/Log.h"
 #include "framework/common/VandrelWebServiceModule/meeting.pb.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,7 @@ private:
         }
         m_appointments.Trace("the reply of #" + std::to_string(reply.request) +
                              (refused ? " comes refused" : " arrives"));
+        ++m_arrived;
         m_router.Route(CClientReply::Read(reply.id, reply.text.c_str()));
         return Settle();
     }
@@ -221,8 +224,24 @@ private:
         return number;
     }
 
-    // Carries out what the router decided, as the link does.
+    size_t ExpectedReplies() override { return m_router.GetExpectedCount(); }
+    size_t HeldReplies() override { return m_router.GetHeldCount(); }
+
+    // Carries out what the router decided, as the link does; then every reply that came is held or was
+    // taken by a request, and every request whose reply did not come is still expected.
     bool Settle() override
+    {
+        if (!CarryOut())
+            return false;
+        if (m_router.GetExpectedCount() - m_router.GetHeldCount() == m_requests - m_arrived)
+            return true;
+        return m_appointments.Fail("the router expects " + std::to_string(m_router.GetExpectedCount()) +
+                                   " replies and holds " + std::to_string(m_router.GetHeldCount()) + " after " +
+                                   std::to_string(m_requests) + " requests and " + std::to_string(m_arrived) +
+                                   " replies: a reply was dropped");
+    }
+
+    bool CarryOut()
     {
         for (std::vector<RouteStep> steps = m_router.TakeSteps(); !steps.empty();
              steps = m_router.TakeSteps())
@@ -248,19 +267,54 @@ private:
     CModelClient m_client;
     CReplyRouter m_router;
     unsigned m_requests = 0;
+    unsigned m_arrived = 0;
 };
 
 // A replayed case: whether it fails (a case whose steps no longer apply does not count as failing).
+// The steps as a case of the measured table takes them.
+std::string AsTableSteps(const std::vector<Step>& steps)
+{
+    static const char* const kinds[] = {"Start", "Answer", "Lose", "Refuse", "RefuseOwn", "Cancel"};
+    std::string text = "{";
+    for (const Step& step : steps)
+    {
+        text += (text.size() > 1 ? ", {Step::" : "{Step::") + std::string(kinds[step.kind]) + ", " +
+                std::to_string(step.a) + ", " + std::to_string(step.b) + "}";
+    }
+    return text + "}";
+}
+
 bool Fails(int appointments, std::vector<Step> steps)
 {
     CRun run(appointments);
     return Drive(run, steps, nullptr, 0) == CaseResult::Failed;
 }
 
+// The router's log lines go into the trace of the run that listens, between its steps.
+CRun* g_listening = nullptr;
+
+void TraceRouterLog(const std::wstring& entry)
+{
+    if (!g_listening)
+        return;
+    const size_t colon = entry.find(L": ");
+    std::wstring message = entry.substr(colon == std::wstring::npos ? 0 : colon + 2);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
+        message.pop_back();
+    if (message.find(L"-->") == 0 || message.find(L"<--") == 0)
+        return;
+    g_listening->Appointments().Trace("    router: " + Narrow(message));
+}
+
+// The smallest failing case again, the router's log lines in its trace.
 std::string Replay(int appointments, std::vector<Step> steps)
 {
     CRun run(appointments);
+    g_listening = &run;
+    const LogSink previous = SetLogSink(&TraceRouterLog);
     Drive(run, steps, nullptr, 0);
+    SetLogSink(previous);
+    g_listening = nullptr;
     return run.Report();
 }
 
@@ -302,6 +356,43 @@ TEST(ReplyRoutingModelTest, MeasuredInterleavingsHold)
          3,
          {{Step::Start, 0, 0}, {Step::Answer, 0, 0}, {Step::Start, 1, 0}, {Step::Answer, 1, 0},
           {Step::Refuse, 0, 0}, {Step::Refuse, 0, 0}}},
+        // Updates of one meeting whose replies wait: the meeting read back shows the update applied last,
+        // which tells that one update succeeded, not that every waiting reply is its own.
+        {"updated meeting read back while several updates of it wait",
+         2,
+         {{Step::Start, 0, 5}, {Step::Cancel, 0, 0}, {Step::Answer, 0, 0}, {Step::RefuseOwn, 0, 0},
+          {Step::Answer, 0, 0}, {Step::Start, 0, 7}, {Step::Answer, 0, 0}, {Step::Answer, 0, 0},
+          {Step::Start, 0, 0}, {Step::Answer, 0, 0}, {Step::Start, 1, 5}, {Step::Answer, 1, 0},
+          {Step::Answer, 1, 0}, {Step::Answer, 0, 0}, {Step::Start, 0, 3}, {Step::Answer, 0, 0},
+          {Step::Answer, 0, 0}, {Step::Start, 0, 3}, {Step::Cancel, 0, 0}, {Step::Start, 0, 6}}},
+        // Two deletes of one meeting, one refused: the refusal may be the later delete's although the
+        // earlier took the other reply, so what the later one's reply teaches dates from the earlier.
+        {"deletes of one meeting that took each other's replies",
+         2,
+         {{Step::Start, 1, 7}, {Step::Answer, 0, 0}, {Step::Answer, 0, 0}, {Step::Start, 1, 5},
+          {Step::Cancel, 1, 0}, {Step::Start, 1, 3}, {Step::Answer, 1, 0}, {Step::Start, 0, 0},
+          {Step::Start, 1, 3}, {Step::Cancel, 1, 0}, {Step::Start, 1, 5}, {Step::Lose, 1, 0},
+          {Step::Answer, 2, 0}}},
+        {"a refused delete and the link's delete of another meeting",
+         3,
+         {{Step::Start, 1, 3}, {Step::Cancel, 1, 0}, {Step::Answer, 0, 0}, {Step::Start, 1, 7},
+          {Step::Answer, 1, 0}, {Step::Start, 0, 0}, {Step::Refuse, 0, 0}, {Step::Answer, 1, 0},
+          {Step::Lose, 0, 0}, {Step::Cancel, 0, 0}, {Step::Start, 0, 260}, {Step::Cancel, 0, 0},
+          {Step::Start, 0, 2}}},
+        // An update waits between a success and a "not there" it cannot tell apart; the meeting has since
+        // been deleted, so "not there" is its true answer now.
+        {"an update of a meeting deleted meanwhile",
+         2,
+         {{Step::Start, 1, 3}, {Step::Answer, 0, 0}, {Step::Answer, 0, 0}, {Step::Start, 1, 3},
+          {Step::Cancel, 1, 0}, {Step::Start, 1, 5}, {Step::Lose, 1, 0}, {Step::Cancel, 1, 0},
+          {Step::Start, 1, 6}}},
+        // A refused read-back is the client's answer to that one fetch: another fetch of the meeting does
+        // not fail with it.
+        {"a refused fetch beside another fetch of the meeting",
+         2,
+         {{Step::Start, 0, 257}, {Step::Answer, 0, 0}, {Step::Start, 0, 5}, {Step::Start, 1, 7},
+          {Step::Answer, 0, 0}, {Step::Answer, 0, 0}, {Step::RefuseOwn, 0, 0}, {Step::Refuse, 0, 0},
+          {Step::Answer, 0, 0}, {Step::Lose, 1, 0}}},
     };
     for (const Case& c : cases)
     {
@@ -315,6 +406,8 @@ TEST(ReplyRoutingModelTest, MeasuredInterleavingsHold)
 TEST(ReplyRoutingModelTest, EveryReplyReachesOnlyItsOwnRequest)
 {
     testing_support::ActionTally tally(StepKinds(true));
+    unsigned held = 0;
+    unsigned failed = 0;
     for (const unsigned seed : testing_support::PropertySeeds(kFixedSeed, 1))
     {
         std::mt19937 random(seed);
@@ -327,17 +420,27 @@ TEST(ReplyRoutingModelTest, EveryReplyReachesOnlyItsOwnRequest)
             const CaseResult result = Drive(run, steps, &random, count);
             tally.Add(run.Tally());
             if (result == CaseResult::Held)
+            {
+                ++held;
                 continue;
+            }
+            ++failed;
             const std::vector<Step> smallest = testing_support::ShrinkSteps(
                 steps, [appointments](const std::vector<Step>& fewer) { return Fails(appointments, fewer); });
             ADD_FAILURE() << "seed " << seed << ", case " << index << " (" << run.Report() << "), smallest case of "
                           << smallest.size() << " steps with " << appointments
-                          << " appointments: " << Replay(appointments, smallest);
-            tally.Finish("reply routing model");
-            return;
+                          << " appointments: " << Replay(appointments, smallest)
+                          << "\n  as table steps: " << AsTableSteps(smallest);
+            // The seed's later cases would only repeat the news; the next seed runs.
+            break;
         }
     }
-    tally.Finish("reply routing model");
+    std::printf("[ cases    ] reply routing model: %u held, %u failed (a failure ends its seed)\n", held, failed);
+    // A failing case ends its seed's run: the kinds its later cases would have applied are not missed.
+    if (failed == 0)
+        tally.Finish("reply routing model");
+    else
+        tally.PrintSummary("reply routing model");
 }
 
 } // namespace

@@ -398,6 +398,9 @@ private:
                m_appointments.Fail("the client kept no reply of #" + std::to_string(request));
     }
 
+    size_t ExpectedReplies() override { return g_KivoService->GetExpectedReplyCount(); }
+    size_t HeldReplies() override { return g_KivoService->GetWaitingReplyCount(); }
+
     bool Settle() override
     {
         if (!PumpUntil([] { return g_KivoService->IsSettled(); }))
