@@ -903,7 +903,8 @@ bool CReplyRouter::EndWaitsOnOneMeaning(const Analysis& now)
         if (entry->role != Role::Waiting || now.matching.CanGoWithout(request))
             continue;
         // Its reply has come: one of those that could be its own. Where each means the same failure to it,
-        // that is its answer; it stays, as a mark, to take its own.
+        // or all say the very same (two updates of a meeting both done), that is its answer; it stays, as
+        // a mark, to take its own.
         std::vector<size_t> reaching;
         for (size_t i = 0; i < m_held.size(); ++i)
         {
@@ -915,9 +916,12 @@ bool CReplyRouter::EndWaitsOnOneMeaning(const Analysis& now)
         const bool alike = std::all_of(reaching.begin(), reaching.end(), [&](size_t i) {
             return FailureOrOutcomeOf(m_held[i].reply, family) == outcome;
         });
-        if (outcome == Outcome::Success || !alike)
+        const bool identical = std::all_of(reaching.begin(), reaching.end(), [&](size_t i) {
+            return m_held[i].reply.GetText() == m_held[reaching.front()].reply.GetText();
+        });
+        if (!identical && (outcome == Outcome::Success || !alike))
             continue;
-        LOG_INFO << L"every reply that could answer request #" << sequence << L" means the same: it ends";
+        LOG_INFO << sequence << L" means the same: it ends";
         entry->role = Role::Ended;
         Deliver(sequence, m_held[reaching.front()].reply);
         return true;

@@ -45,7 +45,8 @@
 //     refusal does; or all "not there" to deletes): they are paired by count, and replies of two kinds
 //     so paired teach nothing of their meetings. Successes are never paired so, unless nobody waits on
 //     any of the requests. Where they do not all mean the same, a waiting request that every one of
-//     them that could be its own means the same to (a failure) has that answer at once.
+//     them that could be its own means the same to (a failure), or that all say the very same, has that
+//     answer at once.
 //   A question the client refuses or leaves unanswered (given up) is asked again, at most kMaxCheckAsks
 //   times a meeting, then given up with a log line (one no client took is not: asking would start the
 //   client; a later reply that needs it asks afresh); the requests the

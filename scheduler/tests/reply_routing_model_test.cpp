@@ -386,6 +386,14 @@ TEST(ReplyRoutingModelTest, MeasuredInterleavingsHold)
          {{Step::Start, 1, 3}, {Step::Answer, 0, 0}, {Step::Answer, 0, 0}, {Step::Start, 1, 3},
           {Step::Cancel, 1, 0}, {Step::Start, 1, 5}, {Step::Lose, 1, 0}, {Step::Cancel, 1, 0},
           {Step::Start, 1, 6}}},
+        // Two updates of one meeting both done, their replies alike; the link's questions are answered
+        // only as an older read of the meeting might have been: whichever reply is whose, the waiting
+        // update has its answer once both have come.
+        {"two alike replies of updates of one meeting",
+         2,
+         {{Step::Start, 0, 3}, {Step::Answer, 0, 0}, {Step::Start, 1, 1}, {Step::Cancel, 0, 0},
+          {Step::Start, 0, 3}, {Step::Answer, 1, 0}, {Step::Cancel, 0, 0}, {Step::Start, 0, 7},
+          {Step::Answer, 0, 0}, {Step::Refuse, 0, 0}, {Step::Start, 0, 3}}},
         // A refused read-back is the client's answer to that one fetch: another fetch of the meeting does
         // not fail with it.
         {"a refused fetch beside another fetch of the meeting",
