@@ -401,17 +401,7 @@ void CReplyRouter::Attribute(const HeldReply& held, const std::vector<unsigned>&
             earliest = std::min(earliest, alike->handover);
     }
     Remove(owner);
-    for (unsigned sequence : group)
-    {
-        if (Entry* alike = Find(sequence))
-        {
-            for (unsigned handover : taken.standsFor)
-            {
-                if (!ContainsSequence(alike->standsFor, handover))
-                    alike->standsFor.push_back(handover);
-            }
-        }
-    }
+    PassStandIns(taken, group);
     switch (taken.role)
     {
     case Role::Waiting:
@@ -425,6 +415,21 @@ void CReplyRouter::Attribute(const HeldReply& held, const std::vector<unsigned>&
         break;
     }
     Share(reply, held.family, group, owner);
+}
+
+void CReplyRouter::PassStandIns(const Entry& taken, const std::vector<unsigned>& group)
+{
+    for (unsigned sequence : group)
+    {
+        Entry* alike = Find(sequence);
+        if (!alike)
+            continue;
+        for (unsigned handover : taken.standsFor)
+        {
+            if (!ContainsSequence(alike->standsFor, handover))
+                alike->standsFor.push_back(handover);
+        }
+    }
 }
 
 unsigned CReplyRouter::OwnerOf(const Analysis& now, size_t index, const std::vector<unsigned>& group) const

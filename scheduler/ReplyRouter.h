@@ -214,6 +214,8 @@ private:
     // The group takes the reply: owner (one of group, which all mean the same) and the rest shares what it
     // may. learn: what the reply says of the group's meeting is true of it.
     void Attribute(const HeldReply& held, const std::vector<unsigned>& group, unsigned owner, bool learn);
+    // The group's other requests stand, from now on, for those the one that took a reply stood for.
+    void PassStandIns(const Entry& taken, const std::vector<unsigned>& group);
     // The request of the group that takes held reply index, leaving every other held reply each request
     // it could still answer; 0 when no one does so.
     unsigned OwnerOf(const Analysis& now, size_t index, const std::vector<unsigned>& group) const;
