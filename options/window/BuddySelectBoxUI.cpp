@@ -282,6 +282,12 @@ std::vector<CMyString> CBuddySelectBoxUI::GetEmails() const
     return emails;
 }
 
+size_t CBuddySelectBoxUI::GetRoom() const
+{
+    const size_t count = GetElementCount();
+    return count < m_maxElements ? m_maxElements - count : 0;
+}
+
 void CBuddySelectBoxUI::CopyEmailsTo(std::set<CMyString>& emails) const
 {
     CAutoFunTrace trace(L"CBuddySelectBoxUI::CopyEmailsTo");

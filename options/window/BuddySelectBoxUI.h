@@ -69,6 +69,8 @@ public:
     void SetMaxElements(size_t count) { m_maxElements = count; }
     size_t GetElementCount() const;
     bool IsFull() const { return GetElementCount() >= m_maxElements; }
+    // How many more elements the picker takes.
+    size_t GetRoom() const;
 
     // Adds the e-mail of every element.
     void CollectEmails(std::set<CMyString>& emails) const;

@@ -520,9 +520,14 @@ void CMeetingOptionsData::TakeChosenAlternateHosts(const std::vector<CMyString>&
     m_alternateHosts = sent;
 }
 
+bool CMeetingOptionsData::IsHeldAlternateHost(const CMyString& host) const
+{
+    return std::find(m_alternateHosts.begin(), m_alternateHosts.end(), host) != m_alternateHosts.end();
+}
+
 CMyString CMeetingOptionsData::AlternateHostRefusal(const CMyString& chosen) const
 {
-    if (std::find(m_alternateHosts.begin(), m_alternateHosts.end(), chosen) != m_alternateHosts.end())
+    if (IsHeldAlternateHost(chosen))
         return CMyString();
     const CMyString email = SentAlternateHost(chosen);
     CMyString reason;

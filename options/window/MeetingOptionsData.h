@@ -81,6 +81,8 @@ protected:
     // meeting came with are sent as they came; any other must be an e-mail address of at most
     // service_limits::kEmail characters (blanks at its ends not counted).
     CMyString AlternateHostRefusal(const CMyString& chosen) const;
+    // Whether the meeting came with this very host.
+    bool IsHeldAlternateHost(const CMyString& host) const;
     // The address sent for a chosen alternative host: one the meeting came with as it came, any other
     // without blanks at its ends.
     CMyString SentAlternateHost(const CMyString& chosen) const;

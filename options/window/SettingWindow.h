@@ -21,6 +21,7 @@
 #include "options/window/MeetingOptionsData.h"
 #include "options/window/SelectCountries.h"
 #include "options/window/TrackingFieldRow.h"
+#include "options/window/TypedHosts.h"
 #include "options/window/WindowNote.h"
 #include "platform/atl/GdiHandles.h"
 #include "uitoolkit/controls/ButtonUI.h"
@@ -226,6 +227,8 @@ private:
     void OnSignedInBox();
     void OnRecordingBox();
     void OnCancel();
+    // Whether the controls Validate checks are there.
+    bool HasCheckedControls() const;
     // The checks of Validate, in order: each gives why Continue is off, or nothing.
     Blocker FindBlocker() const;
     Blocker HalfCharacterBlocker() const;
@@ -248,6 +251,8 @@ private:
     // The complete pieces of the picker's text that are e-mail addresses become person elements;
     // lastPieceComplete: the piece after the last ";" counts too.
     void TakeTypedAlternateHosts(bool lastPieceComplete);
+    // The picker's text read as TakeTypedAlternateHosts takes it (TypedHosts.h).
+    std::vector<CTypedHost> ReadTypedAlternateHosts(bool lastPieceComplete) const;
     // False when the element could not be added (the picker is full).
     bool AddPersonElement(const CMyString& email);
     void ShowAlternateHosts();

@@ -128,35 +128,32 @@ void CUiSettingWnd::TakeTypedAlternateHosts(bool lastPieceComplete)
     if (!m_ui.peoplePicker || !m_ui.peopleEdit || !IsAlternateHostsOffered())
         return;
     const CMyString typed = m_ui.peopleEdit->GetText().GetData();
-    // Each piece is taken or kept with the separator that ends it, so that what stays typed is exactly
-    // what the user typed, separators and all.
-    CMyString kept;
-    bool taken = false;
-    for (int start = 0; start < typed.GetLength();)
+    std::vector<CTypedHost> pieces = ReadTypedAlternateHosts(lastPieceComplete);
+    for (CTypedHost& piece : pieces)
     {
-        const int separator = typed.Find(L";", start);
-        const int pieceEnd = separator < 0 ? typed.GetLength() : separator;
-        const int next = separator < 0 ? pieceEnd : separator + 1;
-        CMyString email = typed.Mid(start, pieceEnd - start);
-        email.TrimSpaces();
-        const bool complete = separator >= 0 || lastPieceComplete;
-        // An address the full picker does not take stays typed, and Continue says why.
-        if (complete && !email.IsEmpty() && email.IsValidEmail() && AddPersonElement(email))
-            taken = true;
-        else
-            kept += typed.Mid(start, next - start);
-        start = next;
+        // An element that could not be made leaves its address typed, and Continue says why.
+        if (piece.fate == TypedHostFate::Taken && !AddPersonElement(piece.address))
+            piece.fate = TypedHostFate::NoRoom;
     }
-    // A text with nothing taken stays as the user typed it.
-    if (!taken)
+    const CMyString kept = TextLeftTyped(typed, pieces);
+    if (kept == typed)
         return;
-    // The blanks and separators that led up to a taken address go with it.
-    int lead = 0;
-    while (lead < kept.GetLength() && (kept.GetAt(lead) == L' ' || kept.GetAt(lead) == L';'))
-        ++lead;
-    kept = kept.Mid(lead);
     CShowingValues showing(m_showingValues);
     m_ui.peopleEdit->SetText(kept.GetString());
+}
+
+std::vector<CTypedHost> CUiSettingWnd::ReadTypedAlternateHosts(bool lastPieceComplete) const
+{
+    if (!m_ui.peoplePicker || !m_ui.peopleEdit || !IsAlternateHostsOffered())
+        return {};
+    std::set<CMyString> chosen;
+    m_ui.peoplePicker->CollectEmails(chosen);
+    // A host the meeting holds goes back as it came, address or not.
+    const auto isAddress = [this](const CMyString& piece) {
+        return piece.IsValidEmail() || IsHeldAlternateHost(piece);
+    };
+    return ReadTypedHosts(m_ui.peopleEdit->GetText().GetData(), chosen, m_ui.peoplePicker->GetRoom(),
+                          lastPieceComplete, isAddress);
 }
 
 void CUiSettingWnd::OnLink(CControlUI* sender)

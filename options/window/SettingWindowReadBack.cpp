@@ -117,6 +117,15 @@ void CUiSettingWnd::OnContinue()
     // The countries are being chosen: the window waits for that choice.
     if (IsCountryPickerShown())
         return;
+    // What the window shows typed or chosen is sent, or the window stays open and says why: Continue
+    // can come while it is off (a click that was on its way as a field changed).
+    TakeTypedAlternateHosts(true);
+    Validate();
+    if (HasCheckedControls() && !FindBlocker().reason.IsEmpty())
+    {
+        LOG_INFO << L"Continue while a field holds what would not be sent; the window stays open";
+        return;
+    }
     const bool saveAndHide = IsSelected(m_ui.saveAndHide);
     WriteShowSetting(!saveAndHide, BossEmail());
     if (m_ui.warningNotShow && m_ui.warningNotShow->IsVisible() && m_ui.warningNotShow->IsSelected())

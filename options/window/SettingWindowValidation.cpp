@@ -32,9 +32,14 @@ CMyString Trimmed(CMyString text)
 
 } // namespace
 
+bool CUiSettingWnd::HasCheckedControls() const
+{
+    return m_ui.password && m_ui.passwordEdit && m_ui.signedInUsers && m_ui.joinDomainsEdit;
+}
+
 void CUiSettingWnd::Validate()
 {
-    if (!m_ui.password || !m_ui.passwordEdit || !m_ui.signedInUsers || !m_ui.joinDomainsEdit)
+    if (!HasCheckedControls())
         return;
     MarkAlternateHosts();
     const Blocker blocker = FindBlocker();
@@ -127,23 +132,20 @@ CUiSettingWnd::Blocker CUiSettingWnd::AlternateHostsBlocker() const
                       refusal.GetString());
         return Blocker{reason, nullptr};
     }
-    if (!m_ui.peopleEdit)
-        return Blocker();
-    std::vector<CMyString> pieces;
-    CMyString(m_ui.peopleEdit->GetText().GetData()).Split(L";", pieces);
-    for (const CMyString& typed : pieces)
+    // Continue takes every finished piece, the last one too: each must become a person it sends.
+    for (const CTypedHost& piece : ReadTypedAlternateHosts(true))
     {
-        const CMyString piece = Trimmed(typed);
+        CMyString refusal = piece.address.IsEmpty() ? CMyString() : AlternateHostRefusal(piece.address);
+        if (piece.fate == TypedHostFate::NotAnAddress && refusal.IsEmpty())
+            refusal = L"it is not an e-mail address";
         CMyString reason;
-        if (piece.IsEmpty())
-            continue;
-        const CMyString refusal = AlternateHostRefusal(piece);
-        if (!refusal.IsEmpty())
+        if (!refusal.IsEmpty() && (piece.fate == TypedHostFate::NotAnAddress || piece.fate == TypedHostFate::Taken))
             reason.Format(L"To continue, correct or remove %s among the alternative hosts: %s.",
-                          QuotedForNote(piece).GetString(), refusal.GetString());
-        else if (IsPeoplePickerFull() && chosen.count(piece) == 0)
+                          QuotedForNote(piece.address).GetString(), refusal.GetString());
+        else if (IsLeftUnsent(piece.fate))
             reason.Format(L"To continue, remove %s or another alternative host: a meeting takes at most %u.",
-                          QuotedForNote(piece).GetString(), static_cast<unsigned>(service_limits::kAlternateHosts));
+                          QuotedForNote(piece.address).GetString(),
+                          static_cast<unsigned>(service_limits::kAlternateHosts));
         if (!reason.IsEmpty())
             return Blocker{reason, nullptr};
     }

@@ -525,6 +525,18 @@ std::string AudioBroken(const OptionsRoundTripTest::Outcome& outcome)
     return "";
 }
 
+// Whether the reason Continue is off names the field it speaks of (a tracking field by its label).
+bool NamesAField(const std::wstring& note)
+{
+    for (const wchar_t* field : {L"password", L"join domains", L"3rd-party audio", L"alternative host",
+                                 L"marked field", L"give \u201C"})
+    {
+        if (note.find(field) != std::wstring::npos)
+            return true;
+    }
+    return false;
+}
+
 std::string OptionsRoundTripTest::Broken(const Outcome& outcome)
 {
     if (!outcome.seen.unapplied.empty())
@@ -535,6 +547,9 @@ std::string OptionsRoundTripTest::Broken(const Outcome& outcome)
     {
         if (outcome.seen.continueNote.empty())
             return "Continue was off and nothing said why";
+        if (!NamesAField(outcome.seen.continueNote))
+            return "Continue was off and its reason names no field: " +
+                   CMyString(outcome.seen.continueNote.c_str()).ToUtf8();
         return outcome.first == E_ABORT ? "" : "a cancelled window did not end the commit";
     }
     if (outcome.first != S_OK)
@@ -893,6 +908,71 @@ TEST_F(OptionsRoundTripTest, WhatIsSentComesBack)
     }
 }
 
+// The people picker full, addresses typed past its room, hosts removed: what the window shows typed is
+// sent, or Continue is off and names what would be left.
+TEST_F(OptionsRoundTripTest, WhatIsTypedIsSentOrHoldsContinueOff)
+{
+    CCapabilitiesScope capabilities(kEveryGate);
+    struct Step
+    {
+        const char* typed; // null: the picker's first host removed
+    };
+    struct Case
+    {
+        const char* name;
+        size_t blankOrRepeated; // of the 300 held hosts, this many blank or repeated
+        std::vector<Step> steps;
+        const char* leftOut;    // the address Continue names as left out; null: Continue goes through
+    };
+    const char* const two = "a@example.com;b@example.com;";
+    const Case cases[] = {
+        {"two typed into the full picker, one host removed", 0, {{two}, {nullptr}}, "b@example.com"},
+        {"one typed, one host removed", 0, {{"a@example.com;"}, {nullptr}}, nullptr},
+        {"two typed, two hosts removed", 0, {{two}, {nullptr}, {nullptr}}, nullptr},
+        {"typed, a host removed, typed again", 0, {{"a@example.com;"}, {nullptr}, {"b@example.com;"}},
+         "b@example.com"},
+        {"the last address without a separator", 0, {{"a@example.com;b@example.com"}, {nullptr}}, "b@example.com"},
+        {"blank and repeated held hosts take room: two typed, one removed", 2, {{two}, {nullptr}}, "b@example.com"},
+        {"blank and repeated held hosts take room: two typed, two removed", 2, {{two}, {nullptr}, {nullptr}}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Json::Value setting(Json::objectValue);
+        for (size_t i = 0; i < limits::kAlternateHosts; ++i)
+            setting["alternateHosts"].append(Email(i));
+        // At the end, so that removing the first hosts takes no repeat with them.
+        for (size_t i = 0; i < c.blankOrRepeated; ++i)
+            setting["alternateHosts"][static_cast<Json::ArrayIndex>(limits::kAlternateHosts - 1 - i)] =
+                i % 2 ? Email(10) : "";
+        const Outcome outcome = CommitAndFetchBack(BaseAccount(), &setting, [&c](HWND window, Seen&) {
+            for (const Step& step : c.steps)
+            {
+                if (step.typed)
+                    TypeIntoPicker(window, step.typed);
+                else
+                    Picker(window)->Remove(Elements(window)[0]);
+            }
+        });
+        EXPECT_EQ("", Broken(outcome));
+        if (c.leftOut)
+        {
+            EXPECT_FALSE(outcome.seen.continued) << "Continue is on while an address would be left out";
+            const std::wstring named = L"\u201C" + std::wstring(Utf8Text(c.leftOut).GetString()) + L"\u201D";
+            EXPECT_NE(std::wstring::npos, outcome.seen.continueNote.find(named))
+                << CMyString(outcome.seen.continueNote.c_str()).ToUtf8();
+            continue;
+        }
+        ASSERT_TRUE(outcome.seen.continued) << CMyString(outcome.seen.continueNote.c_str()).ToUtf8();
+        std::set<std::string> sent;
+        for (const Json::Value& host : outcome.sent["alternateHosts"])
+            sent.insert(host.asString());
+        EXPECT_EQ(1u, sent.count("a@example.com"));
+        EXPECT_EQ(c.steps.front().typed == std::string(two) ? 1u : 0u, sent.count("b@example.com"));
+        EXPECT_EQ(limits::kAlternateHosts, outcome.sent["alternateHosts"].size());
+    }
+}
+
 // A saved suggestion longer than an address may be, chosen: marked, and Continue says why.
 TEST_F(OptionsRoundTripTest, AChosenSuggestionTheMeetingWillNotTakeIsMarked)
 {
@@ -970,11 +1050,14 @@ static_assert(std::size(kActionNames) == Action::KindCount, "a name for every ac
 constexpr char kTypedIntoFullPicker[] = "type a host into a full picker";
 constexpr char kHeldHostNotShown[] = "hold a blank or repeated host";
 constexpr char kAudioNoLongerAllowed[] = "hold 3rd-party audio the account no longer allows";
+constexpr char kTypedPastRoom[] = "type more addresses than the picker has room for";
+constexpr char kRemovedWhileTyped[] = "remove a host while addresses wait typed";
 
 std::vector<std::string> GeneratedKinds()
 {
     std::vector<std::string> kinds(std::begin(kActionNames), std::end(kActionNames));
-    kinds.insert(kinds.end(), {kTypedIntoFullPicker, kHeldHostNotShown, kAudioNoLongerAllowed});
+    kinds.insert(kinds.end(), {kTypedIntoFullPicker, kHeldHostNotShown, kAudioNoLongerAllowed, kTypedPastRoom,
+                               kRemovedWhileTyped});
     return kinds;
 }
 
@@ -1107,6 +1190,16 @@ void GenerateActions(std::mt19937& random, RoundTripCase& c)
                                        [](const Action& action) { return action.kind == Action::ChooseHost; }),
                         c.actions.end());
         c.actions.insert(c.actions.begin(), Action{Action::TypeHost, static_cast<unsigned>(random()), 0});
+        // Now and then several addresses at once, and a host or two removed after them, anywhere.
+        if (random() % 2)
+            c.actions.front().b = 4 + random() % 4;
+        for (unsigned removals = random() % 3; removals > 0 && state.removableHosts > 0; --removals)
+        {
+            const size_t at = 1 + random() % c.actions.size();
+            c.actions.insert(c.actions.begin() + static_cast<long>(at),
+                             Action{Action::RemoveHost, static_cast<unsigned>(random()), 0});
+            --state.removableHosts;
+        }
     }
 }
 
@@ -1218,15 +1311,41 @@ std::vector<UiKit::COptionUI*> ShownOptions(HWND window, const std::vector<const
     return options;
 }
 
+// Addresses no other step types: a few, or (b % 8 == 7) some twenty to thirty-five at once.
+std::string DistinctAddresses(const Action& action)
+{
+    const unsigned count = action.b % 8 == 7 ? 20 + action.a % 16 : 1 + action.a % 3;
+    std::string text;
+    for (unsigned i = 0; i < count; ++i)
+        text += "t" + std::to_string(action.a % 1000000) + "-" + std::to_string(i) + "@example.com;";
+    return text;
+}
+
+size_t TypedAddressCount(const std::string& text)
+{
+    std::vector<CMyString> pieces;
+    Utf8Text(text).Split(L";", pieces);
+    return static_cast<size_t>(
+        std::count_if(pieces.begin(), pieces.end(), [](CMyString piece) {
+            piece.TrimSpaces();
+            return piece.IsValidEmail();
+        }));
+}
+
 std::string TypeHostStep(HWND window, const Action& action, testing_support::ActionTally& tally)
 {
     CBuddySelectBoxUI* picker = Picker(window);
     if (!picker || !picker->IsVisible())
         return "the people picker is not shown";
     static const char* const typed[] = {"new@example.com;", "not an address;", "late@example.com"};
-    const std::string text = action.b % 4 == 3 ? Email(900, limits::kEmail + 1) + ";" : typed[action.b % 3];
+    const unsigned variant = action.b % 8;
+    const std::string text = variant >= 4  ? DistinctAddresses(action)
+                             : variant == 3 ? Email(900, limits::kEmail + 1) + ";"
+                                            : typed[variant];
     if (picker->IsFull())
         tally.Applied(kTypedIntoFullPicker);
+    if (TypedAddressCount(text) > picker->GetRoom())
+        tally.Applied(kTypedPastRoom);
     TypeIntoPicker(window, text);
     // What stays typed keeps the separator the user typed after it.
     const std::wstring left = picker->GetEdit()->GetText().GetData();
@@ -1362,6 +1481,10 @@ std::string Perform(HWND window, const Action& action, Seen& seen, testing_suppo
         const std::vector<CBuddySelectBoxElementUI*> elements = Elements(window);
         if (elements.empty())
             return "the people picker shows nobody to remove";
+        CMyString typed(Picker(window)->GetEdit()->GetText().GetData());
+        typed.TrimSpaces();
+        if (!typed.IsEmpty())
+            tally.Applied(kRemovedWhileTyped);
         Picker(window)->Remove(elements[action.a % elements.size()]);
         return "";
     }

@@ -266,6 +266,33 @@ TEST_F(SettingWindowEventsTest, RequiredTrackingFieldsKeepContinueDisabledUntilA
     EXPECT_TRUE(ContinueEnabled()) << "an optional field may stay empty";
 }
 
+// Continue checks again before the window closes: a value that changed without a word to the window
+// (another program setting a box's text) keeps the window open with the reason, and nothing is stored.
+TEST_F(SettingWindowEventsTest, ContinueChecksAgainBeforeTheWindowCloses)
+{
+    ProfileSetup profile;
+    profile.trackingFields = {{"cost", "Cost centre", "", true}};
+    UseProfile(profile);
+    Show();
+    ASSERT_EQ(1u, m_window->GetTrackingRows().size());
+    const HWND cost = m_window->GetTrackingRows()[0]->GetCombo();
+    ::SetWindowTextW(cost, L"Ops");
+    ::SendMessageW(m_window->GetHWND(), WM_COMMAND, MAKEWPARAM(kTrackingFieldComboId, CBN_EDITCHANGE),
+                   reinterpret_cast<LPARAM>(cost));
+    ASSERT_TRUE(ContinueEnabled());
+
+    ::SetWindowTextW(cost, L"");
+    Do({{L"btn_continue"}});
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&msg);
+    EXPECT_TRUE(::IsWindowVisible(m_window->GetHWND())) << "the window stays open";
+    EXPECT_FALSE(ContinueEnabled());
+    EXPECT_NE(std::wstring::npos, Text(kContinueNoteName).find(L"Cost centre")) << Text(kContinueNoteName);
+    DWORD show = 0;
+    EXPECT_FALSE(RegGetDWORD(HKEY_CURRENT_USER, kPluginKey, L"showSetting", &show)) << "nothing stored";
+}
+
 // Whichever value the user picks from a field's list, the meeting's options can hold it: the longest
 // list the profile may offer, one value long, chosen, passes the options' check again.
 TEST_F(SettingWindowEventsTest, TheLongestOfferedValueChosenPassesTheOptionsCheck)
