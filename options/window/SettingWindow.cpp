@@ -204,7 +204,7 @@ void CUiSettingWnd::OnCreate()
     if (m_ui.alternateHostLabel)
         m_ui.alternateHostLabel->SetText(OptionsString(kAlternateHostsStringId).GetString());
     SetUpPeoplePicker();
-    WatchRichEdits();
+    SetUpRichEdits();
     LimitTextFields();
     MakeNotes();
     if (m_ui.autoRecord)
@@ -342,12 +342,16 @@ void CUiSettingWnd::SetUpPeoplePicker()
     }
 }
 
-void CUiSettingWnd::WatchRichEdits()
+void CUiSettingWnd::SetUpRichEdits()
 {
     if (auto* thirdParty = dynamic_cast<CRichEditUI*>(m_ui.thirdPartyEdit))
         thirdParty->SetEventMask(thirdParty->GetEventMask() | ENM_CHANGE);
     if (auto* domains = dynamic_cast<CRichEditUI*>(m_ui.joinDomainsEdit))
     {
+        // One line whatever the layout says (the layout is not ours): a long list of domains scrolls
+        // sideways rather than wrapping into a line the field has no height for.
+        domains->SetMultiLine(false);
+        domains->SetAutoHScroll(true);
         domains->SetPromptText(OptionsString(kDomainsPromptStringId).GetString());
         domains->SetEventMask(domains->GetEventMask() | ENM_CHANGE);
     }

@@ -195,8 +195,8 @@ private:
     void OnCreate();
     void BindControls();
     void ShowDurationWarning();
-    // The rich edits report their changes (and the domains' edit prompts for its text).
-    void WatchRichEdits();
+    // The rich edits report their changes; the domains' edit keeps one line and prompts for its text.
+    void SetUpRichEdits();
     // Each text field takes no more than a meeting's options may hold.
     void LimitTextFields();
     // Puts the value into the edit and notes what the edit holds of it.

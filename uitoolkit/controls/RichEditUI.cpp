@@ -46,6 +46,31 @@ void AddStyleWhenTrue(DWORD& style, DWORD bits, LPCWSTR value)
         style |= bits;
 }
 
+bool IsLineBreak(wchar_t ch)
+{
+    return ch == L'\r' || ch == L'\n' || ch == L'\v' || ch == L'\f' || ch == 0x0085 || ch == 0x2028 ||
+           ch == 0x2029;
+}
+
+bool HasLineBreak(const std::wstring& text)
+{
+    return std::any_of(text.begin(), text.end(), IsLineBreak);
+}
+
+// The text with each line break (a CR LF pair is one) made a space.
+std::wstring OnOneLine(const wchar_t* text)
+{
+    std::wstring line;
+    for (const wchar_t* at = text; *at; ++at)
+    {
+        if (!IsLineBreak(*at))
+            line += *at;
+        else if (!(at[0] == L'\r' && at[1] == L'\n'))
+            line += L' ';
+    }
+    return line;
+}
+
 // The words are applied in the order left, center, right, whatever their order in the value.
 void ApplyEditAlignWords(DWORD& style, LPCWSTR value)
 {
@@ -228,9 +253,10 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
             m_pManager->SendNotify(this, msg == WM_KEYDOWN ? UiNotify::kReturn : UiNotify::kReturnKeyUp);
         return S_OK;
     }
-    // Text reaches the services through here: what would not fit is cut between characters first, so
-    // that the services' own limit never cuts a character in half.
-    std::wstring fitted;
+    // Text reaches the services through here: a single-line edit's line breaks become spaces and what
+    // would not fit is cut between characters first, so that the services neither drop what follows a
+    // break nor cut a character in half at their own limit.
+    std::wstring taken;
     switch (msg)
     {
     case WM_CHAR:
@@ -239,17 +265,17 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
             return S_OK;
         break;
     case EM_REPLACESEL:
-        lParam = FittedText(lParam, RoomForInput(), fitted);
+        lParam = TakenText(lParam, RoomForInput(), taken);
         break;
     case WM_SETTEXT:
-        lParam = FittedText(lParam, RoomLeft(EffectiveLimit(), 0, 0), fitted);
+        lParam = TakenText(lParam, RoomLeft(EffectiveLimit(), 0, 0), taken);
         break;
     case WM_PASTE:
-        if (PasteWholeCharacters())
+        if (PasteAsTaken())
             return S_OK;
         break;
     case WM_KEYDOWN:
-        if (IsPasteKey(wParam) && PasteWholeCharacters())
+        if (IsPasteKey(wParam) && PasteAsTaken())
             return S_OK;
         break;
     default:
@@ -283,17 +309,14 @@ size_t CRichEditUI::RoomForInput() const
     return RoomLeft(EffectiveLimit(), length, end - start);
 }
 
-LPARAM CRichEditUI::FittedText(LPARAM text, size_t room, std::wstring& fitted)
+LPARAM CRichEditUI::TakenText(LPARAM text, size_t room, std::wstring& taken) const
 {
     const auto* given = reinterpret_cast<LPCWSTR>(text);
     if (!given)
         return text;
-    const size_t length = wcslen(given);
-    const size_t fits = WholeCharactersIn(given, length, room);
-    if (fits == length)
-        return text;
-    fitted.assign(given, fits);
-    return reinterpret_cast<LPARAM>(fitted.c_str());
+    taken = IsMultiLine() ? std::wstring(given) : OnOneLine(given);
+    taken.resize(WholeCharactersIn(taken.c_str(), taken.size(), room));
+    return reinterpret_cast<LPARAM>(taken.c_str());
 }
 
 bool CRichEditUI::IsPasteKey(WPARAM key)
@@ -303,18 +326,17 @@ bool CRichEditUI::IsPasteKey(WPARAM key)
     return (key == 'V' && control) || (key == VK_INSERT && shift && !control);
 }
 
-bool CRichEditUI::PasteWholeCharacters()
+bool CRichEditUI::PasteAsTaken()
 {
     if (m_bReadOnly || !::IsClipboardFormatAvailable(CF_UNICODETEXT))
         return false;
     std::wstring pasted;
     if (!CClipboardText::Read(pasted))
         return false;
-    const size_t room = RoomForInput();
-    // What fits is pasted by the services themselves, in the clipboard's own format.
-    if (pasted.size() <= room)
+    // What goes in as it is is pasted by the services themselves, in the clipboard's own format.
+    if (pasted.size() <= RoomForInput() && (IsMultiLine() || !HasLineBreak(pasted)))
         return false;
-    ReplaceSel(WholeCharactersOf(pasted, room).c_str(), true);
+    ReplaceSel(pasted.c_str(), true);
     return true;
 }
 
@@ -400,6 +422,35 @@ void CRichEditUI::SetWinStyle(DWORD style)
 DWORD CRichEditUI::GetWinStyle() const
 {
     return m_lTwhStyle;
+}
+
+void CRichEditUI::SetLineStyle(DWORD bits, bool on)
+{
+    SetOrClear(m_lTwhStyle, bits, on);
+    if (m_pTwh)
+        m_pTwh->ApplyLineStyle(m_lTwhStyle);
+}
+
+void CRichEditUI::SetMultiLine(bool bMultiLine)
+{
+    CAutoFunTrace trace(L"CRichEditUI::SetMultiLine");
+    SetLineStyle(ES_MULTILINE, bMultiLine);
+}
+
+bool CRichEditUI::IsMultiLine() const
+{
+    return (m_lTwhStyle & ES_MULTILINE) != 0;
+}
+
+void CRichEditUI::SetAutoHScroll(bool bAutoHScroll)
+{
+    CAutoFunTrace trace(L"CRichEditUI::SetAutoHScroll");
+    SetLineStyle(ES_AUTOHSCROLL, bAutoHScroll);
+}
+
+bool CRichEditUI::IsAutoHScroll() const
+{
+    return (m_lTwhStyle & ES_AUTOHSCROLL) != 0;
 }
 
 void CRichEditUI::SetFont(int index)
@@ -527,7 +578,11 @@ void CRichEditUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     using C = CRichEditUI;
     static const TAttributeRule<C> kRules[] = {
         {L"autovscroll", [](C& c, LPCWSTR v) { AddStyleWhenTrue(c.m_lTwhStyle, ES_AUTOVSCROLL, v); }},
-        {L"autohscroll", [](C& c, LPCWSTR v) { AddStyleWhenTrue(c.m_lTwhStyle, ES_AUTOHSCROLL, v); }},
+        {L"autohscroll",
+         [](C& c, LPCWSTR v) {
+             if (IsTrue(v))
+                 c.SetAutoHScroll(true);
+         }},
         {L"wanttab", [](C& c, LPCWSTR v) { c.SetWantTab(ParseBool(v)); }},
         {L"wantreturn", [](C& c, LPCWSTR v) { c.SetWantReturn(ParseBool(v)); }},
         {L"wantctrlreturn", [](C& c, LPCWSTR v) { c.SetWantCtrlReturn(ParseBool(v)); }},
@@ -535,7 +590,7 @@ void CRichEditUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
         {L"multiline",
          [](C& c, LPCWSTR v) {
              if (wcscmp(v, L"false") == 0)
-                 c.m_lTwhStyle &= ~DWORD(ES_MULTILINE);
+                 c.SetMultiLine(false);
          }},
         {L"readonly",
          [](C& c, LPCWSTR v) {

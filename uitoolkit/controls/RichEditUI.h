@@ -88,8 +88,18 @@ public:
     void SetReadOnly(bool bReadOnly);
     bool IsReadOnly() const;
     bool IsNotFocusable() const;
+    // The style the services start with (taken by DoInit); the setters below change parts of it later.
     void SetWinStyle(DWORD style);
     DWORD GetWinStyle() const;
+    // One line or many. A single-line edit takes text with line breaks (set, replaced or pasted) on one
+    // line, each break a space, where the services themselves would keep only what comes before the
+    // first.
+    void SetMultiLine(bool bMultiLine);
+    bool IsMultiLine() const;
+    // A line wider than the control scrolls sideways with the caret; without this (and without a
+    // horizontal bar) it wraps at the control's width, on one line or many.
+    void SetAutoHScroll(bool bAutoHScroll);
+    bool IsAutoHScroll() const;
     void SetFont(int index);
     int GetFont() const;
     void SetLimitText(int iChars);
@@ -133,12 +143,14 @@ private:
     // The limit the services hold (0: none), and the room typed or pasted text has left.
     long EffectiveLimit() const;
     size_t RoomForInput() const;
-    // The text, or the start of it that fits the room between characters (kept in fitted).
-    static LPARAM FittedText(LPARAM text, size_t room, std::wstring& fitted);
+    // Text on its way to the services as the edit takes it (kept in taken): on one line in a
+    // single-line edit, then the start of it that fits the room between characters.
+    LPARAM TakenText(LPARAM text, size_t room, std::wstring& taken) const;
     static bool IsPasteKey(WPARAM key);
-    // Pastes the clipboard's text cut between characters when it does not fit; false when the services
-    // paste it themselves.
-    bool PasteWholeCharacters();
+    // Pastes the clipboard's text as the edit takes it when the services would not take it whole (too
+    // long, or line breaks in a single-line edit); false when the services paste it themselves.
+    bool PasteAsTaken();
+    void SetLineStyle(DWORD bits, bool on);
     bool IsReturnCommand() const;
     RECT TextRect(bool* pVerticalShown = nullptr) const;
     LONG NaturalHeight(int width) const;

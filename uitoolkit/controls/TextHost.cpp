@@ -14,6 +14,8 @@ namespace UiKit
 namespace
 {
 const DWORD kScrollBarStyles = WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_DISABLENOSCROLL;
+// The bits of a style that say how text runs into lines and how it scrolls.
+const DWORD kLineStyles = ES_MULTILINE | kScrollBarStyles;
 const LONG kHimetricPerInch = 2540;
 const LONG kTwipsPerInch = 1440;
 
@@ -31,6 +33,13 @@ CreateTextServicesFn TextServicesFactory()
 COLORREF ToWindowsColor(DWORD argb)
 {
     return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+}
+
+// Text that scrolls neither sideways nor under a horizontal bar wraps at the control's width, on one
+// line or many.
+bool WrapsWords(DWORD style)
+{
+    return (style & (ES_AUTOHSCROLL | WS_HSCROLL)) == 0;
 }
 
 void ShowBar(CScrollBarUI* bar, bool show)
@@ -129,8 +138,7 @@ bool CTxtWinHost::StartServices(CRichEditUI* owner, const CREATESTRUCTW* pcs)
         if (pcs)
         {
             m_style = static_cast<DWORD>(pcs->style);
-            if ((m_style & (ES_AUTOHSCROLL | WS_HSCROLL)) == 0)
-                SetFlag(kWordWrap, true);
+            SetFlag(kWordWrap, WrapsWords(m_style));
         }
         if (m_style & ES_CENTER)
             m_paraFormat.wAlignment = PFA_CENTER;
@@ -166,6 +174,8 @@ void CTxtWinHost::PlaceClientRect(const RECT& rc)
     CPaintManagerUI* manager = Manager();
     if (!manager)
         return;
+    const bool resized = rc.right - rc.left != m_rcClient.right - m_rcClient.left ||
+                         rc.bottom - rc.top != m_rcClient.bottom - m_rcClient.top;
     m_rcClient = rc;
     HDC hDC = manager->GetPaintDC();
     const int ppiX = hDC ? ::GetDeviceCaps(hDC, LOGPIXELSX) : 96;
@@ -177,8 +187,27 @@ void CTxtWinHost::PlaceClientRect(const RECT& rc)
     const DWORD bits = TXTBIT_VIEWINSETCHANGE | TXTBIT_CLIENTRECTCHANGE;
     DWORD wrap = 0;
     TxGetPropertyBits(TXTBIT_WORDWRAP, &wrap);
-    if (m_services)
-        m_services->OnTxPropertyBitsChange(bits | TXTBIT_WORDWRAP, bits | wrap);
+    if (!m_services)
+        return;
+    m_services->OnTxPropertyBitsChange(bits | TXTBIT_WORDWRAP, bits | wrap);
+    if (resized && !wrap)
+        ScrollWithinWidth();
+}
+
+void CTxtWinHost::ScrollWithinWidth()
+{
+    POINT before = {};
+    LRESULT result = 0;
+    m_services->TxSendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&before), &result);
+    m_services->TxSendMessage(WM_HSCROLL, SB_LEFT, 0, &result);
+    m_services->TxSendMessage(EM_SCROLLCARET, 0, 0, &result);
+    POINT after = {};
+    m_services->TxSendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&after), &result);
+    if (after.y != before.y)
+    {
+        after.y = before.y;
+        m_services->TxSendMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&after), &result);
+    }
 }
 
 void CTxtWinHost::ApplyFont(HFONT hFont)
@@ -227,6 +256,22 @@ void CTxtWinHost::ApplyReadOnly(bool readOnly)
     m_style = readOnly ? (m_style | ES_READONLY) : (m_style & ~DWORD(ES_READONLY));
     if (m_services)
         m_services->OnTxPropertyBitsChange(TXTBIT_READONLY, readOnly ? TXTBIT_READONLY : 0);
+}
+
+void CTxtWinHost::ApplyLineStyle(DWORD style)
+{
+    CAutoFunTrace trace(L"CTxtWinHost::ApplyLineStyle");
+    m_style = (m_style & ~kLineStyles) | (style & kLineStyles);
+    SetFlag(kWordWrap, WrapsWords(m_style));
+    if (!m_services)
+        return;
+    DWORD multiLine = 0;
+    TxGetPropertyBits(TXTBIT_MULTILINE, &multiLine);
+    m_services->OnTxPropertyBitsChange(TXTBIT_MULTILINE | TXTBIT_SCROLLBARCHANGE, multiLine | TXTBIT_SCROLLBARCHANGE);
+    // Word wrap goes with the rectangle: the services here lay their lines out again on its bit only.
+    PlaceClientRect(m_rcClient);
+    if (!WrapsWords(m_style))
+        ScrollWithinWidth();
 }
 
 HRESULT CTxtWinHost::ActivateInPlace(const RECT* prc)

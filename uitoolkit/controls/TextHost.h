@@ -37,6 +37,9 @@ public:
     void ApplyRichText(bool rich);
     void ApplyTransparency(bool transparent);
     void ApplyReadOnly(bool readOnly);
+    // The style's line bits (multi-line, sideways and vertical scrolling, the scroll bars) replace the
+    // host's; word wrap follows them as at the start (see StartServices).
+    void ApplyLineStyle(DWORD style);
     HRESULT ActivateInPlace(const RECT* prc);
     bool ForwardSetCursor(const RECT* prc, POINT pt);
     bool HasMouseCapture() const { return (m_flags & kCaptured) != 0; }
@@ -129,6 +132,11 @@ private:
     bool BuildDefaultFormats();
     void ReadFontInto(HFONT hFont);
     void SetFlag(DWORD flag, bool on);
+    // The services here take the width of a line that does not wrap for scrolling only when they
+    // scroll: a text set while the control had no width would otherwise stay scrolled as if it still
+    // had none, out of view. The view goes to the start of the line, then sideways to the caret as
+    // it would for a text set at this width; it keeps its height.
+    void ScrollWithinWidth();
 
     CRichEditUI* m_owner = nullptr;
     ULONG m_refs = 0;

@@ -1,8 +1,8 @@
 // The meeting options window as the user works in it: each control's change and what the options then
 // hold, the rows a box shows or hides, the check that keeps Continue disabled (passwords, join
 // domains, 3rd-party audio, tracking fields), a value picked from a tracking field's list that the
-// options can hold, the window staying open while Continue is disabled, the
-// upgrade link opened only as a web or mail link, and leaving the personal meeting.
+// options can hold, the window staying open while Continue is disabled, the join-domains field keeping
+// one line, the upgrade link opened only as a web or mail link, and leaving the personal meeting.
 
 #include "options/window/JoinDomains.h"
 #include "uitoolkit/controls/NativeEditUI.h"
@@ -11,6 +11,9 @@
 #include "records/SettingsHelpers.h"
 #include "options/window/tests/SettingWindowFixture.h"
 #include "testing/ToolkitWindowDriver.h"
+#include "support/Clipboard.h"
+#include "uitoolkit/controls/RichEditUI.h"
+#include "uitoolkit/controls/TextHost.h"
 #include "uitoolkit/controls/LinkOpener.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +234,99 @@ TEST_F(SettingWindowEventsTest, TextHoldingHalfACharacterKeepsContinueDisabled)
     const wchar_t wholePair[] = {L'a', L'b', L'c', 0xD83D, 0xDE00, 0};
     ::SendMessageW(native, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wholePair));
     EXPECT_TRUE(ContinueEnabled());
+}
+
+// Domains of the example's departments separated by ";", exactly `length` characters long.
+std::string DomainListOf(size_t length)
+{
+    std::string list;
+    for (size_t i = 0;; ++i)
+    {
+        const std::string next = (list.empty() ? "" : ";") + ("dept" + std::to_string(i)) + ".example.com";
+        if (list.size() + next.size() > length)
+            break;
+        list += next;
+    }
+    // The last department's name takes up what is left.
+    list.insert(list.rfind("dept") + 4, length - list.size(), '0');
+    return list;
+}
+
+LRESULT LineCount(CRichEditUI* edit)
+{
+    LRESULT lines = 0;
+    edit->TxSendMessage(EM_GETLINECOUNT, 0, 0, &lines);
+    return lines;
+}
+
+LONG LeftOf(CRichEditUI* edit, long character)
+{
+    POINTL pt = {};
+    LRESULT result = 0;
+    edit->TxSendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), character, &result);
+    return pt.x;
+}
+
+// The join-domains field keeps one line whatever its layout says: the longest list of domains a
+// meeting may hold stays on it, whole; End brings the end of the list into view; and the list goes
+// back as it came. A held list with a line break shows on the line and goes back unchanged while the
+// user leaves the field; domains pasted with line breaks all arrive, on the line.
+TEST_F(SettingWindowEventsTest, TheJoinDomainsFieldKeepsItsDomainsOnOneLine)
+{
+    UseProfile(Everything());
+    auto settingsWithDomains = [](const std::string& domains) {
+        Json::Value settings(Json::objectValue);
+        settings["isSignedInUsersMeetingOn"] = true;
+        settings["restrictJoinDomains"] = domains;
+        return WriteCompactJson(settings);
+    };
+    const std::string longest = DomainListOf(static_cast<size_t>(service_limits::kJoinDomains));
+    const std::string longestSettings = settingsWithDomains(longest);
+    Show(WindowSpec{longestSettings.c_str()});
+    auto* field = dynamic_cast<CRichEditUI*>(Find(L"edit_siuwsd"));
+    ASSERT_TRUE(field && field->IsVisible());
+    EXPECT_EQ(1, LineCount(field));
+    EXPECT_EQ(longest, CMyString(Text(L"edit_siuwsd").c_str()).ToUtf8());
+
+    ASSERT_TRUE(testing_support::SendClickNamed(m_window->GetHWND(), L"edit_siuwsd"));
+    ASSERT_TRUE(field->IsFocused());
+    ::SendMessageW(m_window->GetHWND(), WM_KEYDOWN, VK_END, 1);
+    ::SendMessageW(m_window->GetHWND(), WM_KEYUP, VK_END, 0xC0000001);
+    const RECT client = field->GetTextHost()->QueryClientRect();
+    const long last = static_cast<long>(longest.size()) - 1;
+    EXPECT_GE(LeftOf(field, last), client.left) << "the end is in view";
+    EXPECT_LT(LeftOf(field, last), client.right);
+    EXPECT_LT(LeftOf(field, 0), client.left) << "the start scrolled out on the left";
+    EXPECT_EQ(1, LineCount(field));
+    Do({{L"btn_continue"}});
+    EXPECT_EQ(longest, Options()["restrictJoinDomains"].asString());
+
+    const std::string broken = "a.example.com;\r\nb.example.com";
+    const std::string brokenSettings = settingsWithDomains(broken);
+    Show(WindowSpec{brokenSettings.c_str()});
+    field = dynamic_cast<CRichEditUI*>(Find(L"edit_siuwsd"));
+    ASSERT_NE(nullptr, field);
+    EXPECT_EQ(L"a.example.com; b.example.com", Text(L"edit_siuwsd"));
+    EXPECT_EQ(1, LineCount(field));
+    Do({{L"btn_continue"}});
+    EXPECT_EQ(broken, Options()["restrictJoinDomains"].asString()) << "left as it was, the value goes back";
+
+    Show(WindowSpec{brokenSettings.c_str()});
+    field = dynamic_cast<CRichEditUI*>(Find(L"edit_siuwsd"));
+    ASSERT_NE(nullptr, field);
+    ASSERT_TRUE(CClipboardText::Write(L"c.example.com;\r\nd.example.com\re.example.com"));
+    ASSERT_TRUE(testing_support::SendClickNamed(m_window->GetHWND(), L"edit_siuwsd"));
+    field->SetSelAll();
+    LRESULT result = 0;
+    field->TxSendMessage(WM_PASTE, 0, 0, &result);
+    EXPECT_EQ(L"c.example.com; d.example.com e.example.com", Text(L"edit_siuwsd"));
+    EXPECT_EQ(1, LineCount(field));
+    EXPECT_FALSE(ContinueEnabled()) << "two domains a break kept apart are no one domain";
+    field->SetSel(28, 29);
+    field->ReplaceSel(L";", true);
+    ASSERT_TRUE(ContinueEnabled());
+    Do({{L"btn_continue"}});
+    EXPECT_EQ("c.example.com; d.example.com;e.example.com", Options()["restrictJoinDomains"].asString());
 }
 
 TEST_F(SettingWindowEventsTest, RequiredTrackingFieldsKeepContinueDisabledUntilAnswered)

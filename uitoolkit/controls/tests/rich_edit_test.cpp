@@ -1,12 +1,15 @@
 // The rich edit over the system's real text services: the host's answers, typing and commands from sent
 // messages, selection, clipboard and undo, limits, read-only and password modes, the prompt, long texts
-// painted and scrolled, link detection and the link seam, and the notifications.
+// painted and scrolled, single-line fields (made so once laid out, filled before it, taking line
+// breaks), link detection and the link seam, and the notifications.
 
 #include "support/Log.h"
 #include "support/Clipboard.h"
 #include "testing/MessagePump.h"
 #include "testing/UiTestWindow.h"
 #include "testing/PaintedPixels.h"
+#include "testing/PropertySeeds.h"
+#include "uitoolkit/controls/EditLimit.h"
 #include "uitoolkit/controls/LinkOpener.h"
 #include "uitoolkit/controls/RichEditUI.h"
 #include "uitoolkit/controls/StandardControls.h"
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -579,3 +583,274 @@ TEST_F(RichEditTest, SelectionNotificationsFocusRequestsAndTheDrawnCaret)
     EXPECT_GT(window.Manager().GetTimerCount(), timers);
     window.Manager().SetBackgroundTransparent(false);
 }
+
+namespace
+{
+
+// A list of domains much wider than a control of the fixture's width.
+std::wstring WideDomainList()
+{
+    std::wstring text;
+    for (int i = 0; i < 40; ++i)
+        text += L"dept" + std::to_wstring(i) + L".example.com;";
+    return text;
+}
+
+LRESULT LineCount(CRichEditUI* edit)
+{
+    LRESULT lines = 0;
+    edit->TxSendMessage(EM_GETLINECOUNT, 0, 0, &lines);
+    return lines;
+}
+
+POINTL PositionOf(CRichEditUI* edit, long character)
+{
+    POINTL pt = {};
+    LRESULT result = 0;
+    edit->TxSendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), character, &result);
+    return pt;
+}
+
+} // namespace
+
+// A field laid out as a multi-line edit and then made single line with sideways scrolling (as a window
+// makes a field of a layout it does not own one line) tells its services so: a text wider than the
+// field stays on one line, whole, drawn in the first line's band only, and the caret taken to the end
+// scrolls it sideways. Made multi-line again, it wraps again.
+TEST_F(RichEditTest, MadeSingleLineOnceLaidOutAWideTextStaysOnOneLineAndScrollsSideways)
+{
+    auto* field = new CRichEditUI;
+    field->SetFixedHeight(40);
+    root->Add(field);
+    window.PaintNow();
+    const std::wstring text = WideDomainList();
+    field->SetText(text.c_str());
+    ASSERT_GT(LineCount(field), 1) << "a multi-line edit wraps at its width";
+    LRESULT secondLine = 0;
+    field->TxSendMessage(EM_LINEINDEX, 1, 0, &secondLine);
+    const RECT client = field->GetTextHost()->QueryClientRect();
+    const RECT firstBand = {client.left, client.top, client.right, PositionOf(field, secondLine).y};
+    const RECT belowFirst = {client.left, firstBand.bottom, client.right, client.bottom};
+    ASSERT_LT(firstBand.bottom, client.bottom);
+    ASSERT_GT(InkIn(belowFirst), 0) << "the wrapped line is drawn under the first";
+
+    field->SetMultiLine(false);
+    field->SetAutoHScroll(true);
+    EXPECT_FALSE(field->IsMultiLine());
+    EXPECT_TRUE(field->IsAutoHScroll());
+    DWORD bits = 0;
+    field->GetTextHost()->TxGetPropertyBits(TXTBIT_MULTILINE | TXTBIT_WORDWRAP, &bits);
+    EXPECT_EQ(0u, bits);
+    DWORD scrolling = 0;
+    field->GetTextHost()->TxGetScrollBars(&scrolling);
+    EXPECT_TRUE(scrolling & ES_AUTOHSCROLL);
+    EXPECT_EQ(1, LineCount(field)) << "the services no longer wrap";
+    EXPECT_EQ(text, std::wstring(field->GetText().GetData()));
+    EXPECT_GT(InkIn(firstBand), 50);
+    EXPECT_EQ(0, InkIn(belowFirst));
+
+    field->SetFocus();
+    Key(VK_END);
+    const long last = static_cast<long>(text.size()) - 1;
+    EXPECT_GE(PositionOf(field, last).x, client.left) << "the end is in view";
+    EXPECT_LT(PositionOf(field, last).x, client.right);
+    EXPECT_LT(PositionOf(field, 0).x, client.left) << "the start scrolled out on the left";
+    EXPECT_GT(InkIn(firstBand), 50);
+    EXPECT_EQ(0, InkIn(belowFirst));
+    Key(VK_HOME);
+    EXPECT_EQ(client.left, PositionOf(field, 0).x);
+
+    field->SetMultiLine(true);
+    field->SetAutoHScroll(false);
+    EXPECT_GT(LineCount(field), 1) << "multi-line without sideways scrolling wraps again";
+    EXPECT_EQ(text, std::wstring(field->GetText().GetData()));
+}
+
+// A single-line field filled before its first layout (as a window fills its fields while it builds
+// them) shows its text once laid out, scrolled within the width it is given as if it had been filled
+// at that width: the end of the line, where the caret is, in view; End and Home reach each end; and a
+// narrower width keeps the caret's end in view.
+TEST_F(RichEditTest, ASingleLineFieldFilledBeforeItsLayoutScrollsWithinItsWidth)
+{
+    auto* field = new CRichEditUI;
+    field->SetFixedHeight(30);
+    field->SetInset(RECT{6, 4, 6, 4});
+    field->SetAttribute(L"multiline", L"false");
+    field->SetAttribute(L"autohscroll", L"true");
+    root->Add(field);
+    const std::wstring text = WideDomainList();
+    field->SetText(text.c_str());
+    window.PaintNow();
+    const long last = static_cast<long>(text.size()) - 1;
+    auto endInView = [&] {
+        const RECT client = field->GetTextHost()->QueryClientRect();
+        const LONG x = PositionOf(field, last).x;
+        return x >= client.left && x < client.right;
+    };
+    EXPECT_EQ(1, LineCount(field));
+    EXPECT_TRUE(endInView());
+    EXPECT_GT(InkIn(field->GetTextHost()->QueryClientRect()), 50) << "the text is in view";
+
+    field->SetFocus();
+    Key(VK_HOME);
+    EXPECT_EQ(field->GetTextHost()->QueryClientRect().left, PositionOf(field, 0).x);
+    Key(VK_END);
+    EXPECT_TRUE(endInView());
+
+    field->SetFixedWidth(120);
+    window.PaintNow();
+    ASSERT_EQ(120 - 12, field->GetTextHost()->QueryClientRect().right - field->GetTextHost()->QueryClientRect().left);
+    EXPECT_TRUE(endInView());
+    EXPECT_GT(InkIn(field->GetTextHost()->QueryClientRect()), 20);
+}
+
+// A single-line edit takes text with line breaks on one line, whichever way it comes (set, put in
+// place of a selection, pasted by message or by Ctrl+V): each break (a CR LF pair is one) becomes a
+// space and nothing after it is lost; a limit then cuts the line between characters as always. A
+// multi-line edit keeps its breaks.
+TEST_F(RichEditTest, ASingleLineEditTakesEachLineBreakAsASpace)
+{
+    struct Piece
+    {
+        const wchar_t* text;
+        bool lineBreak;
+    };
+    static const Piece kPieces[] = {
+        {L"a.com", false}, {L";", false},     {L" ", false},     {L"dept7.example.org", false},
+        {L"\U0001F600", false}, {L"\r\n", true}, {L"\r", true}, {L"\n", true},
+        {L"\v", true},     {L"\f", true},     {L"\x85", true},   {L"\x2028", true},
+        {L"\x2029", true},
+    };
+    enum Way
+    {
+        kSet,
+        kReplaced,
+        kPastedByMessage,
+        kPastedByKey,
+        kWays
+    };
+    static const char* const kWayNames[] = {"set", "replaced", "pasted by message", "pasted by Ctrl+V"};
+    struct Case
+    {
+        std::vector<size_t> pieces;
+        Way way;
+        int limit; // 0: the default, more than any case holds
+    };
+    auto given = [](const Case& c) {
+        std::wstring text;
+        for (size_t piece : c.pieces)
+            text += kPieces[piece].text;
+        return text;
+    };
+    auto expected = [](const Case& c) {
+        std::wstring line;
+        for (size_t i = 0; i < c.pieces.size(); ++i)
+        {
+            const Piece& piece = kPieces[c.pieces[i]];
+            const bool pairsWithCr = i > 0 && std::wstring(kPieces[c.pieces[i - 1]].text) == L"\r";
+            if (!piece.lineBreak)
+                line += piece.text;
+            else if (!(std::wstring(piece.text) == L"\n" && pairsWithCr))
+                line += L" ";
+        }
+        if (c.way == kSet)
+            return c.limit > 0 ? WholeCharactersOf(line, static_cast<size_t>(c.limit)) : line;
+        const size_t room = c.limit > 0 ? static_cast<size_t>(c.limit) - 2 : line.size();
+        return L"[" + WholeCharactersOf(line, room) + L"]";
+    };
+    auto describe = [&](const Case& c) {
+        std::string out = std::string(kWayNames[c.way]) + ", limit " + std::to_string(c.limit) + ":";
+        for (size_t piece : c.pieces)
+        {
+            out += " ";
+            for (const wchar_t* at = kPieces[piece].text; *at; ++at)
+            {
+                char unit[8];
+                snprintf(unit, sizeof(unit), "%04X", static_cast<unsigned>(*at));
+                out += unit;
+            }
+        }
+        return out;
+    };
+
+    auto* field = new CRichEditUI;
+    field->SetFixedHeight(30);
+    root->Add(field);
+    window.PaintNow();
+    field->SetMultiLine(false);
+    field->SetAutoHScroll(true);
+    // What the field holds after the case, or why the case could not be applied.
+    auto apply = [&](const Case& c, std::wstring& held) {
+        field->SetLimitText(0);
+        field->SetText(c.way == kSet ? L"" : L"[]");
+        field->SetLimitText(c.limit);
+        const std::wstring text = given(c);
+        LRESULT result = 0;
+        switch (c.way)
+        {
+        case kSet:
+            field->SetText(text.c_str());
+            break;
+        case kReplaced:
+            field->SetSel(1, 1);
+            field->ReplaceSel(text.c_str(), true);
+            break;
+        case kPastedByMessage:
+        case kPastedByKey:
+            if (!CClipboardText::Write(text))
+                return std::string("the clipboard took no text");
+            field->SetFocus();
+            if (!field->IsFocused())
+                return std::string("the field took no focus");
+            field->SetSel(1, 1);
+            if (c.way == kPastedByMessage)
+                field->TxSendMessage(WM_PASTE, 0, 0, &result);
+            else
+            {
+                CKeyHeld control(VK_CONTROL);
+                Key('V');
+            }
+            break;
+        default:
+            return std::string("no such way");
+        }
+        held = field->GetText().GetData();
+        return LineCount(field) == 1 ? std::string() : "lines: " + std::to_string(LineCount(field));
+    };
+    auto fails = [&](const Case& c) {
+        std::wstring held;
+        return !apply(c, held).empty() || held != expected(c);
+    };
+
+    for (unsigned seed : testing_support::PropertySeeds(20240917u, 60))
+    {
+        std::mt19937 random(seed);
+        Case c;
+        c.way = static_cast<Way>(std::uniform_int_distribution<int>(0, kWays - 1)(random));
+        const size_t count = std::uniform_int_distribution<size_t>(1, 12)(random);
+        std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
+        for (size_t i = 0; i < count; ++i)
+            c.pieces.push_back(pick(random));
+        const int length = static_cast<int>(given(c).size());
+        c.limit = std::uniform_int_distribution<int>(0, 2)(random) == 0
+                      ? std::uniform_int_distribution<int>(2, length + 2)(random)
+                      : 0;
+        if (!fails(c))
+            continue;
+        Case smallest = c;
+        smallest.pieces = testing_support::ShrinkSteps(c.pieces, [&](const std::vector<size_t>& pieces) {
+            Case fewer = c;
+            fewer.pieces = pieces;
+            return fails(fewer);
+        });
+        std::wstring held;
+        const std::string why = apply(smallest, held);
+        ADD_FAILURE() << "seed " << seed << ": " << describe(smallest) << "\n  held "
+                      << testing::PrintToString(held) << "\n  expected " << testing::PrintToString(expected(smallest))
+                      << (why.empty() ? "" : "\n  " + why);
+    }
+
+    rich->SetText(L"a.com;\r\nb.com");
+    EXPECT_EQ(std::wstring(L"a.com;\rb.com"), Text()) << "a multi-line edit keeps its break";
+}
+
