@@ -88,6 +88,14 @@ bool IsRefusalOfOne(const CClientReply& reply)
     return reply.IsRefusal() && !reply.IsMeetingGone();
 }
 
+// The reply tells the request of its family that takes it that it failed.
+bool IsFailureTo(const CClientReply& reply, int family)
+{
+    if (family == OperationCreateMeeting || IsMeetingFamily(family))
+        return FailureOrOutcomeOf(reply, family) == Outcome::Failure;
+    return reply.IsRefusal();
+}
+
 ULONGLONG SecondsBetween(ULONGLONG earlier, ULONGLONG later)
 {
     return later > earlier ? (later - earlier) / 1000 : 0;
@@ -436,41 +444,78 @@ unsigned CReplyRouter::OwnerOf(const Analysis& now, size_t index, const std::vec
 {
     // Which of them takes it must leave every other waiting reply each request it could still answer: a
     // request no other waiting reply could answer unless it could answer the others too. Handed over
-    // later than a reply arrived, a request cannot have been answered by it.
-    std::vector<unsigned> fewest = LeastWanted(now, index, group);
-    // A refusal tells its request it failed: a request a user waits on takes it only where it could be
-    // nobody else's.
-    if (IsRefusalOfOne(m_held[index].reply) && group.size() > 1)
+    // later than a reply arrived, a request cannot have been answered by it. In a settled part, one whose
+    // taking it leaves every request outside the group what it could hear may as well: nothing that comes
+    // later can show otherwise.
+    std::vector<unsigned> allowed = LeastWanted(now, index, group);
+    const bool settled = IsSettled(now, index);
+    for (unsigned sequence : group)
     {
-        fewest.erase(std::remove_if(fewest.begin(), fewest.end(),
-                                    [this](unsigned sequence) { return Find(sequence)->role == Role::Waiting; }),
-                     fewest.end());
+        if (settled && !ContainsSequence(allowed, sequence) && LeavesOthersAsTheyWere(now, index, sequence, group))
+            allowed.push_back(sequence);
     }
-    // The requests left mean the same: which of them takes the reply changes nothing for anyone, so the
-    // oldest does, unless an ended one's appointment asked again for the same and waits.
-    const Entry* oldest = nullptr;
-    for (unsigned sequence : fewest)
-    {
-        const Entry* entry = Find(sequence);
-        if (!oldest || entry->handover < oldest->handover)
-            oldest = entry;
-    }
-    if (!oldest)
+    const bool alone = group.size() == 1;
+    const unsigned taker = TakerAmong(allowed, m_held[index], alone);
+    // The one it goes to first may be allowed to take it once the others are decided: until the part has
+    // settled, it waits rather than go where a user would hear otherwise.
+    const unsigned first = TakerAmong(group, m_held[index], alone);
+    const auto waits = [this](unsigned sequence) { return Find(sequence)->role == Role::Waiting; };
+    if (!settled && taker != 0 && waits(first) != waits(taker))
         return 0;
-    const int family = m_held[index].family;
-    if (oldest->role != Role::Ended || oldest->request.requester == 0 ||
-        (family != OperationCreateMeeting && family != OperationUpdateMeeting))
-        return oldest->request.sequence;
-    // The same appointment asked again for the same and waits: its commit takes the reply.
-    const Entry* again = nullptr;
-    for (unsigned sequence : fewest)
+    return taker;
+}
+
+bool CReplyRouter::IsSettled(const Analysis& now, size_t index) const
+{
+    for (const Part& part : PartsOf(now))
+    {
+        if (std::find(part.replies.begin(), part.replies.end(), index) == part.replies.end())
+            continue;
+        return part.replies.size() == part.requests.size() &&
+               std::all_of(part.replies.begin(), part.replies.end(),
+                           [&](size_t i) { return i == index || IsFinal(m_held[i]); });
+    }
+    return false;
+}
+
+bool CReplyRouter::IsFinal(const HeldReply& held) const
+{
+    if (IsToldApartByMeetings(held.reply, held.family))
+        return false;
+    // A new or updated meeting the client may yet show tells its requests apart, until they are one group
+    // or the link asks no more about it.
+    const CClientReply& reply = held.reply;
+    const bool shows = (held.family == OperationCreateMeeting && !reply.GetCreatedKey().IsEmpty()) ||
+                       (held.family == OperationUpdateMeeting && reply.NamesAnyMeeting());
+    if (!shows || held.disposed || GroupsOf(Live(held)).size() <= 1)
+        return true;
+    const CMyString key =
+        held.family == OperationCreateMeeting ? reply.GetCreatedKey() : reply.GetMeetingKeys().front();
+    return std::any_of(m_checkAsks.begin(), m_checkAsks.end(),
+                       [&key](const CheckAsks& asks) { return asks.key == key && asks.givenUp; });
+}
+
+unsigned CReplyRouter::TakerAmong(const std::vector<unsigned>& alike, const HeldReply& held, bool alone) const
+{
+    // A refusal is the client's answer to one request: a request a user waits on takes it only where it
+    // could be nobody else's.
+    const bool refusal = IsRefusalOfOne(held.reply) && !alone;
+    const bool failure = IsFailureTo(held.reply, held.family);
+    const auto rank = [failure](const Entry& entry) {
+        const bool waits = entry.role == Role::Waiting;
+        return failure ? waits : !waits;
+    };
+    const Entry* taker = nullptr;
+    for (unsigned sequence : alike)
     {
         const Entry* entry = Find(sequence);
-        if (entry->role == Role::Waiting && entry->request.requester == oldest->request.requester &&
-            (!again || entry->handover < again->handover))
-            again = entry;
+        if (refusal && entry->role == Role::Waiting)
+            continue;
+        if (!taker || rank(*entry) < rank(*taker) ||
+            (rank(*entry) == rank(*taker) && entry->handover < taker->handover))
+            taker = entry;
     }
-    return (again ? again : oldest)->request.sequence;
+    return taker ? taker->request.sequence : 0;
 }
 
 std::vector<unsigned> CReplyRouter::LeastWanted(const Analysis& now, size_t index,
@@ -799,6 +844,14 @@ CReplyRouter::CheckAsks& CReplyRouter::AsksOf(const CMyString& key)
 
 CReplyRouter::Analysis CReplyRouter::Analyse() const
 {
+    std::vector<std::vector<unsigned>> live;
+    for (const HeldReply& held : m_held)
+        live.push_back(Live(held));
+    return Analyse(live);
+}
+
+CReplyRouter::Analysis CReplyRouter::Analyse(const std::vector<std::vector<unsigned>>& live) const
+{
     Analysis now(m_entries.size());
     for (const Entry& entry : m_entries)
         now.requests.push_back(entry.request.sequence);
@@ -807,11 +860,11 @@ CReplyRouter::Analysis CReplyRouter::Analyse() const
                                    now.requests.begin());
     };
     // In the order they came: a reply that finds no request left to it is the later one.
-    for (const HeldReply& held : m_held)
+    for (const std::vector<unsigned>& candidates : live)
     {
-        now.live.push_back(Live(held));
+        now.live.push_back(candidates);
         std::vector<size_t> requests;
-        for (unsigned sequence : now.live.back())
+        for (unsigned sequence : candidates)
             requests.push_back(indexOf(sequence));
         now.placed.push_back(now.matching.Add(requests) ? now.matching.ReplyCount() - 1 : CReplyMatching::kNone);
     }
@@ -826,6 +879,54 @@ CReplyRouter::Analysis CReplyRouter::Analyse() const
         now.possible.push_back(possible);
     }
     return now;
+}
+
+std::vector<CMyString> CReplyRouter::PossibleOutcomes(const Analysis& analysis, size_t request) const
+{
+    std::vector<CMyString> outcomes;
+    const auto add = [&outcomes](const CMyString& outcome) {
+        if (!Contains(outcomes, outcome))
+            outcomes.push_back(outcome);
+    };
+    if (analysis.matching.CanGoWithout(request))
+        add(L"none");
+    for (size_t i = 0; i < m_held.size(); ++i)
+    {
+        if (!ContainsSequence(analysis.possible[i], analysis.requests[request]))
+            continue;
+        switch (FailureOrOutcomeOf(m_held[i].reply, m_held[i].family))
+        {
+        case Outcome::Failure:
+            add(L"failure");
+            break;
+        case Outcome::NotThere:
+            add(L"not there");
+            break;
+        case Outcome::Success: {
+            CMyString success(L"success ");
+            success += m_held[i].reply.GetText();
+            add(success);
+            break;
+        }
+        }
+    }
+    std::sort(outcomes.begin(), outcomes.end());
+    return outcomes;
+}
+
+bool CReplyRouter::LeavesOthersAsTheyWere(const Analysis& now, size_t index, unsigned sequence,
+                                          const std::vector<unsigned>& group) const
+{
+    std::vector<std::vector<unsigned>> live = now.live;
+    live[index] = {sequence};
+    const Analysis given = Analyse(live);
+    for (size_t request = 0; request < now.requests.size(); ++request)
+    {
+        if (!ContainsSequence(group, now.requests[request]) &&
+            PossibleOutcomes(given, request) != PossibleOutcomes(now, request))
+            return false;
+    }
+    return true;
 }
 
 void CReplyRouter::Reevaluate()
@@ -934,10 +1035,7 @@ bool CReplyRouter::EndWaitsOnOneMeaning(const Analysis& now)
     return false;
 }
 
-// As many replies wait as requests they could answer, and no assignment of them gives another reply or
-// request a part: each of the requests took one of them. Where every reply means the same to any of the
-// requests, or nobody waits on any, they are paired as one assignment pairs them.
-bool CReplyRouter::PairByCount(const Analysis& now)
+std::vector<CReplyRouter::Part> CReplyRouter::PartsOf(const Analysis& now) const
 {
     const size_t replies = m_held.size();
     std::vector<size_t> parent(replies + now.requests.size());
@@ -957,32 +1055,46 @@ bool CReplyRouter::PairByCount(const Analysis& now)
         for (unsigned sequence : now.possible[i])
             parent[root(replies + indexOf(sequence))] = root(i);
     }
+    std::vector<Part> parts;
     for (size_t first = 0; first < replies; ++first)
     {
-        std::vector<size_t> part;
+        Part part;
         for (size_t i = 0; i < replies; ++i)
         {
             if (root(i) == root(first))
-                part.push_back(i);
+                part.replies.push_back(i);
         }
-        std::vector<unsigned> requests;
         for (size_t request = 0; request < now.requests.size(); ++request)
         {
             if (root(replies + request) == root(first))
-                requests.push_back(now.requests[request]);
+                part.requests.push_back(now.requests[request]);
         }
-        if (part.front() != first || part.size() != requests.size() || !IsPairable(part, requests))
+        // Each part once, from its first reply.
+        if (part.replies.front() == first)
+            parts.push_back(part);
+    }
+    return parts;
+}
+
+// As many replies wait as requests they could answer, and no assignment of them gives another reply or
+// request a part: each of the requests took one of them. Where every reply means the same to any of the
+// requests, or nobody waits on any, they are paired as one assignment pairs them.
+bool CReplyRouter::PairByCount(const Analysis& now)
+{
+    for (const Part& part : PartsOf(now))
+    {
+        if (part.replies.size() != part.requests.size() || !IsPairable(part.replies, part.requests))
             continue;
-        LOG_INFO << part.size() << L" waiting replies answer as many requests: paired by count";
+        LOG_INFO << part.replies.size() << L" waiting replies answer as many requests: paired by count";
         // Replies of several outcomes tell nothing of the meetings of the requests they are paired with.
-        const bool learn = std::all_of(part.begin(), part.end(), [&](size_t i) {
-            return OutcomeOf(m_held[i].reply, m_held[i].family) ==
-                   OutcomeOf(m_held[part.front()].reply, m_held[i].family);
+        const size_t front = part.replies.front();
+        const bool learn = std::all_of(part.replies.begin(), part.replies.end(), [&](size_t i) {
+            return OutcomeOf(m_held[i].reply, m_held[i].family) == OutcomeOf(m_held[front].reply, m_held[i].family);
         });
         std::vector<std::pair<HeldReply, unsigned>> pairs;
-        for (size_t i : part)
+        for (size_t i : part.replies)
             pairs.emplace_back(m_held[i], now.requests[now.matching.OwnerInOneAssignment(now.placed[i])]);
-        for (auto it = part.rbegin(); it != part.rend(); ++it)
+        for (auto it = part.replies.rbegin(); it != part.replies.rend(); ++it)
             m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(*it));
         for (const auto& [held, owner] : pairs)
             Attribute(held, {owner}, owner, learn);

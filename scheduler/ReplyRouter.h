@@ -29,6 +29,12 @@
 //   such assignment, it answers requests of one group only; a reply left no request by the replies
 //   before it is dropped. A refusal is the client's answer to one request: a request a user waits on
 //   takes it only where it could be nobody else's, and it is never shared.
+// - Which request of a group takes a reply changes nothing for its meeting, and whether one has ended
+//   must not decide what a user hears either: a success goes to a request a user waits on before one
+//   that has ended, a failure to one that has ended before one a user waits on (TakerAmong). Where
+//   another waiting reply could be only the waiting one's, the reply waits until that one is decided or
+//   no answer of the client can change what the replies could be, then goes as the rule says where
+//   that leaves everyone else what they could hear.
 // - A reply that could answer several groups waits until it can only answer one, because
 //   - every other candidate took a reply that was itself decided;
 //   - the client, asked about the meeting (a fetch by key names its meeting in the reply), tells them
@@ -207,6 +213,14 @@ private:
         CReplyMatching matching;
     };
     Analysis Analyse() const;
+    // The same where each held reply could answer only the requests live gives it.
+    Analysis Analyse(const std::vector<std::vector<unsigned>>& live) const;
+    // What the request (its index in the analysis) may hear over every assignment of the held replies:
+    // the outcome of each reply it takes in some of them, and "none" where one leaves it without.
+    std::vector<CMyString> PossibleOutcomes(const Analysis& analysis, size_t request) const;
+    // Giving held reply index to the request leaves every request outside the group what it could hear.
+    bool LeavesOthersAsTheyWere(const Analysis& now, size_t index, unsigned sequence,
+                                const std::vector<unsigned>& group) const;
 
     // Asks the client what tells the requests of a reply that waits apart.
     void AskAbout(unsigned serial);
@@ -216,10 +230,17 @@ private:
     void Attribute(const HeldReply& held, const std::vector<unsigned>& group, unsigned owner, bool learn);
     // The group's other requests stand, from now on, for those the one that took a reply stood for.
     void PassStandIns(const Entry& taken, const std::vector<unsigned>& group);
-    // The request of the group that takes held reply index, leaving every other held reply each request
-    // it could still answer; 0 when no one does so.
+    // The request of the group that takes held reply index, as TakerAmong orders them, among those that
+    // leave every other held reply each request it could still answer (or, in a settled part, every other
+    // request what it could hear); 0 when no one may yet.
     unsigned OwnerOf(const Analysis& now, size_t index, const std::vector<unsigned>& group) const;
     std::vector<unsigned> LeastWanted(const Analysis& now, size_t index, const std::vector<unsigned>& group) const;
+    // Which of requests whose replies mean the same takes the held reply, where whether one has ended
+    // must not decide what a user hears: a success goes to a request a user waits on before one that has
+    // ended (or is the link's own), a failure to those before one a user waits on, and a refusal to a
+    // request a user waits on only when it is alone (the only request the reply could answer); among
+    // the rest, the oldest. 0: none may.
+    unsigned TakerAmong(const std::vector<unsigned>& alike, const HeldReply& held, bool alone) const;
     // Delivers the reply to the waiting requests of the group that share it; how many.
     size_t Share(const CClientReply& reply, int family, const std::vector<unsigned>& group, unsigned owner,
                  bool knownGone = false);
@@ -267,6 +288,19 @@ private:
     // A request a user waits on whose reply has come, where each held reply that could be it means the
     // same failure, has it delivered and stays as a mark.
     bool EndWaitsOnOneMeaning(const Analysis& now);
+    // Held replies (indexes) and the requests they could answer, joined by what each could answer.
+    struct Part
+    {
+        std::vector<size_t> replies;
+        std::vector<unsigned> requests;
+    };
+    std::vector<Part> PartsOf(const Analysis& now) const;
+    // Held reply index is in a part of as many replies as requests, so that each request there takes one
+    // of them and no later reply can, and nothing the client says narrows what the others could answer.
+    bool IsSettled(const Analysis& now, size_t index) const;
+    // Nothing the client says of a meeting narrows what the held reply could answer: only other replies
+    // taken do.
+    bool IsFinal(const HeldReply& held) const;
     // Held replies and as many requests that only they could answer, and only those, are paired.
     bool PairByCount(const Analysis& now);
     bool IsPairable(const std::vector<size_t>& replies, const std::vector<unsigned>& requests) const;

@@ -8,11 +8,15 @@
 // appointments what it hands over and what comes back; the appointments decide on each reply as the tick
 // operations do (the same reply evaluation), and check
 //
-// - after every step: no appointment holds a meeting made for another appointment (each commit sends a
-//   subject only its appointment sends), or one another appointment's delete removed; no create or
-//   update reported success but with its own reply, no delete but once its meeting was gone, no
-//   operation failed unless its own reply failed too (or the reply said the meeting is not there, and it
-//   is not), and nothing was delivered to an operation that had ended;
+// - after every step: no appointment holds a meeting made for another appointment's create, unless that
+//   create sent the very same as its own (a twin: each commit sends a subject only its appointment
+//   sends, but a create may send again what the latest create sent, and an update what the
+//   appointment's latest update of its meeting sent), or one another appointment's delete removed; no
+//   create or update reported success but with its own reply or a twin's, no delete but once its
+//   meeting was gone, no operation failed unless its own reply failed too (or a twin create's of
+//   another appointment, or the reply said the meeting is not there, and it is not), and
+//   nothing was delivered to an operation that had ended; no user waiting on a commit heard that it
+//   failed while a success of a twin that could have been its own went to a request that had ended;
 // - once every reply the client kept has come: no appointment still waits unless a reply that could
 //   decide it never came (one of the same kind, or a fetch's: the link's questions are fetches) or the
 //   client refused the link's questions about a meeting as often as the link asks;
@@ -50,7 +54,8 @@ struct Step
 {
     enum Kind
     {
-        Start,     // appointment a starts an operation (b picks which; bit 8 of b: the client refuses it)
+        Start,     // appointment a starts an operation (b picks which; kRefused: the client refuses it;
+                   // kAgain: a commit sends again what the latest commit sent, see CAppointments::Start)
         Answer,    // the client sends the unsent reply at position a
         Lose,      // the client never sends the unsent reply at position a
         Refuse,    // the client sends a refusal for the unsent fetch reply at position a among fetches
@@ -61,6 +66,17 @@ struct Step
     unsigned a;
     unsigned b;
 };
+
+// Bits of a start's b besides the choice of operation.
+constexpr unsigned kRefused = 0x100u;
+constexpr unsigned kAgain = 0x200u;
+
+// Which operation a start with a key picks: 0 update, 1 fetch, 2 delete (the refusal bit counts, as it
+// did when the measured cases were taken).
+inline unsigned OperationChoice(unsigned b)
+{
+    return (b & (0xFFu | kRefused)) % 3;
+}
 
 inline std::string Narrow(const std::wstring& text)
 {
@@ -75,7 +91,8 @@ inline std::string Describe(const Step& step)
     if (step.kind != Step::RefuseOwn)
         text += " " + std::to_string(step.a);
     if (step.kind == Step::Start)
-        text += " choice " + std::to_string(step.b & 0xFFu) + ((step.b & 0x100u) ? " refused" : "");
+        text += " choice " + std::to_string(step.b & 0xFFu) + ((step.b & kRefused) ? " refused" : "") +
+                ((step.b & kAgain) ? " again" : "");
     return text;
 }
 
@@ -93,8 +110,9 @@ struct Situation
 // client can be told so.
 inline std::vector<std::string> StepKinds(bool refusals)
 {
-    std::vector<std::string> kinds = {"start create", "start update", "start fetch", "start delete",
-                                      "answer",       "lose",         "refuse fetch reply", "cancel"};
+    std::vector<std::string> kinds = {"start create", "start twin create", "start update", "start update again",
+                                      "start fetch",  "start delete",      "answer",       "lose",
+                                      "refuse fetch reply", "cancel"};
     if (refusals)
     {
         kinds.push_back("refuse a request as it comes");
@@ -142,8 +160,10 @@ inline Step NextStep(std::mt19937& random, const Situation& now)
     {
     case Step::Start: {
         const bool refused = now.refusals && below(8) == 0;
-        return Step{kind, static_cast<unsigned>(idle[below(static_cast<unsigned>(idle.size()))]),
-                    below(8) | (refused ? 0x100u : 0u)};
+        const unsigned appointment = static_cast<unsigned>(idle[below(static_cast<unsigned>(idle.size()))]);
+        // A quarter of the commits send again what the latest one sent.
+        const unsigned choice = below(8);
+        return Step{kind, appointment, choice | (refused ? kRefused : 0u) | (choice >= 6 ? kAgain : 0u)};
     }
     case Step::Cancel:
         return Step{kind, static_cast<unsigned>(waiting[below(static_cast<unsigned>(waiting.size()))]), 0};
@@ -190,11 +210,32 @@ struct ClientRecord
         std::wstring payload;
         std::wstring reply; // what the client answered; empty until it handled the request
         bool refused = false; // refused as it came
+        unsigned arrival = 0;          // the how-manieth reply to come was its own (0: not yet)
+        unsigned handedOverBefore = 0; // the requests the client had been handed when it came
     };
     std::map<std::wstring, Meeting> meetings;
     std::map<unsigned, Request> requests;
     std::set<unsigned> lost;    // requests whose reply the client never sent
     std::set<unsigned> refused; // fetches whose reply the client replaced with a refusal
+    unsigned arrivals = 0;      // replies that came
+
+    // The client sends the request's reply now.
+    void Arrived(unsigned number)
+    {
+        Request& request = requests[number];
+        request.arrival = ++arrivals;
+        request.handedOverBefore = static_cast<unsigned>(requests.size());
+    }
+    // The link asked the client to delete the meeting.
+    bool LinkDeleted(const std::wstring& key) const
+    {
+        for (const auto& [number, request] : requests)
+        {
+            if (request.origin < 0 && request.payload == L"3;" + key)
+                return true;
+        }
+        return false;
+    }
 };
 
 // The side a run drives: hands requests to the client and tells what it did.
@@ -223,10 +264,11 @@ public:
     // The kind of operation the appointment would start with that choice.
     const char* StartKind(int appointment, unsigned choice) const
     {
+        const bool again = !TextSentAgain(appointment, choice).empty();
         if (m_appointments[appointment].key.empty())
-            return "start create";
+            return again ? "start twin create" : "start create";
         static const char* const kinds[] = {"start update", "start fetch", "start delete"};
-        return kinds[choice % 3];
+        return OperationChoice(choice) == 0 && again ? "start update again" : kinds[OperationChoice(choice)];
     }
 
     // False when the appointment already waits (the step does not apply) or something broke.
@@ -237,19 +279,22 @@ public:
             return Fail("appointment " + std::to_string(appointment) + " cannot start: it waits already");
         auto operation = std::make_unique<Operation>();
         std::wstring payload;
+        const std::wstring again = TextSentAgain(appointment, choice);
         if (appt.key.empty())
         {
             operation->kind = Operation::Create;
-            payload = CommitText(appointment, L"");
+            payload = again.empty() ? CommitText(appointment, L"") : again;
+            m_lastCreate = payload;
         }
         else
         {
             operation->key = appt.key;
-            switch (choice % 3)
+            switch (OperationChoice(choice))
             {
             case 0:
                 operation->kind = Operation::Update;
-                payload = CommitText(appointment, appt.key);
+                payload = again.empty() ? CommitText(appointment, appt.key) : again;
+                appt.lastUpdate = payload;
                 break;
             case 1:
                 operation->kind = Operation::Fetch;
@@ -261,9 +306,11 @@ public:
                 break;
             }
         }
+        operation->payload = payload;
         appt.running = std::move(operation);
-        Trace("appointment " + std::to_string(appointment) + " starts: " + Describe(payload));
-        Assign(appointment, m_client.Send(appointment, payload, (choice & 0x100u) != 0));
+        Trace("appointment " + std::to_string(appointment) + " starts: " + Describe(payload) +
+              (again.empty() ? "" : " again"));
+        Assign(appointment, m_client.Send(appointment, payload, (choice & kRefused) != 0));
         return m_problem.empty();
     }
 
@@ -286,6 +333,8 @@ public:
             return Fail("appointment " + std::to_string(appointment) + " cannot cancel: it does not wait");
         Trace("appointment " + std::to_string(appointment) + " cancels");
         const unsigned request = appt.running->request;
+        if (appt.running->kind == Operation::Create && !appt.running->followUp)
+            m_endedCreates.push_back(request);
         appt.running.reset();
         m_client.End(appointment, request);
         return true;
@@ -310,8 +359,12 @@ public:
             return Fail("a reply was delivered to appointment " + std::to_string(appointment) +
                         ", whose operation had ended");
         Operation& operation = *appt.running;
-        if (!CheckFailureIsSure(operation, id, reply))
+        if (!CheckFailureIsSure(appointment, operation, id, reply))
             return false;
+        const bool commit = operation.kind == Operation::Create || operation.kind == Operation::Update;
+        if (commit && !operation.followUp && IsFailure(operation, id, reply))
+            m_failedCommits.push_back(FailedCommit{appointment, operation.request, operation.payload,
+                                                   m_client.Record().arrivals, Answered(reply)});
         switch (operation.kind)
         {
         case Operation::Create:
@@ -328,10 +381,13 @@ public:
             OnDeleteReply(appointment, id, reply);
             break;
         }
-        return m_problem.empty() && CheckHeld();
+        return m_problem.empty() && CheckAfterStep();
     }
 
-    // No appointment holds a meeting made for another, or one another's delete removed.
+    bool CheckAfterStep() { return CheckHeld() && CheckNoTwinSuccessWentToAnEnded(); }
+
+    // No appointment holds a meeting made for another, unless for a twin of its create, or one another's
+    // delete removed.
     bool CheckHeld()
     {
         const ClientRecord& record = m_client.Record();
@@ -343,11 +399,39 @@ public:
             const auto found = record.meetings.find(key);
             if (found == record.meetings.end())
                 return Fail("appointment " + std::to_string(a) + " holds a key the client never made");
-            if (found->second.creator != a)
+            const std::wstring& createdWith = record.requests.at(found->second.createdBy).payload;
+            if (found->second.creator != a && createdWith != m_appointments[a].createdWith)
                 return Fail("appointment " + std::to_string(a) + " holds the meeting made for appointment " +
                             std::to_string(found->second.creator) + ", whose subject is that one's");
             if (!found->second.exists && found->second.deletedBy != a)
                 return Fail("the meeting appointment " + std::to_string(a) + " holds was deleted by another");
+        }
+        return true;
+    }
+
+    // No user waiting on a commit heard that it failed while a success of a twin went to a request that
+    // had ended, where the two could have been swapped: the success came after the user's request was
+    // handed over (and before the user heard), and the failure after a twin create that ended and could
+    // have taken the success. A new meeting that went so the link deletes; what an ended update took
+    // shows nowhere, so an update asked again is held to its own reply (CheckFailureIsSure).
+    bool CheckNoTwinSuccessWentToAnEnded()
+    {
+        const ClientRecord& record = m_client.Record();
+        for (const FailedCommit& failed : m_failedCommits)
+        {
+            for (const auto& [key, meeting] : record.meetings)
+            {
+                const ClientRecord::Request& create = record.requests.at(meeting.createdBy);
+                const bool couldBeItsOwn = create.payload == failed.payload && create.arrival != 0 &&
+                                           create.handedOverBefore >= failed.request &&
+                                           create.arrival <= failed.arrivals;
+                if (!couldBeItsOwn || !record.LinkDeleted(key) || !CouldHaveSwapped(record, failed, create))
+                    continue;
+                return Fail("appointment " + std::to_string(failed.appointment) + " heard that request #" +
+                            std::to_string(failed.request) + " failed, while meeting " + Narrow(key) +
+                            ", made for twin request #" + std::to_string(meeting.createdBy) +
+                            ", went to a request that had ended");
+            }
         }
         return true;
     }
@@ -414,12 +498,97 @@ private:
         unsigned request = 0;
         unsigned commitRequest = 0;
         bool followUp = false; // a commit waiting for its meeting's fetch
+        std::wstring payload;  // what it sent first
     };
     struct Appointment
     {
         std::wstring key;
         std::unique_ptr<Operation> running;
+        std::wstring createdWith; // the create text its meeting was asked with
+        std::wstring lastUpdate;  // the text of its latest update
     };
+    // A user waiting on a commit heard that it failed: the reply that told it came after arrivals others,
+    // and was the reply of request heard, where its text tells (0: not known).
+    struct FailedCommit
+    {
+        int appointment;
+        unsigned request;
+        std::wstring payload;
+        unsigned arrivals;
+        unsigned heard;
+    };
+
+    // A twin create that ended could have taken the success instead of the failure the user heard: it was
+    // handed over before both came.
+    bool CouldHaveSwapped(const ClientRecord& record, const FailedCommit& failed,
+                          const ClientRecord::Request& success) const
+    {
+        const unsigned failureCameAfter =
+            failed.heard == 0 ? success.handedOverBefore : record.requests.at(failed.heard).handedOverBefore;
+        for (unsigned ended : m_endedCreates)
+        {
+            const auto found = record.requests.find(ended);
+            if (found != record.requests.end() && found->second.payload == failed.payload &&
+                ended <= success.handedOverBefore && ended <= failureCameAfter)
+                return true;
+        }
+        return false;
+    }
+
+    // The request whose reply that is, where no other request had the same reply (0: none or several).
+    unsigned Answered(const CClientReply& reply)
+    {
+        unsigned answered = 0;
+        for (const auto& [number, request] : m_client.Record().requests)
+        {
+            if (request.arrival == 0 || request.reply != reply.GetText().GetString())
+                continue;
+            if (answered != 0)
+                return 0;
+            answered = number;
+        }
+        return answered;
+    }
+
+    // Asked again (kAgain), a create sends what the latest create sent (any appointment's), and an update
+    // what the appointment's latest update of its meeting sent: what the commit sends then, where there
+    // is one; empty otherwise.
+    std::wstring TextSentAgain(int appointment, unsigned choice) const
+    {
+        if ((choice & kAgain) == 0)
+            return std::wstring();
+        const Appointment& appt = m_appointments[appointment];
+        if (appt.key.empty())
+            return m_lastCreate;
+        const bool ofItsMeeting = JsonMember(appt.lastUpdate, L"meetingKey") == appt.key;
+        return OperationChoice(choice) == 0 && ofItsMeeting ? appt.lastUpdate : std::wstring();
+    }
+
+    // A request that sent the very same text was answered with the key.
+    static bool AnsweredWithKey(const ClientRecord& record, const std::wstring& payload, const std::wstring& key)
+    {
+        for (const auto& [number, request] : record.requests)
+        {
+            if (request.payload == payload && request.reply.rfind(key + L";", 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    // A create of another appointment that sent the very same failed, and its reply came.
+    bool TwinOfAnotherFailed(const ClientRecord& record, int appointment, const Operation& operation) const
+    {
+        if (operation.kind != Operation::Create || operation.followUp)
+            return false;
+        for (const auto& [number, request] : record.requests)
+        {
+            if (request.payload == operation.payload && request.origin != appointment && request.arrival != 0 &&
+                IsFailure(operation, OperationCreateMeeting, CClientReply::Read(OperationCreateMeeting,
+                                                                                 request.reply.c_str())))
+                return true;
+        }
+        return false;
+    }
 
     // A commit text with a subject no other commit sends, and options that vary.
     std::wstring CommitText(int appointment, const std::wstring& key)
@@ -455,11 +624,12 @@ private:
             appt.running.reset();
             return;
         }
-        // Success only with its own reply: the client's answer to this very request says so.
+        // Success only with its own reply or a twin's: the client's answer to a request that sent the very
+        // same says so.
         const ClientRecord& record = m_client.Record();
         const auto found = record.requests.find(operation.commitRequest);
         const std::wstring own = found == record.requests.end() ? std::wstring() : found->second.reply;
-        if (own.rfind(std::wstring(key.GetString()) + L";", 0) != 0)
+        if (!AnsweredWithKey(record, operation.payload, key.GetString()))
         {
             Fail("request #" + std::to_string(operation.commitRequest) + " reported success with key " +
                  Narrow(key.GetString()) + ", but its own reply was [" + Narrow(own.substr(0, 40)) + "]");
@@ -467,6 +637,8 @@ private:
         }
         // The key is kept from here on, as the scheduler keeps it, whatever happens to the fetch.
         appt.key = key.GetString();
+        if (operation.kind == Operation::Create)
+            appt.createdWith = operation.payload;
         operation.key = appt.key;
         operation.followUp = true;
         operation.request = 0;
@@ -486,9 +658,10 @@ private:
         return EvaluateCommitReply(reply, asked, key, error) != CommitReplyAccepted;
     }
 
-    // A failure ends an operation only where it is sure: its own reply failed too, or the reply says that
-    // the meeting is not there and it is not.
-    bool CheckFailureIsSure(const Operation& operation, int id, const CClientReply& reply)
+    // A failure ends an operation only where it is sure: its own reply failed too, or a twin create's of
+    // another appointment (whose user may have waited too: one of them hears of the failure), or the
+    // reply says that the meeting is not there and it is not.
+    bool CheckFailureIsSure(int appointment, const Operation& operation, int id, const CClientReply& reply)
     {
         if (!IsFailure(operation, id, reply))
             return true;
@@ -501,6 +674,8 @@ private:
             if (IsFailure(operation, id, CClientReply::Read(id, own.c_str())))
                 return true;
         }
+        if (TwinOfAnotherFailed(record, appointment, operation))
+            return true;
         const auto meeting = record.meetings.find(operation.key);
         if (reply.IsMeetingGone() && (meeting == record.meetings.end() || !meeting->second.exists))
             return true;
@@ -577,6 +752,9 @@ private:
     int m_count;
     Appointment m_appointments[kMaxAppointments];
     unsigned m_versions = 0;
+    std::wstring m_lastCreate; // the text of the latest create
+    std::vector<FailedCommit> m_failedCommits;
+    std::vector<unsigned> m_endedCreates; // creates whose users stopped waiting
     std::string m_problem;
     std::vector<std::string> m_trace;
 };
@@ -610,7 +788,7 @@ public:
     bool Apply(const Step& step, bool& applies)
     {
         const int appointment = static_cast<int>(step.a);
-        const bool refused = (step.b & 0x100u) != 0;
+        const bool refused = (step.b & kRefused) != 0;
         switch (step.kind)
         {
         case Step::Start:
@@ -667,7 +845,7 @@ public:
             if (m_appointments.IsRunning(a) && !(m_appointments.Cancel(a) && Settle()))
                 return false;
         }
-        return Drain() && m_appointments.CheckNoMeetingLeft() && CheckSettled();
+        return Drain() && m_appointments.CheckAfterStep() && m_appointments.CheckNoMeetingLeft() && CheckSettled();
     }
 
     // Once nobody waits and every reply has come, each reply that came was taken by a request, so what the
@@ -770,7 +948,7 @@ inline CaseResult Drive(CRoutingRun& run, std::vector<Step>& steps, std::mt19937
             run.Appointments().Fail("step " + std::to_string(i) + " (" + Describe(steps[i]) + ") does not apply");
             return random ? CaseResult::Failed : CaseResult::DoesNotApply;
         }
-        if (!held || !run.Appointments().CheckHeld())
+        if (!held || !run.Appointments().CheckAfterStep())
             return CaseResult::Failed;
     }
     return run.Finish() ? CaseResult::Held : CaseResult::Failed;

@@ -2,8 +2,8 @@
 // its bookkeeping they do not reach: creates told apart by the options their meeting holds, a question
 // the client refuses asked again a bounded number of times and the creates it was for left waiting,
 // replies paired by count only where each means the same to any request, how many ended requests it
-// keeps waiting for (the oldest is given up), what a client that is gone was handed, and an appointment
-// asking again for what it asked before.
+// keeps waiting for (the oldest is given up), what a client that is gone was handed, and which of two
+// requests that mean the same, one of them ended, hears a success.
 #include "scheduler/ClientReply.h"
 #include "scheduler/IPCRequest.h"
 #include "scheduler/ReplyRouter.h"
@@ -27,6 +27,12 @@ std::wstring CreateText(const wchar_t* subject, const wchar_t* setting = L"{}")
 {
     return std::wstring(L"1;;;;;;;;;;;;;;{\"apptInfo\":{\"subject\":\"") + subject +
            L"\",\"startTime\":\"1767261600\"},\"setting\":" + setting + L"}";
+}
+
+std::wstring UpdateText(const wchar_t* key, const wchar_t* subject)
+{
+    return std::wstring(L"2;;;;;;;;;;;;;;{\"meetingKey\":\"") + key + L"\",\"apptInfo\":{\"subject\":\"" + subject +
+           L"\",\"startTime\":\"1767261600\"},\"setting\":{}}";
 }
 
 // The client's answer to a fetch of the meeting: its subject, the same start, and whether it mutes
@@ -136,34 +142,77 @@ TEST(ReplyRouterTest, WhatAClientThatIsGoneWasHandedIsAnsweredNoMore)
     EXPECT_EQ(Steps{Deliver(fresh)}, script.Route(3, L"0;Error 3001"));
 }
 
-// Two creates that send the same appointment: the client answers them in the order it was asked, so the
-// older takes the first reply and its meeting is deleted again. But when the same appointment asked
-// again and waits, the meeting made for it ends its wait, whichever create it was made for, and the
-// other is deleted again.
-TEST(ReplyRouterTest, AnAppointmentThatAsksAgainTakesTheReplyBeforeItsEndedRequest)
+// Two requests that mean the same (creates, or updates of one meeting, that send the same appointment),
+// one of which has ended: whichever was handed over first, whoever asked, and in whichever order their
+// two replies come, the user who waits hears the success and the ended one takes the failure. Of two new
+// meetings, the waiting one takes the first and the other is deleted again.
+TEST(ReplyRouterTest, AWaitingRequestHearsTheSuccessOfItsGroupAndAnEndedOneTheFailure)
 {
-    struct Case
+    struct Kind
     {
         const char* name;
-        unsigned firstRequester;
-        unsigned againRequester;
-        bool waitingTakesFirst;
+        int id;
+        std::wstring payload;
+        std::wstring success;
     };
-    const Case cases[] = {
-        {"the same appointment", 7, 7, true},
-        {"another appointment with the same subject and start", 7, 8, false},
-        {"requests that do not say whose they are", 0, 0, false},
+    const Kind kinds[] = {
+        {"creates", 1, CreateText(L"Team sync"), L"81000000002;Invitation"},
+        {"updates", 2, UpdateText(L"81000000009", L"Team sync"), L"81000000009;Invitation"},
     };
-    for (const Case& c : cases)
+    struct Other
     {
-        SCOPED_TRACE(c.name);
-        CRouterScript script;
-        script.router.OnEnded(script.HandOver(CreateText(L"Review"), c.firstRequester));
-        const unsigned again = script.HandOver(CreateText(L"Review"), c.againRequester);
-        EXPECT_EQ(c.waitingTakesFirst ? Steps{Deliver(again)} : Steps{L"send 3;81000000001"},
-                  script.Route(1, L"81000000001;Invitation"));
-        EXPECT_EQ(c.waitingTakesFirst ? Steps{L"send 3;81000000002"} : Steps{Deliver(again)},
-                  script.Route(1, L"81000000002;Invitation"));
+        const char* name;
+        std::wstring reply;
+        bool success; // a new meeting too (creates only)
+    };
+    const Other others[] = {
+        {"a refusal", L"0;Error 3068", false},
+        {"a reply without a key", L"Invitation", false},
+        {"another new meeting", L"81000000003;Invitation", true},
+    };
+    struct Requesters
+    {
+        const char* name;
+        unsigned ended;
+        unsigned waiting;
+    };
+    const Requesters requesters[] = {{"the same appointment", 7, 7}, {"two appointments", 7, 8}, {"nobody says", 0, 0}};
+    for (const Kind& kind : kinds)
+    {
+        for (const Other& other : others)
+        {
+            for (const Requesters& who : requesters)
+            {
+                for (const bool endedFirst : {true, false})
+                {
+                    for (const bool successFirst : {true, false})
+                    {
+                        if (other.success && kind.id != 1)
+                            continue;
+                        SCOPED_TRACE(std::string(kind.name) + ", " + other.name + ", " + who.name +
+                                     (endedFirst ? ", the ended one handed over first" : ", the waiting one first") +
+                                     (successFirst ? ", its success first" : ", the other reply first"));
+                        CRouterScript script;
+                        const unsigned earlier = script.HandOver(kind.payload, endedFirst ? who.ended : who.waiting);
+                        const unsigned later = script.HandOver(kind.payload, endedFirst ? who.waiting : who.ended);
+                        const unsigned waiting = endedFirst ? later : earlier;
+                        script.router.OnEnded(endedFirst ? earlier : later);
+                        const std::wstring replies[] = {successFirst ? kind.success : other.reply,
+                                                        successFirst ? other.reply : kind.success};
+                        const Steps first = script.Route(kind.id, replies[0]);
+                        const Steps second = script.Route(kind.id, replies[1]);
+                        if (other.success)
+                        {
+                            EXPECT_EQ(Steps{Deliver(waiting)}, first);
+                            EXPECT_EQ(Steps{L"send 3;" + replies[1].substr(0, replies[1].find(L';'))}, second);
+                            continue;
+                        }
+                        EXPECT_EQ(Steps{Deliver(waiting)}, successFirst ? first : second);
+                        EXPECT_EQ(Steps(), successFirst ? second : first) << "the ended one takes it";
+                    }
+                }
+            }
+        }
     }
 }
 

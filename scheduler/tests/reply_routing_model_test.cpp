@@ -105,8 +105,9 @@ private:
 
     std::wstring Create(unsigned number, int origin, bool refused)
     {
+        // The refusal names the request, so that a run can tell whose refusal a user heard.
         if (refused)
-            return L"0;Error 4242";
+            return L"0;Error 4242 (request " + std::to_wstring(number) + L")";
         const std::wstring key =
             std::to_wstring(kFirstKey + static_cast<long long>(m_record.meetings.size()));
         ClientRecord::Meeting& meeting = m_record.meetings[key];
@@ -193,6 +194,7 @@ private:
         }
         m_appointments.Trace("the reply of #" + std::to_string(reply.request) +
                              (refused ? " comes refused" : " arrives"));
+        m_client.Record().Arrived(reply.request);
         ++m_arrived;
         m_router.Route(CClientReply::Read(reply.id, reply.text.c_str()));
         return Settle();
@@ -348,7 +350,7 @@ TEST(ReplyRoutingModelTest, MeasuredInterleavingsHold)
         {"two refused deletes, one the link's",
          3,
          {{Step::Start, 0, 0}, {Step::Answer, 0, 0}, {Step::Answer, 0, 0}, {Step::Start, 1, 0},
-          {Step::Cancel, 1, 0}, {Step::Start, 0, 2 | 0x100u}, {Step::RefuseOwn, 0, 0}, {Step::Answer, 0, 0},
+          {Step::Cancel, 1, 0}, {Step::Start, 0, 2 | kRefused}, {Step::RefuseOwn, 0, 0}, {Step::Answer, 0, 0},
           {Step::Answer, 0, 0}, {Step::Answer, 0, 0}}},
         // The same with two read-backs: A's create (#1) and its fetch (#2), B's create (#3) and its fetch
         // (#4), both fetches refused, each refusal could be either's (a fetch's refusal got no question).
@@ -401,6 +403,17 @@ TEST(ReplyRoutingModelTest, MeasuredInterleavingsHold)
          {{Step::Start, 0, 257}, {Step::Answer, 0, 0}, {Step::Start, 0, 5}, {Step::Start, 1, 7},
           {Step::Answer, 0, 0}, {Step::Answer, 0, 0}, {Step::RefuseOwn, 0, 0}, {Step::Refuse, 0, 0},
           {Step::Answer, 0, 0}, {Step::Lose, 1, 0}}},
+        // C's create (#1) is refused; A creates the very same (#2) and B another meeting (#3); C's user stops
+        // waiting. C's refusal comes first and waits, since it could be B's too; A's success comes, the
+        // link's question about its meeting leaves the two twins: the success is A's to hear, the refusal
+        // C's mark's, whichever create each was the reply of.
+        {"a cancelled twin create's refusal held, then the waiting twin's success",
+         3,
+         {{Step::Start, 2, kRefused}, {Step::Start, 0, kAgain}, {Step::Start, 1, 0}, {Step::Cancel, 2, 0}}},
+        // B's create (#1), refused, is cancelled; A creates the very same (#2), whose success comes first.
+        {"a waiting twin create's success before the cancelled one's refusal",
+         2,
+         {{Step::Start, 1, kRefused}, {Step::Cancel, 1, 0}, {Step::Start, 0, kAgain}, {Step::Answer, 1, 0}}},
     };
     for (const Case& c : cases)
     {

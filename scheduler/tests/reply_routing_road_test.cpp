@@ -339,10 +339,11 @@ public:
     CStandInRun(const CStandInRun&) = delete;
     CStandInRun& operator=(const CStandInRun&) = delete;
 
-    bool Begin()
+    // rules: the client's rules besides keeping every reply (ClientScript.h), as JSON objects.
+    bool Begin(const std::string& rules = "")
     {
         m_client.Stop();
-        return m_client.Start(R"({"defaults": {"keep": true}})") ||
+        return m_client.Start(R"({"defaults": {"keep": true}, "rules": [)" + rules + "]}") ||
                m_appointments.Fail("the stand-in client did not start");
     }
 
@@ -383,6 +384,7 @@ private:
         m_appointments.Trace("the reply of #" + std::to_string(request) + (refused ? " comes refused" : " arrives"));
         if (refused)
             m_record.refused.insert(request);
+        m_record.Arrived(request);
         if (!(refused ? m_client.RefuseKept(request) : m_client.ReleaseKept(request)))
             return m_appointments.Fail("the client kept no reply of #" + std::to_string(request));
         return Settle();
@@ -481,6 +483,38 @@ private:
     size_t m_keptSeen = 0;
     std::vector<unsigned> m_unsent;
 };
+
+// Creates that send the very same, one of them cancelled, through the link: the client refuses the first
+// create it gets (and keeps that refusal, as every reply, until a step sends it). Whichever reply comes
+// first, the user who waits hears of the meeting made, not the cancelled create's refusal.
+TEST_F(ReplyRoutingRoadTest, AWaitingTwinCreateHearsTheSuccessNotTheCancelledOnesRefusal)
+{
+    struct Case
+    {
+        const char* name;
+        int appointments;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        // B's create (#1) is cancelled; A sends the very same (#2), whose success comes first.
+        {"the waiting twin's success first",
+         2,
+         {{Step::Start, 1, 0}, {Step::Cancel, 1, 0}, {Step::Start, 0, routing_model::kAgain}, {Step::Answer, 1, 0}}},
+        // C's create (#1), A's twin (#2) and B's other meeting (#3); C's user stops waiting. The refusal comes
+        // first and waits, since it could be B's too; then A's success.
+        {"the cancelled twin's refusal first, held by a third create",
+         3,
+         {{Step::Start, 2, 0}, {Step::Start, 0, routing_model::kAgain}, {Step::Start, 1, 0}, {Step::Cancel, 2, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Step> steps = c.steps;
+        CStandInRun run(client, c.appointments);
+        ASSERT_TRUE(run.Begin(R"({"kind": 4, "op": "1", "times": 1, "reply": {"id": 1, "text": "0;Error 3068"}})"));
+        EXPECT_EQ(CaseResult::Held, routing_model::Drive(run, steps, nullptr, 0)) << run.Report();
+    }
+}
 
 TEST_F(ReplyRoutingRoadTest, GeneratedInterleavingsThroughTheLinkAndTheStandInClient)
 {
