@@ -10,6 +10,7 @@
 #include "records/ServiceLimits.h"
 #include "records/SettingsHelpers.h"
 #include "options/window/tests/SettingWindowFixture.h"
+#include "testing/RichEditProbe.h"
 #include "testing/ToolkitWindowDriver.h"
 #include "support/Clipboard.h"
 #include "uitoolkit/controls/RichEditUI.h"
@@ -252,19 +253,11 @@ std::string DomainListOf(size_t length)
     return list;
 }
 
-LRESULT LineCount(CRichEditUI* edit)
-{
-    LRESULT lines = 0;
-    edit->TxSendMessage(EM_GETLINECOUNT, 0, 0, &lines);
-    return lines;
-}
+using testing_support::LineCount;
 
 LONG LeftOf(CRichEditUI* edit, long character)
 {
-    POINTL pt = {};
-    LRESULT result = 0;
-    edit->TxSendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), character, &result);
-    return pt.x;
+    return testing_support::PositionOf(edit, character).x;
 }
 
 // The join-domains field keeps one line whatever its layout says: the longest list of domains a

@@ -9,6 +9,7 @@
 #include "testing/UiTestWindow.h"
 #include "testing/PaintedPixels.h"
 #include "testing/PropertySeeds.h"
+#include "testing/RichEditProbe.h"
 #include "uitoolkit/controls/EditLimit.h"
 #include "uitoolkit/controls/LinkOpener.h"
 #include "uitoolkit/controls/RichEditUI.h"
@@ -596,20 +597,8 @@ std::wstring WideDomainList()
     return text;
 }
 
-LRESULT LineCount(CRichEditUI* edit)
-{
-    LRESULT lines = 0;
-    edit->TxSendMessage(EM_GETLINECOUNT, 0, 0, &lines);
-    return lines;
-}
-
-POINTL PositionOf(CRichEditUI* edit, long character)
-{
-    POINTL pt = {};
-    LRESULT result = 0;
-    edit->TxSendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), character, &result);
-    return pt;
-}
+using testing_support::LineCount;
+using testing_support::PositionOf;
 
 } // namespace
 
