@@ -58,7 +58,9 @@ function(ov_add_test name)
     set(T_TIMEOUT 300)
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${T_TIMEOUT})
+  # The runner tells a failed test from a process Wine did not start (scripts/wine-run.sh).
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${T_TIMEOUT}
+                                          ENVIRONMENT_MODIFICATION OV_TEST_START_CHECK=set:1)
   if(T_SERIAL)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK shared_desktop)
   endif()
