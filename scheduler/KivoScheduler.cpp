@@ -417,7 +417,6 @@ HRESULT CKivoScheduler::CommitKivoMeeting(HWND parent)
     if (m_settings.IsEmpty() && !GetSetting(parent, m_meetingKey))
         return E_FAIL;
     CTickCommitMeet commit;
-    commit.SetRequester(m_requester);
     commit.SetMeetInfo(m_meetingKey, m_appointment, m_settings);
     m_actionError.Empty();
     const int result = commit.Action(parent);

@@ -7,7 +7,6 @@
 #include "KivoSchedulerLib.h"
 #include "platform/atl/Atl.h"
 #include "scheduler/SchedulerSink.h"
-#include "scheduler/KivoServiceCallback.h"
 #include "support/MyString.h"
 
 class CKivoScheduler : public CComObjectRootEx<CComSingleThreadModel>,
@@ -92,6 +91,4 @@ private:
     // The last commit was accepted but its meeting not read back: the next GetMeetingInfo answers
     // S_FALSE with a message that carries the key alone.
     bool m_keyOnlyPending = false;
-    // Tells this appointment's commits from other appointments' on the client link.
-    const unsigned m_requester = NewRequesterId();
 };

@@ -201,8 +201,7 @@ void CKivoService::HandOver(CIPCRequest& request)
     const bool own = IsOwnRequest(request);
     const unsigned sequence = request.GetSequence();
     ForgetGoneClients();
-    const unsigned requester = request.GetCallback() ? request.GetCallback()->GetRequester() : 0;
-    m_router.OnHandedOver(DescribeRoutedRequest(sequence, request.GetKind(), request.GetPayload(), requester), own);
+    m_router.OnHandedOver(DescribeRoutedRequest(sequence, request.GetKind(), request.GetPayload()), own);
     const int result = request.Send();
     if (result == PluginResultOk)
     {

@@ -9,14 +9,6 @@
 // The id of a delivery that reports a failed send instead of a reply.
 constexpr int kFailedSendId = 753;
 
-// A new number for whoever sends requests for one appointment (its scheduler object): the link tells
-// that appointment's requests from other appointments' by it.
-inline unsigned NewRequesterId()
-{
-    static unsigned s_last = 0;
-    return ++s_last;
-}
-
 class IKivoServiceCallback
 {
 public:
@@ -25,10 +17,6 @@ public:
     // operation that decides on what the reply says reads it here instead of taking the text apart
     // again. Operations that need only the text get KivoFeedback.
     virtual void KivoReply(int id, const CClientReply& reply) { KivoFeedback(id, reply.GetText().GetString()); }
-    // Who asks: the same number for the requests of one appointment (NewRequesterId);
-    // 0 when the operation does not say. The link prefers a waiting request of an appointment to the
-    // ended one of the same appointment that asked the same.
-    virtual unsigned GetRequester() const { return 0; }
 
 protected:
     virtual ~IKivoServiceCallback() = default;

@@ -103,11 +103,10 @@ ULONGLONG SecondsBetween(ULONGLONG earlier, ULONGLONG later)
 
 } // namespace
 
-RoutedRequest DescribeRoutedRequest(unsigned sequence, int kind, const CMyString& payload, unsigned requester)
+RoutedRequest DescribeRoutedRequest(unsigned sequence, int kind, const CMyString& payload)
 {
     RoutedRequest request;
     request.sequence = sequence;
-    request.requester = requester;
     request.replyId = ExpectedReplyId(kind, payload);
     request.payload = payload;
     request.meetingKey = GetRequestMeetingKey(kind, payload);

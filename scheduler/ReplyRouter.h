@@ -85,11 +85,9 @@ struct RoutedRequest
     CMyString subject;     // what a create or an update sends of its appointment
     CMyString startTime;
     CMyString options;     // and of its options (GetCommitOptions)
-    unsigned requester = 0; // the appointment that asks (IKivoServiceCallback::GetRequester); 0: unknown
 };
 // The request of that kind and text as the router keeps it.
-RoutedRequest DescribeRoutedRequest(unsigned sequence, int kind, const CMyString& payload,
-                                    unsigned requester = 0);
+RoutedRequest DescribeRoutedRequest(unsigned sequence, int kind, const CMyString& payload);
 
 // One thing for the link to do.
 struct RouteStep

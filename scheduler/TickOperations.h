@@ -19,10 +19,6 @@ class CMeetingInfo;
 class CTickCommitMeet : public CTickDlg
 {
 public:
-    // Whose commit this is (NewRequesterId); 0, the default, tells nothing.
-    void SetRequester(unsigned requester) { m_requester = requester; }
-    unsigned GetRequester() const override { return m_requester; }
-
     // The commit text of the meeting; false when the key may not be sent (Action then fails).
     bool SetMeetInfo(const CMyString& meetingKey, const CMyString& apptJson, const CMyString& settingsJson);
 
@@ -50,7 +46,6 @@ private:
     void OnCommitReply(const CClientReply& reply);
     void OnFetchReply(const CClientReply& reply);
 
-    unsigned m_requester = 0;
     CMyString m_meetingKey;
     CMyString m_payload;
     CClientReply m_commitReply;

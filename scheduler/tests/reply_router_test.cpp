@@ -52,12 +52,11 @@ std::wstring FetchedMeeting(long long key, const char* subject, bool muteOnEntry
 class CRouterScript
 {
 public:
-    // Hands a request of the requester to the client; its number.
-    unsigned HandOver(const std::wstring& payload, unsigned requester = 0, std::uintptr_t client = kClient)
+    // Hands a request to the client; its number.
+    unsigned HandOver(const std::wstring& payload, std::uintptr_t client = kClient)
     {
         const unsigned sequence = ++m_sequence;
-        router.OnHandedOver(DescribeRoutedRequest(sequence, REQUEST_SCHEDULE, payload.c_str(), requester),
-                            false);
+        router.OnHandedOver(DescribeRoutedRequest(sequence, REQUEST_SCHEDULE, payload.c_str()), false);
         router.OnSent(sequence, client, 0);
         return sequence;
     }
@@ -137,15 +136,15 @@ TEST(ReplyRouterTest, WhatAClientThatIsGoneWasHandedIsAnsweredNoMore)
     EXPECT_TRUE(script.router.GetClientInstances().empty());
     // A client started since can only answer what it was handed: an old meeting's reply is nobody's,
     // and a reply that names no meeting can only be the new request's.
-    const unsigned fresh = script.HandOver(L"3;81000000009", 0, kClient + 1);
+    const unsigned fresh = script.HandOver(L"3;81000000009", kClient + 1);
     EXPECT_EQ(Steps(), script.Route(3, L"81000000008"));
     EXPECT_EQ(Steps{Deliver(fresh)}, script.Route(3, L"0;Error 3001"));
 }
 
-// Two requests that mean the same (creates, or updates of one meeting, that send the same appointment),
-// one of which has ended: whichever was handed over first, whoever asked, and in whichever order their
-// two replies come, the user who waits hears the success and the ended one takes the failure. Of two new
-// meetings, the waiting one takes the first and the other is deleted again.
+// Two requests that mean the same (creates, or updates of one meeting, that send the same appointment,
+// from one appointment or two), one of which has ended: whichever was handed over first and in whichever
+// order their two replies come, the user who waits hears the success and the ended one takes the
+// failure. Of two new meetings, the waiting one takes the first and the other is deleted again.
 TEST(ReplyRouterTest, AWaitingRequestHearsTheSuccessOfItsGroupAndAnEndedOneTheFailure)
 {
     struct Kind
@@ -170,46 +169,36 @@ TEST(ReplyRouterTest, AWaitingRequestHearsTheSuccessOfItsGroupAndAnEndedOneTheFa
         {"a reply without a key", L"Invitation", false},
         {"another new meeting", L"81000000003;Invitation", true},
     };
-    struct Requesters
-    {
-        const char* name;
-        unsigned ended;
-        unsigned waiting;
-    };
-    const Requesters requesters[] = {{"the same appointment", 7, 7}, {"two appointments", 7, 8}, {"nobody says", 0, 0}};
     for (const Kind& kind : kinds)
     {
         for (const Other& other : others)
         {
-            for (const Requesters& who : requesters)
+            for (const bool endedFirst : {true, false})
             {
-                for (const bool endedFirst : {true, false})
+                for (const bool successFirst : {true, false})
                 {
-                    for (const bool successFirst : {true, false})
+                    if (other.success && kind.id != 1)
+                        continue;
+                    SCOPED_TRACE(std::string(kind.name) + ", " + other.name +
+                                 (endedFirst ? ", the ended one handed over first" : ", the waiting one first") +
+                                 (successFirst ? ", its success first" : ", the other reply first"));
+                    CRouterScript script;
+                    const unsigned earlier = script.HandOver(kind.payload);
+                    const unsigned later = script.HandOver(kind.payload);
+                    const unsigned waiting = endedFirst ? later : earlier;
+                    script.router.OnEnded(endedFirst ? earlier : later);
+                    const std::wstring replies[] = {successFirst ? kind.success : other.reply,
+                                                    successFirst ? other.reply : kind.success};
+                    const Steps first = script.Route(kind.id, replies[0]);
+                    const Steps second = script.Route(kind.id, replies[1]);
+                    if (other.success)
                     {
-                        if (other.success && kind.id != 1)
-                            continue;
-                        SCOPED_TRACE(std::string(kind.name) + ", " + other.name + ", " + who.name +
-                                     (endedFirst ? ", the ended one handed over first" : ", the waiting one first") +
-                                     (successFirst ? ", its success first" : ", the other reply first"));
-                        CRouterScript script;
-                        const unsigned earlier = script.HandOver(kind.payload, endedFirst ? who.ended : who.waiting);
-                        const unsigned later = script.HandOver(kind.payload, endedFirst ? who.waiting : who.ended);
-                        const unsigned waiting = endedFirst ? later : earlier;
-                        script.router.OnEnded(endedFirst ? earlier : later);
-                        const std::wstring replies[] = {successFirst ? kind.success : other.reply,
-                                                        successFirst ? other.reply : kind.success};
-                        const Steps first = script.Route(kind.id, replies[0]);
-                        const Steps second = script.Route(kind.id, replies[1]);
-                        if (other.success)
-                        {
-                            EXPECT_EQ(Steps{Deliver(waiting)}, first);
-                            EXPECT_EQ(Steps{L"send 3;" + replies[1].substr(0, replies[1].find(L';'))}, second);
-                            continue;
-                        }
-                        EXPECT_EQ(Steps{Deliver(waiting)}, successFirst ? first : second);
-                        EXPECT_EQ(Steps(), successFirst ? second : first) << "the ended one takes it";
+                        EXPECT_EQ(Steps{Deliver(waiting)}, first);
+                        EXPECT_EQ(Steps{L"send 3;" + replies[1].substr(0, replies[1].find(L';'))}, second);
+                        continue;
                     }
+                    EXPECT_EQ(Steps{Deliver(waiting)}, successFirst ? first : second);
+                    EXPECT_EQ(Steps(), successFirst ? second : first) << "the ended one takes it";
                 }
             }
         }
@@ -237,8 +226,8 @@ TEST(ReplyRouterTest, CreatesOfTheSameSubjectAndStartAreToldApartByTheirOptions)
     {
         SCOPED_TRACE(c.name);
         CRouterScript script;
-        const unsigned first = script.HandOver(CreateText(L"Review", L"{\"muteOnEntry\":false}"), 1);
-        const unsigned second = script.HandOver(CreateText(L"Review", c.muteSetting), 2);
+        const unsigned first = script.HandOver(CreateText(L"Review", L"{\"muteOnEntry\":false}"));
+        const unsigned second = script.HandOver(CreateText(L"Review", c.muteSetting));
         if (std::wstring(c.muteSetting) == L"{\"muteOnEntry\":false}")
         {
             EXPECT_EQ(Steps{Deliver(first)}, script.Route(1, L"81000000001;Invitation"));
@@ -255,8 +244,8 @@ TEST(ReplyRouterTest, CreatesOfTheSameSubjectAndStartAreToldApartByTheirOptions)
 TEST(ReplyRouterTest, ARefusedQuestionIsAskedAgainThenTheCreatesWaitUntilCancelled)
 {
     CRouterScript script;
-    const unsigned b = script.HandOver(CreateText(L"Appt B v1"), 1);
-    const unsigned c = script.HandOver(CreateText(L"Appt C v1"), 2);
+    const unsigned b = script.HandOver(CreateText(L"Appt B v1"));
+    const unsigned c = script.HandOver(CreateText(L"Appt C v1"));
     EXPECT_EQ(Steps{L"send 4;81000000003;"}, script.Route(1, L"81000000003;Invitation"));
     for (unsigned ask = 1; ask < CReplyRouter::kMaxCheckAsks; ++ask)
         EXPECT_EQ(Steps{L"send 4;81000000003;"}, script.Route(4, L"0;Error 4242")) << "asked again";
@@ -290,8 +279,8 @@ TEST(ReplyRouterTest, RepliesArePairedByCountOnlyWhereEachMeansTheSame)
     {
         SCOPED_TRACE(c.name);
         CRouterScript script;
-        const unsigned b = script.HandOver(CreateText(L"Appt B v1"), 1);
-        const unsigned d = script.HandOver(CreateText(L"Appt D v1"), 2);
+        const unsigned b = script.HandOver(CreateText(L"Appt B v1"));
+        const unsigned d = script.HandOver(CreateText(L"Appt D v1"));
         Steps steps = script.Route(1, c.firstReply);
         for (const std::wstring& step : script.Route(1, c.secondReply))
             steps.push_back(step);

@@ -214,9 +214,7 @@ private:
     unsigned HandOver(int origin, const std::wstring& payload, bool refused)
     {
         const unsigned number = ++m_requests;
-        const unsigned requester = origin < 0 ? 0 : static_cast<unsigned>(origin) + 1;
-        m_router.OnHandedOver(DescribeRoutedRequest(number, REQUEST_SCHEDULE, payload.c_str(), requester),
-                              origin < 0);
+        m_router.OnHandedOver(DescribeRoutedRequest(number, REQUEST_SCHEDULE, payload.c_str()), origin < 0);
         m_client.Handle(number, origin, payload, refused);
         m_router.OnSent(number, 1, 0);
         const ClientRecord::Request& request = m_client.Record().requests[number];

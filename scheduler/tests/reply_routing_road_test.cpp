@@ -314,7 +314,6 @@ public:
     {
         m_appointments.OnReply(m_appointment, 0, id, reply);
     }
-    unsigned GetRequester() const override { return static_cast<unsigned>(m_appointment) + 1; }
 
 private:
     CAppointments& m_appointments;
