@@ -11,6 +11,8 @@
 #include "uitoolkit/controls/LinkOpener.h"
 #include "uitoolkit/controls/RichEditUI.h"
 
+#include <algorithm>
+
 using namespace UiKit;
 using options_window::IsSelected;
 using options_window::TextOf;
@@ -125,9 +127,6 @@ void CUiSettingWnd::OnTextChanged(CControlUI* sender)
 
 void CUiSettingWnd::TakeTypedAlternateHosts(bool lastPieceComplete)
 {
-    if (!m_ui.peoplePicker || !m_ui.peopleEdit || !IsAlternateHostsOffered())
-        return;
-    const CMyString typed = m_ui.peopleEdit->GetText().GetData();
     std::vector<CTypedHost> pieces = ReadTypedAlternateHosts(lastPieceComplete);
     for (CTypedHost& piece : pieces)
     {
@@ -135,11 +134,10 @@ void CUiSettingWnd::TakeTypedAlternateHosts(bool lastPieceComplete)
         if (piece.fate == TypedHostFate::Taken && !AddPersonElement(piece.address))
             piece.fate = TypedHostFate::NoRoom;
     }
-    const CMyString kept = TextLeftTyped(typed, pieces);
-    if (kept == typed)
+    if (std::all_of(pieces.begin(), pieces.end(), [](const CTypedHost& piece) { return StaysTyped(piece.fate); }))
         return;
     CShowingValues showing(m_showingValues);
-    m_ui.peopleEdit->SetText(kept.GetString());
+    m_ui.peopleEdit->SetText(TextLeftTyped(pieces).GetString());
 }
 
 std::vector<CTypedHost> CUiSettingWnd::ReadTypedAlternateHosts(bool lastPieceComplete) const

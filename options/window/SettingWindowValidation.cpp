@@ -135,11 +135,11 @@ CUiSettingWnd::Blocker CUiSettingWnd::AlternateHostsBlocker() const
     // Continue takes every finished piece, the last one too: each must become a person it sends.
     for (const CTypedHost& piece : ReadTypedAlternateHosts(true))
     {
-        CMyString refusal = piece.address.IsEmpty() ? CMyString() : AlternateHostRefusal(piece.address);
-        if (piece.fate == TypedHostFate::NotAnAddress && refusal.IsEmpty())
-            refusal = L"it is not an e-mail address";
+        // The picker takes as an address what the meeting may send, so a piece it does not take is refused.
+        const bool weighed = piece.fate == TypedHostFate::NotAnAddress || piece.fate == TypedHostFate::Taken;
+        const CMyString refusal = weighed ? AlternateHostRefusal(piece.address) : CMyString();
         CMyString reason;
-        if (!refusal.IsEmpty() && (piece.fate == TypedHostFate::NotAnAddress || piece.fate == TypedHostFate::Taken))
+        if (!refusal.IsEmpty())
             reason.Format(L"To continue, correct or remove %s among the alternative hosts: %s.",
                           QuotedForNote(piece.address).GetString(), refusal.GetString());
         else if (IsLeftUnsent(piece.fate))

@@ -56,10 +56,10 @@ bool StaysTyped(TypedHostFate fate)
 
 bool IsLeftUnsent(TypedHostFate fate)
 {
-    return fate == TypedHostFate::Unfinished || fate == TypedHostFate::NotAnAddress || fate == TypedHostFate::NoRoom;
+    return StaysTyped(fate) && fate != TypedHostFate::Blank;
 }
 
-CMyString TextLeftTyped(const CMyString& typed, const std::vector<CTypedHost>& pieces)
+CMyString TextLeftTyped(const std::vector<CTypedHost>& pieces)
 {
     CMyString kept;
     bool tookAny = false;
@@ -71,7 +71,7 @@ CMyString TextLeftTyped(const CMyString& typed, const std::vector<CTypedHost>& p
             tookAny = true;
     }
     if (!tookAny)
-        return typed;
+        return kept;
     int lead = 0;
     while (lead < kept.GetLength() && IsLeadingFiller(kept.GetAt(lead)))
         ++lead;

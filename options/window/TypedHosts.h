@@ -8,7 +8,7 @@
 //     const std::vector<CTypedHost> pieces = ReadTypedHosts(text, chosen, room, true, isAddress);
 //     for (const CTypedHost& piece : pieces)
 //         if (StaysTyped(piece.fate)) ...   // Continue is off: the piece says why
-//     edit->SetText(TextLeftTyped(text, pieces));
+//     edit->SetText(TextLeftTyped(pieces));
 
 #include "support/MyString.h"
 
@@ -56,7 +56,7 @@ bool StaysTyped(TypedHostFate fate);
 // back.
 bool IsLeftUnsent(TypedHostFate fate);
 
-// What the edit holds once the picker took the pieces: typed itself when it took none, else the pieces
-// that stay, exactly as typed (separators and all), less the blanks and separators that led up to the
-// first of them.
-CMyString TextLeftTyped(const CMyString& typed, const std::vector<CTypedHost>& pieces);
+// What the edit holds once the picker took the pieces: the text as typed when it took none, else the
+// pieces that stay, exactly as typed (separators and all), less the blanks and separators that led up
+// to the first of them.
+CMyString TextLeftTyped(const std::vector<CTypedHost>& pieces);

@@ -67,6 +67,14 @@ struct Step
     unsigned b;
 };
 
+// A named interleaving of steps over so many appointments, as the measured cases are written.
+struct Interleaving
+{
+    const char* name;
+    int appointments;
+    std::vector<Step> steps;
+};
+
 // Bits of a start's b besides the choice of operation.
 constexpr unsigned kRefused = 0x100u;
 constexpr unsigned kAgain = 0x200u;

@@ -322,13 +322,7 @@ std::string Replay(int appointments, std::vector<Step> steps)
 // positions are among the replies the client holds then.
 TEST(ReplyRoutingModelTest, MeasuredInterleavingsHold)
 {
-    struct Case
-    {
-        const char* name;
-        int appointments;
-        std::vector<Step> steps;
-    };
-    const Case cases[] = {
+    const Interleaving cases[] = {
         // #1 B's create, #2 C's; C's answered first, the link's question about C's meeting (#3) refused,
         // then B's: each create took the other's meeting when the oldest create took the reply.
         {"two creates whose question is refused swap meetings",
@@ -413,7 +407,7 @@ TEST(ReplyRoutingModelTest, MeasuredInterleavingsHold)
          2,
          {{Step::Start, 1, kRefused}, {Step::Cancel, 1, 0}, {Step::Start, 0, kAgain}, {Step::Answer, 1, 0}}},
     };
-    for (const Case& c : cases)
+    for (const Interleaving& c : cases)
     {
         SCOPED_TRACE(c.name);
         std::vector<Step> steps = c.steps;

@@ -488,13 +488,7 @@ private:
 // first, the user who waits hears of the meeting made, not the cancelled create's refusal.
 TEST_F(ReplyRoutingRoadTest, AWaitingTwinCreateHearsTheSuccessNotTheCancelledOnesRefusal)
 {
-    struct Case
-    {
-        const char* name;
-        int appointments;
-        std::vector<Step> steps;
-    };
-    const Case cases[] = {
+    const routing_model::Interleaving cases[] = {
         // B's create (#1) is cancelled; A sends the very same (#2), whose success comes first.
         {"the waiting twin's success first",
          2,
@@ -505,7 +499,7 @@ TEST_F(ReplyRoutingRoadTest, AWaitingTwinCreateHearsTheSuccessNotTheCancelledOne
          3,
          {{Step::Start, 2, 0}, {Step::Start, 0, routing_model::kAgain}, {Step::Start, 1, 0}, {Step::Cancel, 2, 0}}},
     };
-    for (const Case& c : cases)
+    for (const routing_model::Interleaving& c : cases)
     {
         SCOPED_TRACE(c.name);
         std::vector<Step> steps = c.steps;

@@ -52,7 +52,7 @@ bool IsLineBreak(wchar_t ch)
            ch == 0x2029;
 }
 
-bool HasLineBreak(const std::wstring& text)
+bool HasLineBreak(std::wstring_view text)
 {
     return std::any_of(text.begin(), text.end(), IsLineBreak);
 }
@@ -312,11 +312,16 @@ size_t CRichEditUI::RoomForInput() const
 LPARAM CRichEditUI::TakenText(LPARAM text, size_t room, std::wstring& taken) const
 {
     const auto* given = reinterpret_cast<LPCWSTR>(text);
-    if (!given)
+    if (!given || GoesInAsItIs(given, room))
         return text;
     taken = IsMultiLine() ? std::wstring(given) : OnOneLine(given);
     taken.resize(WholeCharactersIn(taken.c_str(), taken.size(), room));
     return reinterpret_cast<LPARAM>(taken.c_str());
+}
+
+bool CRichEditUI::GoesInAsItIs(std::wstring_view text, size_t room) const
+{
+    return text.size() <= room && (IsMultiLine() || !HasLineBreak(text));
 }
 
 bool CRichEditUI::IsPasteKey(WPARAM key)
@@ -334,7 +339,7 @@ bool CRichEditUI::PasteAsTaken()
     if (!CClipboardText::Read(pasted))
         return false;
     // What goes in as it is is pasted by the services themselves, in the clipboard's own format.
-    if (pasted.size() <= RoomForInput() && (IsMultiLine() || !HasLineBreak(pasted)))
+    if (GoesInAsItIs(pasted, RoomForInput()))
         return false;
     ReplaceSel(pasted.c_str(), true);
     return true;

@@ -17,6 +17,7 @@
 #include <richedit.h>
 
 #include <string>
+#include <string_view>
 
 namespace UiKit
 {
@@ -146,6 +147,8 @@ private:
     // Text on its way to the services as the edit takes it (kept in taken): on one line in a
     // single-line edit, then the start of it that fits the room between characters.
     LPARAM TakenText(LPARAM text, size_t room, std::wstring& taken) const;
+    // The edit takes the text unchanged: no line break to put on one line, and all of it fits the room.
+    bool GoesInAsItIs(std::wstring_view text, size_t room) const;
     static bool IsPasteKey(WPARAM key);
     // Pastes the clipboard's text as the edit takes it when the services would not take it whole (too
     // long, or line breaks in a single-line edit); false when the services paste it themselves.

@@ -68,7 +68,7 @@ TEST(TypedHostsTest, EachPieceIsTakenOrStaysTypedAsTyped)
         SCOPED_TRACE(c.name);
         const std::vector<CTypedHost> pieces = ReadTypedHosts(c.typed, c.chosen, c.room, c.lastPieceComplete, IsAddress);
         EXPECT_EQ(c.fates, Fates(pieces));
-        EXPECT_EQ(std::wstring(c.left), std::wstring(TextLeftTyped(c.typed, pieces).GetString()));
+        EXPECT_EQ(std::wstring(c.left), std::wstring(TextLeftTyped(pieces).GetString()));
     }
 }
 
@@ -170,7 +170,7 @@ bool TakingLosesNothing(const GeneratedTyping& c, std::string& why)
         return (why = "the pieces are not the text as typed"), false;
     if (taken > c.room)
         return (why = "more taken than the picker has room for"), false;
-    const std::wstring left = TextLeftTyped(c.typed.c_str(), pieces).GetString();
+    const std::wstring left = TextLeftTyped(pieces).GetString();
     const std::vector<CMyString> stays = NonBlankPieces(left);
     for (const CMyString& address : NonBlankPieces(c.typed))
     {
